@@ -1,0 +1,101 @@
+// The value objects the core hands around: the engine string, the array and the string-keyed
+// dictionary of message payloads and converted JSON. Dictionaries and arrays retain what they hold
+// and may nest. Readers never fail: a missing key or index reads as an empty text, 0 or false.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/ref.h"
+
+namespace engine {
+
+class String : public Ref {
+public:
+    static String* create(const std::string& text);
+
+    explicit String(std::string text = std::string()) : _text(std::move(text)) {}
+
+    const std::string& str() const { return _text; }
+    const char* getCString() const { return _text.c_str(); }
+    std::size_t length() const { return _text.size(); }
+
+    // Leading-number reads in the C library's way: "12abc" is 12, "abc" is 0.
+    int intValue() const;
+    int64_t int64Value() const;
+    unsigned uintValue() const;
+    float floatValue() const;
+    double doubleValue() const;
+    // "true" or any nonzero number.
+    bool boolValue() const;
+
+private:
+    std::string _text;
+};
+
+class Dictionary;
+
+class Array : public Ref {
+public:
+    static Array* create();
+    ~Array() override;
+
+    void addObject(Ref* object);
+    void addString(const std::string& text);
+    void insertObject(Ref* object, std::size_t index);
+    void removeObjectAtIndex(std::size_t index);
+    void removeAllObjects();
+
+    std::size_t count() const { return _objects.size(); }
+    Ref* objectAtIndex(std::size_t index) const;
+    const std::string& stringAtIndex(std::size_t index) const;
+    Dictionary* dictAtIndex(std::size_t index) const;
+    Array* arrayAtIndex(std::size_t index) const;
+
+    // Calls f for each element in order while it returns true.
+    void forEach(const std::function<bool(Ref*)>& f) const;
+
+private:
+    std::vector<Ref*> _objects;
+};
+
+class Dictionary : public Ref {
+public:
+    static Dictionary* create();
+    ~Dictionary() override;
+
+    void setObject(Ref* object, const std::string& key);
+    void setString(const std::string& key, const std::string& value);
+    void setInt(const std::string& key, int64_t value);
+    void setUInt(const std::string& key, uint64_t value);
+    void setFloat(const std::string& key, double value);
+    void setBool(const std::string& key, bool value);
+    void removeObjectForKey(const std::string& key);
+    void removeAllObjects();
+
+    std::size_t count() const { return _objects.size(); }
+    bool hasKey(const std::string& key) const { return _objects.count(key) != 0; }
+    Ref* objectForKey(const std::string& key) const;
+    // The text of a string value; empty for a missing key or a non-string value.
+    const std::string& valueForKey(const std::string& key) const;
+    int intForKey(const std::string& key) const;
+    int64_t int64ForKey(const std::string& key) const;
+    unsigned uintForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+    Dictionary* dictForKey(const std::string& key) const;
+    Array* arrayForKey(const std::string& key) const;
+    std::vector<std::string> allKeys() const;
+
+    // Calls f for each entry in key order while it returns true.
+    void forEach(const std::function<bool(const std::string&, Ref*)>& f) const;
+
+private:
+    std::map<std::string, Ref*> _objects;
+};
+
+}  // namespace engine

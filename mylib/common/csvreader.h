@@ -1,0 +1,54 @@
+// The data-table reader: a delimited text file read whole through the file utilities and turned into
+// rows, each a dictionary from column name to cell text. Line 1 is a title, the next line the
+// header; blank lines are skipped. Quotes, "$$" for the delimiter and "&quot;" for a quote follow
+// the format of the data files.
+#pragma once
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "engine/containers.h"
+#include "engine/value.h"
+
+namespace csv {
+
+class istringstream : public std::istringstream {
+public:
+    explicit istringstream(const std::string& text);
+
+    bool read_line();
+    std::string get_delimited_str();
+    void unescape(std::string& field) const;
+
+    std::string _line;
+    std::size_t _pos = 0;
+    std::string _delimiter = ",";
+    std::string _delimiter_escape = "##";
+    bool _trim_quote_on_str = false;
+    char _quote = '"';
+    std::string _quote_escape = "&quot;";
+    bool _terminate_on_blank_line = true;
+};
+
+std::string& replace(std::string& s, const std::string& from, const std::string& to);
+std::string trim_left(const std::string& s, const std::string& chars);
+std::string trim_right(const std::string& s, const std::string& chars);
+
+}  // namespace csv
+
+bool OpenCSV(csv::istringstream** out, const std::string& file, char delimiter, bool skipFirstLine);
+
+class CSVReader {
+public:
+    CSVReader() = default;
+    ~CSVReader() = default;
+
+    bool load(const std::string& file, char delimiter, int titleLines);
+    int numberOfRows() const { return int(_rows.size()); }
+    engine::Dictionary* getRow(int index) const { return _rows.at(std::size_t(index)); }
+    void forEachDataRow(const std::function<bool(engine::Dictionary*)>& callback) const;
+
+private:
+    engine::RefVector<engine::Dictionary> _rows;
+};

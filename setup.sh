@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs, when missing, the Debian packages the project builds with. Run as root on Debian 12.
+set -euo pipefail
+packages=(cmake g++ make pkg-config liblua5.3-dev lua5.3 libjson-c-dev libmbedtls-dev libcurl4-openssl-dev
+          libcpp-httplib-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
