@@ -9,9 +9,11 @@
 
 #include "engine/scheduler.h"
 
-namespace engine {
+namespace engine
+{
 
-class Director {
+class Director
+{
 public:
     static Director* getInstance();
     // Frees the director and its scheduler (tests start from a fresh one).
@@ -35,6 +37,7 @@ public:
     uint64_t getTotalFrames() const { return _total_frames; }
     float getDeltaTime() const { return _delta_time; }
 
+    // While animation is stopped (the app in the background), mainLoop does nothing.
     void startAnimation() { _animating = true; }
     void stopAnimation() { _animating = false; }
     bool isAnimating() const { return _animating; }
@@ -51,4 +54,4 @@ private:
     bool _animating = true;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -3,14 +3,16 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 std::mutex g_sink_mutex;
 LogSink g_sink;
 
-}  // namespace
+} // namespace
 
 void logMessage(const std::string& line)
 {
@@ -28,12 +30,28 @@ void logMessage(const std::string& line)
 
 void log(const char* format, ...)
 {
-    char buffer[16384];
+    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    logMessage(buffer);
+    if (needed < 0) {
+        va_end(again);
+        return;
+    }
+    if (std::size_t(needed) < sizeof buffer) {
+        va_end(again);
+        logMessage(buffer);
+        return;
+    }
+    // Long lines (payloads, replies) are written whole.
+    std::string line(std::size_t(needed) + 1, '\0');
+    std::vsnprintf(&line[0], line.size(), format, again);
+    va_end(again);
+    line.resize(std::size_t(needed));
+    logMessage(line);
 }
 
 LogSink setLogSink(LogSink sink)
@@ -89,4 +107,4 @@ void assertFailed(const char* condition, const char* message, const char* file, 
     log("Assert failed: %s (%s) at %s:%d", message ? message : "", condition, file, line);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -10,9 +10,11 @@
 #include <list>
 #include <string>
 
-namespace engine {
+namespace engine
+{
 
-class Scheduler {
+class Scheduler
+{
 public:
     using Callback = std::function<void(float)>;
     static constexpr unsigned REPEAT_FOREVER = 0xFFFFFFFEu;
@@ -29,7 +31,7 @@ public:
     // `interval`; it fires 1 + repeat times (REPEAT_FOREVER never stops). An interval of 0 fires
     // every frame. Scheduling an existing key of the target changes its interval and keeps it.
     void schedule(Callback callback, void* target, float interval, unsigned repeat, float delay, bool paused,
-                  const std::string& key);
+        const std::string& key);
     void schedule(Callback callback, void* target, float interval, bool paused, const std::string& key);
     void scheduleOnce(Callback callback, void* target, float delay, const std::string& key);
     void unschedule(const std::string& key, void* target);
@@ -64,10 +66,11 @@ private:
         float delay;
         unsigned repeat;
         unsigned fired;
-        float elapsed;
+        double elapsed; // double, so that 60 steps of 1/60 s make a whole second
         bool started;
         bool paused;
         bool removed;
+        uint64_t order;
         Callback callback;
     };
 
@@ -83,6 +86,8 @@ private:
     float _time_scale = 1.0f;
     uint64_t _next_order = 0;
     int _update_depth = 0;
+    // Entries scheduled at or after this order joined during the running pass and wait for the next.
+    uint64_t _pass_limit = UINT64_MAX;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -7,7 +7,8 @@
 #include <map>
 #include <string>
 
-class AppSettings {
+class AppSettings
+{
 public:
     static AppSettings* singleton();
     static void destroySingleton();

@@ -9,21 +9,24 @@
 #include "engine/log.h"
 #include "engine/seams.h"
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kBufferSize = 16384;
-std::atomic<uint32_t> g_output_mask{0xff000cccu};
+std::atomic<uint32_t> g_output_mask { 0xff000cccu };
 
 int ClampLevel(int level)
 {
     return level < 0 ? 0 : (level > 15 ? 15 : level);
 }
 
+// Error and warning have their own thresholds; every other type value, a combined one included,
+// uses the information threshold.
 unsigned ThresholdOf(uint32_t type, uint32_t mask)
 {
-    if (type & OUTPUT_ERROR)
+    if (type == OUTPUT_ERROR)
         return (mask >> 8) & 0xf;
-    if (type & OUTPUT_WARNING)
+    if (type == OUTPUT_WARNING)
         return (mask >> 4) & 0xf;
     return mask & 0xf;
 }
@@ -41,7 +44,7 @@ std::string SourcePath(const char* file)
     return path;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t GetOutputMask()
 {
@@ -67,8 +70,7 @@ void SetOutputLod(uint32_t type, unsigned level)
     else
         return;
     uint32_t mask = g_output_mask.load();
-    mask = (mask & ~(0xfu << shift)) | (uint32_t(level) << shift);
-    g_output_mask.store(mask);
+    while (!g_output_mask.compare_exchange_weak(mask, (mask & ~(0xfu << shift)) | (uint32_t(level) << shift))) { }
 }
 
 void OutputString(uint32_t type, int level, const char* format, ...)
@@ -90,7 +92,7 @@ void OutputString(uint32_t type, int level, const char* format, ...)
     std::tm now = engine::localTime(int64_t(engine::wallClockSeconds()));
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%d.%2d.%2d %d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
-                  now.tm_hour, now.tm_min, now.tm_sec);
+        now.tm_hour, now.tm_min, now.tm_sec);
 
     const char* pattern;
     if (type == OUTPUT_INFO)
@@ -109,5 +111,5 @@ void OutputString(uint32_t type, int level, const char* format, ...)
 void CheckFailed(const char* condition, const char* file, const char* function, int line)
 {
     OutputString(OUTPUT_ERROR, 8, "check failed: %s\nfile: '%s', function: '%s', line: %d", condition,
-                 SourcePath(file).c_str(), function, line);
+        SourcePath(file).c_str(), function, line);
 }

@@ -24,25 +24,25 @@ void SetOutputMask(uint32_t mask);
 // project-relative path without extension ("mylib/common/msgcenter").
 void CheckFailed(const char* condition, const char* file, const char* function, int line);
 
-#define MYLIB_CHECK_RETURN(cond, ret)                                   \
-    do {                                                                \
-        if (!(cond)) {                                                  \
-            CheckFailed(#cond, __FILE__, __func__, __LINE__);           \
-            return ret;                                                 \
-        }                                                               \
+#define MYLIB_CHECK_RETURN(cond, ret)                                                                                  \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            CheckFailed(#cond, __FILE__, __func__, __LINE__);                                                          \
+            return ret;                                                                                                \
+        }                                                                                                              \
     } while (0)
 
-#define MYLIB_CHECK_RETURN_VOID(cond)                                   \
-    do {                                                                \
-        if (!(cond)) {                                                  \
-            CheckFailed(#cond, __FILE__, __func__, __LINE__);           \
-            return;                                                     \
-        }                                                               \
+#define MYLIB_CHECK_RETURN_VOID(cond)                                                                                  \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            CheckFailed(#cond, __FILE__, __func__, __LINE__);                                                          \
+            return;                                                                                                    \
+        }                                                                                                              \
     } while (0)
 
 // Logs the failed condition and goes on.
-#define MYLIB_CHECK_LOG(cond)                                           \
-    do {                                                                \
-        if (!(cond))                                                    \
-            CheckFailed(#cond, __FILE__, __func__, __LINE__);           \
+#define MYLIB_CHECK_LOG(cond)                                                                                          \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            CheckFailed(#cond, __FILE__, __func__, __LINE__);                                                          \
     } while (0)

@@ -1,7 +1,7 @@
 // Thin wrappers over the system's threads, mutexes and condition variables. A Thread runs the
-// function given to Create until the function sees the running flag cleared; its owner must Exit and
-// WaitForEnding before destroying it (the destructor joins a thread that is still there, so a
-// thread never outlives its owner).
+// function given to Create, which owns a copy of it, until the function sees the running flag
+// cleared. The destructor and a second Create stop and join a thread that is still there, so no
+// thread outlives its Thread and no handle is lost. Nothing here throws.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,8 @@
 #include <mutex>
 #include <thread>
 
-class Mutexes {
+class Mutexes
+{
 public:
     Mutexes() = default;
     Mutexes(const Mutexes&) = delete;
@@ -25,9 +26,14 @@ private:
 };
 
 // Locks for the scope of a block.
-class MutexesGuard {
+class MutexesGuard
+{
 public:
-    explicit MutexesGuard(Mutexes& m) : _m(m) { _m.Lock(); }
+    explicit MutexesGuard(Mutexes& m)
+        : _m(m)
+    {
+        _m.Lock();
+    }
     ~MutexesGuard() { _m.Unlock(); }
     MutexesGuard(const MutexesGuard&) = delete;
     MutexesGuard& operator=(const MutexesGuard&) = delete;
@@ -36,7 +42,8 @@ private:
     Mutexes& _m;
 };
 
-class SignEvent {
+class SignEvent
+{
 public:
     SignEvent() = default;
     SignEvent(const SignEvent&) = delete;
@@ -53,7 +60,8 @@ private:
     void* _payload = nullptr;
 };
 
-class Thread {
+class Thread
+{
 public:
     using Function = std::function<void(Thread*)>;
 
@@ -70,7 +78,7 @@ public:
     bool HasThread() const { return _thread.joinable(); }
 
 private:
-    std::atomic<bool> _running{false};
+    std::atomic<bool> _running { false };
     std::thread _thread;
     Function _function;
 };

@@ -2,10 +2,14 @@
 
 #include "engine/ref.h"
 
-namespace {
+namespace
+{
 
 struct Probe : engine::Ref {
-    explicit Probe(int* deaths) : _deaths(deaths) {}
+    explicit Probe(int* deaths)
+        : _deaths(deaths)
+    {
+    }
     ~Probe() override { ++*_deaths; }
     int* _deaths;
 };
@@ -25,4 +29,4 @@ TEST(AutoreleasePool, ReleasesAtClearUnlessRetained)
     EXPECT_EQ(deaths, 2);
 }
 
-}  // namespace
+} // namespace

@@ -1,0 +1,125 @@
+// JsonObject parse and generate of a save-like document of about 100 KB, each reported with its
+// ratio to json-c's own tokener and printer on the same text.
+#include <benchmark/benchmark.h>
+#include <json-c/json.h>
+
+#include <string>
+
+#include "bench_support.h"
+#include "engine/ref.h"
+#include "mylib/common/jsonobject.h"
+
+namespace {
+
+// A player-like record: currencies, a bag of items with affixes, tasks and a diary.
+std::string makeSaveText()
+{
+    JsonObject save;
+    save.setDictInt32("lv", 57);
+    save.setDictInt64("gold", 123456789012LL);
+    save.setDictInt32("diam", 4200);
+    save.setDictString("name", "Climber of the \"Tower\"");
+    JsonObject bag;
+    for (int i = 0; i < 600; ++i) {
+        JsonObject item;
+        item.setDictInt32("ik", 1000 + i);
+        item.setDictInt32("id", 20000 + i % 300);
+        item.setDictInt32("n", i % 7 + 1);
+        item.setDictDouble("q", 0.25 * (i % 9));
+        item.setDictBoolean("lock", i % 3 == 0);
+        JsonObject affixes;
+        for (int a = 0; a < 4; ++a)
+            affixes.addArrayInt32(300 + (i * 7 + a) % 170);
+        item.setDictObject("ef", &affixes);
+        bag.addArrayObject(&item);
+    }
+    save.setDictObject("bag", &bag);
+    JsonObject tasks;
+    for (int t = 0; t < 200; ++t) {
+        JsonObject task;
+        task.setDictInt32("id", t);
+        task.setDictInt32("p", t * 3);
+        task.setDictString("st", t % 2 ? "done" : "open");
+        tasks.addArrayObject(&task);
+    }
+    save.setDictObject("task", &tasks);
+    return save.generateJsonString();
+}
+
+const std::string& saveText()
+{
+    static const std::string text = makeSaveText();
+    return text;
+}
+
+double jsoncParseSeconds(const std::string& text)
+{
+    json_tokener* tok = json_tokener_new();
+    double s = bench::secondsPerCall(200, [&] {
+        json_tokener_reset(tok);
+        json_object* o = json_tokener_parse_ex(tok, text.data(), int(text.size()));
+        benchmark::DoNotOptimize(o);
+        json_object_put(o);
+    });
+    json_tokener_free(tok);
+    return s;
+}
+
+double jsoncPrintSeconds(const std::string& text)
+{
+    json_object* o = json_tokener_parse(text.c_str());
+    double s = bench::secondsPerCall(200, [&] {
+        const char* printed = json_object_to_json_string_ext(o, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOZERO);
+        std::string copy(printed);
+        benchmark::DoNotOptimize(copy);
+    });
+    json_object_put(o);
+    return s;
+}
+
+}  // namespace
+
+static void BM_JsonObjectParse100KB(benchmark::State& state)
+{
+    const std::string& text = saveText();
+    JsonObject doc;
+    for (auto _ : state) {
+        int rc = doc.parseJson(text.data(), int(text.size()));
+        benchmark::DoNotOptimize(rc);
+    }
+    double ours = bench::secondsPerCall(200, [&] { doc.parseJson(text.data(), int(text.size())); });
+    state.counters["bytes"] = double(text.size());
+    state.counters["ratio_to_jsonc"] = ours / jsoncParseSeconds(text);
+}
+BENCHMARK(BM_JsonObjectParse100KB)->Unit(benchmark::kMicrosecond);
+
+static void BM_JsonObjectGenerate100KB(benchmark::State& state)
+{
+    const std::string& text = saveText();
+    JsonObject doc;
+    doc.parseJson(text.data(), int(text.size()));
+    for (auto _ : state) {
+        std::string printed = doc.generateJsonString();
+        benchmark::DoNotOptimize(printed);
+    }
+    double ours = bench::secondsPerCall(200, [&] {
+        std::string printed = doc.generateJsonString();
+        benchmark::DoNotOptimize(printed);
+    });
+    state.counters["ratio_to_jsonc"] = ours / jsoncPrintSeconds(text);
+}
+BENCHMARK(BM_JsonObjectGenerate100KB)->Unit(benchmark::kMicrosecond);
+
+// Parsing into the engine's containers, as replies and fixed floors are read.
+static void BM_JsonObjectParseAsObject100KB(benchmark::State& state)
+{
+    const std::string& text = saveText();
+    JsonObject doc;
+    for (auto _ : state) {
+        engine::Ref* object = doc.parseJsonAsObject(text.data(), int(text.size()));
+        benchmark::DoNotOptimize(object);
+        if (object)
+            object->release();
+    }
+}
+BENCHMARK(BM_JsonObjectParseAsObject100KB)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,187 @@
+#include "mylib/common/csvreader.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/fileutils.h"
+#include "mylib/common/output.h"
+
+namespace
+{
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkLength = 3;
+
+// Tables saved by spreadsheet tools often begin with a UTF-8 byte-order mark; left in place it would become part of the
+// first title or header name.
+std::string WithoutByteOrderMark(std::string text)
+{
+    if (text.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0)
+        text.erase(0, kByteOrderMarkLength);
+    return text;
+}
+
+} // namespace
+
+namespace csv
+{
+
+istringstream::istringstream(const std::string& text)
+    : std::istringstream(text)
+{
+}
+
+bool istringstream::read_line()
+{
+    _line.clear();
+    while (std::getline(*this, _line)) {
+        _pos = 0;
+        if (!_line.empty() && _line != "\r")
+            return true;
+        if (_terminate_on_blank_line)
+            return false;
+    }
+    _line.clear();
+    _pos = 0;
+    return false;
+}
+
+std::string istringstream::get_delimited_str()
+{
+    const char delimiter = _delimiter.empty() ? ',' : _delimiter[0];
+    std::string field;
+    bool inQuotes = false;
+    while (true) {
+        if (_pos >= _line.size()) {
+            _line.clear();
+            _pos = 0;
+            break;
+        }
+        const char c = _line[_pos];
+        if (_trim_quote_on_str && c == _quote) {
+            if (inQuotes)
+                inQuotes = false;
+            else if (_pos == 0 || _line[_pos - 1] == delimiter)
+                inQuotes = true;
+        }
+        ++_pos;
+        if ((c == delimiter && !inQuotes) || c == '\n' || c == '\r')
+            break;
+        field += c;
+    }
+    unescape(field);
+    return field;
+}
+
+void istringstream::unescape(std::string& field) const
+{
+    if (!_delimiter_escape.empty())
+        replace(field, _delimiter_escape, _delimiter);
+    if (_trim_quote_on_str) {
+        const std::string quote(1, _quote);
+        field = trim_left(trim_right(field, quote), quote);
+        replace(field, _quote_escape, quote);
+    }
+}
+
+std::string& replace(std::string& s, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return s;
+    std::size_t at = 0;
+    while ((at = s.find(from, at)) != std::string::npos) {
+        s.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return s;
+}
+
+std::string trim_left(const std::string& s, const std::string& chars)
+{
+    const std::size_t first = s.find_first_not_of(chars);
+    if (first == std::string::npos)
+        return s;
+    return s.substr(first);
+}
+
+std::string trim_right(const std::string& s, const std::string& chars)
+{
+    const std::size_t last = s.find_last_not_of(chars);
+    if (last == std::string::npos)
+        return s;
+    return s.substr(0, last + 1);
+}
+
+} // namespace csv
+
+bool OpenCSV(csv::istringstream** out, const std::string& file, char delimiter, bool skipFirstLine)
+{
+    MYLIB_CHECK_RETURN(out, false);
+    *out = nullptr;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(file);
+    std::string text = fullPath.empty() ? std::string() : files->getStringFromFile(fullPath);
+    if (text.empty()) {
+        OutputString(OUTPUT_ERROR, 10, "open csv '%s' failed.", file.c_str());
+        return false;
+    }
+
+    auto* stream = new csv::istringstream(WithoutByteOrderMark(std::move(text)));
+    stream->_delimiter = std::string(1, delimiter);
+    stream->_delimiter_escape = "$$";
+    stream->_trim_quote_on_str = true;
+    stream->_quote = '"';
+    stream->_quote_escape = "&quot;";
+    stream->_terminate_on_blank_line = false;
+    if (skipFirstLine)
+        stream->read_line();
+    *out = stream;
+    return true;
+}
+
+bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
+{
+    MYLIB_CHECK_RETURN(titleLines >= 0, false);
+    csv::istringstream* opened = nullptr;
+    if (!OpenCSV(&opened, file, delimiter, false))
+        return false;
+    std::unique_ptr<csv::istringstream> stream(opened);
+
+    for (int i = 0; i <= titleLines; ++i) {
+        if (!stream->read_line()) {
+            OutputString(OUTPUT_ERROR, 10, "csv '%s' has no data.", file.c_str());
+            return false;
+        }
+    }
+
+    // Delimiters inside quotes count too: the header is never quoted in the data files.
+    std::size_t columnCount = 1;
+    for (char c : stream->_line)
+        if (c == delimiter)
+            ++columnCount;
+    std::vector<std::string> columns;
+    columns.reserve(columnCount);
+    for (std::size_t i = 0; i < columnCount; ++i)
+        columns.push_back(stream->get_delimited_str());
+
+    _rows.clear();
+    while (stream->read_line()) {
+        auto* row = new engine::Dictionary();
+        for (const std::string& name : columns) {
+            std::string field = stream->get_delimited_str();
+            if (!name.empty())
+                row->setString(name, field);
+        }
+        _rows.pushBack(row);
+        row->release();
+    }
+    return true;
+}
+
+void CSVReader::forEachDataRow(const std::function<bool(engine::Dictionary*)>& callback) const
+{
+    MYLIB_CHECK_RETURN_VOID(callback);
+    for (std::size_t i = 0; i < _rows.size(); ++i)
+        if (!callback(_rows.at(i)))
+            return;
+}

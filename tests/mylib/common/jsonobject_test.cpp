@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/fileutils.h"
+#include "engine/log.h"
+#include "engine/value.h"
+#include "mylib/common/jsonobject.h"
+#include "mylib/common/output.h"
+
+namespace
+{
+
+struct ReleaseRef {
+    void operator()(engine::Ref* object) const
+    {
+        if (object)
+            object->release();
+    }
+};
+using Owned = std::unique_ptr<engine::Ref, ReleaseRef>;
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class JsonObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "jsonobject_test_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        _folder = pattern;
+        _saved_paths = engine::FileUtils::getInstance()->getSearchPaths();
+        engine::FileUtils::getInstance()->setSearchPaths({ _folder.string() + "/" });
+        _saved_mask = GetOutputMask();
+        SetOutputLod(OUTPUT_ERROR, 0);
+    }
+
+    void TearDown() override
+    {
+        SetOutputMask(_saved_mask);
+        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
+        std::error_code ignored;
+        std::filesystem::remove_all(_folder, ignored);
+    }
+
+    void writeFile(const std::string& name, const std::string& text)
+    {
+        std::ofstream out(_folder / name, std::ios::binary);
+        out << text;
+    }
+
+    std::size_t entriesInFolder() const
+    {
+        return std::size_t(std::distance(std::filesystem::directory_iterator(_folder), {}));
+    }
+
+    std::filesystem::path _folder;
+    std::vector<std::string> _saved_paths;
+    uint32_t _saved_mask = 0;
+};
+
+TEST_F(JsonObjectTest, BuildsCompactText)
+{
+    JsonObject doc;
+    EXPECT_EQ(doc.generateJsonString(), "");
+    doc.setDictString("name", nullptr);
+    EXPECT_EQ(doc.generateJsonString(), "");
+    doc.setDictInt32("lv", 3);
+    EXPECT_EQ(doc.generateJsonString(), "{\"lv\":3}");
+    doc.setDictInt32("lv", 4);
+    doc.setDictInt64("gold", 123456789012LL);
+    doc.setDictDouble("q", 2.5);
+    doc.setDictBoolean("lock", true);
+    doc.setDictString("s", "a\"b/c");
+    EXPECT_EQ(doc.generateJsonString(),
+        "{\"lv\":4,\"gold\":123456789012,\"q\":2."
+        "5,\"lock\":true,\"s\":\"a\\\"b\\/c\"}");
+    doc.reset();
+    EXPECT_EQ(doc.generateJsonString(), "");
+}
+
+TEST_F(JsonObjectTest, ChildrenAreShared)
+{
+    JsonObject empty;
+    JsonObject parent;
+    parent.setDictObject("none", &empty);
+    parent.addArrayObject(nullptr);
+    EXPECT_EQ(parent.generateJsonString(), "");
+
+    JsonObject child;
+    child.addArrayInt32(1);
+    parent.setDictObject("ef", &child);
+    child.addArrayInt32(2);
+    EXPECT_EQ(parent.generateJsonString(), "{\"ef\":[1,2]}");
+}
+
+TEST_F(JsonObjectTest, ArrayReplaceStaysInsideTheArray)
+{
+    JsonObject doc;
+    EXPECT_FALSE(doc.setArrayInt32AtIndex(9, 0));
+    doc.addArrayInt32(1);
+    doc.addArrayInt32(2);
+    EXPECT_FALSE(doc.setArrayInt32AtIndex(9, 2));
+    EXPECT_FALSE(doc.setArrayInt32AtIndex(9, -1));
+    EXPECT_FALSE(doc.setArrayStringAtIndex(nullptr, 0));
+    EXPECT_TRUE(doc.setArrayInt32AtIndex(9, 1));
+    EXPECT_TRUE(doc.setArrayStringAtIndex("x", 0));
+    EXPECT_EQ(doc.generateJsonString(), "[\"x\",9]");
+}
+
+TEST_F(JsonObjectTest, MixingKindsOrNestingInItselfIsRefused)
+{
+    engine::LogCapture log;
+    JsonObject list;
+    list.addArrayInt32(1);
+    list.setDictInt32("k", 2);
+    list.addArrayObject(&list);
+    EXPECT_FALSE(list.setArrayObjectAtIndex(&list, 0));
+    EXPECT_EQ(list.generateJsonString(), "[1]");
+
+    JsonObject dict;
+    dict.setDictInt32("k", 1);
+    dict.addArrayInt32(2);
+    dict.setDictObject("self", &dict);
+    dict.setDictInt32(nullptr, 3);
+    EXPECT_FALSE(dict.setArrayInt32AtIndex(4, 0));
+    EXPECT_EQ(dict.generateJsonString(), "{\"k\":1}");
+    EXPECT_GE(log.count("check failed: "), 6u);
+}
+
+TEST_F(JsonObjectTest, ConvertsToEngineObjects)
+{
+    JsonObject doc;
+    const std::string text = "{\"a\":1,\"b\":[true,null,2.5],\"c\":null,\"d\":{"
+                             "\"e\":false,\"f\":-9000000000},\"g\":\"x\"}";
+    Owned root(doc.parseJsonAsObject(text.c_str(), int(text.size())));
+    auto* dict = dynamic_cast<engine::Dictionary*>(root.get());
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dict->allKeys(), (std::vector<std::string> { "a", "b", "d", "g" }));
+    EXPECT_EQ(dict->valueForKey("a"), "1");
+    engine::Array* b = dict->arrayForKey("b");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->count(), 2u);
+    EXPECT_EQ(b->stringAtIndex(0), "1");
+    EXPECT_EQ(b->stringAtIndex(1), "2.500000");
+    engine::Dictionary* d = dict->dictForKey("d");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->valueForKey("e"), "0");
+    EXPECT_EQ(d->valueForKey("f"), "-9000000000");
+    EXPECT_EQ(dict->valueForKey("g"), "x");
+    EXPECT_EQ(root->getReferenceCount(), 1u);
+
+    Owned scalar(doc.parseJsonAsObject("\"ab\"", 4));
+    auto* string = dynamic_cast<engine::String*>(scalar.get());
+    ASSERT_NE(string, nullptr);
+    EXPECT_EQ(string->str(), "ab");
+}
+
+TEST_F(JsonObjectTest, LongScalarsAreCutButStringsAreKept)
+{
+    JsonObject doc;
+    const std::string longText(300, 'z');
+    const std::string text = "{\"d\":1e200,\"s\":\"" + longText + "\"}";
+    Owned root(doc.parseJsonAsObject(text.c_str(), int(text.size())));
+    auto* dict = dynamic_cast<engine::Dictionary*>(root.get());
+    ASSERT_NE(dict, nullptr);
+    const std::string& number = dict->valueForKey("d");
+    EXPECT_EQ(number.size(), 127u);
+    EXPECT_EQ(number.compare(0, 5, "99999"), 0);
+    EXPECT_EQ(dict->valueForKey("s"), longText);
+}
+
+TEST_F(JsonObjectTest, ParseResults)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int length; // -1: the text's size
+        int result;
+        std::string printed;
+    };
+    const Case cases[] = {
+        { "object", "{\"a\":[1,2]}", -1, 0, "{\"a\":[1,2]}" },
+        { "opening brace alone", "{", -1, 1, "" },
+        { "truncated object", "{\"a\":[1,2", -1, 1, "" },
+        { "empty text", "", -1, 1, "" },
+        { "bad value", "{\"a\":-}", -1, 7, "" },
+        { "trailing garbage after the value", "{\"a\":1}xyz", -1, 0, "{\"a\":1}" },
+        { "length shorter than the text", "{\"a\":1}", 4, 1, "" },
+        { "zero byte inside", std::string("{\"a\":\0}", 7), -1, 3, "" },
+        { "deep nesting", std::string(200, '[') + std::string(200, ']'), -1, 2, "" },
+    };
+    JsonObject doc;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.setDictInt32("old", 1);
+        const int length = c.length < 0 ? int(c.text.size()) : c.length;
+        EXPECT_EQ(doc.parseJson(c.text.data(), length), c.result);
+        EXPECT_EQ(doc.generateJsonString(), c.printed);
+        doc.reset();
+    }
+}
+
+TEST_F(JsonObjectTest, ParseFailureLogsTheTextWhenShort)
+{
+    JsonObject doc;
+    {
+        engine::LogCapture log;
+        EXPECT_EQ(doc.parseJson("{", 1), 1);
+        EXPECT_TRUE(log.contains("JsonObject::parseJson failed[1]. json string: {"));
+    }
+    {
+        engine::LogCapture log;
+        const std::string text = "[" + std::string(2999, '1');
+        EXPECT_EQ(doc.parseJson(text.c_str(), int(text.size())), 1);
+        ASSERT_EQ(log.count("JsonObject::parseJson failed[1]. json string: "), 1u);
+        const std::string line = log.lines().back();
+        EXPECT_EQ(line.substr(line.size() - 13), "json string: ");
+    }
+    EXPECT_EQ(doc.parseJson("[1]", 3), 0);
+    EXPECT_EQ(doc.generateJsonString(), "[1]");
+}
+
+TEST_F(JsonObjectTest, LoadFromFile)
+{
+    writeFile("good.json", "{\"lv\":7}");
+    writeFile("empty.json", "");
+    writeFile("cut.json", "{\"lv\":");
+    JsonObject doc;
+    ASSERT_TRUE(doc.loadFromFile("good.json"));
+    EXPECT_EQ(doc.generateJsonString(), "{\"lv\":7}");
+    engine::LogCapture log;
+    EXPECT_FALSE(doc.loadFromFile("missing.json"));
+    EXPECT_FALSE(doc.loadFromFile("empty.json"));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(doc.generateJsonString(), "{\"lv\":7}");
+    EXPECT_FALSE(doc.loadFromFile("cut.json"));
+    EXPECT_EQ(doc.generateJsonString(), "");
+}
+
+TEST_F(JsonObjectTest, SaveReplacesTheFile)
+{
+    const std::string path = (_folder / "game.sav").string();
+    writeFile("game.sav", "old");
+    JsonObject doc;
+    doc.setDictInt32("lv", 3);
+    ASSERT_TRUE(doc.saveToFile(path.c_str()));
+    EXPECT_EQ(readFile(path), "{\"lv\":3}");
+    EXPECT_EQ(entriesInFolder(), 1u);
+
+    JsonObject empty;
+    ASSERT_TRUE(empty.saveToFile(path.c_str()));
+    EXPECT_EQ(readFile(path), "");
+}
+
+TEST_F(JsonObjectTest, FailedSaveLeavesTheOldFile)
+{
+    JsonObject doc;
+    doc.setDictString("big", std::string(4096, 'x').c_str());
+    const std::string target = (_folder / "game.sav").string();
+    writeFile("game.sav", "old");
+
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const std::filesystem::path folderTarget = _folder / "folder";
+    std::filesystem::create_directories(folderTarget / "inside");
+    const Case cases[] = {
+        { "missing folder", (_folder / "no" / "game.sav").string() },
+        { "target is a folder", folderTarget.string() },
+        { "empty path", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        EXPECT_FALSE(doc.saveToFile(c.path.c_str()));
+        EXPECT_TRUE(log.contains("JsonObject::saveToFile '" + c.path + "' failed."));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folderTarget / "inside"));
+
+    // A file-size limit below the text makes the write or the flush fail part-way.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = doc.saveToFile(target.c_str());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, savedHandler);
+    EXPECT_FALSE(saved_ok);
+
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(entriesInFolder(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "mylib/common/msgmap.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "mylib/common/output.h"
+
+namespace
+{
+
+class MsgMapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        _saved_mask = GetOutputMask();
+        SetOutputLod(OUTPUT_ERROR, 0);
+        SetOutputLod(OUTPUT_INFO, 0);
+    }
+    void TearDown() override
+    {
+        SetOutputMask(_saved_mask);
+        MsgMap::destroySingleton();
+    }
+
+    uint32_t _saved_mask = 0;
+};
+
+TEST_F(MsgMapTest, LoadKeepsFirstNameOfANumberAndSkipsZero)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, unsigned> table;
+        std::map<std::string, unsigned> expected; // every name of table looked up
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        { "distinct numbers", { { "C_A", 1 }, { "S_B", 2001 } }, { { "C_A", 1 }, { "S_B", 2001 } },
+            { "load msg: C_A -> 1", "load msg: S_B -> 2001" } },
+        { "zero is skipped silently", { { "C_A", 1 }, { "C_ZERO", 0 } }, { { "C_A", 1 }, { "C_ZERO", 0 } },
+            { "load msg: C_A -> 1" } },
+        { "shared number keeps the name met first", { { "C_A", 7 }, { "C_B", 7 }, { "C_C", 8 } },
+            { { "C_A", 7 }, { "C_B", 0 }, { "C_C", 8 } },
+            { "load msg: C_A -> 7", "MsgMap::loadFromLua: '7' has duplicated name C_A and C_B.",
+                "load msg: C_C -> 8" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture capture;
+        MsgMap::singleton()->loadFromTable(c.table);
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(capture.count(line), 1u) << line;
+        EXPECT_EQ(capture.count("load msg:") + capture.count("duplicated"), c.lines.size());
+        for (const auto& entry : c.expected)
+            EXPECT_EQ(MsgMap::singleton()->getMsgNumber(entry.first), entry.second) << entry.first;
+    }
+}
+
+TEST_F(MsgMapTest, ReloadReplacesTheTableAndUnknownNamesGiveZero)
+{
+    engine::LogCapture capture;
+    MsgMap::singleton()->loadFromTable({ { "C_OLD", 5 } });
+    MsgMap::singleton()->loadFromTable({ { "C_NEW", 5 } });
+    EXPECT_EQ(MsgMap::singleton()->getMsgNumber("C_NEW"), 5u);
+
+    capture.clear();
+    EXPECT_EQ(MsgMap::singleton()->getMsgNumber("C_OLD"), 0u);
+    EXPECT_TRUE(capture.contains("(ERROR)"));
+    EXPECT_TRUE(capture.contains("MsgMap::getMsgNumber: can't find msg 'C_OLD'"));
+
+    // Level 10 is below the default error threshold.
+    SetOutputMask(0xff000cccu);
+    capture.clear();
+    EXPECT_EQ(MsgMap::singleton()->getMsgNumber("C_OLD"), 0u);
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+} // namespace
