@@ -10,11 +10,15 @@
 #include "engine/ref.h"
 #include "engine/userdefault.h"
 #include "engine/value.h"
+#include "engine/glprogram.h"
 #include "mylib/common/appsettings.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
+#include "mylib/common/mylib.h"
 #include "mylib/common/mytimer.h"
+#include "mylib/common/scriptexecutor.h"
 #include "mylib/common/tools.h"
 
 namespace {
@@ -46,21 +50,18 @@ bool parseOptions(int argc, char** argv, Options& options)
     return true;
 }
 
-// Counts the pulses that the timer posts and answers each with a reply message.
-class PulseReceiver : public engine::Ref {
+// Hears the ticks that the root script posts.
+class TickReceiver : public engine::Ref {
 public:
-    void msg_C_PULSE(unsigned, engine::Ref* payload)
+    void msg_C_SCRIPT_TICK(unsigned, engine::Ref* payload)
     {
         auto* dict = dynamic_cast<engine::Dictionary*>(payload);
-        ++pulses;
-        lastPulse = dict ? dict->intForKey("n") : 0;
-        MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_PULSE_ECHO"), nullptr);
+        ++ticks;
+        std::printf("host: script tick %d at frame %llu\n", dict ? dict->intForKey("n") : 0,
+                    (unsigned long long)engine::Director::getInstance()->getTotalFrames());
     }
-    void msg_C_PULSE_ECHO(unsigned, engine::Ref*) { ++echoes; }
 
-    int pulses = 0;
-    int echoes = 0;
-    int lastPulse = 0;
+    int ticks = 0;
 };
 
 }  // namespace
@@ -85,46 +86,55 @@ int main(int argc, char** argv)
     bool settings = AppSettings::singleton()->load();
     std::printf("settings: %s\n", settings ? "loaded settings.ini" : "settings.ini missing, built-in defaults");
 
-    LocalTime::singleton();
+    bool audio = InitMyLib();
+    std::printf("core library: started (audio %s, %zu shader programs)\n", audio ? "ready" : "failed",
+                engine::GLProgramCache::getInstance()->size());
     std::string lang = engine::UserDefault::getInstance()->getStringForKey("lang", "-zhs");
-    bool strings = NewLocalStringMgr::singleton()->initWithFileName("data/string.csv", lang);
-    std::printf("strings: %s for language %s (app_name = %s, code 200 = %s)\n",
-                strings ? "loaded data/string.csv" : "failed to load data/string.csv", lang.c_str(),
-                NewLocalStringMgr::singleton()->getString("app_name").c_str(),
-                NewLocalStringMgr::singleton()->getStringWithCode(200).c_str());
+    bool numbers = InitLang("script/uni/msgnumber.lua", "data/string.csv", lang);
+    std::printf("language %s: app_name = %s, code 200 = %s; message numbers %s (C_SCRIPT_TICK = %u)\n",
+                lang.c_str(), NewLocalStringMgr::singleton()->getString("app_name").c_str(),
+                NewLocalStringMgr::singleton()->getStringWithCode(200).c_str(), numbers ? "loaded" : "missing",
+                MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
 
-    // Until the script host reads the message-number file, the numbers come from this table.
-    MsgMap::singleton()->loadFromTable({{"C_PULSE", 1001}, {"C_PULSE_ECHO", 1002}});
-
-    auto* receiver = new PulseReceiver();
+    auto* receiver = new TickReceiver();
     auto* center = MsgCenter::singleton();
-    center->addReceiver(MsgMap::singleton()->getMsgNumber("C_PULSE"), receiver,
-                        msg_selector(PulseReceiver::msg_C_PULSE));
-    center->addReceiver(MsgMap::singleton()->getMsgNumber("C_PULSE_ECHO"), receiver,
-                        msg_selector(PulseReceiver::msg_C_PULSE_ECHO));
+    center->addReceiver(MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"), receiver,
+                        msg_selector(TickReceiver::msg_C_SCRIPT_TICK));
 
-    int fired = 0;
+    auto* scripts = new ScriptExecutor();
+    scripts->setRootFile({"script/uni/msgnumber.lua", "script/main.lua"});
+    bool started = scripts->start();
+    std::printf("scripts: %s\n", started ? "root files loaded" : "failed to start");
+    director->getScheduler()->scheduleUpdate(scripts, 0, false, [scripts](float dt) { scripts->update(dt); });
+
+    auto* hello = new JsonObject();
+    hello->setDictString("from", "host");
+    center->postMsg(MsgMap::singleton()->getMsgNumber("C_HOST_HELLO"), hello);
+    hello->release();
+    scripts->runString("print('script: coroutine step 1')\n"
+                       "coroutine.yield()\n"
+                       "print('script: coroutine step 2')\n"
+                       "coroutine.yield()\n"
+                       "print('script: coroutine done')");
+
+    int firings = 0;
     auto* timer = new MyTimer(false);
-    timer->initWithPeriodForever(0.5f, [&fired] {
-        auto* payload = engine::Dictionary::create();
-        payload->setInt("n", ++fired);
-        MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_PULSE"), payload);
-    });
-    int mainLoopRuns = 0;
-    center->runInMainLoop([&mainLoopRuns] { ++mainLoopRuns; });
+    timer->initWithDelay(1.0f, 1.0f, 2, [&firings] { ++firings; });
 
     director->runFrames(options.frames);
-    std::printf("frames: %d of %.4f s; timer fired %d times; %d pulses and %d echoes delivered (last pulse %d); "
-                "%d main-loop function ran\n",
-                options.frames, director->getAnimationInterval(), fired, receiver->pulses, receiver->echoes,
-                receiver->lastPulse, mainLoopRuns);
+    std::printf("frames: %d of %.4f s; %d script ticks heard; host timer fired %d times\n", options.frames,
+                director->getAnimationInterval(), receiver->ticks, firings);
     std::printf("clock: %lld ms since start\n", (long long)LocalTime::singleton()->getClock());
 
+    director->getScheduler()->unscheduleUpdate(scripts);
+    scripts->end();
+    scripts->release();
     timer->cancel();
     timer->release();
     center->removeReceiver(receiver);
     receiver->release();
     director->mainLoop(0);
+    CleanMyLib();
     MsgCenter::destroySingleton();
     engine::Director::destroyInstance();
     std::printf("done\n");

@@ -1,6 +1,10 @@
 #include "mylib/common/msgmap.h"
 
+#include <cstdint>
+
+#include "engine/fileutils.h"
 #include "mylib/common/output.h"
+#include "mylib/wrap/luautils.h"
 
 namespace
 {
@@ -28,6 +32,46 @@ void MsgMap::loadFromTable(const std::map<std::string, unsigned>& table)
     std::unordered_map<unsigned, std::string> taken;
     for (const auto& entry : table)
         addLoaded(entry.first, entry.second, taken);
+}
+
+bool MsgMap::loadFromLua(const std::string& path, const std::string& tableName)
+{
+    std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty())
+        fullPath = path;
+    lua_State* L = LuaUtils::newLua();
+    if (!L)
+        return false;
+    if (LuaUtils::loadFile(L, fullPath.c_str()) != 0) {
+        LuaUtils::closeLua(&L);
+        return false;
+    }
+    lua_getglobal(L, tableName.c_str());
+    if (!lua_istable(L, -1)) {
+        OutputString(OUTPUT_ERROR, 10, "MsgMap::loadFromLua: '%s' in lua must be table.", tableName.c_str());
+        LuaUtils::closeLua(&L);
+        return false;
+    }
+    _msgs.clear();
+    std::unordered_map<unsigned, std::string> taken;
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        int isInteger = 0;
+        lua_Integer number = lua_type(L, -1) == LUA_TNUMBER ? lua_tointegerx(L, -1, &isInteger) : 0;
+        int keyType = lua_type(L, -2);
+        if (isInteger && number > 0 && number <= lua_Integer(UINT32_MAX) &&
+            (keyType == LUA_TSTRING || keyType == LUA_TNUMBER)) {
+            // A copy of the key is converted, so that the traversal still sees the original.
+            lua_pushvalue(L, -2);
+            std::size_t length = 0;
+            const char* name = lua_tolstring(L, -1, &length);
+            addLoaded(std::string(name, length), unsigned(number), taken);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    LuaUtils::closeLua(&L);
+    return true;
 }
 
 unsigned MsgMap::getMsgNumber(const std::string& name) const

@@ -16,6 +16,9 @@ public:
     // Replaces the table. A zero number is skipped; a number that a name already took keeps the
     // first name met.
     void loadFromTable(const std::map<std::string, unsigned>& table);
+    // Fills the table from the global table `tableName` of a script file run in a state of its own;
+    // false (the table unchanged) when the file does not load or the global is not a table.
+    bool loadFromLua(const std::string& path, const std::string& tableName);
 
     unsigned getMsgNumber(const std::string& name) const;
 

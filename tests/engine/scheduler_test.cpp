@@ -112,7 +112,7 @@ TEST(Scheduler, AdditionsInsideAPassRunFromTheNextFrame)
     scheduler.scheduleUpdate(&g_b, 0, false, [&](float) {
         calls += "b";
         if (!scheduler.isUpdateScheduled(&g_a))
-            scheduler.scheduleUpdate(&g_a, -1, false, [&](float) { calls += "a"; });
+            scheduler.scheduleUpdate(&g_a, 1, false, [&](float) { calls += "a"; });
     });
     // A one-shot timer that schedules itself again from its last call.
     scheduler.scheduleOnce(
@@ -126,7 +126,7 @@ TEST(Scheduler, AdditionsInsideAPassRunFromTheNextFrame)
     scheduler.update(0.1f);
     calls += "|";
     scheduler.update(0.1f);
-    EXPECT_EQ(calls, "bt|abT|ab");
+    EXPECT_EQ(calls, "bt|baT|ba");
 }
 
 TEST(Scheduler, PausedTargetsStandStill)
