@@ -181,9 +181,9 @@ TEST(Scheduler, DroppedCallbacksMayUnscheduleFromTheirDestructors)
     };
     std::shared_ptr<Cleanup> cleanup(new Cleanup { &scheduler });
     scheduler.schedule([cleanup](float) {}, &g_a, 0, false, "holder");
-    scheduler.schedule([&](float) { scheduler.unscheduleAllForTarget(&g_a); }, &g_a, 0, false, "dropper");
     for (const char* key : { "x", "y" })
         scheduler.schedule([](float) {}, &g_b, 0, false, key);
+    scheduler.schedule([&](float) { scheduler.unscheduleAllForTarget(&g_a); }, &g_c, 0, false, "dropper");
     cleanup.reset();
 
     scheduler.update(0.1f);
