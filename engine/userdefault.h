@@ -1,14 +1,17 @@
 // User settings: a flat table of text values persisted as JSON in the writable folder
 // ("UserDefault.json"). Reads fall back to the given default; every set writes the file through
-// the atomic write of FileUtils.
+// the atomic write of FileUtils. A file that is not such a table reads as empty (logged) and is
+// kept beside as "UserDefault.json.corrupt" before anything overwrites it.
 #pragma once
 
 #include <map>
 #include <string>
 
-namespace engine {
+namespace engine
+{
 
-class UserDefault {
+class UserDefault
+{
 public:
     static UserDefault* getInstance();
     // Forgets the loaded table (the next use reads the file again).
@@ -38,4 +41,4 @@ private:
     bool _loaded = false;
 };
 
-}  // namespace engine
+} // namespace engine

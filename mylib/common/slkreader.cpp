@@ -329,6 +329,12 @@ void CSlkReader::InitFiledName()
     }
 }
 
+int32_t CSlkReader::NextLineAfter(int32_t row) const
+{
+    auto it = _line_index.upper_bound(row);
+    return it == _line_index.end() ? -1 : it->first;
+}
+
 int CSlkReader::GotoNextLine(int32_t row)
 {
     if (row > _max_line)

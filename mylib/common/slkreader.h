@@ -57,6 +57,8 @@ public:
     // 0: the row is current; 1: no such row (no current row); 2: beyond the last row (no change).
     int GotoNextLine(int32_t row);
     int32_t GetMaxLine() const { return _max_line; }
+    // The smallest row number above `row` that holds a line; -1 when there is none.
+    int32_t NextLineAfter(int32_t row) const;
     int GetFieldNumOfLine() const;
     SField_tag* GetFieldOfLine(int column) const;
 

@@ -225,6 +225,17 @@ bool NewLocalStringMgr::initWithFileName(const std::string& filename, const std:
         MYLIB_CHECK_RETURN(reader.load(filename, ',', 1), false);
     }
 
+    // A table without the language's column would turn every text empty: keep the old strings.
+    bool hasColumn = reader.numberOfRows() == 0;
+    reader.forEachDataRow([&hasColumn, &column](engine::Dictionary* row) {
+        hasColumn = row->hasKey(column);
+        return false;
+    });
+    if (!hasColumn) {
+        OutputString(OUTPUT_ERROR, 12, "string table '%s' has no column '%s'", filename.c_str(), column.c_str());
+        return false;
+    }
+
     _language = language;
     _suffix = ResourceSuffixOf(language);
     _strings.clear();

@@ -529,11 +529,9 @@ bool LuaUtils::slkToTable(lua_State* L, const char* path)
         return false;
     }
 
-    const int64_t maxLine = reader.GetMaxLine();
-    int64_t header = 1;
-    while (header <= maxLine && reader.GotoNextLine(int32_t(header)) != 0)
-        ++header;
-    if (header > maxLine) {
+    // Rows are visited by the lines that exist, so a far-away row number costs nothing.
+    const int32_t header = reader.NextLineAfter(0);
+    if (header < 1 || reader.GotoNextLine(header) != 0) {
         lua_pushnil(L);
         OutputString(OUTPUT_ERROR, 10, "LuaUtils::slkToTable: '%s' no data.", path);
         return false;
@@ -551,8 +549,8 @@ bool LuaUtils::slkToTable(lua_State* L, const char* path)
     }
 
     lua_newtable(L);
-    for (int64_t line = header + 1; line <= maxLine; ++line) {
-        if (reader.GotoNextLine(int32_t(line)) != 0)
+    for (int32_t line = reader.NextLineAfter(header); line > 0; line = reader.NextLineAfter(line)) {
+        if (reader.GotoNextLine(line) != 0)
             continue;
         lua_createtable(L, 0, int(names.size()));
         for (std::size_t i = 0; i < names.size(); ++i) {

@@ -16,7 +16,7 @@ namespace
 {
 
 const char kStringTable[] = "strings of the test\n"
-                            "ID\tContent-zhs\tContent-kr\tContent-en\n"
+                            "ID\tContent-zhs\tContent-kr\tContent-en\tContent-jp\tContent-zht\n"
                             "useful_117\tni hao\tannyeong\tHello\n"
                             "101\tjinbi buzu\tgold kr\tNot enough gold\n"
                             "\torphan\torphan\torphan\n"
@@ -135,13 +135,28 @@ TEST_F(LocalStringTest, FailedLoadLogsTheCheckAndKeepsTheOldStrings)
     EXPECT_TRUE(capture.contains("check failed: reader.load(filename, ',', 1)\n"
                                  "file: 'mylib/common/tools', function: 'initWithFileName', line: "));
     std::filesystem::remove(_dir + "data/string.csv");
-    EXPECT_FALSE(mgr->initWithFileName("data/string.csv", "-jp"));
+    EXPECT_FALSE(mgr->initWithFileName("data/string.csv", "-xx"));
     EXPECT_TRUE(capture.contains("check failed: reader.load(filename, '\\t', 1)\n"
                                  "file: 'mylib/common/tools', function: 'initWithFileName', line: "));
 
     EXPECT_EQ(mgr->getString("useful_117"), "annyeong");
     EXPECT_EQ(mgr->getStringWithSuffix("tip"), "tip-kr");
     EXPECT_EQ(mgr->getResourceWithSuffix("btn.png"), "btn-en.png");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(LocalStringTest, TableWithoutTheLanguageKeepsTheOldStrings)
+{
+    ASSERT_TRUE(NewLocalStringMgr::singleton()->initWithFileName("data/string.csv", "-en"));
+    engine::LogCapture log;
+    EXPECT_FALSE(NewLocalStringMgr::singleton()->initWithFileName("data/string.csv", "-xx"));
+    EXPECT_TRUE(log.contains("has no column 'Content-xx'"));
+    EXPECT_EQ(NewLocalStringMgr::singleton()->getString("useful_117"), "Hello");
+    EXPECT_EQ(NewLocalStringMgr::singleton()->getStringWithSuffix("tip"), "tip-en");
 }
 
 } // namespace

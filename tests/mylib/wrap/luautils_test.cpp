@@ -503,6 +503,12 @@ TEST_F(LuaUtilsTest, SlkToTable)
     lua_setglobal(L, "rows");
     EXPECT_TRUE(log.contains("LuaUtils::slkToTable: 'data/gap.slk' no name at column 2"));
     EXPECT_TRUE(holds("rows[1].A == 1 and rows[1].C == nil"));
+
+    // A far-away row number is reached without visiting the numbers before it.
+    write("data/far.slk", "ID;P\r\nC;Y1;X1;K\"A\"\r\nC;Y2000000000;X1;K7\r\nE\r\n");
+    EXPECT_TRUE(LuaUtils::slkToTable(L, "data/far.slk"));
+    lua_setglobal(L, "rows");
+    EXPECT_TRUE(holds("rows[1999999999].A == 7"));
 }
 
 TEST_F(LuaUtilsTest, FoldersOfScripts)
