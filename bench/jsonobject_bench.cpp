@@ -20,7 +20,7 @@ std::string makeSaveText()
     save.setDictInt32("diam", 4200);
     save.setDictString("name", "Climber of the \"Tower\"");
     JsonObject bag;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1250; ++i) {
         JsonObject item;
         item.setDictInt32("ik", 1000 + i);
         item.setDictInt32("id", 20000 + i % 300);
