@@ -125,24 +125,28 @@ void Scheduler::unscheduleAll()
     timers.swap(_timers);
 }
 
+namespace
+{
+
+template <typename Entries> void setPaused(Entries& entries, void* target, bool paused)
+{
+    for (auto& entry : entries)
+        if (entry.target == target)
+            entry.paused = paused;
+}
+
+} // namespace
+
 void Scheduler::pauseTarget(void* target)
 {
-    for (UpdateEntry& entry : _updates)
-        if (entry.target == target)
-            entry.paused = true;
-    for (TimerEntry& timer : _timers)
-        if (timer.target == target)
-            timer.paused = true;
+    setPaused(_updates, target, true);
+    setPaused(_timers, target, true);
 }
 
 void Scheduler::resumeTarget(void* target)
 {
-    for (UpdateEntry& entry : _updates)
-        if (entry.target == target)
-            entry.paused = false;
-    for (TimerEntry& timer : _timers)
-        if (timer.target == target)
-            timer.paused = false;
+    setPaused(_updates, target, false);
+    setPaused(_timers, target, false);
 }
 
 bool Scheduler::isTargetPaused(void* target) const

@@ -1,16 +1,17 @@
 #include "mylib/common/configfile.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "mylib/common/stringutil.h"
 
 namespace
 {
 
 constexpr unsigned kStringLineBuffer = 512;
 
-bool IsBlank(char c)
+bool IsSpaceOrTab(char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -27,22 +28,11 @@ bool ConfigFile::Load(const char* path)
 {
     if (!path)
         return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
     std::string content;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        content.append(chunk, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
+    if (ReadWholeFile(path, content) != ReadFileResult::Read)
         return false;
 
-    std::size_t start = 0;
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        start = 3;
+    const std::size_t start = ByteOrderMarkLength(content.data(), content.size());
     const unsigned length = unsigned(content.size() - start);
     // One byte more than the text, so that even a file of one unterminated line fits.
     std::vector<char> buffer(std::size_t(length) + 1);
@@ -78,7 +68,7 @@ bool ConfigFile::ParseEntries(Sections& sections, char comment, char sectionOpen
         const char* end = buffer + n;
         if (line == end || *line == comment)
             continue;
-        while (line < end && IsBlank(*line))
+        while (line < end && IsSpaceOrTab(*line))
             ++line;
         if (line == end)
             continue;
@@ -98,13 +88,13 @@ bool ConfigFile::ParseEntries(Sections& sections, char comment, char sectionOpen
         if (eq == end)
             continue;
         const char* keyEnd = eq;
-        while (keyEnd > line && IsBlank(keyEnd[-1]))
+        while (keyEnd > line && IsSpaceOrTab(keyEnd[-1]))
             --keyEnd;
         const char* value = eq + 1;
-        while (value < end && IsBlank(*value))
+        while (value < end && IsSpaceOrTab(*value))
             ++value;
         const char* valueEnd = end;
-        while (valueEnd > value && IsBlank(valueEnd[-1]))
+        while (valueEnd > value && IsSpaceOrTab(valueEnd[-1]))
             --valueEnd;
         sections[current][std::string(line, keyEnd)] = std::string(value, valueEnd);
     }

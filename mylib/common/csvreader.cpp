@@ -5,19 +5,16 @@
 
 #include "engine/fileutils.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 
 namespace
 {
-
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr std::size_t kByteOrderMarkLength = 3;
 
 // Tables saved by spreadsheet tools often begin with a UTF-8 byte-order mark; left in place it would become part of the
 // first title or header name.
 std::string WithoutByteOrderMark(std::string text)
 {
-    if (text.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0)
-        text.erase(0, kByteOrderMarkLength);
+    text.erase(0, ByteOrderMarkLength(text.data(), text.size()));
     return text;
 }
 

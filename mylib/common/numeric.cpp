@@ -272,3 +272,5 @@ void IDAllocator::pushFreeBack(uint32_t id)
         _free_head = id;
     _free_tail = id;
 }
+
+template class ProbabilitySet<unsigned int>;

@@ -1,11 +1,17 @@
 // Small numeric facilities of the core library: the process-wide table of binomial coefficients (the
-// blur weights read its rows), Fibonacci helpers, a seedable linear congruential generator and a
-// pool of reusable integer ids. The table owns its rows until destroySingleton(); the allocator owns
-// its entry array. Nothing here draws from the C library's random functions.
+// blur weights read its rows), Fibonacci helpers, a seedable linear congruential generator, a
+// pool of reusable integer ids and the weighted set that drops and prizes draw from. The table owns
+// its rows until destroySingleton(); the allocator owns its entry array. Nothing here draws from the
+// C library's random functions.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <vector>
+
+#include "engine/seams.h"
+#include "mylib/common/output.h"
 
 // Row n holds n choose 0 .. n choose n. Values are exact up to row 66; from row 67 on the middle
 // entries exceed 64 bits and are stored as INT64_MAX (a rebuild that saturates logs one error).
@@ -101,4 +107,60 @@ private:
     uint32_t _free_head = 0;
     uint32_t _free_tail = 0;
     uint32_t _used_head = 0;
+};
+
+// A weighted set: values in insertion order, each with an integer weight of 1 or more, and their
+// total. A value type, copied whole. Draws go through engine::arc4random.
+template <class T> class ProbabilitySet
+{
+public:
+    ProbabilitySet() = default;
+    virtual ~ProbabilitySet() = default;
+    ProbabilitySet(const ProbabilitySet&) = default;
+    ProbabilitySet& operator=(const ProbabilitySet&) = default;
+
+    virtual int getTotalProbability() const { return _total; }
+
+    // A weight below 1 is refused and the set stays as it was; so is one that would carry the total
+    // past the int range.
+    void addData(const T& value, int prob)
+    {
+        MYLIB_CHECK_RETURN_VOID(prob > 0);
+        MYLIB_CHECK_RETURN_VOID(prob <= std::numeric_limits<int>::max() - _total);
+        _values.push_back(value);
+        _weights.push_back(prob);
+        _total += prob;
+    }
+
+    // A value drawn with the chance weight / total; an empty set gives T() with a check failure.
+    T drawValue() const
+    {
+        MYLIB_CHECK_RETURN(_total > 0 && !_values.empty(), T());
+        int target = int(engine::arc4random() % uint32_t(_total)) + 1;
+        int sum = 0;
+        for (std::size_t i = 0; i < _weights.size(); ++i) {
+            sum += _weights[i];
+            if (sum >= target)
+                return _values[i];
+        }
+        return _values.back();
+    }
+
+    std::size_t size() const { return _values.size(); }
+    bool empty() const { return _values.empty(); }
+    const std::vector<T>& getValues() const { return _values; }
+    const std::vector<int>& getWeights() const { return _weights; }
+    // Calls f with each value and its weight in order while it returns true.
+    void forEachData(const std::function<bool(const T&, int)>& f) const
+    {
+        MYLIB_CHECK_RETURN_VOID(f);
+        for (std::size_t i = 0; i < _values.size(); ++i)
+            if (!f(_values[i], _weights[i]))
+                return;
+    }
+
+private:
+    int _total = 0;
+    std::vector<T> _values;
+    std::vector<int> _weights;
 };

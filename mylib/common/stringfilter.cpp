@@ -1,10 +1,10 @@
 #include "mylib/common/stringfilter.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "mylib/common/output.h"
 #include "mylib/common/regex.h"
+#include "mylib/common/stringutil.h"
 
 namespace
 {
@@ -102,26 +102,17 @@ void StringFilter::LoadLines(const char* text, std::size_t size)
 bool StringFilter::LoadFromFile(const char* path)
 {
     MYLIB_CHECK_RETURN(path != nullptr, false);
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) {
+    std::string content;
+    const ReadFileResult read = ReadWholeFile(path, content);
+    if (read == ReadFileResult::CannotOpen) {
         OutputString(OUTPUT_ERROR, 8, "StringFilter: cannot open \"%s\"", path);
         return false;
     }
-    std::string content;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        content.append(chunk, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    if (read == ReadFileResult::CannotRead) {
         OutputString(OUTPUT_ERROR, 8, "StringFilter: cannot read \"%s\"", path);
         return false;
     }
-    std::size_t skip = 0;
-    if (content.size() >= 3 && static_cast<unsigned char>(content[0]) == 239
-        && static_cast<unsigned char>(content[1]) == 187 && static_cast<unsigned char>(content[2]) == 191)
-        skip = 3;
+    const std::size_t skip = ByteOrderMarkLength(content.data(), content.size());
     LoadLines(content.data() + skip, content.size() - skip);
     return true;
 }

@@ -301,3 +301,23 @@ void TraversalDirectory(
     }
     closedir(dir);
 }
+
+std::size_t ByteOrderMarkLength(const char* text, std::size_t size)
+{
+    return size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
+ReadFileResult ReadWholeFile(const char* path, std::string& content)
+{
+    content.clear();
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return ReadFileResult::CannotOpen;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        content.append(chunk, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? ReadFileResult::CannotRead : ReadFileResult::Read;
+}

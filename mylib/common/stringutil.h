@@ -1,9 +1,11 @@
 // Free functions over UTF-8 texts shared by the data loaders and the screens: splitting table cells,
 // stepping through characters, display widths (1 for an ASCII character, 2 for any other), words
-// and lines for the rich-text label, placeholder replacement and walking a folder tree. They own
-// nothing and keep no state; malformed UTF-8 ends a walk at the bad byte, it is never guessed at.
+// and lines for the rich-text label, placeholder replacement, walking a folder tree and reading a
+// whole file. They own nothing and keep no state; malformed UTF-8 ends a walk at the bad byte, it is
+// never guessed at.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,3 +56,11 @@ std::string GetDirectoryWithPath(const std::string& path);
 // never followed; entries whose full path would exceed 1,023 characters are skipped with an error.
 void TraversalDirectory(
     const char* folder, const std::function<void(bool isFolder, const char* fullPath, const char* name)>& callback);
+
+// 3 when the text opens with a UTF-8 byte-order mark, else 0.
+std::size_t ByteOrderMarkLength(const char* text, std::size_t size);
+
+// Reads the whole file at the path as given (not through the search paths) into content, which
+// holds exactly the file's bytes on success. Nothing is logged: each caller reports in its own words.
+enum class ReadFileResult { Read, CannotOpen, CannotRead };
+ReadFileResult ReadWholeFile(const char* path, std::string& content);

@@ -306,10 +306,9 @@ int LuaUtils::loadFile(lua_State* L, const char* path)
         chunk = deciphered.c_str();
         size = deciphered.size();
     }
-    if (size >= 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0) {
-        chunk += 3;
-        size -= 3;
-    }
+    const std::size_t mark = ByteOrderMarkLength(chunk, size);
+    chunk += mark;
+    size -= mark;
 
     int status = luaL_loadbufferx(L, chunk, size, path, "bt");
     if (status == LUA_OK)

@@ -2,18 +2,12 @@
 
 #include "engine/containers.h"
 #include "engine/value.h"
+#include "support/deathprobe.h"
 
 namespace
 {
 
-struct Probe : engine::Ref {
-    explicit Probe(int* deaths)
-        : _deaths(deaths)
-    {
-    }
-    ~Probe() override { ++*_deaths; }
-    int* _deaths;
-};
+using Probe = testing_support::DeathProbe;
 
 TEST(RefVector, HoldsOneReferencePerSlot)
 {

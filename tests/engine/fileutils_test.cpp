@@ -6,7 +6,7 @@
 
 #include "engine/fileutils.h"
 #include "engine/log.h"
-#include "tempfolder.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ protected:
         ASSERT_EQ(::chdir(_temp.path().c_str()), 0);
     }
 
-    TempFolder _temp;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kNoUse };
     FileUtils* _files = nullptr;
     std::string _old_cwd;
 };

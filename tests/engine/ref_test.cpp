@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/ref.h"
+#include "support/deathprobe.h"
 
 namespace
 {
 
-struct Probe : engine::Ref {
-    explicit Probe(int* deaths)
-        : _deaths(deaths)
-    {
-    }
-    ~Probe() override { ++*_deaths; }
-    int* _deaths;
-};
+using Probe = testing_support::DeathProbe;
 
 TEST(AutoreleasePool, ReleasesAtClearUnlessRetained)
 {

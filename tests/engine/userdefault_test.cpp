@@ -7,7 +7,7 @@
 #include "engine/fileutils.h"
 #include "engine/log.h"
 #include "engine/userdefault.h"
-#include "tempfolder.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(_temp.ok());
-        FileUtils::getInstance()->setWritablePath(_temp.path());
         UserDefault::destroyInstance();
     }
     void TearDown() override
@@ -31,7 +30,7 @@ protected:
     }
     std::string settingsPath() const { return _temp.path() + "UserDefault.json"; }
 
-    TempFolder _temp;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kWritablePath };
 };
 
 TEST_F(UserDefaultTest, ValuesPersistAcrossInstances)

@@ -6,22 +6,44 @@
 
 #include "engine/fileutils.h"
 
-namespace testing_support {
+namespace testing_support
+{
 
 TempFolder::TempFolder()
+    : TempFolder(kSearchPath | kWritablePath)
+{
+}
+
+TempFolder::TempFolder(unsigned uses)
+    : _uses(uses)
 {
     char pattern[] = "/tmp/varizeri-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    _path = std::string(made ? made : "/tmp") + "/";
-    engine::FileUtils::getInstance()->setSearchPaths({_path});
-    engine::FileUtils::getInstance()->setWritablePath(_path);
+    if (!mkdtemp(pattern))
+        return;
+    _path = std::string(pattern) + "/";
+    if (_uses == kNoUse)
+        return;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (_uses & kKeepSearchPaths)
+        _saved_search_paths = files->getSearchPaths();
+    if (_uses & kSearchPath)
+        files->setSearchPaths({ _path });
+    if (_uses & kWritablePath)
+        files->setWritablePath(_path);
 }
 
 TempFolder::~TempFolder()
 {
+    if (_path.empty())
+        return;
     std::error_code ignored;
     std::filesystem::remove_all(_path, ignored);
-    engine::FileUtils::getInstance()->setSearchPaths({});
+    if (_uses & kKeepSearchPaths)
+        engine::FileUtils::getInstance()->setSearchPaths(_saved_search_paths);
+    else if (_uses & kSearchPath)
+        engine::FileUtils::getInstance()->setSearchPaths({});
+    if (_uses & kWritablePath)
+        engine::FileUtils::getInstance()->setWritablePath("");
 }
 
 std::string TempFolder::write(const std::string& relativePath, const std::string& content) const
@@ -34,4 +56,4 @@ std::string TempFolder::write(const std::string& relativePath, const std::string
     return full.string();
 }
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "engine/fileutils.h"
 #include "engine/log.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -19,26 +16,17 @@ class AppSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/appsettings_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = std::string(pattern) + "/";
-        _saved_paths = engine::FileUtils::getInstance()->getSearchPaths();
+        ASSERT_TRUE(_temp.ok());
         AppSettings::destroySingleton();
     }
-    void TearDown() override
-    {
-        AppSettings::destroySingleton();
-        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
-        std::filesystem::remove_all(_dir);
-    }
+    void TearDown() override { AppSettings::destroySingleton(); }
 
-    std::string _dir;
-    std::vector<std::string> _saved_paths;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kKeepSearchPaths };
 };
 
 TEST_F(AppSettingsTest, ReadsTheShippedFileThroughTheSearchPaths)
 {
-    engine::FileUtils::getInstance()->setSearchPaths({ _dir, VARIZERI_RES_DIR });
+    engine::FileUtils::getInstance()->setSearchPaths({ _temp.path(), VARIZERI_RES_DIR });
     engine::LogCapture capture;
     AppSettings* settings = AppSettings::singleton();
     EXPECT_EQ(settings->getInt("checkcode", "distance", -1), 5);
@@ -50,13 +38,13 @@ TEST_F(AppSettingsTest, ReadsTheShippedFileThroughTheSearchPaths)
 
 TEST_F(AppSettingsTest, MissingFileOrKeyGivesTheDefault)
 {
-    engine::FileUtils::getInstance()->setSearchPaths({ _dir });
+    engine::FileUtils::getInstance()->setSearchPaths({ _temp.path() });
     AppSettings* settings = AppSettings::singleton();
     EXPECT_FALSE(settings->load());
     EXPECT_EQ(settings->getInt("checkcode", "distance", 5), 5);
     EXPECT_EQ(settings->getString("server", "address", "127.0.0.1"), "127.0.0.1");
 
-    std::ofstream(_dir + "settings.ini") << "[server]\naddress = 10.0.0.2:8080\nport=abc\n";
+    _temp.write("settings.ini", "[server]\naddress = 10.0.0.2:8080\nport=abc\n");
     EXPECT_TRUE(settings->load());
     EXPECT_EQ(settings->getString("server", "address", ""), "10.0.0.2:8080");
     EXPECT_EQ(settings->getInt("server", "port", 80), 0);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -105,29 +104,16 @@ TEST(ConfigFileTest, TypedGettersReadLeadingNumbersOrGiveTheDefault)
 class ConfigFileLoadTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/configfile_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(_dir); }
+    void SetUp() override { ASSERT_TRUE(_temp.ok()); }
 
-    std::string write(const std::string& name, const std::string& content)
-    {
-        const std::string path = _dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-    std::string _dir;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kNoUse };
 };
 
 TEST_F(ConfigFileLoadTest, LoadsAFileSkippingTheByteOrderMark)
 {
     // One unterminated line longer than the string buffer still fits the file's buffer.
     const std::string value(700, 'v');
-    const std::string path = write("a.ini", "\xEF\xBB\xBF[s]\nk=" + value);
+    const std::string path = _temp.write("a.ini", "\xEF\xBB\xBF[s]\nk=" + value);
     ConfigFile config(path.c_str());
     EXPECT_EQ(config.GetSections(), (Sections { { "s", { { "k", value } } } }));
 }
@@ -136,8 +122,8 @@ TEST_F(ConfigFileLoadTest, MissingFileFailsAndKeepsWhatWasLoaded)
 {
     ConfigFile config;
     config.LoadFromString("k=1", -1);
-    EXPECT_FALSE(config.Load((_dir + "/missing.ini").c_str()));
-    EXPECT_FALSE(config.Load(_dir.c_str()));
+    EXPECT_FALSE(config.Load((_temp.path() + "missing.ini").c_str()));
+    EXPECT_FALSE(config.Load(_temp.path().c_str()));
     EXPECT_EQ(config.GetInt32("", "k", 0), 1);
 }
 

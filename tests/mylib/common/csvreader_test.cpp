@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/fileutils.h"
 #include "engine/log.h"
 #include "engine/value.h"
 #include "mylib/common/csvreader.h"
 #include "mylib/common/output.h"
+#include "support/outputmask.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -31,31 +29,13 @@ class CSVReaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "csvreader_test_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _folder = pattern;
-        _saved_paths = engine::FileUtils::getInstance()->getSearchPaths();
-        engine::FileUtils::getInstance()->setSearchPaths({ _folder.string() + "/" });
-        _saved_mask = GetOutputMask();
+        ASSERT_TRUE(_temp.ok());
         SetOutputLod(OUTPUT_ERROR, 0);
     }
 
-    void TearDown() override
-    {
-        SetOutputMask(_saved_mask);
-        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
-        std::filesystem::remove_all(_folder);
-    }
-
-    void writeFile(const std::string& name, const std::string& text)
-    {
-        std::ofstream out(_folder / name, std::ios::binary);
-        out << text;
-    }
-
-    std::filesystem::path _folder;
-    std::vector<std::string> _saved_paths;
-    uint32_t _saved_mask = 0;
+    testing_support::OutputMaskGuard _mask;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kSearchPath
+        | testing_support::TempFolder::kKeepSearchPaths };
 };
 
 TEST_F(CSVReaderTest, RowsFollowTheDataFileFormat)
@@ -93,7 +73,7 @@ TEST_F(CSVReaderTest, RowsFollowTheDataFileFormat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile("table.csv", c.text);
+        _temp.write("table.csv", c.text);
         CSVReader reader;
         ASSERT_TRUE(reader.load("table.csv", c.delimiter, c.titleLines));
         ASSERT_EQ(reader.numberOfRows(), int(c.rows.size()));
@@ -119,7 +99,7 @@ TEST_F(CSVReaderTest, UnreadableTablesFailWithTheirLogLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.text)
-            writeFile(c.file, c.text);
+            _temp.write(c.file, c.text);
         engine::LogCapture log;
         CSVReader reader;
         EXPECT_FALSE(reader.load(c.file, ',', 1));
@@ -130,9 +110,9 @@ TEST_F(CSVReaderTest, UnreadableTablesFailWithTheirLogLine)
 
 TEST_F(CSVReaderTest, ReloadReplacesRowsAndFailedLoadKeepsThem)
 {
-    writeFile("a.csv", "t\nid\n1\n2\n");
-    writeFile("b.csv", "t\nid\n3\n");
-    writeFile("bad.csv", "t\n");
+    _temp.write("a.csv", "t\nid\n1\n2\n");
+    _temp.write("b.csv", "t\nid\n3\n");
+    _temp.write("bad.csv", "t\n");
     CSVReader reader;
     ASSERT_TRUE(reader.load("a.csv", ',', 1));
     ASSERT_TRUE(reader.load("b.csv", ',', 1));
@@ -144,7 +124,7 @@ TEST_F(CSVReaderTest, ReloadReplacesRowsAndFailedLoadKeepsThem)
 
 TEST_F(CSVReaderTest, ForEachDataRowStopsAtFalse)
 {
-    writeFile("rows.csv", "t\nid\n1\n2\n3\n");
+    _temp.write("rows.csv", "t\nid\n1\n2\n3\n");
     CSVReader reader;
     ASSERT_TRUE(reader.load("rows.csv", ',', 1));
     std::vector<std::string> seen;

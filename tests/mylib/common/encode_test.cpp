@@ -10,7 +10,7 @@
 #include "engine/log.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/encode.h"
-#include "mylib/common/output.h"
+#include "support/outputmask.h"
 
 namespace
 {
@@ -177,8 +177,7 @@ TEST_F(EncodeTest, CheckDataCodeIsExact)
 
 TEST_F(EncodeTest, BadBlocksGiveNoCodeAndSettingsAreNeverLogged)
 {
-    const uint32_t savedMask = GetOutputMask();
-    SetOutputMask(0xff000000u);
+    testing_support::OutputMaskGuard quiet(0xff000000u);
     engine::LogCapture log;
     const std::string data = "abc";
     EXPECT_EQ(code(data).size(), 32u);
@@ -189,7 +188,6 @@ TEST_F(EncodeTest, BadBlocksGiveNoCodeAndSettingsAreNeverLogged)
     EXPECT_EQ(Encode::generateCheckCodeForURL(data.data(), -1), "");
     EXPECT_FALSE(Encode::checkDataCode(nullptr, 4, ""));
     EXPECT_EQ(log.count("check failed: "), 3u);
-    SetOutputMask(savedMask);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -9,11 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "engine/fileutils.h"
 #include "engine/log.h"
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/output.h"
+#include "support/outputmask.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -40,37 +40,18 @@ class JsonObjectTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "jsonobject_test_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _folder = pattern;
-        _saved_paths = engine::FileUtils::getInstance()->getSearchPaths();
-        engine::FileUtils::getInstance()->setSearchPaths({ _folder.string() + "/" });
-        _saved_mask = GetOutputMask();
+        ASSERT_TRUE(_temp.ok());
         SetOutputLod(OUTPUT_ERROR, 0);
-    }
-
-    void TearDown() override
-    {
-        SetOutputMask(_saved_mask);
-        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
-        std::error_code ignored;
-        std::filesystem::remove_all(_folder, ignored);
-    }
-
-    void writeFile(const std::string& name, const std::string& text)
-    {
-        std::ofstream out(_folder / name, std::ios::binary);
-        out << text;
     }
 
     std::size_t entriesInFolder() const
     {
-        return std::size_t(std::distance(std::filesystem::directory_iterator(_folder), {}));
+        return std::size_t(std::distance(std::filesystem::directory_iterator(_temp.path()), {}));
     }
 
-    std::filesystem::path _folder;
-    std::vector<std::string> _saved_paths;
-    uint32_t _saved_mask = 0;
+    testing_support::OutputMaskGuard _mask;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kSearchPath
+        | testing_support::TempFolder::kKeepSearchPaths };
 };
 
 TEST_F(JsonObjectTest, BuildsCompactText)
@@ -237,9 +218,9 @@ TEST_F(JsonObjectTest, ParseFailureLogsTheTextWhenShort)
 
 TEST_F(JsonObjectTest, LoadFromFile)
 {
-    writeFile("good.json", "{\"lv\":7}");
-    writeFile("empty.json", "");
-    writeFile("cut.json", "{\"lv\":");
+    _temp.write("good.json", "{\"lv\":7}");
+    _temp.write("empty.json", "");
+    _temp.write("cut.json", "{\"lv\":");
     JsonObject doc;
     ASSERT_TRUE(doc.loadFromFile("good.json"));
     EXPECT_EQ(doc.generateJsonString(), "{\"lv\":7}");
@@ -254,8 +235,8 @@ TEST_F(JsonObjectTest, LoadFromFile)
 
 TEST_F(JsonObjectTest, SaveReplacesTheFile)
 {
-    const std::string path = (_folder / "game.sav").string();
-    writeFile("game.sav", "old");
+    const std::string path = _temp.path() + "game.sav";
+    _temp.write("game.sav", "old");
     JsonObject doc;
     doc.setDictInt32("lv", 3);
     ASSERT_TRUE(doc.saveToFile(path.c_str()));
@@ -271,17 +252,17 @@ TEST_F(JsonObjectTest, FailedSaveLeavesTheOldFile)
 {
     JsonObject doc;
     doc.setDictString("big", std::string(4096, 'x').c_str());
-    const std::string target = (_folder / "game.sav").string();
-    writeFile("game.sav", "old");
+    const std::string target = _temp.path() + "game.sav";
+    _temp.write("game.sav", "old");
 
     struct Case {
         const char* name;
         std::string path;
     };
-    const std::filesystem::path folderTarget = _folder / "folder";
+    const std::filesystem::path folderTarget = _temp.path() + "folder";
     std::filesystem::create_directories(folderTarget / "inside");
     const Case cases[] = {
-        { "missing folder", (_folder / "no" / "game.sav").string() },
+        { "missing folder", _temp.path() + "no/game.sav" },
         { "target is a folder", folderTarget.string() },
         { "empty path", "" },
     };

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "engine/fileutils.h"
 #include "engine/log.h"
 #include "engine/ref.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
+#include "support/outputmask.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -30,32 +28,18 @@ class LocalStringTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/localstring_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = std::string(pattern) + "/";
-        std::filesystem::create_directory(_dir + "data");
-        write("data/string.csv", kStringTable);
-        _saved_paths = engine::FileUtils::getInstance()->getSearchPaths();
-        engine::FileUtils::getInstance()->setSearchPaths({ _dir });
-        _saved_mask = GetOutputMask();
+        ASSERT_TRUE(_temp.ok());
+        _temp.write("data/string.csv", kStringTable);
     }
     void TearDown() override
     {
-        SetOutputMask(_saved_mask);
         NewLocalStringMgr::destroySingleton();
-        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
         engine::AutoreleasePool::getInstance()->clear();
-        std::filesystem::remove_all(_dir);
     }
 
-    void write(const std::string& name, const std::string& content)
-    {
-        std::ofstream(_dir + name, std::ios::binary) << content;
-    }
-
-    std::string _dir;
-    std::vector<std::string> _saved_paths;
-    uint32_t _saved_mask = 0;
+    testing_support::OutputMaskGuard _mask;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kSearchPath
+        | testing_support::TempFolder::kKeepSearchPaths };
 };
 
 TEST_F(LocalStringTest, BeforeAnyLoadEveryKeyShowsAsItself)
@@ -117,7 +101,7 @@ TEST_F(LocalStringTest, ResourceSuffixFollowsTheLanguage)
 
 TEST_F(LocalStringTest, OtherTablesAreCommaSeparated)
 {
-    write("data/other.csv", "title\nID,Content-en\nhello,Hi there\n");
+    _temp.write("data/other.csv", "title\nID,Content-en\nhello,Hi there\n");
     NewLocalStringMgr* mgr = NewLocalStringMgr::singleton();
     ASSERT_TRUE(mgr->initWithFileName("data/other.csv", "-en"));
     EXPECT_EQ(mgr->getString("hello"), "Hi there");
@@ -134,7 +118,7 @@ TEST_F(LocalStringTest, FailedLoadLogsTheCheckAndKeepsTheOldStrings)
     EXPECT_FALSE(mgr->initWithFileName("data/missing.csv", "-jp"));
     EXPECT_TRUE(capture.contains("check failed: reader.load(filename, ',', 1)\n"
                                  "file: 'mylib/common/tools', function: 'initWithFileName', line: "));
-    std::filesystem::remove(_dir + "data/string.csv");
+    std::filesystem::remove(_temp.path() + "data/string.csv");
     EXPECT_FALSE(mgr->initWithFileName("data/string.csv", "-xx"));
     EXPECT_TRUE(capture.contains("check failed: reader.load(filename, '\\t', 1)\n"
                                  "file: 'mylib/common/tools', function: 'initWithFileName', line: "));

@@ -9,6 +9,7 @@
 
 #include "engine/log.h"
 #include "mylib/common/output.h"
+#include "support/outputmask.h"
 
 namespace
 {
@@ -36,16 +37,10 @@ protected:
         g_refused_size = 0;
         g_refuse_all = false;
         SetMemPoolSystemAlloc(RecordingAlloc);
-        _mask = GetOutputMask();
-        SetOutputMask(0xff000000u);
     }
-    void TearDown() override
-    {
-        SetMemPoolSystemAlloc(nullptr);
-        SetOutputMask(_mask);
-    }
+    void TearDown() override { SetMemPoolSystemAlloc(nullptr); }
 
-    uint32_t _mask = 0;
+    testing_support::OutputMaskGuard _mask { 0xff000000u };
 };
 
 TEST_F(MemPoolTest, BlockSizesMapToTheirClass)

@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "mylib/common/output.h"
+#include "support/outputmask.h"
 
 namespace
 {
@@ -17,17 +18,12 @@ class MsgMapTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        _saved_mask = GetOutputMask();
         SetOutputLod(OUTPUT_ERROR, 0);
         SetOutputLod(OUTPUT_INFO, 0);
     }
-    void TearDown() override
-    {
-        SetOutputMask(_saved_mask);
-        MsgMap::destroySingleton();
-    }
+    void TearDown() override { MsgMap::destroySingleton(); }
 
-    uint32_t _saved_mask = 0;
+    testing_support::OutputMaskGuard _mask;
 };
 
 TEST_F(MsgMapTest, LoadKeepsFirstNameOfANumberAndSkipsZero)

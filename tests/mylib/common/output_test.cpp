@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/seams.h"
+#include "support/outputmask.h"
 
 namespace
 {
@@ -18,19 +19,16 @@ class OutputTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        _saved_mask = GetOutputMask();
-        SetOutputMask(0xff000cccu);
         engine::setWallClock([] { return kMorning; });
         engine::setTimeZoneOffset(0);
     }
     void TearDown() override
     {
-        SetOutputMask(_saved_mask);
         engine::setWallClock(nullptr);
         engine::setTimeZoneOffset(std::nullopt);
     }
 
-    uint32_t _saved_mask = 0;
+    testing_support::OutputMaskGuard _mask { 0xff000cccu };
 };
 
 int g_check_line = 0;

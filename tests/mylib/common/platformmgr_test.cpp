@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/application.h"
-#include "engine/fileutils.h"
 #include "engine/jni.h"
 #include "engine/log.h"
 #include "mylib/common/platformmgr.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -23,11 +21,7 @@ class PlatformMgrTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "platformmgr_test_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _folder = pattern;
-        _saved_paths = engine::FileUtils::getInstance()->getSearchPaths();
-        engine::FileUtils::getInstance()->setSearchPaths({ _folder.string() + "/" });
+        ASSERT_TRUE(_temp.ok());
         engine::Application* app = engine::Application::getInstance();
         _saved_version = app->getVersion();
         _saved_code = app->getCurrentLanguageCode();
@@ -41,17 +35,10 @@ protected:
         engine::Application* app = engine::Application::getInstance();
         app->setVersion(_saved_version);
         app->setCurrentLanguage(_saved_code, _saved_language);
-        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
-        std::error_code ignored;
-        std::filesystem::remove_all(_folder, ignored);
         PlatformMgr::destroySingleton();
     }
 
-    void writeVersionFile(const std::string& text)
-    {
-        std::ofstream out(_folder / "version", std::ios::binary);
-        out << text;
-    }
+    void writeVersionFile(const std::string& text) { _temp.write("version", text); }
 
     static void answer(
         const char* name, const char* signature, engine::JniValue value, const char* className = kAppActivityClass)
@@ -60,8 +47,8 @@ protected:
             className, name, signature, [value](const std::vector<engine::JniValue>&) { return value; });
     }
 
-    std::filesystem::path _folder;
-    std::vector<std::string> _saved_paths;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kSearchPath
+        | testing_support::TempFolder::kKeepSearchPaths };
     std::string _saved_version;
     std::string _saved_code;
     engine::LanguageType _saved_language = engine::LanguageType::ENGLISH;
@@ -125,7 +112,7 @@ TEST_F(PlatformMgrTest, ResourceVersionComesFromTheVersionFile)
     PlatformMgr* platform = PlatformMgr::singleton();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(_folder / "version");
+        std::filesystem::remove(_temp.path() + "version");
         if (c.text)
             writeVersionFile(c.text);
         EXPECT_EQ(platform->getResVersion(), c.version);

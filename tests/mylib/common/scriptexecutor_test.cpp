@@ -14,7 +14,8 @@
 #include "mylib/component/AudioMgr.h"
 #include "support/tempfolder.h"
 
-namespace {
+namespace
+{
 
 const char* kRootScript = R"(
 events = {}
@@ -42,13 +43,14 @@ function RunStringImpl()
 end
 )";
 
-class ScriptExecutorTest : public ::testing::Test {
+class ScriptExecutorTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         folder.write("root.lua", kRootScript);
         executor = new ScriptExecutor();
-        executor->setRootFile({"root.lua"});
+        executor->setRootFile({ "root.lua" });
         ASSERT_TRUE(executor->start());
         L = executor->getLuaState();
         lua_register(L, "Sleep", ScriptExecutor::LSleep);
@@ -65,29 +67,26 @@ protected:
         engine::setRandomSource(nullptr);
     }
     void run(const std::string& chunk) { ASSERT_EQ(luaL_dostring(L, chunk.c_str()), LUA_OK) << lua_tostring(L, -1); }
-    lua_Integer integer(const std::string& expression)
+    // The value of a Lua expression over the state's globals, read from the stack by read.
+    template <typename Read> auto valueOf(const std::string& expression, Read read)
     {
         run("__value = " + expression);
         lua_getglobal(L, "__value");
-        lua_Integer v = lua_tointeger(L, -1);
+        auto v = read(L);
         lua_pop(L, 1);
         return v;
+    }
+    lua_Integer integer(const std::string& expression)
+    {
+        return valueOf(expression, [](lua_State* state) { return lua_tointeger(state, -1); });
     }
     double number(const std::string& expression)
     {
-        run("__value = " + expression);
-        lua_getglobal(L, "__value");
-        double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
+        return valueOf(expression, [](lua_State* state) { return double(lua_tonumber(state, -1)); });
     }
     bool truth(const std::string& expression)
     {
-        run("__value = " + expression);
-        lua_getglobal(L, "__value");
-        bool v = lua_toboolean(L, -1);
-        lua_pop(L, 1);
-        return v;
+        return valueOf(expression, [](lua_State* state) { return lua_toboolean(state, -1) != 0; });
     }
 
     testing_support::TempFolder folder;
@@ -103,7 +102,7 @@ TEST_F(ScriptExecutorTest, StartsOnlyWithRootFilesAndCallsOpenAndClose)
     empty->release();
 
     EXPECT_EQ(integer("#events"), 1);
-    executor->open();  // reopening closes the old state first
+    executor->open(); // reopening closes the old state first
     L = executor->getLuaState();
     lua_register(L, "Sleep", ScriptExecutor::LSleep);
     EXPECT_EQ(integer("#events"), 1);
@@ -115,9 +114,9 @@ TEST_F(ScriptExecutorTest, SystemTimersFireByAccumulatedUpdateTime)
     lua_Integer every = integer("sw.ScheduelSystemTimer(250, true)");
     for (int i = 0; i < 8; ++i)
         executor->update(0.25f);
-    EXPECT_EQ(integer("#fired"), 9);  // the repeating one 8 times, the one-shot once
-    run("n_once = 0; for _, id in ipairs(fired) do if id == " + std::to_string(once) +
-        " then n_once = n_once + 1 end end");
+    EXPECT_EQ(integer("#fired"), 9); // the repeating one 8 times, the one-shot once
+    run("n_once = 0; for _, id in ipairs(fired) do if id == " + std::to_string(once)
+        + " then n_once = n_once + 1 end end");
     EXPECT_EQ(integer("n_once"), 1);
     run("sw.CancelSystemTimer(" + std::to_string(every) + "); sw.CancelSystemTimer(99999)");
     executor->update(1.0f);
@@ -131,7 +130,7 @@ TEST_F(ScriptExecutorTest, TimersChangedFromTheirOwnCallbackWaitForTheEndOfThePa
     executor->update(0.1f);
     EXPECT_EQ(integer("#fired"), 1);
     run("on_timer = nil");
-    executor->update(0.1f);  // the cancelled one is gone, the new one fires in this pass
+    executor->update(0.1f); // the cancelled one is gone, the new one fires in this pass
     EXPECT_EQ(integer("#fired"), 2);
     EXPECT_EQ(integer("fired[2]"), integer("later"));
 }
@@ -150,7 +149,7 @@ TEST_F(ScriptExecutorTest, OnlyTheLastSleepEndsAndCloseDropsIt)
     executor->open();
     L = executor->getLuaState();
     executor->update(1.0f);
-    EXPECT_EQ(integer("sleeps"), 0);  // the new state never hears of the old sleep
+    EXPECT_EQ(integer("sleeps"), 0); // the new state never hears of the old sleep
 }
 
 TEST_F(ScriptExecutorTest, RandomDrawsStayInRange)
@@ -161,12 +160,12 @@ TEST_F(ScriptExecutorTest, RandomDrawsStayInRange)
         double expected;
     };
     const Case cases[] = {
-        {"sw.rand(5, 1)", 12, 3},
-        {"sw.randi(1, 5)", 4, 5},
-        {"sw.rand(-3, -3)", 77, -3},
-        {"sw.rand(-2147483648, 2147483647)", 0xFFFFFFFFu, INT_MAX},
-        {"sw.rand(1, 2.0)", 50000, 1.5},
-        {"sw.rand(2.0, 1)", 100000, 2.0},
+        { "sw.rand(5, 1)", 12, 3 },
+        { "sw.randi(1, 5)", 4, 5 },
+        { "sw.rand(-3, -3)", 77, -3 },
+        { "sw.rand(-2147483648, 2147483647)", 0xFFFFFFFFu, INT_MAX },
+        { "sw.rand(1, 2.0)", 50000, 1.5 },
+        { "sw.rand(2.0, 1)", 100000, 2.0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -200,7 +199,7 @@ TEST_F(ScriptExecutorTest, ListenedMessagesReachOnMessage)
     L = executor->getLuaState();
     MsgCenter::singleton()->postMsg(42, nullptr);
     engine::Director::getInstance()->mainLoop(1.0f / 60);
-    EXPECT_TRUE(truth("messages == nil"));  // the listeners of the old state are gone
+    EXPECT_TRUE(truth("messages == nil")); // the listeners of the old state are gone
 }
 
 TEST_F(ScriptExecutorTest, StoryTriggerResults)
@@ -239,10 +238,10 @@ TEST_F(ScriptExecutorTest, ScriptFilesStayInsideTheirFolders)
 {
     EXPECT_TRUE(truth("sw.SaveToFile('hello', 'notes.txt')"));
     EXPECT_EQ(std::string(lua_tostring(L, (run("__s = sw.LoadFromFile('notes.txt')"), lua_getglobal(L, "__s"), -1))),
-              "hello");
+        "hello");
     lua_pop(L, 1);
     engine::LogCapture log;
-    for (const char* name : {"../escape.txt", "/tmp/escape.txt", "a/../../b", ".."}) {
+    for (const char* name : { "../escape.txt", "/tmp/escape.txt", "a/../../b", ".." }) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(truth(std::string("sw.SaveToFile('x', '") + name + "')"));
         EXPECT_TRUE(truth(std::string("sw.LoadText('") + name + "') == ''"));
@@ -260,7 +259,7 @@ TEST_F(ScriptExecutorTest, AudioFunctionsPassTheirWords)
     ASSERT_EQ(commands.size(), 4u);
     EXPECT_EQ(commands[0].path, "media/sound/hit.wav");
     EXPECT_FALSE(commands[0].loop);
-    EXPECT_EQ(commands[1].op, "stopEffect");  // "cover" stops the recorded instance
+    EXPECT_EQ(commands[1].op, "stopEffect"); // "cover" stops the recorded instance
     EXPECT_EQ(commands[3].path, "media/bgm/town.mp3");
     EXPECT_TRUE(commands[3].loop);
 }
@@ -275,4 +274,4 @@ TEST_F(ScriptExecutorTest, ScriptErrorsInNativeArgumentsNeverStopTheHost)
     EXPECT_EQ(integer("sleeps"), 1);
 }
 
-}  // namespace
+} // namespace

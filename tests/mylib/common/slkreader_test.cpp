@@ -2,22 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "engine/fileutils.h"
 #include "engine/log.h"
+#include "support/tempfolder.h"
 
 namespace
 {
-
-namespace fs = std::filesystem;
 
 // Rows 1 to 3 of a small sheet, a bounds record naming row 40, and non-cell records in between.
 const char kSheet[] = "ID;PWXL;N;E\r\n"
@@ -38,20 +32,7 @@ const char kSheet[] = "ID;PWXL;N;E\r\n"
 class SlkReaderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        auto* files = engine::FileUtils::getInstance();
-        _saved_writable = files->getWritablePath();
-        _dir = fs::temp_directory_path() / ("slkreader_test_" + std::to_string(::getpid()));
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-        files->setWritablePath(_dir.string() + "/");
-    }
-    void TearDown() override
-    {
-        engine::FileUtils::getInstance()->setWritablePath(_saved_writable);
-        fs::remove_all(_dir);
-    }
+    void SetUp() override { ASSERT_TRUE(_temp.ok()); }
 
     bool parse(CSlkReader& reader, const std::string& text)
     {
@@ -60,15 +41,7 @@ protected:
         return reader.ReadFromString(bytes.data(), bytes.size());
     }
 
-    std::string writeFile(const std::string& name, const std::string& text)
-    {
-        fs::path path = _dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-
-    std::string _saved_writable;
-    fs::path _dir;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kWritablePath };
 };
 
 std::string describe(const SField_tag* cell)
@@ -96,7 +69,7 @@ std::string cellAt(CSlkReader& reader, int row, int column)
 TEST_F(SlkReaderTest, CellsKeepTheirTypeAndPlace)
 {
     CSlkReader reader;
-    ASSERT_TRUE(reader.ReadFromFile(writeFile("sheet.slk", kSheet)));
+    ASSERT_TRUE(reader.ReadFromFile(_temp.write("sheet.slk", kSheet)));
     struct Case {
         int row;
         int column;
@@ -195,7 +168,7 @@ TEST_F(SlkReaderTest, GettersConvertEachCellType)
 TEST_F(SlkReaderTest, ColumnsByLetterAndByName)
 {
     CSlkReader reader;
-    ASSERT_TRUE(reader.ReadFromFile(writeFile("sheet.slk", kSheet)));
+    ASSERT_TRUE(reader.ReadFromFile(_temp.write("sheet.slk", kSheet)));
     EXPECT_EQ(reader.GetFiledNameID("ID"), 1);
     EXPECT_EQ(reader.GetFiledNameID("Name"), 2);
     EXPECT_EQ(reader.GetFiledNameID("Sword"), -1);
@@ -306,17 +279,17 @@ TEST_F(SlkReaderTest, MalformedDataIsLoggedAndTheRestKept)
 TEST_F(SlkReaderTest, ReadingAgainDiscardsTheFirstTable)
 {
     CSlkReader reader;
-    ASSERT_TRUE(reader.ReadFromFile(writeFile("a.slk", kSheet)));
-    ASSERT_TRUE(reader.ReadFromFile(writeFile("b.slk", "C;Y1;X1;K\"Key\"\r\nC;Y2;X1;K1\r\nE\r\n")));
+    ASSERT_TRUE(reader.ReadFromFile(_temp.write("a.slk", kSheet)));
+    ASSERT_TRUE(reader.ReadFromFile(_temp.write("b.slk", "C;Y1;X1;K\"Key\"\r\nC;Y2;X1;K1\r\nE\r\n")));
     EXPECT_EQ(reader.GetMaxLine(), 2);
     EXPECT_EQ(reader.GetFiledNameID("Name"), -1);
     EXPECT_EQ(reader.GetFiledNameID("Key"), 1);
     EXPECT_EQ(cellAt(reader, 2, 2), "none");
 
-    EXPECT_FALSE(reader.ReadFromFile((_dir / "missing.slk").string()));
-    EXPECT_FALSE(reader.ReadFromFile(writeFile("empty.slk", "")));
+    EXPECT_FALSE(reader.ReadFromFile(_temp.path() + "missing.slk"));
+    EXPECT_FALSE(reader.ReadFromFile(_temp.write("empty.slk", "")));
     CSlkReader fresh;
-    EXPECT_FALSE(fresh.ReadFromFile((_dir / "missing.slk").string()));
+    EXPECT_FALSE(fresh.ReadFromFile(_temp.path() + "missing.slk"));
     EXPECT_EQ(fresh.GetMaxLine(), 0);
     EXPECT_EQ(fresh.GotoNextLine(1), 2);
 }
@@ -362,7 +335,7 @@ TEST_F(SlkReaderTest, DebugDumpAppendsToTheWritableFolder)
     ASSERT_TRUE(parse(reader, "C;Y2;X1;K7\r\nC;X3;K0.5\r\nC;Y1;X2;K\"a b\"\r\n"));
     reader.OutDebugInfo();
     reader.OutDebugInfo();
-    std::ifstream in(_dir / "slkinfo.txt", std::ios::binary);
+    std::ifstream in(_temp.path() + "slkinfo.txt", std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     const std::string once = "\r\n\r\nbegin info log:\r\n"

@@ -20,6 +20,7 @@
 
 #include "engine/log.h"
 #include "mylib/common/output.h"
+#include "support/outputmask.h"
 
 namespace
 {
@@ -207,17 +208,8 @@ private:
 class SocketTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        _mask = GetOutputMask();
-        SetOutputMask(0xff000000u);
-        _log = std::make_unique<engine::LogCapture>();
-    }
-    void TearDown() override
-    {
-        _log.reset();
-        SetOutputMask(_mask);
-    }
+    void SetUp() override { _log = std::make_unique<engine::LogCapture>(); }
+    void TearDown() override { _log.reset(); }
 
     // Connects the socket to the server in one step and returns the server's end.
     int Connect(MySocket& socket)
@@ -233,7 +225,7 @@ protected:
     LoopbackServer _server;
     RecordingDelegate _delegate;
     std::unique_ptr<engine::LogCapture> _log;
-    uint32_t _mask = 0;
+    testing_support::OutputMaskGuard _mask { 0xff000000u };
 };
 
 TEST_F(SocketTest, DefaultHandlerDeliversEverythingBuffered)

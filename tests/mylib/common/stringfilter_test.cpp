@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/log.h"
-#include "mylib/common/output.h"
+#include "support/outputmask.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -123,37 +120,15 @@ TEST(StringFilterTest, LinesBecomeKeywords)
 class StringFilterFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/stringfilter_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = pattern;
-    }
-    void TearDown() override
-    {
-        for (const std::string& file : _files)
-            std::remove(file.c_str());
-        rmdir(_dir.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(_temp.ok()); }
 
-    std::string Write(const std::string& name, const std::string& content)
-    {
-        std::string path = _dir + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
-        _files.push_back(path);
-        return path;
-    }
-
-    std::string _dir;
-    std::vector<std::string> _files;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kNoUse };
 };
 
 TEST_F(StringFilterFileTest, FileWithByteOrderMarkAndCrLfLines)
 {
     StringFilter filter;
-    const std::string path = Write("names.txt",
+    const std::string path = _temp.write("names.txt",
         "\xef\xbb\xbf"
         "first\r\n\r\nsecond\r\n");
     EXPECT_TRUE(filter.LoadFromFile(path.c_str()));
@@ -167,7 +142,7 @@ TEST_F(StringFilterFileTest, MissingFileLeavesTheFilterUnchanged)
     engine::LogCapture log;
     StringFilter filter;
     filter.AddKeyword("kept");
-    EXPECT_FALSE(filter.LoadFromFile((_dir + "/missing.txt").c_str()));
+    EXPECT_FALSE(filter.LoadFromFile((_temp.path() + "missing.txt").c_str()));
     EXPECT_TRUE(filter.FindKeyword("kept"));
     EXPECT_EQ(Masked(filter, "kept it"), "* it");
 }
@@ -195,8 +170,7 @@ TEST(StringFilterTest, FilterMasksEachOccurrenceWithOneStar)
 
 TEST(StringFilterTest, FilterNeverWritesPastTheGivenRoom)
 {
-    const uint32_t mask = GetOutputMask();
-    SetOutputMask(0xff000000u);
+    testing_support::OutputMaskGuard quiet(0xff000000u);
     engine::LogCapture log;
     StringFilter filter;
     filter.AddKeyword("bad");
@@ -215,7 +189,6 @@ TEST(StringFilterTest, FilterNeverWritesPastTheGivenRoom)
     filter.Filter("a bad word", out, 0);
     filter.Filter(nullptr, out, 16);
     EXPECT_EQ(out[0], '#');
-    SetOutputMask(mask);
 }
 
 } // namespace

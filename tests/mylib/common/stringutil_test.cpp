@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +10,8 @@
 
 #include "engine/log.h"
 #include "mylib/common/output.h"
+#include "support/outputmask.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -278,16 +279,9 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/stringutil_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _root = pattern;
-        _mask = GetOutputMask();
-    }
-    void TearDown() override
-    {
-        SetOutputMask(_mask);
-        std::error_code error;
-        std::filesystem::remove_all(_root, error);
+        ASSERT_TRUE(_temp.ok());
+        // The walks take folder paths without the final "/".
+        _root = _temp.path().substr(0, _temp.path().size() - 1);
     }
 
     std::vector<Call> walk(const std::string& folder)
@@ -306,8 +300,9 @@ protected:
         return -1;
     }
 
+    testing_support::OutputMaskGuard _mask;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kNoUse };
     std::string _root;
-    uint32_t _mask = 0;
 };
 
 TEST_F(TraversalDirectoryTest, FoldersBeforeTheirContentsAndLinksAsFiles)

@@ -2,19 +2,18 @@
 // tools/encipher_script, and precompiled chunks with lua_dump, so no binary fixture is stored.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/fileutils.h"
 #include "engine/log.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/output.h"
 #include "mylib/wrap/aescrypt.h"
 #include "mylib/wrap/luautils.h"
+#include "support/outputmask.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -59,15 +58,9 @@ class LuaUtilsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/luautils_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = std::string(pattern) + "/";
-        _search_paths = engine::FileUtils::getInstance()->getSearchPaths();
-        engine::FileUtils::getInstance()->setSearchPaths({ _dir });
+        ASSERT_TRUE(_temp.ok());
         // Settings are read afresh from the empty folder: the built-in key applies.
         AppSettings::destroySingleton();
-        _mask = GetOutputMask();
-        SetOutputMask(0xff000000u);
         L = LuaUtils::newLua();
         ASSERT_NE(L, nullptr);
     }
@@ -76,18 +69,7 @@ protected:
     {
         LuaUtils::closeLua(&L);
         EXPECT_EQ(L, nullptr);
-        SetOutputMask(_mask);
         AppSettings::destroySingleton();
-        engine::FileUtils::getInstance()->setSearchPaths(_search_paths);
-        std::filesystem::remove_all(_dir);
-    }
-
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = _dir + name;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
     }
 
     // The truth of a Lua expression over the state's globals.
@@ -102,11 +84,11 @@ protected:
     }
 
     lua_State* L = nullptr;
-    std::string _dir;
+    testing_support::TempFolder _temp { testing_support::TempFolder::kSearchPath
+        | testing_support::TempFolder::kKeepSearchPaths };
 
 private:
-    std::vector<std::string> _search_paths;
-    uint32_t _mask = 0;
+    testing_support::OutputMaskGuard _mask { 0xff000000u };
 };
 
 TEST_F(LuaUtilsTest, SourcePrecompiledAndEncipheredFilesLoadAlike)
@@ -130,7 +112,7 @@ TEST_F(LuaUtilsTest, SourcePrecompiledAndEncipheredFilesLoadAlike)
         SCOPED_TRACE(c.name);
         lua_State* state = LuaUtils::newLua();
         std::swap(state, L);
-        EXPECT_EQ(LuaUtils::loadFile(L, write("script/main.lua", c.bytes).c_str()), LUA_OK);
+        EXPECT_EQ(LuaUtils::loadFile(L, _temp.write("script/main.lua", c.bytes).c_str()), LUA_OK);
         EXPECT_TRUE(holds("loaded == 1 and twice(21) == 42"));
         EXPECT_EQ(lua_gettop(L), 0);
         std::swap(state, L);
@@ -140,8 +122,9 @@ TEST_F(LuaUtilsTest, SourcePrecompiledAndEncipheredFilesLoadAlike)
 
 TEST_F(LuaUtilsTest, FileRunsOncePerModuleName)
 {
-    write("mods/helper.lua", "return {}");
-    ASSERT_EQ(LuaUtils::runString(L, ("package.path = '" + _dir + "mods/?.lua'; require 'helper'").c_str()), LUA_OK);
+    _temp.write("mods/helper.lua", "return {}");
+    ASSERT_EQ(
+        LuaUtils::runString(L, ("package.path = '" + _temp.path() + "mods/?.lua'; require 'helper'").c_str()), LUA_OK);
     ASSERT_EQ(LuaUtils::runString(L, "package.loaded['game.unit'] = true"), LUA_OK);
     const std::string body = "ran = true";
     struct Case {
@@ -158,7 +141,7 @@ TEST_F(LuaUtilsTest, FileRunsOncePerModuleName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        write(c.path, body);
+        _temp.write(c.path, body);
         ASSERT_EQ(LuaUtils::runString(L, "ran = false"), LUA_OK);
         EXPECT_EQ(LuaUtils::loadFile(L, c.path), LUA_OK);
         EXPECT_EQ(holds("ran"), c.runs);
@@ -181,7 +164,8 @@ TEST_F(LuaUtilsTest, LoadResults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.bytes.empty() ? _dir + "absent.lua" : write("script/case.lua", c.bytes);
+        const std::string path
+            = c.bytes.empty() ? _temp.path() + "absent.lua" : _temp.write("script/case.lua", c.bytes);
         engine::LogCapture log;
         EXPECT_EQ(LuaUtils::loadFile(L, path.c_str()), c.status);
         EXPECT_EQ(log.contains("load lua error: "), c.status != LUA_OK);
@@ -197,7 +181,7 @@ TEST_F(LuaUtilsTest, LoadResults)
 TEST_F(LuaUtilsTest, EncipheredFileRunsOnlyItsPlainLength)
 {
     const std::string plain = "a = 1 error('past the plain length')";
-    EXPECT_EQ(LuaUtils::loadFile(L, write("script/cut.lua", WithLength(Encipher(plain), 5)).c_str()), LUA_OK);
+    EXPECT_EQ(LuaUtils::loadFile(L, _temp.write("script/cut.lua", WithLength(Encipher(plain), 5)).c_str()), LUA_OK);
     EXPECT_TRUE(holds("a == 1"));
 }
 
@@ -218,7 +202,7 @@ TEST_F(LuaUtilsTest, MalformedEncipheredFilesRunNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::LogCapture log;
-        EXPECT_NE(LuaUtils::loadFile(L, write("script/bad.lua", c.bytes).c_str()), LUA_OK);
+        EXPECT_NE(LuaUtils::loadFile(L, _temp.write("script/bad.lua", c.bytes).c_str()), LUA_OK);
         EXPECT_TRUE(log.contains("load lua error: "));
         EXPECT_FALSE(log.contains(kBuiltInKey));
         EXPECT_TRUE(holds("ran == nil"));
@@ -229,8 +213,9 @@ TEST_F(LuaUtilsTest, MalformedEncipheredFilesRunNothing)
 TEST_F(LuaUtilsTest, KeyComesFromTheSettings)
 {
     AppSettings::singleton()->setString("script", "key", "another key");
-    EXPECT_NE(LuaUtils::loadFile(L, write("script/old.lua", Encipher("old = true")).c_str()), LUA_OK);
-    EXPECT_EQ(LuaUtils::loadFile(L, write("script/new.lua", Encipher("new = true", "another key")).c_str()), LUA_OK);
+    EXPECT_NE(LuaUtils::loadFile(L, _temp.write("script/old.lua", Encipher("old = true")).c_str()), LUA_OK);
+    EXPECT_EQ(
+        LuaUtils::loadFile(L, _temp.write("script/new.lua", Encipher("new = true", "another key")).c_str()), LUA_OK);
     EXPECT_TRUE(holds("old == nil and new == true"));
 }
 
@@ -456,7 +441,7 @@ TEST_F(LuaUtilsTest, SlkToTable)
 {
     // Row 1 is empty, so the header is row 2; row 4 has no cells and leaves row number 2 without
     // a row.
-    write("data/table.slk",
+    _temp.write("data/table.slk",
         "ID;P\r\n"
         "B;Y6;X4\r\n"
         "C;Y2;X1;K\"Name\"\r\n"
@@ -486,9 +471,9 @@ TEST_F(LuaUtilsTest, SlkToTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(_dir + "data/case.slk");
+        std::filesystem::remove(_temp.path() + "data/case.slk");
         if (c.bytes)
-            write("data/case.slk", c.bytes);
+            _temp.write("data/case.slk", c.bytes);
         engine::LogCapture log;
         EXPECT_FALSE(LuaUtils::slkToTable(L, "data/case.slk"));
         ASSERT_EQ(lua_gettop(L), 1);
@@ -497,7 +482,7 @@ TEST_F(LuaUtilsTest, SlkToTable)
         EXPECT_TRUE(log.contains(c.error));
     }
 
-    write("data/gap.slk", "ID;P\r\nC;Y1;X1;K\"A\"\r\nC;X3;K\"C\"\r\nC;Y2;X1;K1\r\nC;X3;K3\r\nE\r\n");
+    _temp.write("data/gap.slk", "ID;P\r\nC;Y1;X1;K\"A\"\r\nC;X3;K\"C\"\r\nC;Y2;X1;K1\r\nC;X3;K3\r\nE\r\n");
     engine::LogCapture log;
     EXPECT_TRUE(LuaUtils::slkToTable(L, "data/gap.slk"));
     lua_setglobal(L, "rows");
@@ -505,7 +490,7 @@ TEST_F(LuaUtilsTest, SlkToTable)
     EXPECT_TRUE(holds("rows[1].A == 1 and rows[1].C == nil"));
 
     // A far-away row number is reached without visiting the numbers before it.
-    write("data/far.slk", "ID;P\r\nC;Y1;X1;K\"A\"\r\nC;Y2000000000;X1;K7\r\nE\r\n");
+    _temp.write("data/far.slk", "ID;P\r\nC;Y1;X1;K\"A\"\r\nC;Y2000000000;X1;K7\r\nE\r\n");
     EXPECT_TRUE(LuaUtils::slkToTable(L, "data/far.slk"));
     lua_setglobal(L, "rows");
     EXPECT_TRUE(holds("rows[1999999999].A == 7"));
@@ -513,16 +498,16 @@ TEST_F(LuaUtilsTest, SlkToTable)
 
 TEST_F(LuaUtilsTest, FoldersOfScripts)
 {
-    write("lib/sub/deep.lua", "return 'deep'");
-    write("lib/it's/quoted.lua", "return 'quoted'");
-    EXPECT_EQ(LuaUtils::addSearchPath(L, (_dir + "lib").c_str()), LUA_OK);
+    _temp.write("lib/sub/deep.lua", "return 'deep'");
+    _temp.write("lib/it's/quoted.lua", "return 'quoted'");
+    EXPECT_EQ(LuaUtils::addSearchPath(L, (_temp.path() + "lib").c_str()), LUA_OK);
     EXPECT_TRUE(holds("require('deep') == 'deep' and require('quoted') == 'quoted'"));
-    EXPECT_TRUE(holds("package.path:find(\"" + _dir + "lib/it's/?.lua\", 1, true) ~= nil"));
+    EXPECT_TRUE(holds("package.path:find(\"" + _temp.path() + "lib/it's/?.lua\", 1, true) ~= nil"));
 
-    write("all/a.lua", "a = true");
-    write("all/nested/b.lua", "b = true");
-    write("all/c.txt", "c = true");
-    LuaUtils::loadDirectory(L, (_dir + "all").c_str());
+    _temp.write("all/a.lua", "a = true");
+    _temp.write("all/nested/b.lua", "b = true");
+    _temp.write("all/c.txt", "c = true");
+    LuaUtils::loadDirectory(L, (_temp.path() + "all").c_str());
     EXPECT_TRUE(holds("a and b and c == nil"));
 
     ASSERT_EQ(luaL_loadstring(L, "first = (second or 0) + 1"), LUA_OK);
