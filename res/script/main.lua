@@ -57,3 +57,7 @@ function RunStringImpl()
     sw.RegisterCoroutine(co)
     resume(co)
 end
+
+-- Tables the native side reads during fights. Other root files may have filled them already.
+g_monster_ai = g_monster_ai or {}
+_battle = _battle or { _time = 0 }

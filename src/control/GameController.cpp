@@ -1,0 +1,938 @@
+#include "src/control/GameController.h"
+
+#include <ctime>
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/fileutils.h"
+#include "engine/seams.h"
+#include "engine/value.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/mytimer.h"
+#include "mylib/common/output.h"
+#include "mylib/common/tools.h"
+#include "mylib/component/Veil.h"
+#include "src/control/ScriptMgr.h"
+#include "src/model/BPTaskTemplate.h"
+#include "src/model/DiaryTemplate.h"
+#include "src/model/DropTemplate.h"
+#include "src/model/Entity.h"
+#include "src/model/EquipEffect.h"
+#include "src/model/GameMap.h"
+#include "src/model/GoodsTemplate.h"
+#include "src/model/Hero.h"
+#include "src/model/Item.h"
+#include "src/model/MapObject.h"
+#include "src/model/MapTemplate.h"
+#include "src/model/Monster.h"
+#include "src/model/MyPlayer.h"
+#include "src/model/Pet.h"
+#include "src/model/RecipeTemplate.h"
+#include "src/model/SkillMgr.h"
+#include "src/model/SkillTemplate.h"
+#include "src/model/TrapTemplate.h"
+#include "src/model/Unit.h"
+
+namespace
+{
+
+GameController* s_controller = nullptr;
+
+engine::Dictionary* newPayload()
+{
+    return engine::Dictionary::create();
+}
+
+void setU(engine::Dictionary* d, const char* key, unsigned v)
+{
+    d->setString(key, StringWithFormat("%u", v));
+}
+
+void setI(engine::Dictionary* d, const char* key, int v)
+{
+    d->setString(key, StringWithFormat("%d", v));
+}
+
+void setF(engine::Dictionary* d, const char* key, float v)
+{
+    d->setString(key, StringWithFormat("%f", double(v)));
+}
+
+void setS(engine::Dictionary* d, const char* key, const std::string& v)
+{
+    d->setString(key, v);
+}
+
+// The wait-veil bit of floor changes.
+constexpr unsigned kVeilFloorChange = 256;
+
+// Items with drop rules of their own, and the function that unlocks the endless ticket.
+constexpr unsigned kEndlessTicket = 610001;
+constexpr unsigned kRareDrop = 610006;
+constexpr int kRareDropLimit = 4;
+constexpr int kEndlessFunction = 9;
+
+// The medicine ids the two bottles report to the effects.
+constexpr unsigned kRedMedicine = 999997;
+constexpr unsigned kBlueMedicine = 999998;
+
+const char* const kRootScripts[] = {
+    "script/uni/msgnumber.lua",
+    "script/uni/colletion.lua",
+    "script/uni/utils.lua",
+    "script/common.lua",
+    "script/define.lua",
+    "script/formular.lua",
+    "script/skill.lua",
+    "script/monsterai.lua",
+    "script/encounter.lua",
+    "script/story.lua",
+    "script/main.lua",
+};
+
+// Holds a unit for the length of a rule, so that a death that removes it from the floor and the
+// registry cannot free it while the rule still reads it.
+class UnitHold
+{
+public:
+    explicit UnitHold(Unit* unit)
+        : _unit(unit)
+    {
+        engine::safeRetain(_unit);
+    }
+    ~UnitHold() { engine::safeRelease(_unit); }
+    UnitHold(const UnitHold&) = delete;
+    UnitHold& operator=(const UnitHold&) = delete;
+
+private:
+    Unit* _unit;
+};
+
+} // namespace
+
+GameController* GameController::singleton()
+{
+    if (!s_controller)
+        s_controller = new GameController();
+    return s_controller;
+}
+
+void GameController::destroySingleton()
+{
+    if (!s_controller)
+        return;
+    GameController* controller = s_controller;
+    s_controller = nullptr;
+    controller->release();
+}
+
+GameController::GameController()
+    : _last_update_time(int64_t(engine::wallClockSeconds()))
+{
+}
+
+GameController::~GameController()
+{
+    cleanup();
+}
+
+void GameController::post(const char* name, engine::Ref* payload)
+{
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(name), payload);
+}
+
+bool GameController::isFunctionUnlocked(int function) const
+{
+    if (function < 0 || function > 63)
+        return false;
+    return (_function_unlocks >> function) & 1u;
+}
+
+void GameController::setFunctionUnlock(int function, bool on)
+{
+    MYLIB_CHECK_RETURN_VOID(function >= 0 && function <= 63);
+    const uint64_t bit = uint64_t(1) << function;
+    if (on)
+        _function_unlocks |= bit;
+    else
+        _function_unlocks &= ~bit;
+}
+
+// ---- relays of the screens -------------------------------------------------------------------
+
+void GameController::feedbackEscape()
+{
+    post("C_ESCAPE_BATTLE");
+}
+
+void GameController::feedbackQTEEnd(int r)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "r", r);
+    post("C_QTE_END", d);
+}
+
+void GameController::feedbackCleanPackageEnd(bool get)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "get", get ? 1 : 0);
+    post("C_END_CLEAN_PACK", d);
+}
+
+void GameController::feedbackUnitAnimationStart(unsigned ik, int state)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    setI(d, "state", state);
+    post("C_UNIT_ANIM_START", d);
+}
+
+void GameController::feedbackUnitAnimationComplete(unsigned ik, int state, int loops)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    setI(d, "state", state);
+    setI(d, "loopc", loops);
+    post("C_UNIT_ANIM_COMPLETE", d);
+}
+
+void GameController::feedbackUnitAnimationEvent(
+    unsigned ik, int state, const std::string& name, int intValue, float floatValue, const std::string& stringValue)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    setI(d, "state", state);
+    setS(d, "name", name);
+    setI(d, "int_val", intValue);
+    setF(d, "flt_val", floatValue);
+    setS(d, "str_val", stringValue);
+    post("C_UNIT_ANIM_EVENT", d);
+}
+
+// ---- client messages ------------------------------------------------------------------------
+
+void GameController::notifyPlayerAssetChange()
+{
+    post("C_PLAYER_ASSET_CHANGE");
+}
+
+void GameController::notifyPlayerAttribChange()
+{
+    post("C_PLAYER_ATTRIB_CHANGE");
+}
+
+void GameController::notifyPackageChange()
+{
+    post("C_PACKAGE_CHANGE");
+}
+
+void GameController::notifyOwnPetChange()
+{
+    post("C_OWN_PET_CHANGE");
+}
+
+void GameController::notifyPetAttribChange(unsigned petID)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "id", petID);
+    post("C_PET_ATTRIB_CHANGE", d);
+}
+
+void GameController::notifyDamage(
+    unsigned ik, DamageMode mode, DamageType type, int total, int hitPoints, bool critical, bool protect)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    setI(d, "mode", int(mode));
+    setI(d, "type", int(type));
+    setI(d, "d", total);
+    setI(d, "hp", hitPoints);
+    setI(d, "crit", critical ? 1 : 0);
+    setI(d, "prot", protect ? 1 : 0);
+    post("C_UNIT_DAMAGE", d);
+}
+
+void GameController::notifyRecover(
+    unsigned ik, DamageMode mode, int hitPointsGained, int hitPoints, int manaGained, int mana)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "ik", int(ik));
+    setI(d, "mode", int(mode));
+    setI(d, "rhp", hitPointsGained);
+    setI(d, "hp", hitPoints);
+    setI(d, "rmp", manaGained);
+    setI(d, "mp", mana);
+    post("C_UNIT_RECOVER", d);
+}
+
+void GameController::notifyGlobalEffect(int t, engine::Ref* par)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "t", t);
+    if (par)
+        d->setObject(par, "par");
+    post("C_GLOBAL_EFFECT", d);
+}
+
+void GameController::gotoCamp(const std::string& from)
+{
+    engine::Dictionary* d = newPayload();
+    setS(d, "from", from);
+    post("C_GOTO_CAMP", d);
+}
+
+void GameController::gotoLobby(const std::string& from)
+{
+    engine::Dictionary* d = newPayload();
+    setS(d, "from", from);
+    post("C_GOTO_LOBBY", d);
+}
+
+void GameController::notifyUnitChangeState(unsigned ik, bool loop, float rate)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    setI(d, "loop", loop ? 1 : 0);
+    setF(d, "rate", rate);
+    post("C_UNIT_CHANGE_STATE", d);
+}
+
+void GameController::notifyUnitChangeAttrib(unsigned ik)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    post("C_UNIT_CHANGE_ATTR", d);
+}
+
+void GameController::notifyAttackHit(
+    unsigned strikerIK, unsigned victimIK, Direction dir, int victimHP, const DamageInfo& blow, bool protect)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik1", strikerIK);
+    setU(d, "ik2", victimIK);
+    setI(d, "hit", blow.hit ? 1 : 0);
+    setI(d, "base_dam", blow.damage[DAMAGE_PHYSICAL]);
+    setI(d, "fire_dam", blow.damage[DAMAGE_FIRE]);
+    setI(d, "cold_dam", blow.damage[DAMAGE_COLD]);
+    setI(d, "light_dam", blow.damage[DAMAGE_LIGHT]);
+    setI(d, "poison_dam", blow.damage[DAMAGE_POISON]);
+    setI(d, "critical", blow.critical ? 1 : 0);
+    setI(d, "protect", protect ? 1 : 0);
+    setI(d, "hp", victimHP);
+    setI(d, "atk_dir", int(dir));
+    post("C_ATTACK_HIT", d);
+}
+
+void GameController::notifySwitchMapObject(unsigned objectIK, bool broken)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "obj_ik", objectIK);
+    setI(d, "broken", broken ? 1 : 0);
+    post("C_SWITCH_MAP_OBJECT", d);
+}
+
+void GameController::notifyLevelUp(int oldLevel, int newLevel)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "old", oldLevel);
+    setI(d, "new", newLevel);
+    post("C_PLAYER_LEVEL_UP", d);
+}
+
+void GameController::notifyObtainBaseAsset(int exp, int gold, int diamond)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "exp", exp);
+    setI(d, "gold", gold);
+    setI(d, "diamond", diamond);
+    post("C_OBTAIN_BASE_ASSET", d);
+}
+
+void GameController::notifyObtainBottle(BottleType kind, unsigned sourceIK)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "bt", int(kind));
+    setU(d, "src_ik", sourceIK);
+    post("C_OBTAIN_BOTTLE", d);
+}
+
+void GameController::notifyEnterBattle(unsigned targetIK)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "tik", targetIK);
+    post("C_ENTER_BATTLE", d);
+}
+
+void GameController::notifyLeaveBattle(unsigned templateID, int rank, int level, BattleResult result)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "emid", templateID);
+    setI(d, "emrank", rank);
+    setI(d, "emlv", level);
+    setI(d, "ret", int(result));
+    post("C_LEAVE_BATTLE", d);
+}
+
+void GameController::notifyTaskChange()
+{
+    post("C_TASK_CHANGE");
+}
+
+void GameController::notifyTaskReward(int index)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "i", index);
+    post("C_TASK_REWARD", d);
+}
+
+void GameController::notifyAskReturn(unsigned ik)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    post("C_ASK_RETURN", d);
+}
+
+void GameController::notifyAddReturnPower(int n, unsigned sourceIK)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "n", n);
+    setU(d, "src", sourceIK);
+    post("C_ADD_RETURN_POWER", d);
+}
+
+void GameController::notifyAddEndlessScore(int n, unsigned sourceIK)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "n", n);
+    setU(d, "src", sourceIK);
+    post("C_ADD_ENDLESS_SCORE", d);
+}
+
+void GameController::notifyCampNpcAnimations(const std::string& npc, const char* const* names)
+{
+    engine::Dictionary* d = newPayload();
+    setS(d, "npc", npc);
+    for (int i = 0; names && names[i]; ++i)
+        d->setString(StringWithFormat("anim%d", i), names[i]);
+    post("C_CAMP_NPC_ANIM", d);
+}
+
+void GameController::notifyLearnSkill(unsigned skillID)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "sid", skillID);
+    post("C_LEARN_SKILL", d);
+}
+
+void GameController::notifyUpgradeSkill(unsigned skillID)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "sid", skillID);
+    post("C_UPGRADE_SKILL", d);
+}
+
+void GameController::notifyAbnormalStatus(unsigned ik, AbnormalStatus status, bool added, int count)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    setI(d, "s", int(status));
+    setI(d, "val", count);
+    post(added ? "C_UNIT_ADD_ABNORMAL" : "C_UNIT_REMOVE_ABNORMAL", d);
+}
+
+void GameController::notifyBodyEffect(
+    const std::string& effect, unsigned ik, const std::string& slot, const std::string& key)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    setS(d, "eff", effect);
+    setS(d, "slot", slot);
+    setS(d, "key", key);
+    post("C_SKILL_BODY_EFFECT", d);
+}
+
+void GameController::notifySceneEffect(
+    const std::string& effect, const std::string& root, unsigned positionIK, const std::string& positionSlot)
+{
+    engine::Dictionary* d = newPayload();
+    setS(d, "eff", effect);
+    setS(d, "root", root);
+    setU(d, "pos_ik", positionIK);
+    setS(d, "pos_slot", positionSlot);
+    post("C_SKILL_SCENE_EFFECT", d);
+}
+
+void GameController::notifyFlyEffect(int mode, int track, int direction, const std::string& effect, unsigned sourceIK,
+    const std::string& sourceSlot, unsigned targetIK, const std::string& targetSlot, float duration)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "mode", mode);
+    setI(d, "track", track);
+    setI(d, "dir", direction);
+    setS(d, "eff", effect);
+    setU(d, "src_ik", sourceIK);
+    setU(d, "tgt_ik", targetIK);
+    setS(d, "src_slot", sourceSlot);
+    setS(d, "tgt_slot", targetSlot);
+    setF(d, "dur", duration);
+    post("C_SKILL_FLY_EFFECT", d);
+}
+
+void GameController::notifyHeroVisible(bool visible, bool ae)
+{
+    engine::Dictionary* d = newPayload();
+    setI(d, "vis", visible ? 1 : 0);
+    setI(d, "ae", ae ? 1 : 0);
+    post("C_HERO_VISIBLE", d);
+}
+
+void GameController::notifyAddMapObject(unsigned ik)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    post("C_ADD_MAP_OBJECT", d);
+}
+
+void GameController::notifyEquipmentChange(bool changed)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", playerIndexKey());
+    setI(d, "change", changed ? 1 : 0);
+    post("C_EQUIPMENT_CHANGE", d);
+}
+
+void GameController::notifyUnitMove(unsigned ik, const engine::Vec2& position)
+{
+    const TileCoord tile = GameMap::calTileWithPosition(position);
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    setF(d, "x", position.x);
+    setF(d, "y", position.y);
+    setI(d, "col", tile.col);
+    setI(d, "row", tile.row);
+    post("C_UNIT_MOVE", d);
+}
+
+void GameController::notifyOpenMapBox(unsigned objectIK, unsigned itemIK, int num)
+{
+    engine::Dictionary* d = newPayload();
+    setU(d, "obj_ik", objectIK);
+    setU(d, "item_ik", itemIK);
+    setI(d, "num", num);
+    if (auto* object = EntityMgr::singleton()->getEntity<MapObject>(objectIK))
+        setI(d, "obj_param", object->getParam());
+    post("C_OPEN_MAP_BOX", d);
+}
+
+void GameController::notifyPassTrans(bool near)
+{
+    if (near && _game_map)
+        _game_map->setPassed(true);
+    engine::Dictionary* d = newPayload();
+    setI(d, "near", near ? 1 : 0);
+    post("C_PASS_TRANS", d);
+}
+
+void GameController::notifyObtainItem(Item* item, Entity* source)
+{
+    MYLIB_CHECK_RETURN_VOID(item);
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", item->getIndexKey());
+    setU(d, "src", source ? source->getIndexKey() : 0u);
+    post("C_OBTAIN_ITEM", d);
+}
+
+void GameController::notifyUnitActionRate(unsigned ik)
+{
+    Unit* unit = EntityMgr::singleton()->getEntity<Unit>(ik);
+    MYLIB_CHECK_RETURN_VOID(unit);
+    engine::Dictionary* d = newPayload();
+    setU(d, "ik", ik);
+    setF(d, "rate", unit->getFinActionRate());
+    post("C_UNIT_ACTION_RATE", d);
+}
+
+// ---- lifecycle --------------------------------------------------------------------------------
+
+void GameController::init()
+{
+    initTemplates();
+
+    std::vector<std::string> roots;
+    for (const char* name : kRootScripts)
+        roots.push_back(engine::FileUtils::getInstance()->fullPathForFilename(name));
+    ScriptMgr::singleton()->setRootFile(roots);
+    ScriptMgr::singleton()->start();
+
+    createPlayer();
+    // A second init without a cleanup in between must not lose the floor it replaces.
+    engine::safeRelease(_game_map);
+    _game_map = new GameMap();
+}
+
+void GameController::initTemplates()
+{
+    EntityMgr* mgr = EntityMgr::singleton();
+    mgr->clearAllTemplates();
+    mgr->initTemplatesWithFile<HeroTemplate>("data/exp.csv", nullptr);
+    mgr->initTemplatesWithFile<MonsterStatTemplate>("data/monsterstats.csv", nullptr);
+    mgr->initTemplatesWithFile<MonsterTemplate>("data/monster.csv", nullptr);
+    mgr->initTemplatesWithFile<EquipEffectTemplate>("data/properties.csv", nullptr);
+    mgr->initTemplatesWithFile<MapTemplate>("data/map.csv", nullptr);
+    mgr->initTemplatesWithFile<DropTemplate>("data/drop.csv", nullptr);
+    mgr->initTemplatesWithFile<GoodsTemplate>("data/shop.csv", nullptr);
+    mgr->initTemplatesWithFile<SkillTemplate>("data/skill.csv", nullptr);
+    mgr->initTemplatesWithFile<TrapTemplate>("data/trap.csv", nullptr);
+    mgr->initTemplatesWithFile<RecipeTemplate>("data/recipe.csv", nullptr);
+    mgr->initTemplatesWithFile<DiaryTemplate>("data/diary.csv", nullptr);
+    mgr->initTemplatesWithFile<PetTemplate>("data/henchman.csv", nullptr);
+    mgr->initTemplatesWithFile<PetStatTemplate>("data/henchmanstats.csv", nullptr);
+    mgr->initTemplatesWithFile<BPTaskTemplate>("data/bptask.csv", nullptr);
+    mgr->initTemplatesWithFile<EquipmentTemplate>(
+        "data/equip.csv", [mgr](EquipmentTemplate* temp) { mgr->addTemplate("ItemTemplate", temp); });
+    mgr->initTemplatesWithFile<ConsumableTemplate>(
+        "data/item.csv", [mgr](ConsumableTemplate* temp) { mgr->addTemplate("ItemTemplate", temp); });
+    MapTemplate::connectMaps();
+    SkillMgr::singleton()->init();
+    RecipeMgr::singleton()->init();
+}
+
+void GameController::update(float dt)
+{
+    const int64_t now = int64_t(engine::wallClockSeconds());
+    const std::tm last = engine::localTime(_last_update_time);
+    const std::tm today = engine::localTime(now);
+    if (last.tm_yday != today.tm_yday && _my_player)
+        onNewDay();
+    _last_update_time = now;
+
+    EntityMgr::singleton()->update(dt);
+    if (_game_map)
+        _game_map->update(dt);
+    ScriptMgr::singleton()->update(dt);
+}
+
+void GameController::cleanup()
+{
+    MsgCenter::singleton()->removeReceiver(this);
+    ScriptMgr::singleton()->end();
+    EntityMgr::singleton()->clearAllEntities();
+    _my_player = nullptr;
+    engine::safeRelease(_game_map);
+    EntityMgr::singleton()->clearAllTemplates();
+}
+
+bool GameController::isInEndlessMap() const
+{
+    return _game_map && _game_map->getTemplate() && _game_map->getTemplate()->isEndlessMap();
+}
+
+bool GameController::isInTower() const
+{
+    return false;
+}
+
+int GameController::getItemDropLevel() const
+{
+    if (!_my_player)
+        return 1;
+    if (isInTower() && _game_map)
+        return _game_map->getMapLevel();
+    return playerMaxLevel();
+}
+
+// ---- combat rules -----------------------------------------------------------------------------
+
+void GameController::dealKillUnit(unsigned killerIK, unsigned victimIK, KillMode mode)
+{
+    Unit* killer = EntityMgr::singleton()->getEntity<Unit>(killerIK);
+    Unit* victim = EntityMgr::singleton()->getEntity<Unit>(victimIK);
+    if (!killer || !victim)
+        return;
+    UnitHold holdKiller(killer);
+    UnitHold holdVictim(victim);
+    const int monstersBefore = _game_map ? _game_map->getMonsterCount() : 0;
+    killer->onKillUnit(victim, mode);
+    killer->onKillEnemy(victim, mode);
+    victim->die();
+    if (monstersBefore >= 1 && _game_map && _game_map->getMonsterCount() == 0) {
+        post("C_ALL_MONSTER_KILLED");
+        MapTemplate* temp = _game_map->getTemplate();
+        if (temp && temp->isBossMap())
+            raisePlayerMaxFloor(temp->getFloor() + 1);
+    }
+}
+
+void GameController::dealDamageUnit(unsigned skillID, unsigned sourceIK, unsigned targetIK, DamageMode mode,
+    DamageType type, int amount, bool criticalRequest, bool thirdFlag, bool passOn)
+{
+    Unit* source = EntityMgr::singleton()->getEntity<Unit>(sourceIK);
+    Unit* target = EntityMgr::singleton()->getEntity<Unit>(targetIK);
+    MYLIB_CHECK_RETURN_VOID(source && target);
+    UnitHold holdSource(source);
+    UnitHold holdTarget(target);
+    DamageInfo hit = source->calSkillDamage(target, skillID, mode, type, amount, criticalRequest, thirdFlag);
+    bool protect = false;
+    target->beDamaging(hit, &protect);
+    const int damage = hit.total();
+    if (damage != 0)
+        target->beHurt(mode, damage);
+    notifyDamage(target->getIndexKey(), mode, type, damage, target->getCurHP(), hit.critical, protect);
+    if (passOn && damage > 0)
+        target->onDamagedByEnemy(source, hit, damage);
+    if (source->isDead() || target->isDead())
+        post("C_DEATH_CLEARING");
+}
+
+void GameController::dealHurtUnit(DamageMode mode, DamageType type, Unit* unit, int amount, bool critical)
+{
+    MYLIB_CHECK_RETURN_VOID(unit);
+    UnitHold hold(unit);
+    DamageInfo hit;
+    hit.mode = mode;
+    hit.type = type;
+    hit.hit = true;
+    hit.critical = critical;
+    hit.setAmount(type, amount);
+    const int damage = hit.total();
+    if (damage != 0)
+        unit->beHurt(mode, damage);
+    notifyDamage(unit->getIndexKey(), mode, type, damage, unit->getCurHP(), critical, false);
+    if (unit->isDead())
+        post("C_DEATH_CLEARING");
+}
+
+void GameController::dealRecoverUnit(Unit* unit, DamageMode mode, int hitPoints, int mana, bool passOn)
+{
+    MYLIB_CHECK_RETURN_VOID(unit);
+    UnitHold hold(unit);
+    const int hpDue = unit->calRecover(mode, ATTRIB_MAX_HP, hitPoints);
+    const int mpDue = unit->calRecover(mode, ATTRIB_MAX_MP, mana);
+    const int hpGained = unit->recoverHP(hpDue);
+    const int mpGained = unit->recoverMP(mpDue);
+    if (hpGained > 0 || mpGained > 0) {
+        notifyRecover(unit->getIndexKey(), mode, hpGained, unit->getCurHP(), mpGained, unit->getCurMP());
+        notifyPlayerAttribChange();
+    }
+    if (!passOn)
+        return;
+    if (hpDue > 0)
+        unit->onRecovered(mode, ATTRIB_MAX_HP, hpGained, hpDue);
+    if (mpDue > 0)
+        unit->onRecovered(mode, ATTRIB_MAX_MP, mpGained, mpDue);
+}
+
+void GameController::dealAreaKill()
+{
+    auto* timer = new MyTimer(false);
+    retain();
+    timer->initWithDelayOneShot(0.45f, [this, timer] {
+        finishAreaKill();
+        timer->release();
+        release();
+    });
+    notifyGlobalEffect(2);
+    Veil::singleton()->setEnabled(true, kVeilFloorChange, -1.0f, true);
+}
+
+void GameController::finishAreaKill()
+{
+    Veil::singleton()->setEnabled(false, kVeilFloorChange, 60.0f, false);
+    Unit* hero = playerUnit();
+    if (!hero || !_game_map)
+        return;
+    const TileCoord centre = hero->getTilePosition();
+    std::vector<std::pair<int, unsigned>> victims; // rank, index key
+    for (int row = centre.row - 7; row <= centre.row + 7; ++row) {
+        for (int col = centre.col - 4; col <= centre.col + 4; ++col) {
+            if ((col == centre.col && row == centre.row) || !GameMap::isInside(col, row))
+                continue;
+            const unsigned occupant = _game_map->getTile(col, row).occupant;
+            int rank = 0;
+            if (occupant != 0 && monsterRank(occupant, &rank) && rank <= 3)
+                victims.emplace_back(rank, occupant);
+        }
+    }
+    std::stable_sort(victims.begin(), victims.end(),
+        [](const std::pair<int, unsigned>& a, const std::pair<int, unsigned>& b) { return a.first > b.first; });
+    const unsigned heroIK = hero->getIndexKey();
+    for (const auto& victim : victims)
+        dealKillUnit(heroIK, victim.second, KillMode::DIRECT);
+}
+
+// ---- player and monster access ------------------------------------------------------------------
+
+void GameController::createPlayer()
+{
+    MyPlayer* old = _my_player;
+    MyPlayer* player = EntityMgr::singleton()->createEntity<MyPlayer>(1);
+    MYLIB_CHECK_RETURN_VOID(player);
+    EntityMgr::singleton()->addEntity(player);
+    _my_player = player;
+    if (old)
+        EntityMgr::singleton()->removeEntity(old);
+}
+
+void GameController::onNewDay()
+{
+    _my_player->onNewDay();
+}
+
+Unit* GameController::playerUnit() const
+{
+    return _my_player;
+}
+
+unsigned GameController::playerIndexKey() const
+{
+    return _my_player ? _my_player->getIndexKey() : 0;
+}
+
+int GameController::playerMaxLevel() const
+{
+    return _my_player ? _my_player->getMaxLevel() : 1;
+}
+
+void GameController::raisePlayerMaxFloor(int floor)
+{
+    if (_my_player)
+        _my_player->setMaxFloor(std::max(_my_player->getMaxFloor(), floor));
+}
+
+bool GameController::monsterRank(unsigned ik, int* rank) const
+{
+    Monster* monster = EntityMgr::singleton()->getEntity<Monster>(ik);
+    if (!monster)
+        return false;
+    *rank = monster->getRank();
+    return true;
+}
+
+unsigned GameController::calItemIDWithDropSet(const ProbabilitySet<unsigned>& set, int level)
+{
+    int luck = _my_player ? _my_player->getFinLuck() : 0;
+    if (isInEndlessMap())
+        luck = luck * 3 / 5;
+    unsigned candidate = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const unsigned dropID = ScriptMgr::singleton()->calDropID(set, luck, level);
+        DropTemplate* drop = EntityMgr::singleton()->getTemplate<DropTemplate>(dropID);
+        if (!drop)
+            continue;
+        candidate = drop->getRandomItemID();
+        if (candidate == kEndlessTicket && !isFunctionUnlocked(kEndlessFunction)) {
+            luck /= 2;
+            continue;
+        }
+        if (candidate == kRareDrop) {
+            if (_my_player && _my_player->getItemDropCount(kRareDrop) < kRareDropLimit) {
+                _my_player->addItemDropCount(kRareDrop, 1);
+                return candidate;
+            }
+            luck /= 2;
+            continue;
+        }
+        return candidate;
+    }
+    if (candidate == kRareDrop && _my_player)
+        _my_player->addItemDropCount(kRareDrop, 1);
+    return candidate;
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+int GameController::feedbackUseBottle(BottleType bottle)
+{
+    MYLIB_CHECK_RETURN(_my_player, 2);
+    MyPlayer* player = _my_player;
+    if (player->isBottleCDing(bottle))
+        return 204;
+    if (player->getBottle(bottle) < 1)
+        return 202;
+    const bool red = bottle == BOTTLE_RED;
+    if (red && (player->getCurHP() < 1 || player->getCurHP() >= player->getFinMaxHP()))
+        return 203;
+    if (!red && player->getCurMP() >= player->getFinMaxMP())
+        return 203;
+
+    int bottles[2] = { player->getBottle(BOTTLE_RED), player->getBottle(BOTTLE_BLUE) };
+    bottles[red ? 0 : 1] -= 1;
+    player->setBottle(bottles);
+
+    int gained = 0;
+    if (player->onUsingMedicine(red ? kRedMedicine : kBlueMedicine)) {
+        const UnitAttrib attribute = red ? ATTRIB_MAX_HP : ATTRIB_MAX_MP;
+        const int64_t maximum = red ? player->getFinMaxHP() : player->getFinMaxMP();
+        const int amount = player->calRecover(DamageMode::BOTTLE, attribute, int((maximum + 1) / 2));
+        gained = red ? player->recoverHP(amount) : player->recoverMP(amount);
+        player->onRecovered(DamageMode::BOTTLE, attribute, gained, amount);
+    }
+    player->beginBottleCD(bottle);
+    if (gained > 0)
+        notifyRecover(player->getIndexKey(), DamageMode::BOTTLE, red ? gained : 0, player->getCurHP(), red ? 0 : gained,
+            player->getCurMP());
+    engine::Dictionary* d = newPayload();
+    setI(d, "tag", int(bottle));
+    setF(d, "t", PLAYER_BOTTLE_CD);
+    post("C_USE_BOTTLE", d);
+    notifyPlayerAttribChange();
+    notifyPlayerAssetChange();
+    return 0;
+}
+
+int GameController::feedbackTriggerTrap(DamageType type)
+{
+    MYLIB_CHECK_RETURN(_my_player, 0);
+    MyPlayer* hero = _my_player;
+    if (hero->isDead() || hero->getState() == UnitState::ATTACK)
+        return 0;
+    int damage = hero->getFinMaxHP() / 8;
+    int resistance = 0;
+    switch (type) {
+    case DAMAGE_PHYSICAL:
+        break;
+    case DAMAGE_FIRE:
+        resistance = hero->getFinFireResist();
+        break;
+    case DAMAGE_COLD:
+        resistance = hero->getFinColdResist();
+        break;
+    case DAMAGE_LIGHT:
+        resistance = hero->getFinLightResist();
+        break;
+    case DAMAGE_POISON:
+        resistance = hero->getFinPoisonResist();
+        break;
+    default:
+        return 0;
+    }
+    if (type != DAMAGE_PHYSICAL)
+        damage = ScriptMgr::singleton()->calElementDamage(damage, resistance, 1, 1);
+    UnitHold hold(hero);
+    hero->afterTrapDamageCalculation(damage, &damage);
+    hero->beHurt(DamageMode::TRAP, damage);
+    notifyDamage(hero->getIndexKey(), DamageMode::TRAP, type, damage, hero->getCurHP(), false, false);
+    if (hero->isDead())
+        hero->die();
+    else
+        ScriptMgr::singleton()->triggerTrapped();
+    return 1;
+}
+
+int GameController::feedbackRemoveItems(const std::vector<unsigned>& itemIKs)
+{
+    if (itemIKs.empty())
+        return 0;
+    MYLIB_CHECK_RETURN(_my_player, 2);
+    for (unsigned ik : itemIKs) {
+        Item* item = _my_player->findItemWithIK(ik, nullptr);
+        if (item && item->isLocked())
+            return 266;
+    }
+    for (unsigned ik : itemIKs)
+        _my_player->removeItemFromBodyAndPackage(ASSET_OP_DISCARD_ITEM, ik, false, true);
+    notifyPackageChange();
+    return 0;
+}

@@ -1,0 +1,139 @@
+// The one owner of the game state: the current player (held by the entity registry, the controller
+// keeps the pointer) and the current floor (owned here). The model reports events through the
+// deal operations, the screens send commands through the feedback operations (0 or a result code),
+// and every visible change leaves as one client message of a notify operation. Nothing here draws
+// or waits: messages are queued on the message centre and delivered at the start of the next frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+#include "mylib/common/numeric.h"
+#include "src/model/GameDefine.h"
+
+class Entity;
+class GameMap;
+class Item;
+class MyPlayer;
+class Unit;
+
+// The two potion bottles; also the index of their counts and cooldowns.
+enum BottleType : int {
+    BOTTLE_RED = 0, // hit points
+    BOTTLE_BLUE = 1, // mana
+};
+
+class GameController : public engine::Ref
+{
+public:
+    static GameController* singleton();
+    static void destroySingleton();
+
+    void init();
+    void initTemplates();
+    void update(float dt);
+    void cleanup();
+
+    MyPlayer* getMyPlayer() const { return _my_player; }
+    GameMap* getGameMap() const { return _game_map; }
+    bool isInEndlessMap() const;
+    // While the tower screen is open.
+    bool isInTower() const;
+    bool isFunctionUnlocked(int function) const;
+    void setFunctionUnlock(int function, bool on);
+    int getItemDropLevel() const;
+    // An item id drawn from a set of drop-template ids with the player's luck; 0 when none.
+    unsigned calItemIDWithDropSet(const ProbabilitySet<unsigned>& set, int level);
+
+    // Rules the model reports.
+    void dealKillUnit(unsigned killerIK, unsigned victimIK, KillMode mode);
+    void dealDamageUnit(unsigned skillID, unsigned sourceIK, unsigned targetIK, DamageMode mode, DamageType type,
+        int amount, bool criticalRequest, bool thirdFlag, bool passOn);
+    void dealHurtUnit(DamageMode mode, DamageType type, Unit* unit, int amount, bool critical);
+    void dealRecoverUnit(Unit* unit, DamageMode mode, int hitPoints, int mana, bool passOn);
+    void dealAreaKill();
+
+    // Commands of the screens.
+    int feedbackUseBottle(BottleType bottle);
+    // 1 when the trap hurt the hero, else 0.
+    int feedbackTriggerTrap(DamageType type);
+    int feedbackRemoveItems(const std::vector<unsigned>& itemIKs);
+    void feedbackEscape();
+    void feedbackQTEEnd(int r);
+    void feedbackCleanPackageEnd(bool get);
+    void feedbackUnitAnimationStart(unsigned ik, int state);
+    void feedbackUnitAnimationComplete(unsigned ik, int state, int loops);
+    void feedbackUnitAnimationEvent(unsigned ik, int state, const std::string& name, int intValue, float floatValue,
+        const std::string& stringValue);
+
+    // Client messages.
+    void notifyPlayerAssetChange();
+    void notifyPlayerAttribChange();
+    void notifyPackageChange();
+    void notifyEquipmentChange(bool changed);
+    void notifyOwnPetChange();
+    void notifyPetAttribChange(unsigned petID);
+    void notifyDamage(
+        unsigned ik, DamageMode mode, DamageType type, int total, int hitPoints, bool critical, bool protect);
+    void notifyRecover(unsigned ik, DamageMode mode, int hitPointsGained, int hitPoints, int manaGained, int mana);
+    // The parameter, when given, is carried as it is.
+    void notifyGlobalEffect(int t, engine::Ref* par = nullptr);
+    void gotoCamp(const std::string& from);
+    void gotoLobby(const std::string& from);
+    void notifyUnitChangeState(unsigned ik, bool loop, float rate);
+    void notifyUnitChangeAttrib(unsigned ik);
+    void notifyUnitMove(unsigned ik, const engine::Vec2& position);
+    void notifyAttackHit(
+        unsigned strikerIK, unsigned victimIK, Direction dir, int victimHP, const DamageInfo& blow, bool protect);
+    void notifyOpenMapBox(unsigned objectIK, unsigned itemIK, int num);
+    void notifySwitchMapObject(unsigned objectIK, bool broken);
+    void notifyPassTrans(bool near);
+    void notifyLevelUp(int oldLevel, int newLevel);
+    void notifyObtainBaseAsset(int exp, int gold, int diamond);
+    void notifyObtainBottle(BottleType kind, unsigned sourceIK);
+    void notifyObtainItem(Item* item, Entity* source);
+    void notifyEnterBattle(unsigned targetIK);
+    void notifyLeaveBattle(unsigned templateID, int rank, int level, BattleResult result);
+    void notifyTaskChange();
+    void notifyTaskReward(int index);
+    void notifyAskReturn(unsigned ik);
+    void notifyAddReturnPower(int n, unsigned sourceIK);
+    void notifyAddEndlessScore(int n, unsigned sourceIK);
+    // names ends with a null pointer.
+    void notifyCampNpcAnimations(const std::string& npc, const char* const* names);
+    void notifyUnitActionRate(unsigned ik);
+    void notifyLearnSkill(unsigned skillID);
+    void notifyUpgradeSkill(unsigned skillID);
+    void notifyAbnormalStatus(unsigned ik, AbnormalStatus status, bool added, int count);
+    void notifyBodyEffect(const std::string& effect, unsigned ik, const std::string& slot, const std::string& key);
+    void notifySceneEffect(
+        const std::string& effect, const std::string& root, unsigned positionIK, const std::string& positionSlot);
+    void notifyFlyEffect(int mode, int track, int direction, const std::string& effect, unsigned sourceIK,
+        const std::string& sourceSlot, unsigned targetIK, const std::string& targetSlot, float duration);
+    void notifyHeroVisible(bool visible, bool ae);
+    void notifyAddMapObject(unsigned ik);
+
+private:
+    GameController();
+    ~GameController() override;
+
+    // Posts a message by name; a null payload posts none.
+    static void post(const char* name, engine::Ref* payload = nullptr);
+    void finishAreaKill();
+    void createPlayer();
+    void onNewDay();
+    Unit* playerUnit() const;
+    unsigned playerIndexKey() const;
+    int playerMaxLevel() const;
+    void raisePlayerMaxFloor(int floor);
+    // False when the key names no monster.
+    bool monsterRank(unsigned ik, int* rank) const;
+
+    uint64_t _function_unlocks = 0;
+    MyPlayer* _my_player = nullptr;
+    GameMap* _game_map = nullptr;
+    int64_t _last_update_time = 0;
+};

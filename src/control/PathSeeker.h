@@ -1,0 +1,106 @@
+// The walking path finder of the floor: one process-wide A* over the tile grid with a fixed node
+// pool, a caller-supplied cost per tile (negative: impassable), a limit on expansions, and a
+// nearest mode that, when the end cannot be reached, plans the way to the closest tile it reached.
+// The pool, heap arrays and tile map are allocated once and reused; tiles of row 0 and column 0
+// never take part in a search. Main thread only, one search at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <utility>
+#include <vector>
+
+#include "src/model/GameMap.h"
+
+class CPathSeeker
+{
+public:
+    using Pathway = std::list<TileCoord>;
+    using CostFunction = std::function<int32_t(int col, int row)>;
+
+    struct Node {
+        int16_t col = 0; // col and row share one 32-bit position word
+        int16_t row = 0;
+        int32_t f = 0;
+        int32_t g = 0;
+        int32_t h = 0;
+        Node* parent = nullptr;
+        Node* children[8] = {};
+    };
+
+    // Low 12 bits: the stamp of the search that listed the tile; high 20 bits: the index of its node
+    // in the open or the closed list.
+    struct MapNode {
+        uint32_t word = 0;
+
+        uint32_t stamp() const { return word & kStampMask; }
+        uint32_t index() const { return word >> kStampBits; }
+        void set(uint32_t index, uint32_t stamp) { word = (index << kStampBits) | (stamp & kStampMask); }
+    };
+
+    static constexpr uint32_t kStampBits = 12;
+    static constexpr uint32_t kStampMask = (1u << kStampBits) - 1;
+    // The largest limits the packed words can index: list entries in 20 bits, positions in 16.
+    static constexpr int kMaxSeekNodes = int(((1u << (32 - kStampBits)) - 1) / 5);
+    static constexpr int kMaxGridSide = INT16_MAX;
+
+    struct Lists {
+        // Refuses (with a check failure) limits the packed words cannot hold.
+        bool Reset(int maxNodes, int cols, int rows);
+        Node* NewNode();
+        void AppendToOpen(Node* node);
+        void AppendToClosed(Node* node);
+        // Null when the open list is empty.
+        Node* PopBestNode();
+        void GoUp(int index);
+        bool FindInOpen(int col, int row, Node** node, int* index) const;
+        bool FindInClosed(int col, int row, Node** node, int* index) const;
+
+        std::vector<Node> buf;
+        size_t usedCount = 1;
+        int capacity = 0;
+        std::vector<Node*> open;
+        int openCount = 0;
+        std::vector<Node*> closed;
+        int closedCount = 0;
+        std::vector<MapNode> map;
+        int numCols = 0;
+        int numRows = 0;
+        uint32_t openStamp = 1;
+        uint32_t closedStamp = 2;
+
+    private:
+        bool isListed(int col, int row) const { return col > 0 && row > 0 && col < numCols && row < numRows; }
+        MapNode& wordAt(int col, int row) { return map[size_t(row) * size_t(numCols) + size_t(col)]; }
+        const MapNode& wordAt(int col, int row) const { return map[size_t(row) * size_t(numCols) + size_t(col)]; }
+        bool _Swap(int i, int j);
+    };
+
+    static CPathSeeker* Inst();
+
+    void SetCostFunction(CostFunction fn) { _costFunction = std::move(fn); }
+    // True only when the end was reached. path runs from start to the tile where the saved path ends,
+    // both included (the internal list when path is null); way receives its turning points and
+    // last tile. The path is saved on success and always in the nearest mode.
+    bool SeekPath(const TileCoord& start, const TileCoord& end, Pathway* way = nullptr, Pathway* path = nullptr,
+        unsigned maxSteps = 0, bool nearest = false, TileCoord* reached = nullptr);
+    bool SetSeekNodes(int maxNodes, int cols, int rows);
+
+    CPathSeeker(const CPathSeeker&) = delete;
+    CPathSeeker& operator=(const CPathSeeker&) = delete;
+
+private:
+    CPathSeeker();
+
+    // False when the pool is exhausted.
+    bool _GenerateChild(Node* parent, int slot, int col, int row);
+    static void _SaveWay(const Pathway& path, Pathway& way);
+
+    Lists _lists;
+    int maxNodes = 0; // the expansion limit
+    TileCoord _start;
+    TileCoord _end;
+    Pathway _pathway;
+    CostFunction _costFunction;
+};

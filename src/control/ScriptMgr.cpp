@@ -1,0 +1,532 @@
+#include "src/control/ScriptMgr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/value.h"
+#include "mylib/common/jsonobject.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/mytimer.h"
+#include "mylib/common/output.h"
+#include "mylib/common/tools.h"
+#include "src/control/GameController.h"
+#include "src/model/Hero.h"
+#include "src/model/Monster.h"
+#include "src/model/Unit.h"
+
+namespace
+{
+
+using Super = ScriptExecutor;
+
+ScriptMgr* s_script_mgr = nullptr;
+
+// Truncates toward zero; values outside the 32-bit range are held at its ends and NaN reads as 0,
+// so that no script result can overflow a conversion.
+int truncToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+// Reads the script's number at the index; false, with out untouched, for any other value.
+bool readNumber(lua_State* L, int index, int* out)
+{
+    if (!lua_isnumber(L, index))
+        return false;
+    *out = truncToInt(lua_tonumber(L, index));
+    return true;
+}
+
+void logCallError(lua_State* L)
+{
+    const char* error = lua_tostring(L, -1);
+    OutputString(OUTPUT_ERROR, 12, "call error: %s", error ? error : "");
+}
+
+// Calls the function pushed below its nargs arguments; on failure logs and leaves nothing.
+bool protectedCall(lua_State* L, int nargs, int nresults)
+{
+    if (lua_pcall(L, nargs, nresults, 0) == LUA_OK)
+        return true;
+    logCallError(L);
+    lua_pop(L, 1);
+    return false;
+}
+
+void setField(lua_State* L, const char* key, lua_Integer value)
+{
+    lua_pushinteger(L, value);
+    lua_setfield(L, -2, key);
+}
+
+// A final value plus its adjustment, summed wide so that no pair of values can overflow.
+int withAdjust(int value, const int* adjust, UnitAttrib attribute, bool atLeastZero)
+{
+    int64_t sum = int64_t(value) + (adjust ? adjust[attribute] : 0);
+    if (atLeastZero && sum < 0)
+        sum = 0;
+    return int(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The template id and rank of a monster; 0 for other units.
+void monsterFields(Unit* unit, unsigned* templateID, int* rank)
+{
+    *templateID = 0;
+    *rank = 0;
+    auto* monster = dynamic_cast<Monster*>(unit);
+    if (!monster)
+        return;
+    *templateID = monster->getTemplate() ? monster->getTemplate()->getID() : 0;
+    *rank = monster->getRank();
+}
+
+Unit* monsterAsUnit(Monster* monster)
+{
+    return monster;
+}
+
+// The level the scripts see: a pet's is 0, a hero's its own level.
+int scriptLevel(Unit* unit)
+{
+    if (unit->isTypeOf("Pet"))
+        return 0;
+    if (auto* hero = dynamic_cast<Hero*>(unit))
+        return hero->getLevel();
+    return unit->getFinLevel();
+}
+
+// Keeps the stack height of a call whatever path it leaves by.
+class StackGuard
+{
+public:
+    explicit StackGuard(lua_State* L)
+        : _L(L)
+        , _top(lua_gettop(L))
+    {
+    }
+    ~StackGuard() { lua_settop(_L, _top); }
+    StackGuard(const StackGuard&) = delete;
+    StackGuard& operator=(const StackGuard&) = delete;
+
+private:
+    lua_State* _L;
+    int _top;
+};
+
+} // namespace
+
+ScriptMgr* ScriptMgr::singleton()
+{
+    if (!s_script_mgr)
+        s_script_mgr = new ScriptMgr();
+    return s_script_mgr;
+}
+
+void ScriptMgr::destroySingleton()
+{
+    if (!s_script_mgr)
+        return;
+    ScriptMgr* mgr = s_script_mgr;
+    s_script_mgr = nullptr;
+    mgr->end();
+    mgr->release();
+}
+
+ScriptMgr::ScriptMgr() = default;
+
+ScriptMgr::~ScriptMgr()
+{
+    if (_timer) {
+        _timer->cancel();
+        _timer->release();
+    }
+}
+
+bool ScriptMgr::start()
+{
+    MYLIB_CHECK_RETURN(Super::start(), false);
+    // Made here rather than at construction: the timer binds to the scheduler of the running
+    // director, which may be replaced between a stop and the next start.
+    if (!_timer)
+        _timer = new MyTimer(false);
+    _timer->initWithPeriodForever(1.0f, [this] { stepPopDialogs(); });
+    return true;
+}
+
+void ScriptMgr::end()
+{
+    if (_timer) {
+        _timer->cancel();
+        _timer->release();
+        _timer = nullptr;
+    }
+    Super::end();
+}
+
+int ScriptMgr::triggerStory(const std::string& name, engine::Ref* payload)
+{
+    if (GameController::singleton()->isInEndlessMap())
+        return 0;
+    return Super::triggerStory(name, payload);
+}
+
+void ScriptMgr::openCustomLibs()
+{
+    Super::openCustomLibs();
+    if (!_ls)
+        return;
+    lua_pushboolean(_ls, 1);
+    lua_setglobal(_ls, "APP_DIS");
+    lua_pushboolean(_ls, 1);
+    lua_setglobal(_ls, "INLAND_VERSION");
+}
+
+void ScriptMgr::queuePopDialog(const PopDialogInfo& info)
+{
+    _pop_dialogs.push_back(info);
+}
+
+void ScriptMgr::stepPopDialogs()
+{
+    if (_pop_dialogs.empty())
+        return;
+    PopDialogInfo& info = _pop_dialogs.front();
+    if (!info.posted) {
+        auto* d = engine::Dictionary::create();
+        d->setString("ik", StringWithFormat("%u", info.ik));
+        d->setString("name", info.name);
+        d->setString("cont", info.cont);
+        d->setString("time", StringWithFormat("%f", double(info.time)));
+        MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_POPUP_DIALOG"), d);
+        info.posted = true;
+    }
+    info.elapsed += 1.0f;
+    if (info.elapsed >= info.time + info.gap)
+        _pop_dialogs.pop_front();
+}
+
+// ---- unit tables ------------------------------------------------------------------------------
+
+void ScriptMgr::pushUnit(Unit* unit, const int* adjust)
+{
+    if (!_ls)
+        return;
+    if (!unit) {
+        lua_pushnil(_ls);
+        return;
+    }
+    lua_State* L = _ls;
+    lua_createtable(L, 0, 28);
+    unsigned monsterID = 0;
+    int rank = 0;
+    monsterFields(unit, &monsterID, &rank);
+    setField(L, "_ik", unit->getIndexKey());
+    setField(L, "mon_id", monsterID);
+    setField(L, "quality", rank);
+    lua_pushstring(L, unit->realType().c_str());
+    lua_setfield(L, -2, "type");
+    setField(L, "lv", scriptLevel(unit));
+    setField(L, "cur_hp", unit->getCurHP());
+    setField(L, "max_hp", unit->getFinMaxHP());
+    setField(L, "cur_mp", unit->getCurMP());
+    setField(L, "max_mp", unit->getFinMaxMP());
+    setField(L, "min_atk", withAdjust(unit->getFinMinAttack(), adjust, ATTRIB_MIN_ATTACK, true));
+    setField(L, "max_atk", withAdjust(unit->getFinMaxAttack(), adjust, ATTRIB_MAX_ATTACK, true));
+    setField(L, "defense", withAdjust(unit->getFinDefense(), adjust, ATTRIB_DEFENSE, false));
+    setField(L, "fire_atk", withAdjust(unit->getFinFireAttack(), adjust, ATTRIB_FIRE_ATTACK, true));
+    setField(L, "cold_atk", withAdjust(unit->getFinColdAttack(), adjust, ATTRIB_COLD_ATTACK, true));
+    setField(L, "light_atk", withAdjust(unit->getFinLightAttack(), adjust, ATTRIB_LIGHT_ATTACK, true));
+    setField(L, "poison_atk", withAdjust(unit->getFinPoisonAttack(), adjust, ATTRIB_POISON_ATTACK, true));
+    setField(L, "fire_res", withAdjust(unit->getFinFireResist(), adjust, ATTRIB_FIRE_RESIST, false));
+    setField(L, "cold_res", withAdjust(unit->getFinColdResist(), adjust, ATTRIB_COLD_RESIST, false));
+    setField(L, "light_res", withAdjust(unit->getFinLightResist(), adjust, ATTRIB_LIGHT_RESIST, false));
+    setField(L, "poison_res", withAdjust(unit->getFinPoisonResist(), adjust, ATTRIB_POISON_RESIST, false));
+    setField(L, "hit", unit->getFinHit());
+    setField(L, "dodge", unit->getFinDodge());
+    setField(L, "critical", unit->getFinCritical());
+    setField(L, "crit_dam", unit->getFinCriticalDamage());
+    setField(L, "raw_atk_speed", unit->getRawAttackSpeed());
+    setField(L, "fin_atk_speed", unit->getFinAttackSpeed());
+    lua_pushnumber(L, unit->getFinActionRate());
+    lua_setfield(L, -2, "act_rate");
+}
+
+// ---- formulas ---------------------------------------------------------------------------------
+
+void ScriptMgr::calAttackDamage(Unit* attacker, Unit* defender, bool hitRequest, bool criticalRequest,
+    const int* attackerAdjust, const int* defenderAdjust, DamageInfo* hit)
+{
+    MYLIB_CHECK_RETURN_VOID(hit);
+    hit->hit = false;
+    if (!_ls)
+        return;
+    StackGuard guard(_ls);
+    lua_getglobal(_ls, "CalAttackDamage");
+    pushUnit(attacker, attackerAdjust);
+    pushUnit(defender, defenderAdjust);
+    lua_pushboolean(_ls, hitRequest);
+    lua_pushboolean(_ls, criticalRequest);
+    if (!protectedCall(_ls, 4, 6))
+        return;
+    if (!lua_isnumber(_ls, -6))
+        return;
+    for (int i = 0; i < DAMAGE_TYPE_COUNT; ++i)
+        hit->damage[i] = truncToInt(lua_tonumber(_ls, -6 + i));
+    hit->critical = lua_toboolean(_ls, -1) != 0;
+    hit->hit = true;
+}
+
+int ScriptMgr::calPhysicalDamage(int attackerLevel, int attack, int defence)
+{
+    if (!_ls)
+        return 0;
+    StackGuard guard(_ls);
+    lua_getglobal(_ls, "CalPhysicalDamage");
+    lua_pushinteger(_ls, attackerLevel);
+    lua_pushinteger(_ls, attack);
+    lua_pushinteger(_ls, defence);
+    if (!protectedCall(_ls, 3, 1))
+        return 0;
+    int result = 0;
+    readNumber(_ls, -1, &result);
+    return result;
+}
+
+int ScriptMgr::calElementDamage(int attack, int resistance, int attackerLevel, int targetLevel)
+{
+    if (!_ls)
+        return 0;
+    StackGuard guard(_ls);
+    lua_getglobal(_ls, "CalEleDmg");
+    lua_pushinteger(_ls, attack);
+    lua_pushinteger(_ls, std::max(1, attackerLevel));
+    lua_pushinteger(_ls, resistance);
+    lua_pushinteger(_ls, std::max(1, targetLevel));
+    if (!protectedCall(_ls, 4, 1))
+        return 0;
+    int result = 0;
+    readNumber(_ls, -1, &result);
+    return result;
+}
+
+int ScriptMgr::calCriticalDamage(
+    bool criticalRequest, int amount, int criticalChance, int criticalDamage, bool* criticalOut)
+{
+    if (!_ls)
+        return amount;
+    StackGuard guard(_ls);
+    lua_getglobal(_ls, "CalCriticalDamage");
+    lua_pushboolean(_ls, criticalRequest);
+    lua_pushinteger(_ls, amount);
+    lua_pushinteger(_ls, criticalChance);
+    lua_pushinteger(_ls, criticalDamage);
+    if (!protectedCall(_ls, 4, 2))
+        return amount;
+    int result = 0;
+    readNumber(_ls, -2, &result);
+    if (criticalOut)
+        *criticalOut = lua_toboolean(_ls, -1) != 0;
+    return result;
+}
+
+std::map<std::string, int> ScriptMgr::getMapConfig(int floor, int level)
+{
+    std::map<std::string, int> config;
+    if (!_ls)
+        return config;
+    StackGuard guard(_ls);
+    lua_getglobal(_ls, "GetMapConfig");
+    lua_pushinteger(_ls, floor);
+    lua_pushinteger(_ls, level);
+    if (!protectedCall(_ls, 2, 1))
+        return config;
+    if (!lua_istable(_ls, -1))
+        return config;
+    lua_pushnil(_ls);
+    while (lua_next(_ls, -2) != 0) {
+        int value = 0;
+        // Only real text keys: converting a number key in place would break the traversal.
+        if (lua_type(_ls, -2) == LUA_TSTRING && readNumber(_ls, -1, &value))
+            config[lua_tostring(_ls, -2)] = value;
+        lua_pop(_ls, 1);
+    }
+    return config;
+}
+
+unsigned ScriptMgr::calDropID(const ProbabilitySet<unsigned>& set, int luck, int level)
+{
+    if (!_ls)
+        return 0;
+    StackGuard guard(_ls);
+    lua_getglobal(_ls, "CalDropID");
+    lua_createtable(_ls, int(set.size()), 0);
+    lua_Integer index = 1;
+    set.forEachData([&](const unsigned& value, int weight) {
+        lua_createtable(_ls, 0, 2);
+        setField(_ls, "id", value);
+        setField(_ls, "p", weight);
+        lua_rawseti(_ls, -2, index++);
+        return true;
+    });
+    lua_pushinteger(_ls, luck);
+    lua_pushinteger(_ls, level);
+    if (!protectedCall(_ls, 3, 1) || !lua_isnumber(_ls, -1))
+        return 0;
+    const double id = lua_tonumber(_ls, -1);
+    if (!(id > 0))
+        return 0;
+    if (id >= double(std::numeric_limits<unsigned>::max()))
+        return std::numeric_limits<unsigned>::max();
+    return unsigned(id);
+}
+
+// ---- monster callbacks ------------------------------------------------------------------------
+
+void ScriptMgr::resetBattle()
+{
+    if (!_ls)
+        return;
+    lua_createtable(_ls, 0, 3);
+    lua_pushnumber(_ls, 0);
+    lua_setfield(_ls, -2, "_time");
+    lua_setglobal(_ls, "_battle");
+}
+
+bool ScriptMgr::callMonsterAI(
+    const char* entry, Monster* monster, Unit* enemy, const DamageInfo& blow, const double* seconds)
+{
+    MYLIB_CHECK_RETURN(monster && enemy, false);
+    if (!_ls)
+        return false;
+    StackGuard guard(_ls);
+    unsigned templateID = 0;
+    int rank = 0;
+    Unit* monsterUnit = monsterAsUnit(monster);
+    monsterFields(monsterUnit, &templateID, &rank);
+    lua_getglobal(_ls, "g_monster_ai");
+    if (!lua_istable(_ls, -1))
+        return false;
+    lua_rawgeti(_ls, -1, lua_Integer(templateID));
+    if (!lua_istable(_ls, -1))
+        return false;
+    lua_getfield(_ls, -1, entry);
+    if (!lua_isfunction(_ls, -1))
+        return false;
+    lua_getglobal(_ls, "_battle");
+    if (!lua_istable(_ls, -1)) {
+        // The scripts lost the shared table: start a fresh one rather than fail the call.
+        lua_pop(_ls, 1);
+        resetBattle();
+        lua_getglobal(_ls, "_battle");
+    }
+    lua_pushboolean(_ls, blow.hit);
+    lua_setfield(_ls, -2, "_hit");
+    lua_pushboolean(_ls, blow.critical);
+    lua_setfield(_ls, -2, "_critical");
+    if (seconds) {
+        lua_pushnumber(_ls, *seconds);
+        lua_setfield(_ls, -2, "_time");
+    }
+    const int battle = lua_gettop(_ls);
+    pushUnit(monsterUnit);
+    pushUnit(enemy);
+    lua_pushvalue(_ls, battle);
+    lua_remove(_ls, battle);
+    const int results = seconds ? 1 : 0;
+    if (!protectedCall(_ls, 3, results))
+        return false;
+    return results == 1 && lua_toboolean(_ls, -1) != 0;
+}
+
+bool ScriptMgr::monsterAIAction(Monster* monster, Unit* enemy, const DamageInfo& blow, double seconds)
+{
+    return callMonsterAI("action", monster, enemy, blow, &seconds);
+}
+
+void ScriptMgr::monsterAIOnHit(Monster* monster, Unit* enemy, const DamageInfo& damage)
+{
+    callMonsterAI("onHit", monster, enemy, damage, nullptr);
+}
+
+void ScriptMgr::monsterAIBeDamage(Monster* monster, Unit* enemy, const DamageInfo& damage)
+{
+    callMonsterAI("beDamage", monster, enemy, damage, nullptr);
+}
+
+// ---- story events -----------------------------------------------------------------------------
+
+int ScriptMgr::triggerMapObject(const char* event, MapObjType type, const std::string& name, int param, TileCoord tile)
+{
+    auto* json = new JsonObject();
+    json->setDictInt32("obj", int(type));
+    json->setDictString("name", name.c_str());
+    json->setDictInt32("param", param);
+    json->setDictInt32("col", tile.col);
+    json->setDictInt32("row", tile.row);
+    int result = triggerStory(event, json);
+    json->release();
+    return result;
+}
+
+bool ScriptMgr::triggerTouchMapObject(MapObjType type, const std::string& name, int param, TileCoord tile)
+{
+    return triggerMapObject("touch object", type, name, param, tile) != 0;
+}
+
+bool ScriptMgr::triggerGiveUpMapObject(MapObjType type, const std::string& name, int param, TileCoord tile)
+{
+    return triggerMapObject("give up object", type, name, param, tile) != 0;
+}
+
+bool ScriptMgr::triggerNearPass()
+{
+    return triggerStory("near pass", nullptr) != 0;
+}
+
+bool ScriptMgr::triggerArriveTile(TileCoord tile)
+{
+    auto* json = new JsonObject();
+    json->setDictInt32("x", tile.col);
+    json->setDictInt32("y", tile.row);
+    int result = triggerStory("arrive tile", json);
+    json->release();
+    return result != 0;
+}
+
+int ScriptMgr::triggerTrapped()
+{
+    return triggerStory("trapped", nullptr);
+}
+
+int ScriptMgr::triggerBeDamage()
+{
+    return triggerStory("be damage", nullptr);
+}
+
+int ScriptMgr::triggerLevelUp()
+{
+    return triggerStory("level up", nullptr);
+}
+
+int ScriptMgr::triggerResurge()
+{
+    return triggerStory("resurge", nullptr);
+}
+
+int ScriptMgr::tirggerStand(int seconds)
+{
+    auto* json = new JsonObject();
+    json->setDictDouble("time", double(seconds));
+    int result = triggerStory("stand", json);
+    json->release();
+    return result;
+}

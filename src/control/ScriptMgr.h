@@ -1,0 +1,91 @@
+// The game's one road to the Lua scripts: the script host loaded with the game's root files, the
+// formulas and monster callbacks asked of the scripts, the story events, and a one-second timer that
+// shows queued speech bubbles. Every call leaves the script stack as it found it; a failing script
+// is logged and the operation's default applies, so a bad script never stops the game. The units
+// handed to the scripts are copied into tables; the scripts never hold a native pointer.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "mylib/common/numeric.h"
+#include "mylib/common/scriptexecutor.h"
+#include "src/model/GameDefine.h"
+#include "src/model/GameMap.h"
+
+class Monster;
+class MyTimer;
+class Unit;
+
+// One queued speech bubble.
+struct PopDialogInfo {
+    bool posted = false;
+    unsigned ik = 0; // the speaking unit, 0 when the speaker is named
+    std::string name; // the speaker when no unit is given
+    std::string cont;
+    float time = 5.0f; // seconds shown
+    float gap = 0.0f; // seconds of pause before the next bubble
+    float elapsed = 0.0f;
+};
+
+class ScriptMgr : public ScriptExecutor
+{
+public:
+    static ScriptMgr* singleton();
+    static void destroySingleton();
+
+    bool start() override;
+    void end() override;
+    // 0, without asking the scripts, while the current floor is an endless-mode floor.
+    int triggerStory(const std::string& name, engine::Ref* payload) override;
+    void openCustomLibs() override;
+    virtual float getAddIntensifyRate() const { return _add_intensify_rate; }
+    virtual void setAddIntensifyRate(float rate) { _add_intensify_rate = rate; }
+
+    void queuePopDialog(const PopDialogInfo& info);
+    std::size_t getPopDialogCount() const { return _pop_dialogs.size(); }
+
+    // Formulas. The adjustment arrays, when given, have UNIT_ATTRIB_COUNT entries.
+    void calAttackDamage(Unit* attacker, Unit* defender, bool hitRequest, bool criticalRequest,
+        const int* attackerAdjust, const int* defenderAdjust, DamageInfo* hit);
+    int calPhysicalDamage(int attackerLevel, int attack, int defence);
+    int calElementDamage(int attack, int resistance, int attackerLevel, int targetLevel);
+    // The flag is written only when the script answers.
+    int calCriticalDamage(bool criticalRequest, int amount, int criticalChance, int criticalDamage, bool* criticalOut);
+    std::map<std::string, int> getMapConfig(int floor, int level);
+    // A drop-template id; 0 when the script gives none.
+    unsigned calDropID(const ProbabilitySet<unsigned>& set, int luck, int level);
+
+    // Monster callbacks of g_monster_ai and the shared table _battle.
+    bool monsterAIAction(Monster* monster, Unit* enemy, const DamageInfo& blow, double seconds);
+    void monsterAIOnHit(Monster* monster, Unit* enemy, const DamageInfo& damage);
+    void monsterAIBeDamage(Monster* monster, Unit* enemy, const DamageInfo& damage);
+    void resetBattle();
+
+    // Pushes the unit's table (nil for null), with the adjustments when given.
+    void pushUnit(Unit* unit, const int* adjust = nullptr);
+
+    // Story events; true when the scripts answered nonzero.
+    bool triggerTouchMapObject(MapObjType type, const std::string& name, int param, TileCoord tile);
+    bool triggerGiveUpMapObject(MapObjType type, const std::string& name, int param, TileCoord tile);
+    bool triggerNearPass();
+    bool triggerArriveTile(TileCoord tile);
+    int triggerTrapped();
+    int triggerBeDamage();
+    int triggerLevelUp();
+    int triggerResurge();
+    int tirggerStand(int seconds);
+
+private:
+    ScriptMgr();
+    ~ScriptMgr() override;
+
+    void stepPopDialogs();
+    bool callMonsterAI(const char* entry, Monster* monster, Unit* enemy, const DamageInfo& blow, const double* seconds);
+    int triggerMapObject(const char* event, MapObjType type, const std::string& name, int param, TileCoord tile);
+
+    MyTimer* _timer = nullptr;
+    std::deque<PopDialogInfo> _pop_dialogs;
+    float _add_intensify_rate = 0.0f;
+};
