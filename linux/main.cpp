@@ -12,6 +12,12 @@
 #include "engine/value.h"
 #include "engine/glprogram.h"
 #include "mylib/common/appsettings.h"
+#include "src/control/GameController.h"
+#include "src/model/Entity.h"
+#include "src/model/Hero.h"
+#include "src/model/Monster.h"
+#include "src/model/MyPlayer.h"
+#include "src/model/Pet.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
@@ -64,6 +70,66 @@ public:
     int ticks = 0;
 };
 
+void printUnit(const char* what, Unit* unit)
+{
+    std::printf("  %-26s hp %5d  mp %4d  attack %4d-%-4d  defence %4d  hit %3d  dodge %3d  crit %3d\n", what,
+                unit->getFinMaxHP(), unit->getFinMaxMP(), unit->getFinMinAttack(), unit->getFinMaxAttack(),
+                unit->getFinDefense(), unit->getFinHit(), unit->getFinDodge(), unit->getFinCritical());
+}
+
+// The template tables as the controller loaded them, and the hero, a monster and a pet at a few levels.
+void printWorld()
+{
+    EntityMgr* entities = EntityMgr::singleton();
+    const char* tables[] = {"HeroTemplate", "MonsterStatTemplate", "MonsterTemplate", "EquipEffectTemplate",
+                            "MapTemplate", "DropTemplate", "GoodsTemplate", "SkillTemplate", "TrapTemplate",
+                            "RecipeTemplate", "DiaryTemplate", "PetTemplate", "PetStatTemplate", "BPTaskTemplate",
+                            "EquipmentTemplate", "ConsumableTemplate", "ItemTemplate"};
+    std::printf("templates:");
+    for (const char* table : tables)
+        std::printf(" %s %zu;", table, entities->getTemplates(table).size());
+    std::printf("\n");
+
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    if (player) {
+        std::printf("hero:\n");
+        for (int level : {1, 10, 20, 40}) {
+            HeroTemplate* row = entities->getTemplate<HeroTemplate>(unsigned(level));
+            if (!row)
+                continue;
+            player->copyFromTemplate(row);
+            printUnit(StringWithFormat("level %d", level).c_str(), player);
+        }
+        if (HeroTemplate* first = entities->getTemplate<HeroTemplate>(1))
+            player->copyFromTemplate(first);
+    }
+
+    std::printf("monster 1001 by rank and level:\n");
+    for (int rank : {1, 2, 4}) {
+        for (int level : {1, 20, 50}) {
+            auto* request = engine::Dictionary::create();
+            request->setInt("id", 1001);
+            request->setInt("r", rank);
+            request->setInt("lv", level);
+            Monster* monster = entities->createEntity<Monster>(0, request);
+            if (monster)
+                printUnit(StringWithFormat("rank %d level %d", rank, level).c_str(), monster);
+        }
+    }
+
+    std::printf("pet 501 by star and level:\n");
+    for (int star : {1, 3, 5}) {
+        for (int level : {1, star * 10}) {
+            Pet* pet = entities->createEntity<Pet>(501);
+            if (!pet)
+                break;
+            pet->copyTemplateData(star, level);
+            printUnit(StringWithFormat("star %d level %d", star, level).c_str(), pet);
+        }
+    }
+    engine::AutoreleasePool::getInstance()->clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +161,12 @@ int main(int argc, char** argv)
                 lang.c_str(), NewLocalStringMgr::singleton()->getString("app_name").c_str(),
                 NewLocalStringMgr::singleton()->getStringWithCode(200).c_str(), numbers ? "loaded" : "missing",
                 MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
+
+    GameController::singleton()->init();
+    printWorld();
+    GameController::singleton()->cleanup();
+    GameController::destroySingleton();
+    engine::AutoreleasePool::getInstance()->clear();
 
     auto* receiver = new TickReceiver();
     auto* center = MsgCenter::singleton();
