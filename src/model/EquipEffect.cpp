@@ -4,6 +4,9 @@
 #include "mylib/common/tools.h"
 #include "src/model/Entity.h"
 #include "src/model/EquipEffectAttrib.h"
+#include "src/model/EquipEffectCombat.h"
+#include "src/model/EquipEffectOnGuard.h"
+#include "src/model/EquipEffectOnHit.h"
 #include "src/model/EquipEffectSkill.h"
 
 namespace
@@ -15,7 +18,8 @@ struct IDRange {
 };
 
 // Ids whose affix classes (the combat affixes and the special effects) are not part of this build
-// yet. They give null, logged, rather than a plain effect that would pass for the real affix.
+// yet. They give null, logged, rather than a plain effect that would pass for the real affix. The
+// factory's switch takes an id first once its family lists it.
 // clang-format off
 const IDRange LATER_CLASS_IDS[] = {
     {30, 34}, {36, 36}, {38, 38}, {40, 40}, {42, 48}, {50, 51}, {53, 53}, {59, 71},
@@ -52,6 +56,13 @@ EquipEffect* newEffectOfID(unsigned id)
         return new EquipEffect_##n();
         EQUIP_EFFECT_SKILL_LEVELS(EQUIP_EFFECT_NEW_SKILL_LEVEL)
 #undef EQUIP_EFFECT_NEW_SKILL_LEVEL
+#define EQUIP_EFFECT_NEW_FAMILY(n)                                                                                     \
+    case n:                                                                                                            \
+        return new EquipEffect_##n();
+        EQUIP_EFFECT_COMBAT_IDS(EQUIP_EFFECT_NEW_FAMILY)
+        EQUIP_EFFECT_ONHIT_IDS(EQUIP_EFFECT_NEW_FAMILY)
+        EQUIP_EFFECT_ONGUARD_IDS(EQUIP_EFFECT_NEW_FAMILY)
+#undef EQUIP_EFFECT_NEW_FAMILY
     default:
         break;
     }
