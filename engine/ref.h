@@ -75,9 +75,10 @@ void safeRelease(T*& object)
 }
 
 // Stores a new retained pointer in place of an old one (retaining before releasing).
-template <class T>
-void assignRef(T*& slot, T* value)
+template <class T, class U>
+void assignRef(T*& slot, U* given)
 {
+    T* value = given;
     if (value)
         value->retain();
     if (slot)

@@ -338,6 +338,7 @@ Item::~Item()
         OutputString(OUTPUT_INFO, 4, "~Item: [%u] '%s'", _template->getID(), _template->getBasicName().c_str());
     else
         OutputString(OUTPUT_INFO, 4, "~Item");
+    engine::safeRelease(_template);
 }
 
 std::string Item::realType() const
@@ -476,7 +477,7 @@ bool Consumable::initWithID(unsigned templateId)
 {
     ConsumableTemplate* temp = EntityMgr::singleton()->getTemplate<ConsumableTemplate>(templateId);
     MYLIB_CHECK_RETURN(temp, false);
-    _template = temp;
+    engine::assignRef(_template, temp);
     _quality = temp->getQuality();
     _new = true;
     _count = 1;
@@ -521,7 +522,7 @@ bool Consumable::unpack(engine::Dictionary* record)
     if (!Item::unpack(record))
         return false;
     ConsumableTemplate* temp = EntityMgr::singleton()->getTemplate<ConsumableTemplate>(record->uintForKey("id"));
-    _template = temp;
+    engine::assignRef(_template, temp);
     MYLIB_CHECK_RETURN(temp, false);
     _count = record->intForKey("num");
     clearEffects();
@@ -543,7 +544,7 @@ bool Consumable::initWithOther(Item* other)
     auto* source = dynamic_cast<Consumable*>(other);
     if (!source)
         return false;
-    _template = source->_template;
+    engine::assignRef(_template, source->_template);
     _quality = source->_quality;
     _new = source->_new;
     _count = source->_count;
@@ -671,7 +672,7 @@ bool Equipment::initWithData(engine::Dictionary* dict)
         level = temp->getLevelRequirement();
     else if (level > temp->getAttribLevelLimit())
         level = temp->getAttribLevelLimit();
-    _template = temp;
+    engine::assignRef(_template, temp);
     _attrib_level = level;
     _quality = temp->getQuality();
     _new = true;
@@ -764,7 +765,7 @@ bool Equipment::unpack(engine::Dictionary* record)
         return false;
     EquipmentTemplate* temp = EntityMgr::singleton()->getTemplate<EquipmentTemplate>(record->uintForKey("id"));
     MYLIB_CHECK_RETURN(temp, false);
-    _template = temp;
+    engine::assignRef(_template, temp);
     _identified = record->boolForKey("iden");
     _attrib_level = record->intForKey("atlv");
     _intensify_level = record->intForKey("intelv");
@@ -807,7 +808,7 @@ bool Equipment::initWithOther(Item* other)
     auto* source = dynamic_cast<Equipment*>(other);
     if (!source)
         return false;
-    _template = source->_template;
+    engine::assignRef(_template, source->_template);
     _quality = source->_quality;
     _new = source->_new;
     _identified = source->_identified;

@@ -212,7 +212,7 @@ public:
     virtual int getSellGold() const;
     virtual GameAsset getBrokenupMaterial() const;
     virtual ItemTemplate* getTemplate() const { return _template; }
-    virtual void setTemplate(ItemTemplate* temp) { _template = temp; }
+    virtual void setTemplate(ItemTemplate* temp) { engine::assignRef(_template, temp); }
     virtual bool getOnlyEndless() const { return _only_endless; }
     virtual void setOnlyEndless(bool value) { _only_endless = value; }
 
@@ -227,6 +227,7 @@ public:
 protected:
     Item() = default;
 
+    // Held, so that an item outliving the template store still reads its own row.
     ItemTemplate* _template = nullptr;
     bool _only_endless = false;
     int _quality = 0;

@@ -266,7 +266,10 @@ int PetTemplate::getPoisonAttackLimit() const
 
 Pet::Pet() = default;
 
-Pet::~Pet() = default;
+Pet::~Pet()
+{
+    engine::safeRelease(_temp);
+}
 
 std::string Pet::realType() const
 {
@@ -282,7 +285,7 @@ bool Pet::initWithID(unsigned templateId)
 {
     PetTemplate* temp = EntityMgr::singleton()->getTemplate<PetTemplate>(templateId);
     MYLIB_CHECK_RETURN(temp, false);
-    _temp = temp;
+    engine::assignRef(_temp, temp);
     copyTemplateData(1, 1);
     setDirection(Direction::RIGHT);
     return true;
@@ -311,7 +314,7 @@ bool Pet::unpack(engine::Dictionary* record)
     PetTemplate* temp = EntityMgr::singleton()->getTemplate<PetTemplate>(record->uintForKey("id"));
     if (!temp)
         return false;
-    _temp = temp;
+    engine::assignRef(_temp, temp);
     _is_new = record->boolForKey("new");
     _star = record->intForKey("star");
     _exp = record->intForKey("exp");

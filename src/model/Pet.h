@@ -154,7 +154,7 @@ public:
     int checkMove() override;
 
     virtual PetTemplate* getTemplate() const { return _temp; }
-    virtual void setTemplate(PetTemplate* temp) { _temp = temp; }
+    virtual void setTemplate(PetTemplate* temp) { engine::assignRef(_temp, temp); }
 
     // Sets the attributes from the row of (star, level) times the kind's multipliers; the star and the level themselves
     // are left to the caller. Nothing changes without the row or kind.

@@ -349,3 +349,22 @@ TEST_F(ItemTest, DescriptionsOfAPiece)
 }
 
 } // namespace
+
+namespace
+{
+
+// The controller drops the template store while items may still be held (by the player, by the
+// frame's pool): an item must keep reading its own row.
+TEST_F(ItemTest, AnItemOutlivesTheTemplateStore)
+{
+    Equipment* piece = makeDrawn(3);
+    ASSERT_NE(piece, nullptr);
+    piece->retain();
+    const unsigned id = piece->getTemplateID();
+    EntityMgr::singleton()->clearAllTemplates();
+    EXPECT_EQ(piece->getTemplateID(), id);
+    EXPECT_FALSE(piece->getTemplate()->getBasicName().empty());
+    piece->release();
+}
+
+} // namespace
