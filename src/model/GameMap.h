@@ -18,6 +18,11 @@ class Monster;
 class MapObject;
 class MapTrigger;
 struct GameAsset;
+class JsonObject;
+namespace engine
+{
+class Dictionary;
+}
 
 // The kind of a map object (1 to 37; 0 and larger numbers are no known kind).
 using MapObjType = int;
@@ -166,6 +171,48 @@ public:
     TileCoord getBossPosition() const { return _boss_position; }
     void setBossPosition(TileCoord value) { _boss_position = value; }
     const std::vector<int>& getWidths() const { return _widths; }
+
+    // Population and random generation: entities placed on and taken off the tiles, the builders.
+    // A given tile is taken as it is unless it lies outside the grid or is already occupied (then
+    // null). An object asked for (0, 0) goes to a drawn dead end; a monster asked for a tile in
+    // column 0 or row 0 goes to a drawn free road tile.
+    MapObject* addRandomObject(MapObjType type, int param, TileCoord tile);
+    Monster* addRandomMonster(unsigned monsterID, int rank, int level, TileCoord tile);
+    // Off the tiles and the list, and out of the registry even when the floor did not hold it.
+    void removeMonster(Monster* monster);
+    void removeMapObject(MapObject* object);
+    void removeMapTrigger(MapTrigger* trigger);
+    // A trigger that fires and is not repeatable leaves the floor at once.
+    void updateTriggers(const engine::Vec2& playerPosition);
+    // Builds the floor of a map template; an unknown id leaves the floor as it was.
+    void resetWithID(unsigned mapID);
+    // Note the order: row first. Paves one tile and walls in its empty neighbours; false (no
+    // change) within `margin` tiles of the grid's edge.
+    bool setRoad(int row, int col, int margin);
+    // The random walk from the grid's centre; fills the floor tiles and the walls that touch them.
+    void paveRoads(int deep, std::vector<TileCoord>& floors, std::vector<TileCoord>& walls);
+    // One object of a random floor in a niche taken from the back of `walls` (a few types stand on
+    // the back of `floors`); null when the list is empty.
+    MapObject* addMapObject(
+        MapObjType type, std::vector<TileCoord>& walls, std::vector<TileCoord>& floors, TileCoord* tileOut);
+    // Appends the floor tiles on the four sides of the tile.
+    void pushRoundFloors(std::vector<TileCoord>& reserved, TileCoord tile) const;
+    void genRandomMap();
+    // Copies the template's fixed layout; a boss floor keeps only its first monster, out of play.
+    void genFixedMap();
+    void genBossMap();
+
+    // Save record and reachability: the floor's "map" record of the tower saves, and the walk test.
+    // Whether a walk of straight steps over free floor leads from one tile to the other; the exit is
+    // only ever the goal, never a way through.
+    bool canReach(TileCoord from, TileCoord to) const;
+    // A new autoreleased record of the floor; null (with a check failure) without a template.
+    JsonObject* pack();
+    // Builds the floor back from a record read as text values. A null record, an unknown map id or
+    // a tile list that does not cover the grid exactly is refused with a logged error and changes
+    // nothing. The floor's previous entities leave the registry and their tiles; the grid is not
+    // cleared.
+    bool unpack(engine::Dictionary* dict);
 
 protected:
     // Kind of a tile; 0 outside the grid.

@@ -114,6 +114,8 @@ bool MapTemplate::initWithDataLine(engine::Dictionary* data)
         _fixed_map = data->uintForKey("FixedMap");
         if (_fixed_map == 0)
             readFixedCells(data);
+        else
+            loadFixedMapFromFile(StringWithFormat("data/m-%u.json", _fixed_map));
     }
     return true;
 }

@@ -81,6 +81,16 @@ public:
     // NextMap id gets that floor's id as its previous map (the last such floor in id order wins).
     static void connectMaps();
 
+    // The fixed floor file: a tiled-map JSON document read through the search paths and centred on
+    // the grid. False, with the layout left as it was, when the file is missing or has no size or
+    // no layers; the last tile layer gives the roads, the last object group the placements.
+    bool loadFixedMapFromFile(const std::string& path);
+    // Replaces the roads with the non-zero cells of the layer's "data" (top row first in the file).
+    void loadTileLayer(engine::Dictionary* layer, int width, int height, TileCoord offset);
+    // Replaces the entry, the exit and the four placement lists with the layer's "objects". The
+    // width is not used.
+    void loadObjectLayer(engine::Dictionary* layer, int width, int height, TileCoord offset);
+
     unsigned getImage() const { return _image; }
     int getFloor() const { return _floor; }
     int getLevel() const { return _level; }

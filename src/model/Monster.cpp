@@ -10,6 +10,7 @@
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/Entity.h"
+#include "src/model/GameMap.h"
 #include "src/model/SkillMgr.h"
 
 namespace
@@ -52,19 +53,6 @@ int rated(float rate, float multiplier, int value)
 int scaled(float multiplier, int value)
 {
     return truncToInt(multiplier * float(value));
-}
-
-// The floor's own removal (tile, list and registry) where the floor offers it. A floor without it
-// never holds monsters in its list, so leaving the registry is all that is left to do.
-template <class Map>
-auto leaveFloor(Map* floor, Monster* monster, int) -> decltype(floor->removeMonster(monster), void())
-{
-    floor->removeMonster(monster);
-}
-
-template <class Map> void leaveFloor(Map*, Monster* monster, long)
-{
-    EntityMgr::singleton()->removeEntity(monster);
 }
 
 } // namespace
@@ -459,7 +447,7 @@ void Monster::die()
         ScriptMgr::singleton()->runString(script);
     Unit::die();
     if (GameMap* floor = GameController::singleton()->getGameMap())
-        leaveFloor(floor, this, 0);
+        floor->removeMonster(this);
 }
 
 void Monster::onEnterBattle(Unit* enemy)

@@ -11,12 +11,15 @@
 #include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
+#include "mylib/component/Veil.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/DiaryTemplate.h"
 #include "src/model/EquipEffect.h"
 #include "src/model/GameMap.h"
+#include "src/model/MapObject.h"
 #include "src/model/MapTemplate.h"
 #include "src/model/Monster.h"
+#include "src/model/MoveBehavior.h"
 #include "src/model/Pet.h"
 #include "src/model/SkillMgr.h"
 
@@ -393,6 +396,45 @@ void MyPlayer::onArriveDestination(TileCoord from, TileCoord)
 {
     if (_following_pet)
         _following_pet->moveTo(from, true);
+}
+
+bool MyPlayer::teleportTo(const TileCoord& tile)
+{
+    if (!canPassTile(tile))
+        return false;
+    const TileCoord from = getTilePos();
+    BehaviorChain* chain = getBehaviorChain();
+    chain->cancelAllBehaviors();
+    chain->append(BehaviorCall::create([this] {
+        setState(UnitState::HIDE);
+        GameController::singleton()->notifyHeroVisible(false, true);
+        Veil::singleton()->setEnabled(true, 256, 60, false);
+    }));
+    chain->append(BehaviorSleep::create(0.6f));
+    auto* jump = new TeleportBehavior(this, tile, 0.4f);
+    chain->append(jump);
+    jump->release();
+    chain->append(BehaviorCall::create([] { GameController::singleton()->notifyHeroVisible(true, true); }));
+    chain->append(BehaviorSleep::create(0.6f));
+    chain->append(BehaviorCall::create([this, from, tile] {
+        setState(UnitState::STAND);
+        onArriveTile(from, tile);
+        Veil::singleton()->setEnabled(false, 256, 60, false);
+        GameController::singleton()->notifyUnitChangeState(getIndexKey(), true, -1.0f);
+    }));
+    return true;
+}
+
+void MyPlayer::pickupItem(MapObject* obj, bool telekinesis)
+{
+    MYLIB_CHECK_RETURN_VOID(obj);
+    UnitOrder order;
+    order.kind = UnitOrder::PICKUP;
+    order.tile = obj->getTilePosition();
+    order.standAfter = true;
+    order.telekinesis = telekinesis;
+    order.targetIK = obj->getIndexKey();
+    giveOrder(order);
 }
 
 // Kills

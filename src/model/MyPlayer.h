@@ -22,6 +22,7 @@
 #include "src/model/SkillTemplate.h"
 
 class EquipEffect;
+class MapObject;
 class Pet;
 
 constexpr int PLAYER_FASHION_PAGES = 12;
@@ -71,6 +72,12 @@ public:
     void onStartMove(TileCoord from, TileCoord to) override;
     void onArriveTile(TileCoord from, TileCoord to) override;
     void onArriveDestination(TileCoord from, TileCoord to) override;
+    // False, doing nothing, when the hero cannot enter the tile; otherwise the chain is replaced by
+    // the hidden teleport sequence.
+    bool teleportTo(const TileCoord& tile);
+    // Sends the hero to take a map object; the pick-up itself comes with its own behaviours, so
+    // until then the order is kept as the pending order.
+    void pickupItem(MapObject* object, bool telekinesis);
     // Experience, gold, the drop, kill points and the kill count of a killed monster.
     void onKillUnit(Unit* victim, KillMode mode) override;
     int checkUseSkill(unsigned skillID) override;

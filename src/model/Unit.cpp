@@ -8,6 +8,7 @@
 #include "mylib/common/output.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/MoveBehavior.h"
 #include "src/model/SkillMgr.h"
 
 namespace
@@ -315,7 +316,9 @@ void Unit::onArriveDestination(TileCoord, TileCoord) { }
 
 int Unit::checkMove()
 {
-    return isDead() ? 3 : 0;
+    if (isDead() || dynamic_cast<TeleportBehavior*>(_behavior_chain->getCurrentBehavior()))
+        return 3;
+    return 0;
 }
 
 float Unit::getMoveSpeed()
@@ -812,15 +815,24 @@ void Unit::setMapPosition(const engine::Vec2& position, bool updateTile)
 void Unit::moveTo(TileCoord tile, bool standAfter)
 {
     GameMap* floor = currentFloor();
-    if (floor && !floor->canPass(tile.col, tile.row))
+    if (!floor || !floor->canPass(tile.col, tile.row))
         return;
     if (checkMove() != 0)
         return;
-    UnitOrder order;
-    order.kind = UnitOrder::MOVE;
-    order.tile = tile;
-    order.standAfter = standAfter;
-    giveOrder(order);
+    if (auto* walk = dynamic_cast<MoveBehavior*>(_behavior_chain->getCurrentBehavior())) {
+        if (!walk->isCanceled() && !walk->isEnded()) {
+            walk->setIntendedDestination(tile);
+            if (standAfter)
+                queueBehavior(walk, new StandBehavior(this));
+            return;
+        }
+    }
+    auto* walk = new MoveBehavior(this, tile);
+    if (standAfter)
+        queueBehavior(walk, new StandBehavior(this));
+    _behavior_chain->cancelAllBehaviors();
+    _behavior_chain->append(walk);
+    walk->release();
 }
 
 void Unit::teleport(TileCoord tile, float duration)
@@ -828,15 +840,19 @@ void Unit::teleport(TileCoord tile, float duration)
     GameMap* floor = currentFloor();
     if (!floor || !floor->canPass(tile.col, tile.row))
         return;
-    UnitOrder order;
-    order.kind = UnitOrder::TELEPORT;
-    order.tile = tile;
-    order.duration = duration;
-    giveOrder(order);
+    auto* jump = new TeleportBehavior(this, tile, duration);
+    _behavior_chain->cancelAllBehaviors();
+    _behavior_chain->append(jump);
+    jump->release();
 }
 
-// Every order replaces what the movement chain was doing; the behaviours that carry the order out
-// are queued by the movement module.
+void Unit::queueBehavior(Behavior* after, Behavior* next)
+{
+    after->doNext(next);
+    next->release();
+}
+
+// Every order replaces what the movement chain was doing.
 void Unit::giveOrder(const UnitOrder& order)
 {
     _behavior_chain->cancelAllBehaviors();

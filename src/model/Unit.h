@@ -16,21 +16,20 @@
 #include "src/model/GameMap.h"
 #include "src/model/SkillEffect.h"
 
-// A movement order given to a unit. The walking, teleport, restore and attack behaviours that carry
-// the orders out are queued by their own module; until then the unit keeps the last order given.
+// An order whose behaviours come with the melee and pick-up modules: until those exist the unit
+// keeps the last such order given (walks and teleports are queued as behaviours at once).
 struct UnitOrder {
     enum Kind : int {
         NONE = 0,
-        MOVE = 1,
-        TELEPORT = 2,
         RESTORE = 3,
         ATTACK = 4,
+        PICKUP = 5,
     };
     Kind kind = NONE;
     TileCoord tile;
-    bool standAfter = false; // move, attack: stand at the end
-    float duration = 0; // teleport: seconds
-    unsigned targetIK = 0; // attack: the target
+    bool standAfter = false; // attack, pick-up: stand at the end
+    bool telekinesis = false; // pick-up: without walking
+    unsigned targetIK = 0; // attack: the target; pick-up: the object
 };
 
 class Unit : public Actor
@@ -187,6 +186,7 @@ public:
     // With updateTile and a current floor, the tile follows the position.
     void setMapPosition(const engine::Vec2& position, bool updateTile);
 
+    // A running walk only takes the new destination; otherwise the chain is replaced by the walk.
     void moveTo(TileCoord tile, bool standAfter);
     void teleport(TileCoord tile, float duration);
     const UnitOrder& getPendingOrder() const { return _pending_order; }
@@ -248,6 +248,8 @@ protected:
     // The counter of a status; null for a number that is no status.
     int* abnormalCounter(AbnormalStatus status);
     void giveOrder(const UnitOrder& order);
+    // Makes next the follower of after and drops the caller's reference on next.
+    static void queueBehavior(Behavior* after, Behavior* next);
 
     TileCoord _tile_pos;
     engine::Vec2 _map_pos;

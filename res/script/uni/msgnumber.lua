@@ -66,4 +66,9 @@ g_msg = {
     C_NEXT_TOWER = 1157,
     C_OPEN_MAP = 1158,
     C_ADD_AD_BIRD = 1159,
+    -- the explore overlay of the tower screen
+    C_OPEN_EXPLORE_OP = 1180,
+    C_EXPLORE_OP = 1181,
+    C_CANCEL_EXPLORE_OP = 1182,
+    C_CLOSE_EXPLORE_OP = 1183,
 }

@@ -547,15 +547,11 @@ TEST_F(UnitTest, OrdersReplaceTheMovementChainAndAreKept)
     auto* walk = new RecordBehavior();
     unit->getBehaviorChain()->append(walk);
 
-    unit->moveTo(TileCoord(5, 6), true);
-    EXPECT_TRUE(walk->isCanceled());
-    EXPECT_EQ(UnitOrder::MOVE, unit->getPendingOrder().kind);
-    EXPECT_EQ(TileCoord(5, 6), unit->getPendingOrder().tile);
-    EXPECT_TRUE(unit->getPendingOrder().standAfter);
-
     UnitPtr target = makeUnit();
     target->setTilePos(TileCoord(7, 8));
     unit->attack(target.get());
+    EXPECT_TRUE(walk->isCanceled());
+    EXPECT_TRUE(unit->getPendingOrder().standAfter);
     EXPECT_EQ(UnitOrder::ATTACK, unit->getPendingOrder().kind);
     EXPECT_EQ(TileCoord(7, 8), unit->getPendingOrder().tile);
     EXPECT_EQ(target->getIndexKey(), unit->getPendingOrder().targetIK);
