@@ -17,18 +17,13 @@ struct IDRange {
     unsigned last;
 };
 
-// Ids whose affix classes (the combat affixes and the special effects) are not part of this build
-// yet. They give null, logged, rather than a plain effect that would pass for the real affix. The
-// factory's switch takes an id first once its family lists it.
+// Ids whose affix classes (the special effects) are not part of this build yet. They give null,
+// logged, rather than a plain effect that would pass for the real affix.
 // clang-format off
 const IDRange LATER_CLASS_IDS[] = {
-    {30, 34}, {36, 36}, {38, 38}, {40, 40}, {42, 48}, {50, 51}, {53, 53}, {59, 71},
-    {112, 112}, {200, 206}, {210, 211}, {217, 224}, {226, 233}, {235, 247}, {250, 251}, {254, 255},
-    {257, 257}, {270, 296}, {300, 315}, {320, 321}, {323, 326}, {330, 341}, {360, 361}, {370, 376},
-    {390, 393}, {400, 413}, {420, 425}, {430, 432}, {440, 451}, {460, 468}, {480, 485}, {490, 490},
-    {500, 503}, {510, 512}, {520, 522}, {530, 532}, {550, 555}, {600, 610}, {612, 612}, {614, 632},
-    {634, 647}, {650, 666}, {9001, 9006}, {9011, 9015}, {9021, 9022}, {9031, 9036}, {9041, 9042}, {9044, 9045},
-    {9051, 9052},
+    {480, 485}, {490, 490}, {500, 503}, {510, 512}, {520, 522}, {530, 532}, {550, 555}, {600, 610},
+    {612, 612}, {614, 632}, {634, 647}, {650, 666}, {9001, 9006}, {9011, 9015}, {9021, 9022}, {9031, 9036},
+    {9041, 9042}, {9044, 9045}, {9051, 9052},
 };
 // clang-format on
 

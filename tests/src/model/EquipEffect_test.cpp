@@ -104,10 +104,10 @@ TEST_F(EquipEffectTest, FactoryChoosesTheClassByID)
         { 648, Made::Plain },
         { 1093, Made::Plain },
         { 9053, Made::Plain },
-        { 30, Made::Null },
-        { 296, Made::Null },
-        { 376, Made::Null },
-        { 468, Made::Null },
+        { 30, Made::OwnClass },
+        { 296, Made::OwnClass },
+        { 376, Made::OwnClass },
+        { 468, Made::OwnClass },
         { 612, Made::Null },
         { 9001, Made::Null },
         { 9052, Made::Null },
@@ -130,9 +130,10 @@ TEST_F(EquipEffectTest, FactoryKnowsEveryNumberedClass)
         ownClasses += made == Made::OwnClass;
         unavailable += made == Made::Null;
     }
-    // 39 attribute and 93 skill-level affixes; the other 306 numbered classes are not in this build.
-    EXPECT_EQ(ownClasses, 132);
-    EXPECT_EQ(unavailable, 306);
+    // 39 attribute, 93 skill-level and 193 combat affixes; the 113 special effects are not in this
+    // build.
+    EXPECT_EQ(ownClasses, 325);
+    EXPECT_EQ(unavailable, 113);
 }
 
 TEST_F(EquipEffectTest, CreateFailsLoggedWithoutRowOrClass)
@@ -147,7 +148,7 @@ TEST_F(EquipEffectTest, CreateFailsLoggedWithoutRowOrClass)
         { 5, false, "check failed: _template\nfile: 'src/model/EquipEffect'" },
         { 16, false, "check failed: _template" },
         { 0, false, "check failed: _template" },
-        { 30, true, "EquipEffect::create: no class for effect 30 in this build" },
+        { 480, true, "EquipEffect::create: no class for effect 480 in this build" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -313,15 +314,19 @@ TEST(EquipEffectDataTest, ShippedRowsDescribeEveryKnownAffix)
         ++rows;
         SCOPED_TRACE(temp->getID());
         const std::string& raw = temp->getRawDescription();
-        EXPECT_NE(raw.find("<p1>"), std::string::npos) << raw;
+        // Attribute and skill-level affixes always show their amount; some combat affixes have none.
+        if (temp->getID() < 30 || temp->getID() >= 1000 || temp->getID() == 99 || temp->getID() == 611) {
+            EXPECT_NE(raw.find("<p1>"), std::string::npos) << raw;
+        }
+        EXPECT_FALSE(raw.empty());
         EXPECT_EQ(raw.find("property_"), std::string::npos) << raw;
         EquipEffect* effect = EquipEffect::create(temp->getID(), 1, 0);
         EXPECT_NE(effect, nullptr);
         ownClasses += effect && typeid(*effect) != typeid(EquipEffect);
         return true;
     });
-    EXPECT_EQ(rows, 132);
-    EXPECT_EQ(ownClasses, 132);
+    EXPECT_EQ(rows, 325);
+    EXPECT_EQ(ownClasses, 325);
 
     struct Case {
         unsigned id;
