@@ -13,7 +13,11 @@
 #include "engine/glprogram.h"
 #include "mylib/common/appsettings.h"
 #include "src/control/GameController.h"
+#include "engine/seams.h"
 #include "src/model/Entity.h"
+#include "src/model/GameMap.h"
+#include "src/model/MapObject.h"
+#include "src/model/MapTemplate.h"
 #include "src/model/Hero.h"
 #include "src/model/Monster.h"
 #include "src/model/MyPlayer.h"
@@ -33,6 +37,8 @@ struct Options {
     std::string res = "res";
     std::string writable = "writable";
     int frames = 180;
+    unsigned map = 1001;
+    uint64_t seed = 7;
 };
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -46,8 +52,12 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.writable = argv[++i];
         else if (arg == "--frames" && hasValue)
             options.frames = std::atoi(argv[++i]);
+        else if (arg == "--map" && hasValue)
+            options.map = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--seed" && hasValue)
+            options.seed = std::strtoull(argv[++i], nullptr, 10);
         else {
-            std::fprintf(stderr, "usage: varizeri [--res DIR] [--writable DIR] [--frames N]\n");
+            std::fprintf(stderr, "usage: varizeri [--res DIR] [--writable DIR] [--frames N] [--map ID] [--seed N]\n");
             return false;
         }
     }
@@ -130,6 +140,78 @@ void printWorld()
     engine::AutoreleasePool::getInstance()->clear();
 }
 
+// The floor as text: '#' wall, '.' floor, '<' entry, '>' exit, 'M' monster, 'o' map object, '@' hero.
+void printFloor(GameMap* floor, TileCoord hero)
+{
+    TileCoord low = floor->getMinTile();
+    TileCoord high = floor->getMaxTile();
+    for (int row = high.row; row >= low.row; --row) {
+        std::string line;
+        for (int col = low.col; col <= high.col; ++col) {
+            TileCoord here{col, row};
+            MapTile tile = floor->getTile(col, row);
+            char c = tile.kind == MAP_TILE_WALL ? '#' : (tile.kind == MAP_TILE_FLOOR ? '.' : ' ');
+            if (tile.occupant) {
+                Entity* occupant = EntityMgr::singleton()->getEntity<Entity>(tile.occupant);
+                c = occupant && occupant->isTypeOf("Monster") ? 'M' : 'o';
+            }
+            if (here == floor->getBornTile())
+                c = '<';
+            if (here == floor->getPassTile())
+                c = '>';
+            if (here == hero)
+                c = '@';
+            line += c;
+        }
+        std::printf("  %s\n", line.c_str());
+    }
+}
+
+// Builds the chosen floor, prints it and walks the hero from the entry toward the exit.
+void walkFloor(unsigned mapID)
+{
+    GameController* controller = GameController::singleton();
+    GameMap* floor = controller->getGameMap();
+    MyPlayer* player = controller->getMyPlayer();
+    if (!floor || !player || !EntityMgr::singleton()->getTemplate<MapTemplate>(mapID)) {
+        std::printf("floor %u: no such floor\n", mapID);
+        return;
+    }
+    floor->resetWithID(mapID);
+    int monsters = 0;
+    int objects = 0;
+    floor->forEachMonster([&monsters](Monster*) { return ++monsters, true; });
+    floor->forEachMapObject([&objects](MapObject*) { return ++objects, true; });
+    TileCoord entry = floor->getBornTile();
+    TileCoord exit = floor->getPassTile();
+    std::printf("floor %u: %d monsters, %d objects, entry (%d, %d), exit (%d, %d)\n", mapID, monsters, objects,
+                entry.col, entry.row, exit.col, exit.row);
+    printFloor(floor, player->getTilePosition());
+
+    auto* director = engine::Director::getInstance();
+    director->getScheduler()->scheduleUpdate(controller, 0, false, [controller](float dt) { controller->update(dt); });
+    TileCoord last = player->getTilePosition();
+    int steps = 0;
+    int orders = 0;
+    for (int frame = 0; frame < 60 * 120 && player->getTilePosition() != exit; ++frame) {
+        if (frame % 30 == 0 && orders < 8 && player->getState() == UnitState::STAND) {
+            player->moveTo(exit, true);
+            ++orders;
+        }
+        director->mainLoop();
+        TileCoord now = player->getTilePosition();
+        if (now != last) {
+            ++steps;
+            last = now;
+        }
+    }
+    director->getScheduler()->unscheduleUpdate(controller);
+    TileCoord at = player->getTilePosition();
+    std::printf("walk: %d steps in %d orders, the hero stands at (%d, %d)%s\n", steps, orders, at.col, at.row,
+                at == exit ? ", on the exit" : " (the way is held by monsters until the hero can fight)");
+    printFloor(floor, at);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -162,8 +244,11 @@ int main(int argc, char** argv)
                 NewLocalStringMgr::singleton()->getStringWithCode(200).c_str(), numbers ? "loaded" : "missing",
                 MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
 
+    engine::setRandomSource(engine::makeSeededRandom(options.seed));
     GameController::singleton()->init();
     printWorld();
+    walkFloor(options.map);
+    engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();
     GameController::destroySingleton();
     engine::AutoreleasePool::getInstance()->clear();
