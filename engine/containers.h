@@ -142,10 +142,14 @@ public:
     }
     void clear()
     {
-        std::map<K, T*> old;
-        old.swap(_items);
-        for (auto& entry : old)
-            entry.second->release();
+        // Released after the map is empty, so a destructor that looks here finds nothing stale.
+        std::vector<T*> releasing;
+        releasing.reserve(_items.size());
+        for (auto& entry : _items)
+            releasing.push_back(entry.second);
+        _items.clear();
+        for (T* item : releasing)
+            item->release();
     }
 
     T* at(const K& key) const
