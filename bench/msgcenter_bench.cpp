@@ -16,6 +16,9 @@ public:
 
 void postAndDeliver(benchmark::State& state, bool withPayload)
 {
+    // Start from a fresh bus and director: an earlier benchmark may have replaced the director.
+    MsgCenter::destroySingleton();
+    engine::Director::destroyInstance();
     auto* counter = new Counter();
     MsgCenter* center = MsgCenter::singleton();
     center->addReceiver(7, counter, msg_selector(Counter::msg_count));
