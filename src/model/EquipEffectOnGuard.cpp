@@ -35,29 +35,6 @@ Unit* findUnit(unsigned ik)
     return ik ? EntityMgr::singleton()->getEntity<Unit>(ik) : nullptr;
 }
 
-// Hands the new effect to the unit and lets go of the caller's reference.
-void attach(Unit* unit, SkillEffect* effect)
-{
-    unit->addSkillBuff(effect, false);
-    effect->release();
-}
-
-// The wrappers take over the caller's reference on the inner effect.
-SkillEffect* timed(float seconds, SkillEffect* inner)
-{
-    auto* wrapper = new SkillShortEffect(seconds, inner);
-    inner->release();
-    return wrapper;
-}
-
-SkillEffect* periodic(float period, int count, SkillEffect* sub, bool atOnce = false)
-{
-    auto* wrapper = new SkillPeriodEffect(period, count, sub);
-    wrapper->setImmediately(atOnce);
-    sub->release();
-    return wrapper;
-}
-
 SkillEffect* withBuffID(SkillEffect* effect, unsigned buffID)
 {
     effect->setBuffID(buffID);
@@ -120,7 +97,7 @@ const UnitAttrib RESISTANCES[] = { ATTRIB_FIRE_RESIST, ATTRIB_COLD_RESIST, ATTRI
 void attachResistances(Unit* unit, int amount)
 {
     for (UnitAttrib attribute : RESISTANCES)
-        attach(unit, benefit(attribute, amount));
+        attachSkillEffect(unit, benefit(attribute, amount));
 }
 
 // Adds the abnormal status while attached and takes it away again when removed.
@@ -148,18 +125,18 @@ SkillEffect* elementChange(DamageType type, int percent)
 // A retaliation tick of one element on the attacker, followed by its flying visual.
 void burstWithFlight(Unit* holder, Unit* attacker, DamageType type, int amount, const char* flight)
 {
-    attach(attacker, periodic(1.0f, 1, damageTick(holder, attacker, type, amount, false)));
+    attachSkillEffect(attacker, newPeriodicEffect(1.0f, 1, damageTick(holder, attacker, type, amount, false)));
     auto* fly = new SkillFlyEffect(FlyMode(1), FlyTrack(0), FlyDirection(0), flight, holder->getIndexKey(), "fx-3",
         attacker->getIndexKey(), "dp-1", 1.0f);
-    attach(attacker, periodic(1.0f, 1, fly, true));
+    attachSkillEffect(attacker, newPeriodicEffect(1.0f, 1, fly, true));
 }
 
 // A tick on the enemy for the whole battle and a raised share of the same element.
 void battleTick(Unit* holder, Unit* enemy, DamageType type, int tickPercent, int ratePercent)
 {
     int amount = pct(tickPercent, holder->getFinAverageAttack());
-    attach(holder, periodic(1.0f, 0, damageTick(holder, enemy, type, amount, false)));
-    attach(holder, elementChange(type, ratePercent));
+    attachSkillEffect(holder, newPeriodicEffect(1.0f, 0, damageTick(holder, enemy, type, amount, false)));
+    attachSkillEffect(holder, elementChange(type, ratePercent));
 }
 
 // Every two seconds of the battle the holder heals by a share of a value fixed now, more the
@@ -180,7 +157,7 @@ void battleRegeneration(Unit* holder, int percent, int value, bool asMana)
         const int amount = truncToInt(rate * fixed * ((1.0f - left) + 1.0f));
         recoverNow(unit, asMana ? 0 : amount, asMana ? amount : 0);
     });
-    attach(holder, periodic(2.0f, 0, regen));
+    attachSkillEffect(holder, newPeriodicEffect(2.0f, 0, regen));
 }
 
 } // namespace
@@ -224,7 +201,7 @@ void EquipEffect_392::onDodgeEnemy(Unit* unit, Unit*, const DamageInfo&)
 {
     if (!unit)
         return;
-    attach(unit, timed(4.0f, gain(ATTRIB_CRITICAL, float(_param1))));
+    attachSkillEffect(unit, newTimedEffect(4.0f, gain(ATTRIB_CRITICAL, float(_param1))));
     bodyNotice("pe-9-6-1", unit, "ap-4");
 }
 
@@ -232,7 +209,7 @@ void EquipEffect_393::onDodgeEnemy(Unit* unit, Unit*, const DamageInfo&)
 {
     if (!unit)
         return;
-    attach(unit, periodic(1.0f, 3, recovery(unit, pct(_param1, unit->getFinMaxHP()), 0)));
+    attachSkillEffect(unit, newPeriodicEffect(1.0f, 3, recovery(unit, pct(_param1, unit->getFinMaxHP()), 0)));
     bodyNotice("pe-9-4-1", unit);
 }
 
@@ -250,14 +227,14 @@ void EquipEffect_401::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
 {
     if (!unit || !isRetaliation(attacker, hit) || !roll(_param1))
         return;
-    attach(attacker, timed(2.0f, new SkillFroze(false)));
+    attachSkillEffect(attacker, newTimedEffect(2.0f, new SkillFroze(false)));
 }
 
 void EquipEffect_402::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageInfo& hit, int)
 {
     if (!unit || !isRetaliation(attacker, hit) || !roll(_param1))
         return;
-    attach(attacker, timed(2.0f, new SkillFaint()));
+    attachSkillEffect(attacker, newTimedEffect(2.0f, new SkillFaint()));
 }
 
 void EquipEffect_403::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageInfo& hit, int)
@@ -275,7 +252,7 @@ void EquipEffect_403::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
         GameController::singleton()->dealDamageUnit(
             0, holderIK, attackerIK, DamageMode::EFFECT, DAMAGE_LIGHT, amount, false, true, false);
     });
-    attach(attacker, periodic(1.0f, 4, storm));
+    attachSkillEffect(attacker, newPeriodicEffect(1.0f, 4, storm));
     bodyNotice("pe-9-16-1", unit, "ap-4");
 }
 
@@ -283,8 +260,8 @@ void EquipEffect_404::onDamagedByEnemy(Unit* unit, Unit*, const DamageInfo&, int
 {
     if (!unit || !roll(_param1))
         return;
-    attach(unit, timed(4.0f, benefit(ATTRIB_CRITICAL, 10)));
-    attach(unit, timed(4.0f, gain(ATTRIB_ATTACK, float(_param2))));
+    attachSkillEffect(unit, newTimedEffect(4.0f, benefit(ATTRIB_CRITICAL, 10)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, gain(ATTRIB_ATTACK, float(_param2))));
     bodyNotice("pe-9-6-1", unit, "ap-4");
 }
 
@@ -292,9 +269,10 @@ void EquipEffect_405::onDamagedByEnemy(Unit* unit, Unit*, const DamageInfo&, int
 {
     if (!unit || !roll(_param1))
         return;
-    attach(unit, timed(4.0f, withBuffID(gain(ATTRIB_ATTACK_SPEED, 15.0f), 40500)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, withBuffID(gain(ATTRIB_ATTACK_SPEED, 15.0f), 40500)));
     for (UnitAttrib attribute : RESISTANCES)
-        attach(unit, timed(4.0f, withBuffID(benefit(attribute, _param2), 40500u + unsigned(attribute))));
+        attachSkillEffect(
+            unit, newTimedEffect(4.0f, withBuffID(benefit(attribute, _param2), 40500u + unsigned(attribute))));
     bodyNotice("pe-9-12-1", unit, "ap-4");
 }
 
@@ -302,7 +280,7 @@ void EquipEffect_406::onDamagedByEnemy(Unit* unit, Unit*, const DamageInfo&, int
 {
     if (!unit || !roll(_param1))
         return;
-    attach(unit, timed(2.0f, new SkillProtect()));
+    attachSkillEffect(unit, newTimedEffect(2.0f, new SkillProtect()));
     bodyNotice("pe-9-3-2", unit);
 }
 
@@ -325,18 +303,18 @@ void EquipEffect_409::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
     if (!unit || !isRetaliation(attacker, hit) || !roll(_param1))
         return;
     const int amount = pct(_param2, unit->getFinAverageAttack());
-    attach(attacker, periodic(1.0f, 1, damageTick(unit, attacker, DAMAGE_LIGHT, amount, false)));
+    attachSkillEffect(attacker, newPeriodicEffect(1.0f, 1, damageTick(unit, attacker, DAMAGE_LIGHT, amount, false)));
     auto* scene = new SkillSceneEffect("pe-9-6-1", "scene_unit", attacker->getIndexKey(), "");
-    attach(attacker, periodic(1.0f, 1, scene, true));
+    attachSkillEffect(attacker, newPeriodicEffect(1.0f, 1, scene, true));
 }
 
 void EquipEffect_410::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageInfo& hit, int)
 {
     if (!unit || !isRetaliation(attacker, hit) || !roll(_param1))
         return;
-    attach(attacker, timed(4.0f, gain(ATTRIB_DEFENSE, -15.0f)));
+    attachSkillEffect(attacker, newTimedEffect(4.0f, gain(ATTRIB_DEFENSE, -15.0f)));
     const int amount = pct(_param2, unit->getFinAverageAttack());
-    attach(attacker, periodic(1.0f, 4, damageTick(unit, attacker, DAMAGE_POISON, amount, true)));
+    attachSkillEffect(attacker, newPeriodicEffect(1.0f, 4, damageTick(unit, attacker, DAMAGE_POISON, amount, true)));
     sceneNotice("pe-9-7-1", "scene_unit", attacker, "dp-1");
 }
 
@@ -344,7 +322,7 @@ void EquipEffect_411::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
 {
     if (!unit || !isRetaliation(attacker, hit) || !roll(_param1))
         return;
-    attach(attacker, timed(4.0f, gain(ATTRIB_ATTACK, -float(_param2))));
+    attachSkillEffect(attacker, newTimedEffect(4.0f, gain(ATTRIB_ATTACK, -float(_param2))));
     bodyNotice("pe-9-9-1", attacker, "dp-1");
 }
 
@@ -352,7 +330,7 @@ void EquipEffect_412::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
 {
     if (!unit || !isRetaliation(attacker, hit) || !roll(_param1))
         return;
-    attach(attacker, timed(4.0f, benefit(ATTRIB_HIT, -_param2)));
+    attachSkillEffect(attacker, newTimedEffect(4.0f, benefit(ATTRIB_HIT, -_param2)));
     bodyNotice("pe-9-9-1", attacker, "dp-1");
 }
 
@@ -360,7 +338,7 @@ void EquipEffect_413::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
 {
     if (!unit || !isRetaliation(attacker, hit) || !roll(_param1))
         return;
-    attach(attacker, timed(4.0f, statusMark(AbnormalStatus::LOWER_ATTACK)));
+    attachSkillEffect(attacker, newTimedEffect(4.0f, statusMark(AbnormalStatus::LOWER_ATTACK)));
     bodyNotice("pe-9-9-1", attacker, "dp-1");
 }
 
@@ -378,7 +356,7 @@ void EquipEffect_425::onDamagedByEnemy(Unit* unit, Unit*, const DamageInfo& hit,
 {
     if (!unit || hit.type < DAMAGE_FIRE || hit.type > DAMAGE_POISON)
         return;
-    attach(unit, timed(3.0f, benefit(UnitAttrib(int(hit.type) + 6), _param1)));
+    attachSkillEffect(unit, newTimedEffect(3.0f, benefit(UnitAttrib(int(hit.type) + 6), _param1)));
 }
 
 void EquipEffect_430::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageInfo& hit, int)
@@ -394,7 +372,7 @@ void EquipEffect_430::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
         if (protect)
             *protect = true;
     });
-    attach(unit, timed(5.0f, guard));
+    attachSkillEffect(unit, newTimedEffect(5.0f, guard));
     if (attacker)
         bodyNotice("pe-9-3-3", attacker);
 }
@@ -404,7 +382,7 @@ void EquipEffect_431::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
     if (!unit || !hit.critical)
         return;
     const int amount = truncToInt(float(_param1) / 300.0f * float(unit->getFinMaxHP()));
-    attach(unit, periodic(1.0f, 3, recovery(unit, amount, 0)));
+    attachSkillEffect(unit, newPeriodicEffect(1.0f, 3, recovery(unit, amount, 0)));
     if (attacker)
         bodyNotice("pe-9-4-1", attacker);
 }
@@ -413,7 +391,7 @@ void EquipEffect_432::onDamagedByEnemy(Unit* unit, Unit*, const DamageInfo& hit,
 {
     if (!unit || !hit.critical || !roll(_param1))
         return;
-    attach(unit, timed(2.0f, new SkillProtect()));
+    attachSkillEffect(unit, newTimedEffect(2.0f, new SkillProtect()));
     bodyNotice("pe-9-3-2", unit);
 }
 
@@ -440,7 +418,7 @@ void EquipEffect_421::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
     if (!unit || !attacker)
         return;
     if (_stacks == 0)
-        attach(attacker, gain(ATTRIB_ATTACK_SPEED, -float(_param2)));
+        attachSkillEffect(attacker, gain(ATTRIB_ATTACK_SPEED, -float(_param2)));
     addStack();
 }
 
@@ -490,7 +468,7 @@ void EquipEffect_441::onEnterBattle(Unit* unit, Unit* enemy)
 {
     if (!unit)
         return;
-    attach(unit, timed(3.0f, gain(ATTRIB_ATTACK_SPEED, float(_param1))));
+    attachSkillEffect(unit, newTimedEffect(3.0f, gain(ATTRIB_ATTACK_SPEED, float(_param1))));
     if (enemy)
         bodyNotice("pe-9-12-2", enemy, "ap-4");
 }
@@ -499,7 +477,7 @@ void EquipEffect_442::onEnterBattle(Unit* unit, Unit*)
 {
     if (!unit)
         return;
-    attach(unit, new SkillShield(pct(_param1, unit->getFinMaxMP())));
+    attachSkillEffect(unit, new SkillShield(pct(_param1, unit->getFinMaxMP())));
     bodyNotice("pe-9-3-1", unit);
 }
 
@@ -507,7 +485,7 @@ void EquipEffect_443::onEnterBattle(Unit* unit, Unit*)
 {
     if (!unit)
         return;
-    attach(unit, timed(4.0f, statusMark(AbnormalStatus::UPPER_ATTACK)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, statusMark(AbnormalStatus::UPPER_ATTACK)));
     bodyNotice("pe-9-6-1", unit, "ap-4");
 }
 
@@ -515,15 +493,15 @@ void EquipEffect_444::onEnterBattle(Unit* unit, Unit*)
 {
     if (!unit)
         return;
-    attach(unit, gain(ATTRIB_ATTACK, float(_param1)));
-    attach(unit, gain(ATTRIB_ATTACK_SPEED, float(_param2)));
+    attachSkillEffect(unit, gain(ATTRIB_ATTACK, float(_param1)));
+    attachSkillEffect(unit, gain(ATTRIB_ATTACK_SPEED, float(_param2)));
 }
 
 void EquipEffect_445::onEnterBattle(Unit* unit, Unit*)
 {
     if (!unit)
         return;
-    attach(unit, gain(ATTRIB_DEFENSE, float(_param1)));
+    attachSkillEffect(unit, gain(ATTRIB_DEFENSE, float(_param1)));
     attachResistances(unit, _param2);
 }
 
@@ -531,7 +509,7 @@ void EquipEffect_446::onEnterBattle(Unit* unit, Unit* enemy)
 {
     if (!unit || !enemy)
         return;
-    attach(enemy, gain(ATTRIB_MAX_HP, -float(_param1)));
+    attachSkillEffect(enemy, gain(ATTRIB_MAX_HP, -float(_param1)));
     enemy->adjustAttrib();
     const float share = float(_param2) / 100.0f;
     auto* curse = new SkillFreeEffect();
@@ -539,14 +517,14 @@ void EquipEffect_446::onEnterBattle(Unit* unit, Unit* enemy)
         if (amount)
             *amount = truncToInt(float(*amount) - share * float(base));
     });
-    attach(enemy, curse);
+    attachSkillEffect(enemy, curse);
 }
 
 void EquipEffect_447::onEnterBattle(Unit* unit, Unit* enemy)
 {
     if (!unit || !enemy)
         return;
-    attach(enemy, gain(ATTRIB_DEFENSE, -float(_param1)));
+    attachSkillEffect(enemy, gain(ATTRIB_DEFENSE, -float(_param1)));
     attachResistances(enemy, -_param2);
 }
 
@@ -554,16 +532,16 @@ void EquipEffect_448::onEnterBattle(Unit* unit, Unit* enemy)
 {
     if (!unit || !enemy)
         return;
-    attach(enemy, gain(ATTRIB_HIT, -float(_param1)));
-    attach(enemy, gain(ATTRIB_ATTACK_SPEED, -float(_param2)));
+    attachSkillEffect(enemy, gain(ATTRIB_HIT, -float(_param1)));
+    attachSkillEffect(enemy, gain(ATTRIB_ATTACK_SPEED, -float(_param2)));
 }
 
 void EquipEffect_449::onEnterBattle(Unit* unit, Unit* enemy)
 {
     if (!unit || !enemy)
         return;
-    attach(enemy, gain(ATTRIB_ATTACK, -float(_param1)));
-    attach(enemy, benefit(ATTRIB_CRITICAL, -_param2));
+    attachSkillEffect(enemy, gain(ATTRIB_ATTACK, -float(_param1)));
+    attachSkillEffect(enemy, benefit(ATTRIB_CRITICAL, -_param2));
 }
 
 void EquipEffect_450::onEnterBattle(Unit*, Unit*)
@@ -584,7 +562,7 @@ void EquipEffect_451::onEnterBattle(Unit* unit, Unit*)
 {
     if (!unit)
         return;
-    attach(unit, timed(2.0f, new SkillProtect()));
+    attachSkillEffect(unit, newTimedEffect(2.0f, new SkillProtect()));
     bodyNotice("pe-9-3-2", unit);
 }
 
@@ -640,7 +618,7 @@ void EquipEffect_466::onEnterBattle(Unit* unit, Unit* enemy)
         if (Unit* holder = findUnit(holderIK))
             GameController::singleton()->dealRecoverUnit(holder, DamageMode::EFFECT, amount, 0, false);
     });
-    attach(unit, periodic(2.0f, 0, drain));
+    attachSkillEffect(unit, newPeriodicEffect(2.0f, 0, drain));
 }
 
 void EquipEffect_467::onEnterBattle(Unit* unit, Unit* enemy)
@@ -654,7 +632,7 @@ void EquipEffect_467::onEnterBattle(Unit* unit, Unit* enemy)
         if (Unit* victim = findUnit(enemyIK))
             attachResistances(victim, -amount);
     });
-    attach(unit, periodic(2.0f, 5, erosion));
+    attachSkillEffect(unit, newPeriodicEffect(2.0f, 5, erosion));
 }
 
 void EquipEffect_468::onEnterBattle(Unit* unit, Unit* enemy)
@@ -662,5 +640,5 @@ void EquipEffect_468::onEnterBattle(Unit* unit, Unit* enemy)
     if (!unit || !enemy)
         return;
     battleTick(unit, enemy, DAMAGE_COLD, _param1, _param2);
-    attach(enemy, gain(ATTRIB_ATTACK_SPEED, -float(_param2)));
+    attachSkillEffect(enemy, gain(ATTRIB_ATTACK_SPEED, -float(_param2)));
 }

@@ -49,29 +49,6 @@ void hurt(Unit* victim, DamageType type, int amount)
     controller()->dealHurtUnit(DamageMode::EFFECT, type, victim, amount, false);
 }
 
-// Takes over the caller's reference.
-void attach(Unit* unit, SkillEffect* effect)
-{
-    unit->addSkillBuff(effect, false);
-    effect->release();
-}
-
-// The wrappers take over the caller's reference on the inner effect.
-SkillEffect* timed(float duration, SkillEffect* inner)
-{
-    auto* wrapper = new SkillShortEffect(duration, inner);
-    inner->release();
-    return wrapper;
-}
-
-SkillEffect* periodic(float period, int count, SkillEffect* sub, bool immediately = false)
-{
-    auto* wrapper = new SkillPeriodEffect(period, count, sub);
-    sub->release();
-    wrapper->setImmediately(immediately);
-    return wrapper;
-}
-
 SkillEffect* tick(Unit* source, Unit* victim, DamageType type, int amount, bool overTime)
 {
     auto* damage = new SkillDamage(
@@ -109,15 +86,17 @@ void strikeElement(Unit* unit, Unit* target, int percent, DamageType type)
 // Three ticks a second apart on the target, the flight shown at once and then with each tick.
 void burnWithFlight(Unit* unit, Unit* target, int percent, DamageType type, const char* flight)
 {
-    attach(target, periodic(1.0f, 3, tick(unit, target, type, pct(percent, unit->getFinAverageAttack()), true)));
+    attachSkillEffect(
+        target, newPeriodicEffect(1.0f, 3, tick(unit, target, type, pct(percent, unit->getFinAverageAttack()), true)));
     auto* fly = new SkillFlyEffect(FlyMode(1), FlyTrack(0), FlyDirection(0), flight, unit->getIndexKey(), "fx-3",
         target->getIndexKey(), "dp-1", 1.0f);
-    attach(target, periodic(1.0f, 3, fly, true));
+    attachSkillEffect(target, newPeriodicEffect(1.0f, 3, fly, true));
 }
 
 void attachTicks(Unit* unit, Unit* target, int count, int percent, DamageType type)
 {
-    attach(target, periodic(1.0f, count, tick(unit, target, type, pct(percent, unit->getFinAverageAttack()), true)));
+    attachSkillEffect(target,
+        newPeriodicEffect(1.0f, count, tick(unit, target, type, pct(percent, unit->getFinAverageAttack()), true)));
 }
 
 SkillEffect* upperAttack()
@@ -142,7 +121,7 @@ SkillEffect* elementChange(int fire, int cold, int light, int poison)
 
 void lowerTargetAttrib(Unit* target, UnitAttrib attribute, int percent)
 {
-    attach(target, timed(4.0f, new SkillAttribGain(attribute, -float(percent))));
+    attachSkillEffect(target, newTimedEffect(4.0f, new SkillAttribGain(attribute, -float(percent))));
     bodyNotice("pe-9-9-1", target, "dp-1", "");
 }
 
@@ -207,7 +186,8 @@ void EquipEffect_307::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
     attachTicks(unit, target, 3, _param2, DAMAGE_LIGHT);
-    attach(target, periodic(1.0f, 3, new SkillSceneEffect("pe-9-6-1", "scene_unit", target->getIndexKey(), ""), true));
+    attachSkillEffect(target,
+        newPeriodicEffect(1.0f, 3, new SkillSceneEffect("pe-9-6-1", "scene_unit", target->getIndexKey(), ""), true));
 }
 
 void EquipEffect_308::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo& hit)
@@ -231,7 +211,7 @@ void EquipEffect_310::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
     attachTicks(unit, target, 3, _param2, DAMAGE_POISON);
-    attach(target, timed(3.0f, new SkillAttribGain(ATTRIB_DEFENSE, -10.0f)));
+    attachSkillEffect(target, newTimedEffect(3.0f, new SkillAttribGain(ATTRIB_DEFENSE, -10.0f)));
 }
 
 void EquipEffect_311::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo& hit)
@@ -284,14 +264,14 @@ void EquipEffect_314::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
-    attach(target, timed(2.0f, new SkillFroze(false)));
+    attachSkillEffect(target, newTimedEffect(2.0f, new SkillFroze(false)));
 }
 
 void EquipEffect_315::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo& hit)
 {
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
-    attach(target, timed(2.0f, new SkillFaint()));
+    attachSkillEffect(target, newTimedEffect(2.0f, new SkillFaint()));
 }
 
 void EquipEffect_320::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo& hit)
@@ -305,7 +285,7 @@ void EquipEffect_320::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
             live->critical = true;
         }
     });
-    attach(unit, timed(3.0f, sure));
+    attachSkillEffect(unit, newTimedEffect(3.0f, sure));
     bodyNotice("pe-9-5-2", unit, "ap-4", "euqeff320");
 }
 
@@ -313,7 +293,7 @@ void EquipEffect_321::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
-    attach(unit, timed(4.0f, upperAttack()));
+    attachSkillEffect(unit, newTimedEffect(4.0f, upperAttack()));
     bodyNotice("pe-9-6-1", unit, "ap-4", "euqeff321");
 }
 
@@ -321,7 +301,7 @@ void EquipEffect_323::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
-    attach(unit, timed(4.0f, elementChange(_param2, 0, 0, 0)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, elementChange(_param2, 0, 0, 0)));
     bodyNotice("pe-9-6-1", unit, "ap-4", "");
 }
 
@@ -329,7 +309,7 @@ void EquipEffect_324::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
-    attach(unit, timed(4.0f, elementChange(0, _param2, 0, 0)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, elementChange(0, _param2, 0, 0)));
     bodyNotice("pe-9-13-1", unit, "ap-4", "");
 }
 
@@ -337,7 +317,7 @@ void EquipEffect_325::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
-    attach(unit, timed(4.0f, elementChange(0, 0, _param2, 0)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, elementChange(0, 0, _param2, 0)));
     bodyNotice("pe-9-14-1", unit, "ap-4", "");
 }
 
@@ -345,7 +325,7 @@ void EquipEffect_326::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
-    attach(unit, timed(4.0f, elementChange(0, 0, 0, _param2)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, elementChange(0, 0, 0, _param2)));
     bodyNotice("pe-9-18-1", unit, "ap-4", "");
 }
 
@@ -381,7 +361,7 @@ void EquipEffect_339::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
         controller()->dealDamageUnit(0, attacker->getIndexKey(), marked->getIndexKey(), DamageMode::EFFECT,
             DAMAGE_LIGHT, amount, false, true, false);
     });
-    attach(target, timed(4.0f, mark));
+    attachSkillEffect(target, newTimedEffect(4.0f, mark));
     bodyNotice("pe-9-9-1", target, "dp-1", "");
 }
 
@@ -390,7 +370,7 @@ void EquipEffect_340::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
     const float modes[SKILL_DAMAGE_MODE_COUNT] = { float(_param2), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    attach(target, timed(4.0f, new SkillBeDamageChange(modes, nullptr)));
+    attachSkillEffect(target, newTimedEffect(4.0f, new SkillBeDamageChange(modes, nullptr)));
     bodyNotice("pe-9-9-1", target, "dp-1", "");
 }
 
@@ -407,7 +387,7 @@ void EquipEffect_341::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
         recover->onTriggered();
         recover->release();
     });
-    attach(target, timed(4.0f, mark));
+    attachSkillEffect(target, newTimedEffect(4.0f, mark));
     bodyNotice("pe-9-9-1", target, "dp-1", "");
 }
 
@@ -421,7 +401,7 @@ void EquipEffect_360::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
         if (marked)
             hurt(marked, DAMAGE_PHYSICAL, amount);
     });
-    attach(target, timed(4.0f, mark));
+    attachSkillEffect(target, newTimedEffect(4.0f, mark));
     bodyNotice("pe-9-9-1", target, "dp-1", "");
 }
 
@@ -429,7 +409,7 @@ void EquipEffect_361::onHitEnemy(Unit* unit, Unit* target, int damage, const Dam
 {
     if (!canAct(unit, target, hit))
         return;
-    attach(unit, timed(3.0f, new SkillShield(pct(_param1, damage))));
+    attachSkillEffect(unit, newTimedEffect(3.0f, new SkillShield(pct(_param1, damage))));
     bodyNotice("pe-9-3-1", unit, "", "");
 }
 
@@ -437,7 +417,7 @@ void EquipEffect_370::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canActOnCritical(unit, target, hit))
         return;
-    attach(unit, timed(4.0f, elementChange(_param1, _param1, _param1, _param1)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, elementChange(_param1, _param1, _param1, _param1)));
     bodyNotice("pe-9-13-1", unit, "ap-4", "");
 }
 
@@ -445,7 +425,7 @@ void EquipEffect_371::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canActOnCritical(unit, target, hit))
         return;
-    attach(unit, timed(4.0f, new SkillAttribGain(ATTRIB_ATTACK_SPEED, float(_param1))));
+    attachSkillEffect(unit, newTimedEffect(4.0f, new SkillAttribGain(ATTRIB_ATTACK_SPEED, float(_param1))));
     bodyNotice("pe-9-12-1", unit, "ap-4", "");
 }
 
@@ -453,7 +433,7 @@ void EquipEffect_372::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canActOnCritical(unit, target, hit))
         return;
-    attach(unit, timed(4.0f, new SkillAttribGain(ATTRIB_ATTACK, float(_param1))));
+    attachSkillEffect(unit, newTimedEffect(4.0f, new SkillAttribGain(ATTRIB_ATTACK, float(_param1))));
     bodyNotice("pe-9-6-1", unit, "ap-4", "");
 }
 
@@ -462,7 +442,7 @@ void EquipEffect_373::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
     if (!canActOnCritical(unit, target, hit))
         return;
     const float modes[SKILL_DAMAGE_MODE_COUNT] = { 0.0f, float(_param1), 0.0f, 0.0f, 0.0f, 0.0f };
-    attach(unit, timed(4.0f, new SkillDamageChange(modes, nullptr)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, new SkillDamageChange(modes, nullptr)));
     bodyNotice("pe-9-14-1", unit, "ap-4", "");
 }
 
@@ -470,7 +450,7 @@ void EquipEffect_374::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canActOnCritical(unit, target, hit))
         return;
-    attach(unit, timed(4.0f, upperAttack()));
+    attachSkillEffect(unit, newTimedEffect(4.0f, upperAttack()));
     bodyNotice("pe-9-6-1", unit, "ap-4", "euqeff374");
 }
 
@@ -486,6 +466,6 @@ void EquipEffect_376::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
     if (!canActOnCritical(unit, target, hit))
         return;
     const int amount = pct(_param1, unit->getFinAverageAttack());
-    attach(target, periodic(2.0f, 2, tick(unit, target, DAMAGE_COLD, amount, false), true));
+    attachSkillEffect(target, newPeriodicEffect(2.0f, 2, tick(unit, target, DAMAGE_COLD, amount, false), true));
     bodyNotice("pe-3-4-2", target, "", "");
 }

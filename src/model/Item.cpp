@@ -958,20 +958,27 @@ EquipmentTemplate* Equipment::getTemplate() const
     return dynamic_cast<EquipmentTemplate*>(_template);
 }
 
-int Equipment::getAttribBenefit(Unit* unit, UnitAttrib attribute, bool withBase, bool withExtras) const
+namespace
 {
-    int sum = 0;
+
+// Adds up one hook over the base effects, then the affixes, the specials and the gems' affixes.
+template <typename T, typename Get>
+T sumEffects(const Equipment& equipment, const engine::RefVector<EquipEffect>& bases,
+    const engine::RefVector<EquipEffect>& affixes, const engine::RefVector<EquipEffect>& specials, bool withBase,
+    bool withExtras, Get get)
+{
+    T sum = 0;
     if (withBase)
-        for (EquipEffect* effect : _bases)
-            sum += effect->getAttribBenefit(unit, attribute);
+        for (EquipEffect* effect : bases)
+            sum += get(effect);
     if (withExtras) {
-        for (EquipEffect* effect : _affixes)
-            sum += effect->getAttribBenefit(unit, attribute);
-        for (EquipEffect* effect : _specials)
-            sum += effect->getAttribBenefit(unit, attribute);
-        forEachGem([&](Consumable* gem, int) {
+        for (EquipEffect* effect : affixes)
+            sum += get(effect);
+        for (EquipEffect* effect : specials)
+            sum += get(effect);
+        equipment.forEachGem([&](Consumable* gem, int) {
             gem->forEachAffix([&](EquipEffect* effect, bool) {
-                sum += effect->getAttribBenefit(unit, attribute);
+                sum += get(effect);
                 return true;
             });
             return true;
@@ -980,26 +987,18 @@ int Equipment::getAttribBenefit(Unit* unit, UnitAttrib attribute, bool withBase,
     return sum;
 }
 
+} // namespace
+
+int Equipment::getAttribBenefit(Unit* unit, UnitAttrib attribute, bool withBase, bool withExtras) const
+{
+    return sumEffects<int>(*this, _bases, _affixes, _specials, withBase, withExtras,
+        [&](EquipEffect* effect) { return effect->getAttribBenefit(unit, attribute); });
+}
+
 float Equipment::getAttribGain(Unit* unit, UnitAttrib attribute, bool withBase, bool withExtras) const
 {
-    float sum = 0;
-    if (withBase)
-        for (EquipEffect* effect : _bases)
-            sum += effect->getAttribGain(unit, attribute);
-    if (withExtras) {
-        for (EquipEffect* effect : _affixes)
-            sum += effect->getAttribGain(unit, attribute);
-        for (EquipEffect* effect : _specials)
-            sum += effect->getAttribGain(unit, attribute);
-        forEachGem([&](Consumable* gem, int) {
-            gem->forEachAffix([&](EquipEffect* effect, bool) {
-                sum += effect->getAttribGain(unit, attribute);
-                return true;
-            });
-            return true;
-        });
-    }
-    return sum;
+    return sumEffects<float>(*this, _bases, _affixes, _specials, withBase, withExtras,
+        [&](EquipEffect* effect) { return effect->getAttribGain(unit, attribute); });
 }
 
 int Equipment::getSkillBenefit(Unit* unit, unsigned skillID) const

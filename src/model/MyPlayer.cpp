@@ -21,6 +21,8 @@
 #include "src/model/Monster.h"
 #include "src/model/MoveBehavior.h"
 #include "src/model/Pet.h"
+#include "src/model/PickupBehavior.h"
+#include "src/model/PlayerAI.h"
 #include "src/model/SkillMgr.h"
 
 namespace
@@ -168,6 +170,7 @@ MyPlayer::~MyPlayer()
     for (auto& entry : _own_skills)
         entry.second->release();
     engine::safeRelease(_following_pet);
+    engine::safeRelease(_ai);
 }
 
 std::string MyPlayer::realType() const
@@ -203,6 +206,19 @@ void MyPlayer::update(float dt)
         skill->getCooldown()->update(dt);
     if (HeroSkill* explore = getExploreSkill())
         explore->getCooldown()->update(dt);
+    if (_ai)
+        _ai->update(dt);
+}
+
+void MyPlayer::enableAI()
+{
+    if (!_ai)
+        _ai = new PlayerAI();
+}
+
+void MyPlayer::disableAI()
+{
+    engine::safeRelease(_ai);
 }
 
 // Final attributes
@@ -428,13 +444,52 @@ bool MyPlayer::teleportTo(const TileCoord& tile)
 void MyPlayer::pickupItem(MapObject* obj, bool telekinesis)
 {
     MYLIB_CHECK_RETURN_VOID(obj);
+    const TileCoord own = getTilePosition();
+    const TileCoord at = obj->getTilePosition();
+    const bool portal = obj->getObjectType() == 20;
+    if (portal && std::abs(own.col - at.col) + std::abs(own.row - at.row) != 1)
+        return;
+    // The order is still recorded for the callers that read the last order given.
     UnitOrder order;
     order.kind = UnitOrder::PICKUP;
-    order.tile = obj->getTilePosition();
+    order.tile = at;
     order.standAfter = true;
     order.telekinesis = telekinesis;
     order.targetIK = obj->getIndexKey();
     giveOrder(order);
+    BehaviorChain* chain = getBehaviorChain();
+    if (!telekinesis && !portal) {
+        auto* walk = new MoveBehavior(this, at);
+        chain->append(walk);
+        walk->release();
+    }
+    auto* pick = new PickupBehavior(this, obj->getIndexKey());
+    pick->setTelekinesis(telekinesis);
+    chain->append(pick);
+    pick->release();
+    auto* stand = new StandBehavior(this);
+    chain->append(stand);
+    stand->release();
+}
+
+void MyPlayer::askPickObject(MapObject* obj)
+{
+    MYLIB_CHECK_RETURN_VOID(obj);
+    BehaviorChain* chain = getBehaviorChain();
+    chain->cancelAllBehaviors();
+    auto* ask = new AskPickBehavior(this, obj);
+    chain->append(ask);
+    ask->release();
+}
+
+void MyPlayer::cleanPackageForItem(AssetOpType reason, Item* item)
+{
+    MYLIB_CHECK_RETURN_VOID(item);
+    BehaviorChain* chain = getBehaviorChain();
+    chain->cancelAllBehaviors();
+    auto* clean = new CleanBehavior(this, reason, item);
+    chain->append(clean);
+    clean->release();
 }
 
 // Kills

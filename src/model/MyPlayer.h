@@ -24,6 +24,7 @@
 class EquipEffect;
 class MapObject;
 class Pet;
+class PlayerAI;
 
 constexpr int PLAYER_FASHION_PAGES = 12;
 constexpr int PACKAGE_PAGE_SIZE = 20;
@@ -47,6 +48,10 @@ public:
     // Replaces the state by the record; false (nothing changed) only without a record.
     bool unpack(engine::Dictionary* record) override;
     void update(float dt) override;
+    // The automatic player: made once, stepped by update, released by disableAI or with the player.
+    void enableAI();
+    void disableAI();
+    PlayerAI* getAI() const { return _ai; }
 
     // The hero's values plus the following pet's; resistances add the floor's modifiers in the tower.
     int getFinMaxHP() override;
@@ -75,9 +80,13 @@ public:
     // False, doing nothing, when the hero cannot enter the tile; otherwise the chain is replaced by
     // the hidden teleport sequence.
     bool teleportTo(const TileCoord& tile);
-    // Sends the hero to take a map object; the pick-up itself comes with its own behaviours, so
-    // until then the order is kept as the pending order.
+    // Replaces the chain by a walk next to the object (none with telekinesis), the pick-up and a
+    // stand; a portal is taken only from a neighbouring tile.
     void pickupItem(MapObject* object, bool telekinesis);
+    // Replaces the chain's behaviours by the question whether to pay for the object.
+    void askPickObject(MapObject* object);
+    // Replaces the chain's behaviours by the bag clean-up that holds the item until it is decided.
+    void cleanPackageForItem(AssetOpType reason, Item* item);
     // Experience, gold, the drop, kill points and the kill count of a killed monster.
     void onKillUnit(Unit* victim, KillMode mode) override;
     int checkUseSkill(unsigned skillID) override;
@@ -269,6 +278,7 @@ private:
     Package* _package;
     Package* _warehouse;
     Pet* _following_pet = nullptr;
+    PlayerAI* _ai = nullptr;
     unsigned _shortcuts[3] = { 0, 0, 0 };
     std::map<unsigned, HeroSkill*> _own_skills;
     engine::RefVector<HeroSkill> _fight_skills;

@@ -66,7 +66,44 @@ bool isBuffAttribute(UnitAttrib attribute)
     return attribute >= ATTRIB_MIN_ATTACK && attribute <= ATTRIB_LUCK;
 }
 
+// An attribute effect counts only for its own attribute and, when it has one, while its condition
+// holds for the unit; otherwise it adds nothing.
+template <typename T>
+T attribEffectValue(UnitAttrib own, const SkillAttribCondition& condition, T value, Unit* unit, UnitAttrib attribute)
+{
+    if (attribute != own || (condition && !condition(unit, attribute)))
+        return T(0);
+    return value;
+}
+
+void notifyAttribChange(Unit* unit)
+{
+    if (unit)
+        GameController::singleton()->notifyUnitChangeAttrib(unit->getIndexKey());
+}
+
 } // namespace
+
+void attachSkillEffect(Unit* unit, SkillEffect* effect)
+{
+    unit->addSkillBuff(effect, false);
+    effect->release();
+}
+
+SkillEffect* newTimedEffect(float seconds, SkillEffect* inner)
+{
+    auto* wrapper = new SkillShortEffect(seconds, inner);
+    inner->release();
+    return wrapper;
+}
+
+SkillEffect* newPeriodicEffect(float period, int count, SkillEffect* sub, bool immediately)
+{
+    auto* wrapper = new SkillPeriodEffect(period, count, sub);
+    wrapper->setImmediately(immediately);
+    sub->release();
+    return wrapper;
+}
 
 int applyBoundedChange(int amount, int change)
 {
@@ -391,21 +428,17 @@ bool SkillAttribBenefit::isDebuff()
 
 int SkillAttribBenefit::getAttribBenefit(Unit* unit, Unit*, UnitAttrib attribute)
 {
-    if (attribute != _attribute || (_condition && !_condition(unit, attribute)))
-        return 0;
-    return _benefit;
+    return attribEffectValue(_attribute, _condition, _benefit, unit, attribute);
 }
 
 void SkillAttribBenefit::onAttachedToUnit(Unit* unit)
 {
-    if (unit)
-        GameController::singleton()->notifyUnitChangeAttrib(unit->getIndexKey());
+    notifyAttribChange(unit);
 }
 
 void SkillAttribBenefit::onDetachedFromUnit(Unit* unit)
 {
-    if (unit)
-        GameController::singleton()->notifyUnitChangeAttrib(unit->getIndexKey());
+    notifyAttribChange(unit);
 }
 
 SkillAttribGain::SkillAttribGain(UnitAttrib attribute, float gain)
@@ -426,21 +459,17 @@ bool SkillAttribGain::isDebuff()
 
 float SkillAttribGain::getAttribGain(Unit* unit, Unit*, UnitAttrib attribute)
 {
-    if (attribute != _attribute || (_condition && !_condition(unit, attribute)))
-        return 0.0f;
-    return _gain;
+    return attribEffectValue(_attribute, _condition, _gain, unit, attribute);
 }
 
 void SkillAttribGain::onAttachedToUnit(Unit* unit)
 {
-    if (unit)
-        GameController::singleton()->notifyUnitChangeAttrib(unit->getIndexKey());
+    notifyAttribChange(unit);
 }
 
 void SkillAttribGain::onDetachedFromUnit(Unit* unit)
 {
-    if (unit)
-        GameController::singleton()->notifyUnitChangeAttrib(unit->getIndexKey());
+    notifyAttribChange(unit);
 }
 
 SkillDamageShares::SkillDamageShares(const float* modePercents, const float* elementPercents)

@@ -22,6 +22,13 @@ constexpr int SKILL_DAMAGE_MODE_COUNT = 6;
 // while the change is smaller in size than the amount, otherwise it becomes 0 (never crosses zero).
 int applyBoundedChange(int amount, int change);
 
+// Hands the effect to the unit as a skill buff and lets go of the caller's reference.
+void attachSkillEffect(Unit* unit, SkillEffect* effect);
+
+// The wrappers take over the caller's reference on the inner effect.
+SkillEffect* newTimedEffect(float seconds, SkillEffect* inner);
+SkillEffect* newPeriodicEffect(float period, int count, SkillEffect* sub, bool immediately = false);
+
 class SkillAction : public SkillEffect
 {
 public:

@@ -8,6 +8,7 @@
 #include "mylib/common/output.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/AttackBehavior.h"
 #include "src/model/MoveBehavior.h"
 #include "src/model/SkillMgr.h"
 
@@ -336,27 +337,35 @@ void Unit::attack(Unit* target)
     if (checkAttack() != 0)
         return;
     MYLIB_CHECK_RETURN_VOID(target);
-    UnitOrder order;
-    order.kind = UnitOrder::ATTACK;
-    order.tile = target->getTilePos();
-    order.standAfter = true;
-    order.targetIK = target->getIndexKey();
-    giveOrder(order);
+    auto* walk = new MoveBehavior(this, target->getTilePos());
+    auto* exchange = new AttackBehavior(this, target);
+    queueBehavior(exchange, new StandBehavior(this));
+    queueBehavior(walk, exchange);
+    _behavior_chain->cancelAllBehaviors();
+    _behavior_chain->append(walk);
+    walk->release();
+}
+
+AttackBehavior* Unit::currentExchange() const
+{
+    return dynamic_cast<AttackBehavior*>(_behavior_chain->getCurrentBehavior());
 }
 
 bool Unit::isInFighting()
 {
-    return false;
+    return currentExchange() != nullptr;
 }
 
 Unit* Unit::getEnemy()
 {
-    return nullptr;
+    AttackBehavior* exchange = currentExchange();
+    return exchange ? exchange->getOppositeUnitWithIK(getIndexKey()) : nullptr;
 }
 
 int Unit::getQTEState()
 {
-    return 0;
+    AttackBehavior* exchange = currentExchange();
+    return exchange ? exchange->getQTEState() : 0;
 }
 
 bool Unit::isDead()
@@ -416,10 +425,10 @@ void Unit::onKillUnit(Unit*, KillMode)
 
 void Unit::restore(TileCoord tile)
 {
-    UnitOrder order;
-    order.kind = UnitOrder::RESTORE;
-    order.tile = tile;
-    giveOrder(order);
+    _behavior_chain->cancelAllBehaviors();
+    auto* restore = new RestoreBehavior(this, tile);
+    _behavior_chain->append(restore);
+    restore->release();
 }
 
 int Unit::checkUseSkill(unsigned)

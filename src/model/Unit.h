@@ -16,8 +16,10 @@
 #include "src/model/GameMap.h"
 #include "src/model/SkillEffect.h"
 
-// An order whose behaviours come with the melee and pick-up modules: until those exist the unit
-// keeps the last such order given (walks and teleports are queued as behaviours at once).
+class AttackBehavior;
+
+// An order whose behaviours come with the pick-up module: until it exists the unit keeps the last
+// such order given (walks, attacks, restores and teleports are queued as behaviours at once).
 struct UnitOrder {
     enum Kind : int {
         NONE = 0,
@@ -245,6 +247,8 @@ public:
     void setLowerAttack(int v) { _lower_attack = v; }
 
 protected:
+    // The melee exchange the movement chain is running, or null.
+    AttackBehavior* currentExchange() const;
     // The counter of a status; null for a number that is no status.
     int* abnormalCounter(AbnormalStatus status);
     void giveOrder(const UnitOrder& order);

@@ -73,4 +73,10 @@ g_msg = {
     C_CLOSE_EXPLORE_OP = 1183,
     C_SKILL_ACTION = 1190,
     C_QTE_START = 1191,
+    -- the melee exchange
+    C_BOSS_APPEAR = 1200,
+    -- picking up map objects
+    C_ANSWER_PICK_OBJECT = 1250,
+    C_NEED_CLEAN_PACK = 1251,
+    C_TELEPORT_TOWER = 1252,
 }

@@ -374,6 +374,18 @@ TEST_F(RushBehaviorTest, ARushRunsUntilSomethingStopsIt)
         frame();
         EXPECT_EQ(Direction::RIGHT, _player->getDirection()) << "turned at once";
         EXPECT_EQ(_player->getMapPosition().y, 100.0f) << "snapped onto its row";
+        if (c.order == UnitOrder::ATTACK) {
+            // The attack becomes a melee exchange, which then waits for the screens' animations.
+            for (int n = 0; n < 100 && !_player->isInFighting(); ++n)
+                frame();
+            EXPECT_EQ(mark(c.end), _player->getTilePosition());
+            ASSERT_NE(nullptr, _player->getEnemy());
+            EXPECT_EQ(targetIK, _player->getEnemy()->getIndexKey());
+            clearFloor();
+            frame();
+            EXPECT_FALSE(_player->isInFighting()) << "clearing the floor ends the exchange";
+            continue;
+        }
         ASSERT_GT(runUntilIdle(_player), 0);
         EXPECT_EQ(mark(c.end), _player->getTilePosition());
         EXPECT_EQ(GameMap::calPositionWithTile(mark(c.end)), _player->getMapPosition());

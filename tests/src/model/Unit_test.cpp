@@ -12,6 +12,8 @@
 #include "mylib/common/msgmap.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/AttackBehavior.h"
+#include "src/model/MoveBehavior.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -540,7 +542,22 @@ TEST_F(UnitTest, PositionWithoutAFloorChangesOnlyWhatIsSet)
     EXPECT_FALSE(unit->canPassTile(TileCoord(3, 4)));
 }
 
-TEST_F(UnitTest, OrdersReplaceTheMovementChainAndAreKept)
+// The kinds of the behaviours queued after the chain's current one.
+static std::vector<std::string> queuedKinds(Unit* unit)
+{
+    std::vector<std::string> kinds;
+    for (Behavior* b = unit->getBehaviorChain()->getCurrentBehavior()->getNextBehavior(); b; b = b->getNextBehavior()) {
+        kinds.push_back(dynamic_cast<FightBehavior*>(b) ? "fight"
+                : dynamic_cast<AttackBehavior*>(b)      ? "attack"
+                : dynamic_cast<RestoreBehavior*>(b)     ? "restore"
+                : dynamic_cast<MoveBehavior*>(b)        ? "move"
+                : dynamic_cast<StandBehavior*>(b)       ? "stand"
+                                                        : "other");
+    }
+    return kinds;
+}
+
+TEST_F(UnitTest, OrdersReplaceTheMovementChain)
 {
     UnitPtr unit = makeUnit();
     unit->setCurHP(10);
@@ -551,15 +568,14 @@ TEST_F(UnitTest, OrdersReplaceTheMovementChainAndAreKept)
     target->setTilePos(TileCoord(7, 8));
     unit->attack(target.get());
     EXPECT_TRUE(walk->isCanceled());
-    EXPECT_TRUE(unit->getPendingOrder().standAfter);
-    EXPECT_EQ(UnitOrder::ATTACK, unit->getPendingOrder().kind);
-    EXPECT_EQ(TileCoord(7, 8), unit->getPendingOrder().tile);
-    EXPECT_EQ(target->getIndexKey(), unit->getPendingOrder().targetIK);
+    EXPECT_EQ((std::vector<std::string> { "other", "move", "attack", "stand" }), queuedKinds(unit.get()));
+    EXPECT_FALSE(unit->isInFighting());
+    EXPECT_EQ(nullptr, unit->getEnemy());
+    EXPECT_EQ(0, unit->getQTEState());
 
     unit->setTilePos(TileCoord(1, 2));
     unit->onKillUnit(target.get(), KillMode::BATTLE);
-    EXPECT_EQ(UnitOrder::RESTORE, unit->getPendingOrder().kind);
-    EXPECT_EQ(TileCoord(1, 2), unit->getPendingOrder().tile);
+    EXPECT_EQ((std::vector<std::string> { "other", "move", "attack", "stand", "restore" }), queuedKinds(unit.get()));
 
     // A dead unit neither walks nor attacks.
     unit->setCurHP(0);
@@ -567,7 +583,7 @@ TEST_F(UnitTest, OrdersReplaceTheMovementChainAndAreKept)
     EXPECT_EQ(3, unit->checkAttack());
     unit->moveTo(TileCoord(9, 9), false);
     unit->attack(target.get());
-    EXPECT_EQ(UnitOrder::RESTORE, unit->getPendingOrder().kind);
+    EXPECT_EQ((std::vector<std::string> { "other", "move", "attack", "stand", "restore" }), queuedKinds(unit.get()));
     walk->release();
 }
 
