@@ -11,6 +11,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "engine/glprogram.h"
+#include "linux/AnimationRelay.h"
 #include "mylib/common/appsettings.h"
 #include "src/control/GameController.h"
 #include "engine/seams.h"
@@ -212,6 +213,97 @@ void walkFloor(unsigned mapID)
     printFloor(floor, at);
 }
 
+// Tells what happens while the automatic player plays a floor.
+class PlayLog : public engine::Ref {
+public:
+    void listen()
+    {
+        auto* center = MsgCenter::singleton();
+        auto* names = MsgMap::singleton();
+        center->addReceiver(names->getMsgNumber("C_UNIT_DEAD"), this, msg_selector(PlayLog::msg_C_UNIT_DEAD));
+        center->addReceiver(names->getMsgNumber("C_OBTAIN_ITEM"), this, msg_selector(PlayLog::msg_C_OBTAIN_ITEM));
+        center->addReceiver(names->getMsgNumber("C_OBTAIN_BOTTLE"), this, msg_selector(PlayLog::msg_C_OBTAIN_BOTTLE));
+        center->addReceiver(names->getMsgNumber("C_OBTAIN_BASE_ASSET"), this,
+                            msg_selector(PlayLog::msg_C_OBTAIN_BASE_ASSET));
+        center->addReceiver(names->getMsgNumber("C_NEXT_TOWER"), this, msg_selector(PlayLog::msg_C_NEXT_TOWER));
+    }
+
+    void msg_C_UNIT_DEAD(unsigned, engine::Ref* payload)
+    {
+        auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+        std::printf("  t=%5.2fs kill: unit %u\n", now(), dict ? dict->uintForKey("ik") : 0);
+        ++kills;
+    }
+    void msg_C_OBTAIN_ITEM(unsigned, engine::Ref* payload)
+    {
+        auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+        std::printf("  t=%5.2fs pick-up: item %u\n", now(), dict ? dict->uintForKey("ik") : 0);
+        ++pickups;
+    }
+    void msg_C_OBTAIN_BOTTLE(unsigned, engine::Ref* payload)
+    {
+        auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+        std::printf("  t=%5.2fs pick-up: %s bottle\n", now(), dict && dict->intForKey("bt") == 1 ? "blue" : "red");
+        ++pickups;
+    }
+    void msg_C_OBTAIN_BASE_ASSET(unsigned, engine::Ref* payload)
+    {
+        auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+        if (!dict)
+            return;
+        std::printf("  t=%5.2fs gain: %d experience, %d gold, %d diamonds\n", now(), dict->intForKey("exp"),
+                    dict->intForKey("gold"), dict->intForKey("diamond"));
+    }
+    void msg_C_NEXT_TOWER(unsigned, engine::Ref*) { reachedExit = true; }
+
+    float now() const { return float(engine::Director::getInstance()->getTotalFrames() - startFrame) / 60.0f; }
+
+    uint64_t startFrame = 0;
+    int kills = 0;
+    int pickups = 0;
+    bool reachedExit = false;
+};
+
+// A fresh floor played by the automatic player, the screens' animations played by the relay.
+void autoPlayFloor(unsigned mapID)
+{
+    GameController* controller = GameController::singleton();
+    GameMap* floor = controller->getGameMap();
+    MyPlayer* player = controller->getMyPlayer();
+    if (!floor || !player || !EntityMgr::singleton()->getTemplate<MapTemplate>(mapID))
+        return;
+    engine::Director::getInstance()->mainLoop(0);  // what the last walk posted
+    floor->resetWithID(mapID);
+    int monsters = 0;
+    floor->forEachMonster([&monsters](Monster*) { return ++monsters, true; });
+    std::printf("automatic player on floor %u (%d monsters), hero hp %d:\n", mapID, monsters, player->getCurHP());
+
+    auto* director = engine::Director::getInstance();
+    auto* log = new PlayLog();
+    log->startFrame = director->getTotalFrames();
+    log->listen();
+    auto* relay = new animation_relay::AnimationRelay();
+    relay->attach();
+    director->getScheduler()->scheduleUpdate(controller, 0, false, [controller](float dt) { controller->update(dt); });
+    player->enableAI();
+    const float dt = float(director->getAnimationInterval());
+    for (int frame = 0; frame < 60 * 600 && !log->reachedExit && player->getCurHP() > 0; ++frame) {
+        director->mainLoop();
+        relay->step(dt);
+    }
+    player->disableAI();
+    director->getScheduler()->unscheduleUpdate(controller);
+    relay->detach();
+    relay->release();
+    MsgCenter::singleton()->removeReceiver(log);
+    TileCoord at = player->getTilePosition();
+    std::printf("  %s after %.1f s: %d kills, %d pick-ups, hero hp %d at (%d, %d)\n",
+                log->reachedExit ? "reached the exit" : "stopped", log->now(), log->kills, log->pickups,
+                player->getCurHP(), at.col, at.row);
+    log->release();
+    director->mainLoop(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -248,6 +340,7 @@ int main(int argc, char** argv)
     GameController::singleton()->init();
     printWorld();
     walkFloor(options.map);
+    autoPlayFloor(options.map);
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();
     GameController::destroySingleton();

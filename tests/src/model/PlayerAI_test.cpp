@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AnimationRelay.h"
+#include "linux/AnimationRelay.h"
 #include "MovementFixture.h"
 #include "src/model/Item.h"
 
