@@ -18,6 +18,7 @@
 #include "src/model/GameMap.h"
 #include "src/model/MapObject.h"
 #include "src/model/MapTemplate.h"
+#include "src/model/AttackBehavior.h"
 #include "src/model/Monster.h"
 #include "src/model/MoveBehavior.h"
 #include "src/model/Pet.h"
@@ -1787,4 +1788,18 @@ bool MyPlayer::unpack(engine::Dictionary* record)
         });
     }
     return true;
+}
+
+void MyPlayer::attack(Unit* target)
+{
+    auto* monster = dynamic_cast<Monster*>(target);
+    if (!monster || monster->getRank() != MONSTER_BOSS_RANK) {
+        Hero::attack(target);
+        return;
+    }
+    getBehaviorChain()->cancelAllBehaviors();
+    auto* walk = new MoveBehavior(this, monster->getTilePos());
+    queueBehavior(walk, new FightBehavior(this, monster));
+    getBehaviorChain()->append(walk);
+    walk->release();
 }

@@ -74,6 +74,8 @@ public:
     // The unit's limits, then the bottle limits.
     void adjustAttrib() override;
     void beHurt(DamageMode mode, int damage) override;
+    // A boss (rank 4) is fought through a FightBehavior after the walk; others as any unit attacks.
+    void attack(Unit* target) override;
     void onStartMove(TileCoord from, TileCoord to) override;
     void onArriveTile(TileCoord from, TileCoord to) override;
     void onArriveDestination(TileCoord from, TileCoord to) override;

@@ -485,3 +485,40 @@ TEST_F(AttackBehaviorTest, AHiddenBossAppearsBeforeTheFightAndThePlayerStaysPut)
 }
 
 } // namespace
+
+namespace
+{
+
+// The player walks to a boss and fights it through a FightBehavior; any other monster through the
+// unit's own exchange.
+TEST_F(AttackBehaviorTest, ThePlayerFightsABossThroughAFight)
+{
+    draw({
+        "######",
+        "#S..b#",
+        "#..m.#",
+        "######",
+    });
+    placePlayer(mark('S'));
+    struct Case {
+        char at;
+        int rank;
+        bool fight;
+    };
+    const Case cases[] = { { 'b', MONSTER_BOSS_RANK, true }, { 'm', 1, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        Monster* monster = _floor->addRandomMonster(1001, c.rank, 1, mark(c.at));
+        ASSERT_NE(monster, nullptr);
+        _player->attack(monster);
+        Behavior* walk = _player->getBehaviorChain()->getCurrentBehavior()->getNextBehavior();
+        ASSERT_NE(dynamic_cast<MoveBehavior*>(walk), nullptr);
+        Behavior* exchange = walk->getNextBehavior();
+        EXPECT_EQ(dynamic_cast<FightBehavior*>(exchange) != nullptr, c.fight);
+        EXPECT_NE(dynamic_cast<AttackBehavior*>(exchange), nullptr);
+        _player->getBehaviorChain()->stopAllBehaviors();
+        _player->getBehaviorChain()->update(0); // back to idle
+    }
+}
+
+} // namespace
