@@ -235,6 +235,11 @@ bool AttackBehavior::answerable()
         return false;
     retain();
     autorelease();
+    return goesOn();
+}
+
+bool AttackBehavior::goesOn()
+{
     if (!isRegistered(_attacker, _attacker_ik)) {
         // Nothing of the attacker may be touched any more.
         Behavior::end();
@@ -250,18 +255,8 @@ bool AttackBehavior::answerable()
 
 void AttackBehavior::update(float dt)
 {
-    if (isEnded())
+    if (isEnded() || !goesOn())
         return;
-    if (!isRegistered(_attacker, _attacker_ik)) {
-        // Nothing of the attacker may be touched any more.
-        Behavior::end();
-        MsgCenter::singleton()->removeReceiver(this);
-        return;
-    }
-    if (!isStillOnFloor()) {
-        end();
-        return;
-    }
     if (_state == STARTED) {
         const float step = _attacker->getMoveSpeed() * dt;
         const bool attackerThere = slideToward(_attacker, _attacker_spot, step, false);
@@ -633,17 +628,8 @@ bool FightBehavior::init()
 
 void FightBehavior::update(float dt)
 {
-    if (isEnded())
+    if (isEnded() || !goesOn())
         return;
-    if (!isRegistered(_attacker, _attacker_ik)) {
-        Behavior::end();
-        MsgCenter::singleton()->removeReceiver(this);
-        return;
-    }
-    if (!isStillOnFloor()) {
-        end();
-        return;
-    }
     if (_timer) {
         retain();
         autorelease();

@@ -72,6 +72,8 @@ protected:
     // Whether a message may be acted on; ends the exchange (without touching a vanished attacker)
     // when it can no longer be answered.
     bool answerable();
+    // Ends the exchange when its attacker, or the floor under it, is gone; true while it goes on.
+    bool goesOn();
     void applyBlow(Unit* striker, Unit* victim);
     void startEscape();
     void finishEscape();
