@@ -41,6 +41,14 @@ std::string SourcePath(const char* file)
     std::size_t dot = path.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         path.erase(dot);
+    // Model sources are named by their class path "src/model/<Class>", whichever subsystem folder
+    // holds them, so log lines stay the same when a class moves between those folders.
+    const std::string model = "src/model/";
+    if (path.compare(0, model.size(), model) == 0) {
+        std::size_t folder_end = path.find('/', model.size());
+        if (folder_end != std::string::npos)
+            path.erase(model.size(), folder_end + 1 - model.size());
+    }
     return path;
 }
 
