@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/ref.h"
-#include "src/model/GameMap.h"
+#include "src/model/world/GameMap.h"
 
 namespace
 {

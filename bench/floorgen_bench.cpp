@@ -13,8 +13,8 @@
 #include "mylib/common/output.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
-#include "src/model/Entity.h"
-#include "src/model/GameMap.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/GameMap.h"
 
 namespace
 {

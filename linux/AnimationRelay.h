@@ -15,9 +15,9 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "src/control/GameController.h"
-#include "src/model/Entity.h"
-#include "src/model/GameDefine.h"
-#include "src/model/Unit.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/GameDefine.h"
+#include "src/model/world/Unit.h"
 
 namespace animation_relay
 {

@@ -12,7 +12,7 @@
 #include "engine/geometry.h"
 #include "engine/ref.h"
 #include "mylib/common/numeric.h"
-#include "src/model/GameDefine.h"
+#include "src/model/world/GameDefine.h"
 
 class Entity;
 class GameMap;

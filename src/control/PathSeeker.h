@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/model/GameMap.h"
+#include "src/model/world/GameMap.h"
 
 class CPathSeeker
 {

@@ -13,9 +13,9 @@
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "src/control/GameController.h"
-#include "src/model/Hero.h"
-#include "src/model/Monster.h"
-#include "src/model/Unit.h"
+#include "src/model/world/Hero.h"
+#include "src/model/world/Monster.h"
+#include "src/model/world/Unit.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 
 #include "mylib/common/numeric.h"
 #include "mylib/common/scriptexecutor.h"
-#include "src/model/GameDefine.h"
-#include "src/model/GameMap.h"
+#include "src/model/world/GameDefine.h"
+#include "src/model/world/GameMap.h"
 
 class Monster;
 class MyTimer;

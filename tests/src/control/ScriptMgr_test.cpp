@@ -12,9 +12,9 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "src/control/GameController.h"
-#include "src/model/Entity.h"
-#include "src/model/Monster.h"
-#include "src/model/Unit.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/Monster.h"
+#include "src/model/world/Unit.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
 

@@ -1,0 +1,1083 @@
+#include "src/model/player/Item.h"
+
+#include <algorithm>
+
+#include "engine/seams.h"
+#include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
+#include "mylib/common/tools.h"
+
+namespace
+{
+
+std::string localText(const std::string& key)
+{
+    return NewLocalStringMgr::singleton()->getString(key.c_str());
+}
+
+std::string soundPath(const std::string& cell)
+{
+    return "media/sound/" + cell;
+}
+
+void readItemColumns(ItemTemplate* temp, engine::Dictionary* data)
+{
+    temp->setBasicName(localText(data->valueForKey("ItemName")));
+    temp->setMarkName(data->valueForKey("Mark"));
+    temp->setIconID(data->uintForKey("IconID"));
+    temp->setDragSound(soundPath(data->valueForKey("DragSound")));
+    temp->setUseSound(soundPath(data->valueForKey("UseSound")));
+    temp->setType(ItemType(data->uintForKey("Type")));
+    temp->setQuality(data->intForKey("Quality"));
+}
+
+std::vector<std::string> splitCell(engine::Dictionary* data, const std::string& key)
+{
+    return SplitString(data->valueForKey(key).c_str(), ';');
+}
+
+const char* const kGemKeys[3] = { "0", "1", "2" };
+
+// The parameters that the item and equipment formulas give an effect.
+struct ItemFormulaParams {
+    int p1 = 0;
+    int p2 = 0;
+};
+
+// The equipment and item formulas live in the scripts; until the script bridge offers them, each
+// answers what the bridge answers for a failed call.
+ItemFormulaParams itemAffixParams(unsigned, ItemType, int, unsigned)
+{
+    return ItemFormulaParams();
+}
+
+ItemFormulaParams equipmentSpecialParams(unsigned, unsigned)
+{
+    return ItemFormulaParams();
+}
+
+ItemFormulaParams equipmentAffixParams(const Equipment*, unsigned, ItemFormulaParams last)
+{
+    return last;
+}
+
+int equipmentAttribValue(const Equipment*, unsigned)
+{
+    return 0;
+}
+
+int equipmentScore(const Equipment*)
+{
+    return 1;
+}
+
+int equipmentSellGold(const Equipment*)
+{
+    return 1;
+}
+
+EquipEffect* copyEffect(EquipEffect* source)
+{
+    EquipEffect* copy = EquipEffect::create(EffectIDOf(source), source->getParam1(), source->getParam2());
+    if (copy)
+        copy->setRecastCount(source->getRecastCount());
+    return copy;
+}
+
+} // namespace
+
+unsigned EffectIDOf(const EquipEffect* effect)
+{
+    if (!effect)
+        return 0;
+    return effect->getTemplate() ? effect->getTemplate()->getID() : effect->getEffectID();
+}
+
+std::string FormatEffectRecord(const EquipEffect* effect, bool withRecast)
+{
+    if (!effect)
+        return std::string();
+    if (withRecast)
+        return StringWithFormat(
+            "%u,%d,%d,%d", EffectIDOf(effect), effect->getParam1(), effect->getParam2(), effect->getRecastCount());
+    return StringWithFormat("%u,%d,%d", EffectIDOf(effect), effect->getParam1(), effect->getParam2());
+}
+
+EquipEffect* CreateEffectFromRecord(const std::string& text, bool withRecast)
+{
+    std::vector<int> numbers = SplitInteger(text.c_str(), ',');
+    if (numbers.empty())
+        return nullptr;
+    int p1 = numbers.size() > 1 ? numbers[1] : 0;
+    int p2 = numbers.size() > 2 ? numbers[2] : 0;
+    EquipEffect* effect = EquipEffect::create(unsigned(numbers[0]), p1, p2);
+    if (effect && withRecast && numbers.size() > 3)
+        effect->setRecastCount(numbers[3]);
+    return effect;
+}
+
+bool isEquipmentItemType(ItemType type)
+{
+    return (type >= 10 && type <= 12) || (type >= 20 && type <= 24) || (type >= 30 && type <= 32);
+}
+
+bool isConsumableItemType(ItemType type)
+{
+    return (type >= 40 && type <= 47) || type == 49 || type == 50;
+}
+
+// ItemTemplate
+
+std::string ItemTemplate::realType() const
+{
+    return "ItemTemplate";
+}
+
+bool ItemTemplate::isTypeOf(const std::string& name) const
+{
+    return name == "ItemTemplate" || Template::isTypeOf(name);
+}
+
+int ItemTemplate::getOverlap() const
+{
+    return 1;
+}
+
+bool ItemTemplate::isFashion() const
+{
+    return false;
+}
+
+bool ItemTemplate::canUseInTower() const
+{
+    switch (_usage) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// EquipmentTemplate
+
+std::string EquipmentTemplate::realType() const
+{
+    return "EquipmentTemplate";
+}
+
+bool EquipmentTemplate::isTypeOf(const std::string& name) const
+{
+    return name == "EquipmentTemplate" || ItemTemplate::isTypeOf(name);
+}
+
+bool EquipmentTemplate::initWithDataLine(engine::Dictionary* data)
+{
+    using Super = ItemTemplate;
+    MYLIB_CHECK_RETURN(Super::initWithDataLine(data), false);
+    readItemColumns(this, data);
+    _tips = localText(data->valueForKey("ItemDesc"));
+    _model_id = data->uintForKey("ModelID");
+    _level_requirement = data->intForKey("LevelReq");
+    _attrib_level_limit = data->intForKey("AttrLvUpLmt");
+    _attack_speed_mult = data->intForKey("AtkSpdMult");
+    _need_identify = data->boolForKey("NeedIdentify");
+    _suit_id = data->uintForKey("Suit");
+    _fashion = data->boolForKey("Fashion");
+    _specialization = splitCell(data, "Specialization");
+    _hit_sounds = splitCell(data, "HitSound");
+    _base_ids[0] = data->uintForKey("Base1");
+    _base_ids[1] = data->uintForKey("Base2");
+    for (int i = 0; i < 5; ++i)
+        _affix_sets[i] = splitCell(data, StringWithFormat("Affix%d", i + 1));
+    _recast_affixes = ProbabilitySet<unsigned>();
+    for (const std::string& entry : splitCell(data, "ReforgeAffic")) {
+        std::vector<int> numbers = SplitInteger(entry.c_str(), ',');
+        unsigned id = numbers.empty() ? 0 : unsigned(numbers[0]);
+        int weight = numbers.size() > 1 ? numbers[1] : 1;
+        _recast_affixes.addData(id, weight);
+    }
+    return true;
+}
+
+EquipType EquipmentTemplate::getEquipType() const
+{
+    if (_type >= 20 && _type <= 24)
+        return EquipType(_type - 19);
+    if (_type >= 30 && _type <= 32)
+        return EquipType(_type - 24);
+    return EQUIP_WEAPON;
+}
+
+const std::vector<std::string>& EquipmentTemplate::getAffixSetWithIndex(int index) const
+{
+    static const std::vector<std::string> none;
+    return index >= 0 && index < 5 ? _affix_sets[index] : none;
+}
+
+// ConsumableTemplate
+
+std::string ConsumableTemplate::realType() const
+{
+    return "ConsumableTemplate";
+}
+
+bool ConsumableTemplate::isTypeOf(const std::string& name) const
+{
+    return name == "ConsumableTemplate" || ItemTemplate::isTypeOf(name);
+}
+
+bool ConsumableTemplate::initWithDataLine(engine::Dictionary* data)
+{
+    using Super = ItemTemplate;
+    MYLIB_CHECK_RETURN(Super::initWithDataLine(data), false);
+    readItemColumns(this, data);
+    _usage = data->intForKey("UseEffect");
+    _description = localText(data->valueForKey("ItemDesc"));
+    _stack_size = data->intForKey("CanStack");
+    _price = data->intForKey("Price");
+    _param = data->intForKey("Param");
+    _specialization = data->intForKey("Specialization");
+    _affix_ids[0] = data->uintForKey("Affix1");
+    _affix_ids[1] = data->uintForKey("Affix2");
+    return true;
+}
+
+// Item
+
+std::function<bool(Item*, Item*)> Item::s_pack_compare = [](Item* a, Item* b) {
+    ItemTemplate* ta = a ? a->getTemplate() : nullptr;
+    ItemTemplate* tb = b ? b->getTemplate() : nullptr;
+    if (!ta || !tb)
+        return ta != nullptr && tb == nullptr;
+    if (ta->getUsage() != tb->getUsage()
+        && (ta->getUsage() == ITEM_USAGE_LOTTERY_BOX || tb->getUsage() == ITEM_USAGE_LOTTERY_BOX))
+        return ta->getUsage() == ITEM_USAGE_LOTTERY_BOX;
+    if (ta->isFashion() != tb->isFashion())
+        return ta->isFashion();
+    if (a->getQuality() != b->getQuality())
+        return a->getQuality() > b->getQuality();
+    if (a->getItemType() != b->getItemType())
+        return a->getItemType() < b->getItemType();
+    int sa = a->getScore();
+    int sb = b->getScore();
+    if (sa != sb)
+        return sa > sb;
+    if (ta->getID() != tb->getID())
+        return ta->getID() < tb->getID();
+    return a->getDisplayCount() > b->getDisplayCount();
+};
+
+std::function<bool(unsigned, unsigned)> Item::s_pack_ik_compare = [](unsigned ka, unsigned kb) {
+    Item* a = ka ? EntityMgr::singleton()->getEntity<Item>(ka) : nullptr;
+    Item* b = kb ? EntityMgr::singleton()->getEntity<Item>(kb) : nullptr;
+    if (a && b)
+        return s_pack_compare(a, b);
+    return ka < kb;
+};
+
+Item* Item::createWithType(ItemType type)
+{
+    Item* item = nullptr;
+    if (isEquipmentItemType(type))
+        item = new Equipment();
+    else if (isConsumableItemType(type))
+        item = new Consumable();
+    else
+        return nullptr;
+    item->setIndexKey(newIncID());
+    item->autorelease();
+    return item;
+}
+
+Item* Item::createWithIDAndData(unsigned templateId, engine::Dictionary* data)
+{
+    ItemTemplate* temp = EntityMgr::singleton()->getTemplate<ItemTemplate>(templateId);
+    MYLIB_CHECK_RETURN(temp, nullptr);
+    Item* item = createWithType(temp->getType());
+    if (!item)
+        return nullptr;
+    if (isEquipmentItemType(temp->getType()))
+        item->initWithData(data);
+    else
+        item->initWithID(templateId);
+    return item;
+}
+
+Item* Item::createWithSaveData(engine::Dictionary* dict)
+{
+    MYLIB_CHECK_RETURN(dict, nullptr);
+    Item* item = createWithType(dict->intForKey("tp"));
+    if (!item)
+        return nullptr;
+    item->unpack(dict);
+    return item->getTemplate() ? item : nullptr;
+}
+
+Item* Item::createWithOther(Item* source)
+{
+    if (!source)
+        return nullptr;
+    Item* item = createWithType(source->getItemType());
+    if (item)
+        item->initWithOther(source);
+    return item;
+}
+
+Item::~Item()
+{
+    if (_template)
+        OutputString(OUTPUT_INFO, 4, "~Item: [%u] '%s'", _template->getID(), _template->getBasicName().c_str());
+    else
+        OutputString(OUTPUT_INFO, 4, "~Item");
+    engine::safeRelease(_template);
+}
+
+std::string Item::realType() const
+{
+    return "Item";
+}
+
+bool Item::isTypeOf(const std::string& name) const
+{
+    return name == "Item" || Entity::isTypeOf(name);
+}
+
+JsonObject* Item::pack()
+{
+    JsonObject* record = Entity::pack();
+    record->setDictInt32("id", int(getTemplateID()));
+    record->setDictInt32("tp", getItemType());
+    record->setDictInt32("qual", _quality);
+    record->setDictBoolean("onlyel", _only_endless);
+    if (_new)
+        record->setDictBoolean("new", true);
+    if (_locked)
+        record->setDictBoolean("lock", true);
+    return record;
+}
+
+bool Item::unpack(engine::Dictionary* record)
+{
+    if (!Entity::unpack(record))
+        return false;
+    _quality = record->intForKey("qual");
+    _new = record->boolForKey("new");
+    _locked = record->boolForKey("lock");
+    _only_endless = record->boolForKey("onlyel");
+    return true;
+}
+
+bool Item::initWithOther(Item*)
+{
+    return false;
+}
+
+std::string Item::getIconName() const
+{
+    return _template ? StringWithFormat("image/icon/item-%06u.png", _template->getIconID()) : std::string();
+}
+
+ItemType Item::getItemType() const
+{
+    return _template ? _template->getType() : 0;
+}
+
+bool Item::canBeLocked() const
+{
+    return false;
+}
+
+std::string Item::getDisplayName() const
+{
+    return _template ? _template->getBasicName() : std::string();
+}
+
+std::string Item::getBasicDescription() const
+{
+    return std::string();
+}
+
+std::string Item::getAdvancedDescription() const
+{
+    return std::string();
+}
+
+std::string Item::getTips() const
+{
+    return std::string();
+}
+
+int Item::getCount() const
+{
+    return 1;
+}
+
+void Item::setCount(int) { }
+
+int Item::addCount(int n)
+{
+    return n;
+}
+
+int Item::getDisplayCount() const
+{
+    return 1;
+}
+
+void Item::setDisplayCount(int) { }
+
+int Item::getScore() const
+{
+    return 1;
+}
+
+int Item::getSellGold() const
+{
+    return 1;
+}
+
+GameAsset Item::getBrokenupMaterial() const
+{
+    return GameAsset();
+}
+
+// Consumable
+
+Consumable::~Consumable()
+{
+    clearEffects();
+}
+
+void Consumable::clearEffects()
+{
+    _affixes.clear();
+    engine::safeRelease(_special);
+}
+
+std::string Consumable::realType() const
+{
+    return "Consumable";
+}
+
+bool Consumable::isTypeOf(const std::string& name) const
+{
+    return name == "Consumable" || Item::isTypeOf(name);
+}
+
+bool Consumable::initWithID(unsigned templateId)
+{
+    ConsumableTemplate* temp = EntityMgr::singleton()->getTemplate<ConsumableTemplate>(templateId);
+    MYLIB_CHECK_RETURN(temp, false);
+    engine::assignRef(_template, temp);
+    _quality = temp->getQuality();
+    _new = true;
+    _count = 1;
+    clearEffects();
+    for (int i = 0; i < 2; ++i) {
+        unsigned affixId = temp->getAffixID(i);
+        if (affixId == 0)
+            continue;
+        ItemFormulaParams params = itemAffixParams(templateId, temp->getType(), _quality, affixId);
+        if (EquipEffect* effect = EquipEffect::create(affixId, params.p1, params.p2))
+            _affixes.pushBack(effect);
+        else
+            OutputString(OUTPUT_ERROR, 8, "item[%u]: error affix id[%u]", templateId, affixId);
+    }
+    if (temp->getSpecialization() != 0) {
+        unsigned specialId = unsigned(temp->getSpecialization());
+        ItemFormulaParams params = equipmentSpecialParams(0, specialId);
+        _special = EquipEffect::create(specialId, params.p1, params.p2);
+        engine::safeRetain(_special);
+    }
+    return true;
+}
+
+JsonObject* Consumable::pack()
+{
+    JsonObject* record = Item::pack();
+    record->setDictInt32("num", _count);
+    if (!_affixes.empty()) {
+        auto* list = new JsonObject();
+        for (EquipEffect* effect : _affixes)
+            list->addArrayString(FormatEffectRecord(effect, false).c_str());
+        record->setDictObject("affix", list);
+        list->release();
+    }
+    if (_special)
+        record->setDictString("spec", FormatEffectRecord(_special, false).c_str());
+    return record;
+}
+
+bool Consumable::unpack(engine::Dictionary* record)
+{
+    if (!Item::unpack(record))
+        return false;
+    ConsumableTemplate* temp = EntityMgr::singleton()->getTemplate<ConsumableTemplate>(record->uintForKey("id"));
+    engine::assignRef(_template, temp);
+    MYLIB_CHECK_RETURN(temp, false);
+    _count = record->intForKey("num");
+    clearEffects();
+    if (engine::Array* list = record->arrayForKey("affix")) {
+        for (std::size_t i = 0; i < list->count(); ++i)
+            if (EquipEffect* effect = CreateEffectFromRecord(list->stringAtIndex(i), false))
+                _affixes.pushBack(effect);
+    }
+    const std::string& spec = record->valueForKey("spec");
+    if (!spec.empty()) {
+        _special = CreateEffectFromRecord(spec, false);
+        engine::safeRetain(_special);
+    }
+    return true;
+}
+
+bool Consumable::initWithOther(Item* other)
+{
+    auto* source = dynamic_cast<Consumable*>(other);
+    if (!source)
+        return false;
+    engine::assignRef(_template, source->_template);
+    _quality = source->_quality;
+    _new = source->_new;
+    _count = source->_count;
+    _display_count = source->_display_count;
+    clearEffects();
+    for (EquipEffect* effect : source->_affixes)
+        if (EquipEffect* copy = copyEffect(effect))
+            _affixes.pushBack(copy);
+    if (source->_special) {
+        _special = copyEffect(source->_special);
+        engine::safeRetain(_special);
+    }
+    return true;
+}
+
+std::string Consumable::getAdvancedDescription() const
+{
+    ConsumableTemplate* temp = getTemplate();
+    std::string text = temp ? temp->getDescription() : std::string();
+    if (temp)
+        ReplaceString(text, "<p1>", StringWithFormat("%d", temp->getParam()));
+    for (EquipEffect* effect : _affixes) {
+        std::string line = effect->getEffectDescription(EquipEffect::DescriptionCallback());
+        if (line.empty())
+            continue;
+        if (!text.empty())
+            text += "\n";
+        text += line;
+    }
+    if (_special) {
+        text += "\n<cr=200,0,255>";
+        text += _special->getEffectDescription(EquipEffect::DescriptionCallback());
+        text += "<cr=def>";
+    }
+    return text;
+}
+
+int Consumable::addCount(int n)
+{
+    int before = _count;
+    int after = _count + n;
+    int stack = _template ? _template->getOverlap() : 1;
+    if (after > stack)
+        after = stack;
+    // A full or unstackable entry takes nothing; it never loses units by a positive n.
+    if (n > 0 && after < before)
+        after = before;
+    _count = after;
+    return after - before;
+}
+
+int Consumable::getDisplayCount() const
+{
+    return _display_count >= 0 ? _display_count : _count;
+}
+
+int Consumable::getSellGold() const
+{
+    ConsumableTemplate* temp = getTemplate();
+    return temp ? temp->getPrice() : 0;
+}
+
+ConsumableTemplate* Consumable::getTemplate() const
+{
+    return dynamic_cast<ConsumableTemplate*>(_template);
+}
+
+void Consumable::forEachAffix(const std::function<bool(EquipEffect*, bool)>& fn) const
+{
+    MYLIB_CHECK_RETURN_VOID(fn);
+    engine::RefVector<EquipEffect> snapshot = _affixes;
+    for (EquipEffect* effect : snapshot)
+        if (!fn(effect, false))
+            break;
+    if (_special)
+        fn(_special, true);
+}
+
+// Equipment
+
+Equipment* Equipment::createWithOther(Equipment* other)
+{
+    if (!other)
+        return nullptr;
+    auto* piece = new Equipment();
+    if (!piece->initWithOther(other)) {
+        piece->release();
+        return nullptr;
+    }
+    piece->autorelease();
+    return piece;
+}
+
+Equipment::~Equipment()
+{
+    clearEffects();
+    for (Consumable*& gem : _gems)
+        engine::safeRelease(gem);
+}
+
+void Equipment::clearEffects()
+{
+    _bases.clear();
+    _affixes.clear();
+    _specials.clear();
+}
+
+std::string Equipment::realType() const
+{
+    return "Equipment";
+}
+
+bool Equipment::isTypeOf(const std::string& name) const
+{
+    return name == "Equipment" || Item::isTypeOf(name);
+}
+
+bool Equipment::initWithData(engine::Dictionary* dict)
+{
+    MYLIB_CHECK_RETURN(dict, false);
+    EquipmentTemplate* temp = EntityMgr::singleton()->getTemplate<EquipmentTemplate>(dict->uintForKey("id"));
+    MYLIB_CHECK_RETURN(temp, false);
+    int level = dict->intForKey("lv");
+    if (level < temp->getLevelRequirement())
+        level = temp->getLevelRequirement();
+    else if (level > temp->getAttribLevelLimit())
+        level = temp->getAttribLevelLimit();
+    engine::assignRef(_template, temp);
+    _attrib_level = level;
+    _quality = temp->getQuality();
+    _new = true;
+    recalAttributes();
+    return true;
+}
+
+void Equipment::recalAttributes()
+{
+    EquipmentTemplate* temp = getTemplate();
+    clearEffects();
+    if (!temp)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        unsigned id = temp->getBaseAttribID(i);
+        if (id == 0)
+            continue;
+        if (EquipEffect* effect = EquipEffect::create(id, equipmentAttribValue(this, id), 0))
+            _bases.pushBack(effect);
+    }
+    std::vector<unsigned> drawn;
+    auto isDrawn = [&drawn](unsigned id) { return std::find(drawn.begin(), drawn.end(), id) != drawn.end(); };
+    for (int list = 0; list < 5; ++list) {
+        std::vector<std::vector<int>> options;
+        for (const std::string& option : temp->getAffixSetWithIndex(list)) {
+            std::vector<int> ids = SplitInteger(option.c_str(), ',');
+            if (!ids.empty() && isDrawn(unsigned(ids[0])))
+                continue;
+            options.push_back(ids);
+        }
+        if (options.empty())
+            continue;
+        const std::vector<int>& chosen = options[engine::arc4random() % options.size()];
+        ItemFormulaParams params;
+        for (int value : chosen) {
+            unsigned id = unsigned(value);
+            if (id == 0)
+                continue;
+            params = equipmentAffixParams(this, id, params);
+            if (EquipEffect* effect = EquipEffect::create(id, params.p1, params.p2))
+                _affixes.pushBack(effect);
+            drawn.push_back(id);
+        }
+    }
+    const std::vector<std::string>& specials = temp->getSpecializationSet();
+    if (!specials.empty()) {
+        const std::string& option = specials[engine::arc4random() % specials.size()];
+        for (int value : SplitInteger(option.c_str(), ',')) {
+            unsigned id = unsigned(value);
+            ItemFormulaParams params = equipmentSpecialParams(temp->getID(), id);
+            if (EquipEffect* effect = EquipEffect::create(id, params.p1, params.p2))
+                _specials.pushBack(effect);
+        }
+    }
+}
+
+JsonObject* Equipment::pack()
+{
+    JsonObject* record = Item::pack();
+    record->setDictBoolean("iden", _identified);
+    record->setDictInt32("intelv", _intensify_level);
+    record->setDictInt32("remc", _remould_count);
+    record->setDictInt32("atlv", _attrib_level);
+    auto writeList = [record](const char* key, const engine::RefVector<EquipEffect>& list, bool withRecast) {
+        if (list.empty())
+            return;
+        auto* array = new JsonObject();
+        for (EquipEffect* effect : list)
+            array->addArrayString(FormatEffectRecord(effect, withRecast).c_str());
+        record->setDictObject(key, array);
+        array->release();
+    };
+    writeList("base", _bases, false);
+    writeList("affix", _affixes, true);
+    if (getGemCount() > 0) {
+        auto* gems = new JsonObject();
+        for (int i = 0; i < 3; ++i)
+            if (_gems[i])
+                gems->setDictObject(kGemKeys[i], _gems[i]->pack());
+        record->setDictObject("gem", gems);
+        gems->release();
+    }
+    writeList("sp", _specials, false);
+    return record;
+}
+
+bool Equipment::unpack(engine::Dictionary* record)
+{
+    if (!Item::unpack(record))
+        return false;
+    EquipmentTemplate* temp = EntityMgr::singleton()->getTemplate<EquipmentTemplate>(record->uintForKey("id"));
+    MYLIB_CHECK_RETURN(temp, false);
+    engine::assignRef(_template, temp);
+    _identified = record->boolForKey("iden");
+    _attrib_level = record->intForKey("atlv");
+    _intensify_level = record->intForKey("intelv");
+    _remould_count = record->intForKey("remc");
+    if (_attrib_level > temp->getAttribLevelLimit()) {
+        _attrib_level = temp->getAttribLevelLimit();
+        recalAttributes();
+    } else {
+        clearEffects();
+        auto readList = [record](const char* key, engine::RefVector<EquipEffect>& list, bool withRecast) {
+            engine::Array* array = record->arrayForKey(key);
+            if (!array)
+                return;
+            for (std::size_t i = 0; i < array->count(); ++i)
+                if (EquipEffect* effect = CreateEffectFromRecord(array->stringAtIndex(i), withRecast))
+                    list.pushBack(effect);
+        };
+        readList("base", _bases, false);
+        readList("affix", _affixes, true);
+        readList("sp", _specials, false);
+    }
+    if (engine::Dictionary* gems = record->dictForKey("gem")) {
+        for (int i = 0; i < 3; ++i) {
+            engine::Dictionary* value = gems->dictForKey(kGemKeys[i]);
+            if (!value)
+                continue;
+            auto* gem = new Consumable();
+            gem->setIndexKey(newIncID());
+            EntityMgr::singleton()->addEntity(gem);
+            gem->unpack(value);
+            engine::safeRelease(_gems[i]);
+            _gems[i] = gem; // the reference of new
+        }
+    }
+    return true;
+}
+
+bool Equipment::initWithOther(Item* other)
+{
+    auto* source = dynamic_cast<Equipment*>(other);
+    if (!source)
+        return false;
+    engine::assignRef(_template, source->_template);
+    _quality = source->_quality;
+    _new = source->_new;
+    _identified = source->_identified;
+    _intensify_level = source->_intensify_level;
+    _attrib_level = source->_attrib_level;
+    clearEffects();
+    for (EquipEffect* effect : source->_bases)
+        if (EquipEffect* copy = copyEffect(effect))
+            _bases.pushBack(copy);
+    for (EquipEffect* effect : source->_affixes)
+        if (EquipEffect* copy = copyEffect(effect))
+            _affixes.pushBack(copy);
+    for (EquipEffect* effect : source->_specials)
+        if (EquipEffect* copy = copyEffect(effect))
+            _specials.pushBack(copy);
+    for (int i = 0; i < 3; ++i) {
+        engine::safeRetain(source->_gems[i]);
+        engine::safeRelease(_gems[i]);
+        _gems[i] = source->_gems[i];
+    }
+    return true;
+}
+
+bool Equipment::isWeaponForm() const
+{
+    ItemType type = getItemType();
+    return !((type >= 20 && type <= 24) || (type >= 30 && type <= 32));
+}
+
+int Equipment::baseAttack(UnitAttrib attribute) const
+{
+    int sum = 0;
+    for (EquipEffect* effect : _bases)
+        sum += effect->getAttribBenefit(nullptr, attribute);
+    return sum;
+}
+
+int Equipment::shownAttackSpeed() const
+{
+    EquipmentTemplate* temp = getTemplate();
+    return temp ? temp->getAttackSpeedMult() / 2 : 0;
+}
+
+std::string Equipment::getBasicDescription() const
+{
+    NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
+    if (!isWeaponForm()) {
+        std::string text;
+        for (EquipEffect* effect : _bases) {
+            if (!text.empty())
+                text += "\n";
+            text += effect->getEffectDescription(EquipEffect::DescriptionCallback());
+        }
+        return text;
+    }
+    std::string attack = strings->getString("attr_name_3");
+    std::string text
+        = StringWithFormat("%s: %d ~ %d", attack.c_str(), baseAttack(ATTRIB_MIN_ATTACK), baseAttack(ATTRIB_MAX_ATTACK));
+    if (_template && _template->isFashion())
+        return text;
+    return text + StringWithFormat("\n%s: %d", strings->getString("attr_name_19").c_str(), shownAttackSpeed());
+}
+
+std::string Equipment::getBasicCompareDescription(Equipment* other) const
+{
+    MYLIB_CHECK_RETURN(other, getBasicDescription());
+    if (!isWeaponForm()) {
+        std::string text;
+        for (int i = 0; i < getBaseCount(); ++i) {
+            EquipEffect* effect = getBaseWithIndex(i);
+            EquipEffect* theirs = other->getBaseWithIndex(i);
+            int theirParam = theirs ? theirs->getParam1() : 0;
+            if (!text.empty())
+                text += "\n";
+            text += effect->getParam1() > theirParam ? "<cr=90,190,0>" : "<cr=def>";
+            text += effect->getEffectDescription(EquipEffect::DescriptionCallback());
+        }
+        return text;
+    }
+    NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
+    int minAttack = baseAttack(ATTRIB_MIN_ATTACK);
+    int maxAttack = baseAttack(ATTRIB_MAX_ATTACK);
+    bool better = minAttack > other->baseAttack(ATTRIB_MIN_ATTACK) || maxAttack > other->baseAttack(ATTRIB_MAX_ATTACK);
+    return StringWithFormat("%s%s: %d ~ %d\n<cr=def>%s: %d", better ? "<cr=90,190,0>" : "",
+        strings->getString("attr_name_3").c_str(), minAttack, maxAttack, strings->getString("attr_name_19").c_str(),
+        shownAttackSpeed());
+}
+
+std::string Equipment::getAdvancedDescription() const
+{
+    auto lineBreak = [](std::string& text) {
+        if (!text.empty())
+            text += "\n";
+    };
+    std::string text;
+    for (EquipEffect* effect : _affixes) {
+        std::string line = effect->getEffectDescription(EquipEffect::DescriptionCallback());
+        if (!line.empty())
+            lineBreak(text);
+        if (effect->getRecastCount() > 0)
+            text += "<img=image/icon/item-000001.png#sl=0.3>";
+        text += effect->isFffective() ? line : "<cr=215,188,123>" + line + "<cr=def>";
+    }
+    int sockets = std::min(getInlaySpace(), 3);
+    for (int i = 0; i < sockets; ++i) {
+        Consumable* gem = _gems[i];
+        if (!gem) {
+            lineBreak(text);
+            text += "<img=image/icon/item-000000.png#sl=0.3>";
+            text += NewLocalStringMgr::singleton()->getString("package_027");
+            continue;
+        }
+        bool first = true;
+        gem->forEachAffix([&](EquipEffect* effect, bool special) {
+            std::string line = effect->getEffectDescription(EquipEffect::DescriptionCallback());
+            if (!line.empty())
+                lineBreak(text);
+            text += first ? "<img=" + gem->getIconName() + "#sl=0.3>" : std::string("<img=image/empty.png#sl=30>");
+            first = false;
+            text += special ? "<cr=200,0,255>" + line + "<cr=def>" : line;
+            return true;
+        });
+    }
+    for (EquipEffect* effect : _specials)
+        text += "\n<cr=200,0,255>" + effect->getEffectDescription(EquipEffect::DescriptionCallback()) + "<cr=def>";
+    return text;
+}
+
+std::string Equipment::getTips() const
+{
+    EquipmentTemplate* temp = getTemplate();
+    return temp ? temp->getTips() : std::string();
+}
+
+int Equipment::getScore() const
+{
+    return equipmentScore(this);
+}
+
+int Equipment::getSellGold() const
+{
+    return equipmentSellGold(this);
+}
+
+EquipmentTemplate* Equipment::getTemplate() const
+{
+    return dynamic_cast<EquipmentTemplate*>(_template);
+}
+
+namespace
+{
+
+// Adds up one hook over the base effects, then the affixes, the specials and the gems' affixes.
+template <typename T, typename Get>
+T sumEffects(const Equipment& equipment, const engine::RefVector<EquipEffect>& bases,
+    const engine::RefVector<EquipEffect>& affixes, const engine::RefVector<EquipEffect>& specials, bool withBase,
+    bool withExtras, Get get)
+{
+    T sum = 0;
+    if (withBase)
+        for (EquipEffect* effect : bases)
+            sum += get(effect);
+    if (withExtras) {
+        for (EquipEffect* effect : affixes)
+            sum += get(effect);
+        for (EquipEffect* effect : specials)
+            sum += get(effect);
+        equipment.forEachGem([&](Consumable* gem, int) {
+            gem->forEachAffix([&](EquipEffect* effect, bool) {
+                sum += get(effect);
+                return true;
+            });
+            return true;
+        });
+    }
+    return sum;
+}
+
+} // namespace
+
+int Equipment::getAttribBenefit(Unit* unit, UnitAttrib attribute, bool withBase, bool withExtras) const
+{
+    return sumEffects<int>(*this, _bases, _affixes, _specials, withBase, withExtras,
+        [&](EquipEffect* effect) { return effect->getAttribBenefit(unit, attribute); });
+}
+
+float Equipment::getAttribGain(Unit* unit, UnitAttrib attribute, bool withBase, bool withExtras) const
+{
+    return sumEffects<float>(*this, _bases, _affixes, _specials, withBase, withExtras,
+        [&](EquipEffect* effect) { return effect->getAttribGain(unit, attribute); });
+}
+
+int Equipment::getSkillBenefit(Unit* unit, unsigned skillID) const
+{
+    int sum = 0;
+    forEachProperty([&](EquipEffect* effect) {
+        sum += effect->getSkillBenefit(unit, skillID);
+        return true;
+    });
+    return sum;
+}
+
+void Equipment::forEachProperty(const std::function<bool(EquipEffect*)>& fn) const
+{
+    MYLIB_CHECK_RETURN_VOID(fn);
+    // Copies keep the walk valid when a hook replaces an affix.
+    for (const engine::RefVector<EquipEffect>* list : { &_bases, &_affixes, &_specials }) {
+        engine::RefVector<EquipEffect> snapshot = *list;
+        for (EquipEffect* effect : snapshot)
+            if (!fn(effect))
+                return;
+    }
+    forEachGem([&fn](Consumable* gem, int) {
+        gem->forEachAffix([&fn](EquipEffect* effect, bool) { return fn(effect); });
+        return true;
+    });
+}
+
+void Equipment::forEachGem(const std::function<bool(Consumable*, int)>& fn) const
+{
+    MYLIB_CHECK_RETURN_VOID(fn);
+    for (int i = 0; i < 3; ++i) {
+        Consumable* gem = _gems[i];
+        if (!gem)
+            continue;
+        gem->retain();
+        bool goOn = fn(gem, i);
+        gem->release();
+        if (!goOn)
+            return;
+    }
+}
+
+int Equipment::getInlaySpace() const
+{
+    ItemTemplate* temp = _template;
+    if (temp && temp->isFashion()) {
+        if (_quality == 3)
+            return 1;
+        return _quality == 4 || _quality == 5 ? 2 : 0;
+    }
+    if (_intensify_level >= 6)
+        return 2;
+    return _intensify_level >= 3 ? 1 : 0;
+}
+
+int Equipment::getGemCount() const
+{
+    int count = 0;
+    for (Consumable* gem : _gems)
+        if (gem)
+            ++count;
+    return count;
+}
+
+Consumable* Equipment::getGemWithIndex(int index) const
+{
+    return index >= 0 && index < 3 ? _gems[index] : nullptr;
+}
+
+Consumable* Equipment::inlayGemWithIndex(Consumable* gem, int index)
+{
+    if (index < 0 || index >= 3)
+        return nullptr;
+    MYLIB_CHECK_RETURN(gem, nullptr);
+    Consumable* old = _gems[index];
+    gem->retain();
+    _gems[index] = gem;
+    if (old)
+        old->autorelease();
+    return old;
+}

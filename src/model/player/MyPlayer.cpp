@@ -1,0 +1,1805 @@
+#include "src/model/player/MyPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/seams.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/output.h"
+#include "mylib/common/tools.h"
+#include "mylib/component/Veil.h"
+#include "src/control/ScriptMgr.h"
+#include "src/model/player/DiaryTemplate.h"
+#include "src/model/skill/EquipEffect.h"
+#include "src/model/world/GameMap.h"
+#include "src/model/world/MapObject.h"
+#include "src/model/world/MapTemplate.h"
+#include "src/model/world/AttackBehavior.h"
+#include "src/model/world/Monster.h"
+#include "src/model/world/MoveBehavior.h"
+#include "src/model/world/Pet.h"
+#include "src/model/world/PickupBehavior.h"
+#include "src/model/world/PlayerAI.h"
+#include "src/model/skill/SkillMgr.h"
+
+namespace
+{
+
+constexpr unsigned kSkillPickup = 108000;
+constexpr unsigned kSkillTeleport = 108001;
+constexpr unsigned kSkillOpenMap = 108002;
+constexpr float kOtherSkillCooldown = 2.0f;
+constexpr unsigned kDropRedBottle = 999997;
+constexpr unsigned kDropBlueBottle = 999998;
+constexpr unsigned kDropBothBottles = 999999;
+
+int killPoints(int rank)
+{
+    switch (rank) {
+    case 2:
+        return 3;
+    case 3:
+        return 6;
+    case 4:
+        return 10;
+    default:
+        return 1;
+    }
+}
+
+int saturate(int64_t value)
+{
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+int truncFloat(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+int capAsset(int current, int n)
+{
+    int64_t value = int64_t(current) + n;
+    if (value > PLAYER_ASSET_CAP)
+        value = PLAYER_ASSET_CAP;
+    return saturate(value);
+}
+
+void postMessage(const char* name)
+{
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(name), nullptr);
+}
+
+int manhattan(TileCoord a, TileCoord b)
+{
+    return std::abs(a.col - b.col) + std::abs(a.row - b.row);
+}
+
+void writeBuffs(JsonObject* record, const char* key, const engine::RefVector<EquipEffect>& list)
+{
+    if (list.empty())
+        return;
+    auto* array = new JsonObject();
+    for (EquipEffect* effect : list)
+        array->addArrayString(StringWithFormat(
+            "%u,%d,%d,%u", EffectIDOf(effect), effect->getParam1(), effect->getParam2(), effect->getBuffID())
+                                  .c_str());
+    record->setDictObject(key, array);
+    array->release();
+}
+
+void readBuffs(engine::Dictionary* record, const char* key, engine::RefVector<EquipEffect>& list)
+{
+    engine::Array* array = record->arrayForKey(key);
+    if (!array)
+        return;
+    for (std::size_t i = 0; i < array->count(); ++i) {
+        unsigned id = 0;
+        unsigned buffID = 0;
+        int p1 = 0;
+        int p2 = 0;
+        if (std::sscanf(array->stringAtIndex(i).c_str(), "%u,%d,%d,%u", &id, &p1, &p2, &buffID) < 1)
+            continue;
+        EquipEffect* effect = EquipEffect::create(id, p1, p2);
+        if (!effect)
+            continue;
+        effect->setBuffID(buffID);
+        list.pushBack(effect);
+    }
+}
+
+JsonObject* packEquipmentPage(Equipment* const* slots, bool emptyAsPlaceholder)
+{
+    auto* page = new JsonObject();
+    page->autorelease();
+    bool any = false;
+    for (int slot = 0; slot < EQUIP_SLOT_COUNT; ++slot) {
+        if (!slots[slot])
+            continue;
+        page->setDictObject(StringWithFormat("%d", slot).c_str(), slots[slot]->pack());
+        any = true;
+    }
+    if (!any && emptyAsPlaceholder)
+        page->setDictInt32("0", 0);
+    return page;
+}
+
+// A new registered piece read from the record; null when the record names no equipment.
+Equipment* createRegisteredEquipment(engine::Dictionary* record)
+{
+    auto* piece = new Equipment();
+    piece->autorelease();
+    piece->setIndexKey(newIncID());
+    EntityMgr::singleton()->addEntity(piece);
+    if (!piece->unpack(record) || !piece->getTemplate()) {
+        EntityMgr::singleton()->removeEntity(piece);
+        return nullptr;
+    }
+    return piece;
+}
+
+} // namespace
+
+MyPlayer::MyPlayer()
+    : _revival_grace(new Cooldown())
+    , _package(new Package())
+    , _warehouse(new Package())
+{
+}
+
+MyPlayer::~MyPlayer()
+{
+    OutputString(OUTPUT_INFO, 4, "~MyPlayer");
+    clearAllFashions();
+    _warehouse->release();
+    _package->release();
+    _revival_grace->release();
+    for (auto& entry : _own_skills)
+        entry.second->release();
+    engine::safeRelease(_following_pet);
+    engine::safeRelease(_ai);
+}
+
+std::string MyPlayer::realType() const
+{
+    return "MyPlayer";
+}
+
+bool MyPlayer::isTypeOf(const std::string& name) const
+{
+    return name == "MyPlayer" || Hero::isTypeOf(name);
+}
+
+void MyPlayer::onEnter()
+{
+    Hero::onEnter();
+    MsgCenter::singleton()->addReceiver(
+        MsgMap::singleton()->getMsgNumber("C_UNIT_TRIGGER"), this, msg_selector(MyPlayer::msg_C_UNIT_TRIGGER));
+}
+
+void MyPlayer::onLeave()
+{
+    MsgCenter::singleton()->removeReceiver(this);
+    Hero::onLeave();
+}
+
+void MyPlayer::update(float dt)
+{
+    Hero::update(dt);
+    for (float& left : _bottle_cd)
+        left = std::max(0.0f, left - dt);
+    _revival_grace->update(dt);
+    for (HeroSkill* skill : _fight_skills)
+        skill->getCooldown()->update(dt);
+    if (HeroSkill* explore = getExploreSkill())
+        explore->getCooldown()->update(dt);
+    if (_ai)
+        _ai->update(dt);
+}
+
+void MyPlayer::enableAI()
+{
+    if (!_ai)
+        _ai = new PlayerAI();
+}
+
+void MyPlayer::disableAI()
+{
+    engine::safeRelease(_ai);
+}
+
+// Final attributes
+
+int MyPlayer::petValue(int (Unit::*getter)())
+{
+    return _following_pet ? (_following_pet->*getter)() : 0;
+}
+
+int MyPlayer::floorResistBonus() const
+{
+    GameController* controller = GameController::singleton();
+    GameMap* map = controller->getGameMap();
+    if (!controller->isInTower() || !map || !map->getTemplate())
+        return 0;
+    return saturate(int64_t(map->getTemplate()->getResInc()) + map->getResistModification());
+}
+
+int MyPlayer::getFinMaxHP()
+{
+    return saturate(int64_t(Hero::getFinMaxHP()) + petValue(&Unit::getFinMaxHP));
+}
+
+int MyPlayer::getFinMaxMP()
+{
+    return saturate(int64_t(Hero::getFinMaxMP()) + petValue(&Unit::getFinMaxMP));
+}
+
+int MyPlayer::getFinMinAttack()
+{
+    // With one of the two statuses both values are the other one, the pet's share included.
+    if (isAbnormal(AbnormalStatus::UPPER_ATTACK) && !isAbnormal(AbnormalStatus::LOWER_ATTACK))
+        return getFinMaxAttack();
+    return saturate(int64_t(Hero::getFinMinAttack()) + petValue(&Unit::getFinMinAttack));
+}
+
+int MyPlayer::getFinMaxAttack()
+{
+    if (isAbnormal(AbnormalStatus::LOWER_ATTACK) && !isAbnormal(AbnormalStatus::UPPER_ATTACK))
+        return getFinMinAttack();
+    return saturate(int64_t(Hero::getFinMaxAttack()) + petValue(&Unit::getFinMaxAttack));
+}
+
+int MyPlayer::getFinFireAttack()
+{
+    return saturate(int64_t(Hero::getFinFireAttack()) + petValue(&Unit::getFinFireAttack));
+}
+
+int MyPlayer::getFinColdAttack()
+{
+    return saturate(int64_t(Hero::getFinColdAttack()) + petValue(&Unit::getFinColdAttack));
+}
+
+int MyPlayer::getFinLightAttack()
+{
+    return saturate(int64_t(Hero::getFinLightAttack()) + petValue(&Unit::getFinLightAttack));
+}
+
+int MyPlayer::getFinPoisonAttack()
+{
+    return saturate(int64_t(Hero::getFinPoisonAttack()) + petValue(&Unit::getFinPoisonAttack));
+}
+
+int MyPlayer::getFinDefense()
+{
+    return saturate(int64_t(Hero::getFinDefense()) + petValue(&Unit::getFinDefense));
+}
+
+int MyPlayer::getFinFireResist()
+{
+    return saturate(int64_t(Hero::getFinFireResist()) + floorResistBonus());
+}
+
+int MyPlayer::getFinColdResist()
+{
+    return saturate(int64_t(Hero::getFinColdResist()) + floorResistBonus());
+}
+
+int MyPlayer::getFinLightResist()
+{
+    return saturate(int64_t(Hero::getFinLightResist()) + floorResistBonus());
+}
+
+int MyPlayer::getFinPoisonResist()
+{
+    return saturate(int64_t(Hero::getFinPoisonResist()) + floorResistBonus());
+}
+
+int MyPlayer::calAttribWithBuffs(UnitAttrib attribute, int value)
+{
+    Unit* enemy = getEnemy();
+    bool countsAttack = attribute == ATTRIB_MIN_ATTACK || attribute == ATTRIB_MAX_ATTACK;
+    int64_t flat = 0;
+    float gain = 0;
+    forEachSkillBuff([&](SkillEffect* effect) {
+        flat += effect->getAttribBenefit(this, enemy, attribute);
+        gain += effect->getAttribGain(this, enemy, attribute);
+        if (countsAttack) {
+            flat += effect->getAttribBenefit(this, enemy, ATTRIB_ATTACK);
+            gain += effect->getAttribGain(this, enemy, ATTRIB_ATTACK);
+        }
+        return true;
+    });
+    for (const engine::RefVector<EquipEffect>* list : { &_floor_buffs, &_tower_buffs }) {
+        engine::RefVector<EquipEffect> snapshot = *list;
+        for (EquipEffect* effect : snapshot) {
+            flat += effect->getAttribBenefit(this, attribute);
+            gain += effect->getAttribGain(this, attribute);
+            if (countsAttack) {
+                flat += effect->getAttribBenefit(this, ATTRIB_ATTACK);
+                gain += effect->getAttribGain(this, ATTRIB_ATTACK);
+            }
+        }
+    }
+    return truncFloat((gain + 100.0f) * float(value) / 100.0f + float(saturate(flat)));
+}
+
+void MyPlayer::forEachEffect(const std::function<bool(Effect*)>& callback)
+{
+    MYLIB_CHECK_RETURN_VOID(callback);
+    Hero::forEachEffect(callback);
+    forEachItemBuff([&callback](EquipEffect* effect) { return callback(effect); });
+}
+
+void MyPlayer::adjustAttrib()
+{
+    Hero::adjustAttrib();
+    int limits[2];
+    getBottleLimit(limits);
+    bool cut = false;
+    int bottles[2] = { _bottles[0], _bottles[1] };
+    for (int i = 0; i < 2; ++i) {
+        if (bottles[i] > limits[i]) {
+            bottles[i] = limits[i];
+            cut = true;
+        }
+    }
+    if (cut)
+        setBottle(bottles);
+}
+
+void MyPlayer::beHurt(DamageMode mode, int damage)
+{
+    Hero::beHurt(mode, damage);
+    ScriptMgr::singleton()->triggerBeDamage();
+}
+
+// Movement hooks
+
+void MyPlayer::onStartMove(TileCoord from, TileCoord)
+{
+    if (_following_pet)
+        _following_pet->moveTo(from, false);
+}
+
+void MyPlayer::onArriveTile(TileCoord from, TileCoord to)
+{
+    if (getState() == UnitState::HIDE)
+        return;
+    TileCoord tile = getTilePos();
+    OutputString(OUTPUT_INFO, 4, "move: (%d, %d) -> (%d, %d)", from.col, from.row, tile.col, tile.row);
+    GameController* controller = GameController::singleton();
+    GameMap* map = controller->getGameMap();
+    if (map) {
+        TileCoord pass = map->getPassTile();
+        if (tile == pass) {
+            getBehaviorChain()->cancelAllBehaviors();
+            postMessage("C_NEXT_TOWER");
+        } else {
+            int distance = manhattan(tile, pass);
+            if (distance <= 2) {
+                controller->notifyPassTrans(true);
+                if (distance == 1 && ScriptMgr::singleton()->triggerNearPass())
+                    getBehaviorChain()->cancelAllBehaviors();
+            } else if (manhattan(from, pass) == 2) {
+                controller->notifyPassTrans(false);
+            }
+        }
+    }
+    forEachSkillBuff([this, tile](SkillEffect* effect) {
+        effect->onArriveTile(this, tile);
+        return true;
+    });
+    if (tile != to && _following_pet)
+        _following_pet->moveTo(tile, false);
+    if (ScriptMgr::singleton()->triggerArriveTile(tile))
+        getBehaviorChain()->cancelAllBehaviors();
+}
+
+void MyPlayer::onArriveDestination(TileCoord from, TileCoord)
+{
+    if (_following_pet)
+        _following_pet->moveTo(from, true);
+}
+
+bool MyPlayer::teleportTo(const TileCoord& tile)
+{
+    if (!canPassTile(tile))
+        return false;
+    const TileCoord from = getTilePos();
+    BehaviorChain* chain = getBehaviorChain();
+    chain->cancelAllBehaviors();
+    chain->append(BehaviorCall::create([this] {
+        setState(UnitState::HIDE);
+        GameController::singleton()->notifyHeroVisible(false, true);
+        Veil::singleton()->setEnabled(true, 256, 60, false);
+    }));
+    chain->append(BehaviorSleep::create(0.6f));
+    auto* jump = new TeleportBehavior(this, tile, 0.4f);
+    chain->append(jump);
+    jump->release();
+    chain->append(BehaviorCall::create([] { GameController::singleton()->notifyHeroVisible(true, true); }));
+    chain->append(BehaviorSleep::create(0.6f));
+    chain->append(BehaviorCall::create([this, from, tile] {
+        setState(UnitState::STAND);
+        onArriveTile(from, tile);
+        Veil::singleton()->setEnabled(false, 256, 60, false);
+        GameController::singleton()->notifyUnitChangeState(getIndexKey(), true, -1.0f);
+    }));
+    return true;
+}
+
+void MyPlayer::pickupItem(MapObject* obj, bool telekinesis)
+{
+    MYLIB_CHECK_RETURN_VOID(obj);
+    const TileCoord own = getTilePosition();
+    const TileCoord at = obj->getTilePosition();
+    const bool portal = obj->getObjectType() == 20;
+    if (portal && std::abs(own.col - at.col) + std::abs(own.row - at.row) != 1)
+        return;
+    // The order is still recorded for the callers that read the last order given.
+    UnitOrder order;
+    order.kind = UnitOrder::PICKUP;
+    order.tile = at;
+    order.standAfter = true;
+    order.telekinesis = telekinesis;
+    order.targetIK = obj->getIndexKey();
+    giveOrder(order);
+    BehaviorChain* chain = getBehaviorChain();
+    if (!telekinesis && !portal) {
+        auto* walk = new MoveBehavior(this, at);
+        chain->append(walk);
+        walk->release();
+    }
+    auto* pick = new PickupBehavior(this, obj->getIndexKey());
+    pick->setTelekinesis(telekinesis);
+    chain->append(pick);
+    pick->release();
+    auto* stand = new StandBehavior(this);
+    chain->append(stand);
+    stand->release();
+}
+
+void MyPlayer::askPickObject(MapObject* obj)
+{
+    MYLIB_CHECK_RETURN_VOID(obj);
+    BehaviorChain* chain = getBehaviorChain();
+    chain->cancelAllBehaviors();
+    auto* ask = new AskPickBehavior(this, obj);
+    chain->append(ask);
+    ask->release();
+}
+
+void MyPlayer::cleanPackageForItem(AssetOpType reason, Item* item)
+{
+    MYLIB_CHECK_RETURN_VOID(item);
+    BehaviorChain* chain = getBehaviorChain();
+    chain->cancelAllBehaviors();
+    auto* clean = new CleanBehavior(this, reason, item);
+    chain->append(clean);
+    clean->release();
+}
+
+// Kills
+
+void MyPlayer::onKillUnit(Unit* victim, KillMode mode)
+{
+    Hero::onKillUnit(victim, mode);
+    auto* monster = dynamic_cast<Monster*>(victim);
+    if (!monster)
+        return;
+    GameController* controller = GameController::singleton();
+    int64_t exp = int64_t(monster->getExp()) * (100 + int64_t(getFinExtraExp()));
+    int64_t gold = int64_t(monster->getGold()) * (100 + int64_t(getFinExtraGold()));
+    int expGain = saturate(exp / 100);
+    int goldGain = saturate(gold / 100);
+    int oldLevel = _level;
+    int newLevel = _level;
+    if (exp >= 100)
+        addExp(ASSET_OP_KILL_MONSTER, expGain, &oldLevel, &newLevel);
+    if (gold >= 100)
+        addGold(ASSET_OP_KILL_MONSTER, goldGain);
+    controller->notifyObtainBaseAsset(expGain, goldGain, 0);
+
+    GameMap* map = controller->getGameMap();
+    MapTemplate* mapTemp = map ? map->getTemplate() : nullptr;
+    bool endless = mapTemp && mapTemp->isEndlessMap();
+    int rank = monster->getRank();
+    unsigned drop = 0;
+    if (mapTemp)
+        drop = controller->calItemIDWithDropSet(mapTemp->getMonsterDropWithQuality(rank), mapTemp->getLevel());
+    MonsterTemplate* kind = monster->getTemplate();
+    if (!endless && kind) {
+        if (rank < 2) {
+            if (engine::arc4random() % 100 <= 9 && kind->questDrops.getTotalProbability() >= 1)
+                drop = kind->questDrops.drawValue();
+        } else if (rank > 2) {
+            if (getKillCount(kind->getID()) == 0 && kind->firstDrops.getTotalProbability() >= 1)
+                drop = kind->firstDrops.drawValue();
+        }
+    }
+    giveKillDrop(drop, monster, mode);
+    controller->notifyPlayerAttribChange();
+    if (oldLevel != newLevel)
+        controller->notifyLevelUp(oldLevel, newLevel);
+
+    int points = killPoints(rank);
+    if (endless) {
+        _endless_score = saturate(int64_t(_endless_score) + 5 * points);
+        _kill_score = saturate(int64_t(_kill_score) + 5 * points);
+        controller->notifyAddEndlessScore(5 * points, monster->getIndexKey());
+        return;
+    }
+    int rise = addReturnPower(points);
+    if (rise > 0)
+        controller->notifyAddReturnPower(rise, monster->getIndexKey());
+    if (kind)
+        addKillCount(kind->getID());
+}
+
+void MyPlayer::giveKillDrop(unsigned itemID, Unit* monster, KillMode mode)
+{
+    if (itemID == 0)
+        return;
+    GameController* controller = GameController::singleton();
+    if (itemID == kDropRedBottle || itemID == kDropBlueBottle || itemID == kDropBothBottles) {
+        bool skills = getFightSkillCount() > 0;
+        bool red = itemID == kDropRedBottle || itemID == kDropBothBottles || (itemID == kDropBlueBottle && !skills);
+        bool blue = (itemID == kDropBlueBottle || itemID == kDropBothBottles) && skills;
+        int limits[2];
+        getBottleLimit(limits);
+        if (red && _bottles[0] < limits[0]) {
+            int bottles[2] = { _bottles[0] + 1, _bottles[1] };
+            setBottle(bottles);
+            controller->notifyObtainBottle(BOTTLE_RED, 0);
+        }
+        if (blue && _bottles[1] < limits[1]) {
+            int bottles[2] = { _bottles[0], _bottles[1] + 1 };
+            setBottle(bottles);
+            controller->notifyObtainBottle(BOTTLE_BLUE, 0);
+        }
+        return;
+    }
+    engine::Dictionary* data = engine::Dictionary::create();
+    data->setString("id", StringWithFormat("%u", itemID));
+    data->setString("lv", StringWithFormat("%d", controller->getItemDropLevel()));
+    Item* item = Item::createWithIDAndData(itemID, data);
+    if (!item)
+        return;
+    int code = checkObtainItem(item, _package);
+    if (code == 0) {
+        Item* stored = addNewItemToPackage(ASSET_OP_KILL_MONSTER, item);
+        controller->notifyObtainItem(stored, monster);
+        controller->notifyPackageChange();
+    } else if (code == 200 && mode == KillMode::BATTLE) {
+        // The bag-cleaning behaviour that keeps such a drop comes with the pick-up behaviours; until
+        // then the drop is logged so that it is not lost without a trace.
+        OutputString(OUTPUT_WARNING, 12, "kill drop %u: bag full", itemID);
+    }
+}
+
+// Worn equipment and costumes
+
+unsigned MyPlayer::addEquipment(Equipment* equip, bool adjust)
+{
+    unsigned replaced = Hero::addEquipment(equip, adjust);
+    resetPassiveSkillEffect();
+    if (adjust)
+        adjustAttrib();
+    return replaced;
+}
+
+unsigned MyPlayer::removeEquipment(EquipType slot)
+{
+    unsigned removed = Hero::removeEquipment(slot);
+    resetPassiveSkillEffect();
+    adjustAttrib();
+    return removed;
+}
+
+void MyPlayer::forEachEquipment(const std::function<bool(Equipment*)>& callback, bool withCostumes)
+{
+    MYLIB_CHECK_RETURN_VOID(callback);
+    bool stopped = false;
+    Hero::forEachEquipment(
+        [&](Equipment* piece) {
+            stopped = !callback(piece);
+            return !stopped;
+        },
+        withCostumes);
+    if (stopped || !withCostumes || _cur_fashion_page < 0 || _cur_fashion_page >= PLAYER_FASHION_PAGES)
+        return;
+    for (int slot = 0; slot < EQUIP_SLOT_COUNT; ++slot) {
+        Equipment* piece = _fashions[_cur_fashion_page * EQUIP_SLOT_COUNT + slot];
+        if (!piece)
+            continue;
+        piece->retain();
+        bool goOn = callback(piece);
+        piece->release();
+        if (!goOn)
+            return;
+    }
+}
+
+void MyPlayer::forEachPageEquipment(const std::function<bool(Equipment*)>& callback)
+{
+    MYLIB_CHECK_RETURN_VOID(callback);
+    for (int i = 0; i < HERO_EQUIP_PAGES * EQUIP_SLOT_COUNT; ++i) {
+        Equipment* piece = _equipments[i];
+        if (!piece)
+            continue;
+        piece->retain();
+        bool goOn = callback(piece);
+        piece->release();
+        if (!goOn)
+            return;
+    }
+}
+
+bool MyPlayer::isBodyEquipmentWithIK(unsigned ik, EquipType* slot) const
+{
+    if (ik == 0)
+        return false;
+    for (int i = 0; i < HERO_EQUIP_PAGES * EQUIP_SLOT_COUNT; ++i) {
+        if (_equipments[i] && _equipments[i]->getIndexKey() == ik) {
+            if (slot)
+                *slot = EquipType(i % EQUIP_SLOT_COUNT);
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned MyPlayer::addFashion(int page, Equipment* equip)
+{
+    if (page < 0 || page >= PLAYER_FASHION_PAGES || !equip || !equip->getTemplate())
+        return 0;
+    Equipment*& place = _fashions[page * EQUIP_SLOT_COUNT + equip->getTemplate()->getEquipType()];
+    unsigned replaced = place ? place->getIndexKey() : 0;
+    equip->retain();
+    engine::safeRelease(place);
+    place = equip;
+    return replaced;
+}
+
+int MyPlayer::removeFashion(unsigned ik)
+{
+    for (int i = 0; i < PLAYER_FASHION_PAGES * EQUIP_SLOT_COUNT; ++i) {
+        if (!_fashions[i] || _fashions[i]->getIndexKey() != ik)
+            continue;
+        engine::safeRelease(_fashions[i]);
+        resetPassiveSkillEffect();
+        adjustAttrib();
+        return i / EQUIP_SLOT_COUNT;
+    }
+    return -1;
+}
+
+Equipment* MyPlayer::getFashion(int page, EquipType slot) const
+{
+    if (page < 0 || page >= PLAYER_FASHION_PAGES || slot < 0 || slot >= EQUIP_SLOT_COUNT)
+        return nullptr;
+    return _fashions[page * EQUIP_SLOT_COUNT + slot];
+}
+
+void MyPlayer::clearAllFashions()
+{
+    for (Equipment*& piece : _fashions) {
+        if (!piece)
+            continue;
+        Equipment* held = piece;
+        piece = nullptr;
+        EntityMgr::singleton()->removeEntity(held);
+        held->release();
+    }
+}
+
+// Assets
+
+void MyPlayer::addGold(AssetOpType, int amount)
+{
+    if (amount == 0)
+        return;
+    _gold = capAsset(_gold, amount);
+}
+
+void MyPlayer::addDiamond(AssetOpType, int amount)
+{
+    if (amount == 0)
+        return;
+    _diamond = capAsset(_diamond, amount);
+}
+
+void MyPlayer::addExp(AssetOpType, int amount, int* oldLevel, int* newLevel)
+{
+    if (amount == 0)
+        return;
+    int before = _level;
+    int64_t exp = int64_t(_exp) + amount;
+    int level = _level;
+    int need = getLevelUpExp(level);
+    while (need >= 1 && exp >= need) {
+        exp -= need;
+        ++level;
+        need = getLevelUpExp(level);
+    }
+    _exp = need == 0 ? 0 : saturate(exp);
+    if (level != before) {
+        _level = level;
+        copyFromTemplate(EntityMgr::singleton()->getTemplate<HeroTemplate>(unsigned(level)));
+        _cur_hp = getFinMaxHP();
+        _cur_mp = getFinMaxMP();
+        ScriptMgr::singleton()->triggerLevelUp();
+    }
+    if (oldLevel)
+        *oldLevel = before;
+    if (newLevel)
+        *newLevel = _level;
+}
+
+int MyPlayer::addAsset(AssetOpType reason, const GameAsset& asset, bool notify)
+{
+    GameController* controller = GameController::singleton();
+    switch (asset.type) {
+    case ASSET_GOLD:
+        addGold(reason, asset.count);
+        if (notify)
+            controller->notifyPlayerAssetChange();
+        return 0;
+    case ASSET_DIAMOND:
+        addDiamond(reason, asset.count);
+        if (notify)
+            controller->notifyPlayerAssetChange();
+        return 0;
+    case ASSET_EXP: {
+        int before = 0;
+        int after = 0;
+        addExp(reason, asset.count, &before, &after);
+        if (notify) {
+            controller->notifyPlayerAttribChange();
+            if (before != after)
+                controller->notifyLevelUp(before, after);
+        }
+        return 0;
+    }
+    case ASSET_ITEM:
+        break;
+    default:
+        return 0;
+    }
+    if (asset.count < 0) {
+        removeItemFromPackage(reason, asset.id,
+            -int64_t(asset.count) > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : -asset.count,
+            nullptr);
+        if (notify)
+            controller->notifyPackageChange();
+        return 0;
+    }
+    if (asset.count == 0)
+        return 0;
+    ItemTemplate* temp = EntityMgr::singleton()->getTemplate<ItemTemplate>(asset.id);
+    int stack = temp ? temp->getOverlap() : 9999;
+    if (stack < 1)
+        stack = 1;
+    int left = asset.count;
+    int added = 0;
+    int result = 0;
+    while (left > 0) {
+        engine::Dictionary* data = engine::Dictionary::create();
+        data->setString("id", StringWithFormat("%u", asset.id));
+        data->setString("lv", StringWithFormat("%d", controller->getItemDropLevel()));
+        Item* item = Item::createWithIDAndData(asset.id, data);
+        if (!item) {
+            MYLIB_CHECK_LOG(item);
+            result = 2;
+            break;
+        }
+        int count = std::min(stack, left);
+        item->setCount(count);
+        int code = checkObtainItem(item, _package);
+        if (code != 0) {
+            result = code;
+            break;
+        }
+        addNewItemToPackage(reason, item);
+        left -= count;
+        added += count;
+    }
+    if (added > 0 && notify)
+        controller->notifyPackageChange();
+    return result;
+}
+
+int MyPlayer::subAsset(AssetOpType reason, const GameAsset& asset, bool notify)
+{
+    GameAsset negated = asset;
+    negated.count = asset.count == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -asset.count;
+    return addAsset(reason, negated, notify);
+}
+
+bool MyPlayer::haveEnoughAssets(const GameAsset& asset) const
+{
+    switch (asset.type) {
+    case ASSET_GOLD:
+        return _gold >= asset.count;
+    case ASSET_DIAMOND:
+        return _diamond >= asset.count;
+    case ASSET_ITEM:
+        return _package->findItemNumberWithID(asset.id) >= asset.count;
+    default:
+        return false;
+    }
+}
+
+// Bag
+
+int MyPlayer::checkObtainItem(Item* item, Package* package) const
+{
+    MYLIB_CHECK_RETURN(item, 2);
+    if (!package)
+        package = _package;
+    int capacity = saturate(int64_t(_pack_page) * PACKAGE_PAGE_SIZE);
+    if (package->getItemCount() < capacity)
+        return 0;
+    ItemTemplate* temp = item->getTemplate();
+    int stack = temp ? temp->getOverlap() : 1;
+    if (stack <= 1)
+        return 200;
+    bool room = false;
+    package->forEachItem([&](Item* entry) {
+        if (entry->getTemplateID() == item->getTemplateID() && entry->getCount() < stack)
+            room = true;
+        return !room;
+    });
+    return room ? 0 : 200;
+}
+
+Item* MyPlayer::addNewItemToPackage(AssetOpType, Item* item)
+{
+    MYLIB_CHECK_RETURN(item, nullptr);
+    // Held so that a fully poured item lives to the end of this call.
+    item->retain();
+    Item* entry = _package->addItem(item, true, nullptr);
+    entry->setNew(true);
+    if (item->getCount() > 0)
+        EntityMgr::singleton()->addEntity(item);
+    ItemTemplate* temp = entry->getTemplate();
+    unsigned id = entry->getTemplateID();
+    if (temp && temp->canUseInTower() && id != 0
+        && std::find(std::begin(_shortcuts), std::end(_shortcuts), id) == std::end(_shortcuts)) {
+        for (unsigned& slot : _shortcuts) {
+            if (slot == 0) {
+                slot = id;
+                break;
+            }
+        }
+    }
+    item->release();
+    return entry;
+}
+
+void MyPlayer::removeItemFromPackage(AssetOpType, unsigned templateId, int count, engine::RefVector<Item>* removed)
+{
+    if (templateId == 0 || count < 1)
+        return;
+    for (unsigned ik : _package->removeItemWithIDAndNumber(templateId, count)) {
+        if (ik == 0)
+            continue;
+        Item* item = EntityMgr::singleton()->getEntity<Item>(ik);
+        if (!item)
+            continue;
+        if (removed)
+            removed->pushBack(item);
+        EntityMgr::singleton()->removeEntity(item);
+    }
+}
+
+void MyPlayer::removeItemFromBodyAndPackage(AssetOpType, unsigned ik, bool fromBody, bool fromBag)
+{
+    Item* found = nullptr;
+    if (fromBody) {
+        for (Equipment*& piece : _equipments) {
+            if (piece && piece->getIndexKey() == ik) {
+                found = piece; // the slot's reference moves here
+                piece = nullptr;
+                break;
+            }
+        }
+        if (found)
+            adjustAttrib();
+    }
+    if (!found && fromBag)
+        _package->removeItemWithIK(ik, true, &found);
+    if (!found)
+        return;
+    EntityMgr::singleton()->removeEntity(found);
+    found->release();
+}
+
+Item* MyPlayer::findItemWithIK(unsigned ik, bool* worn) const
+{
+    if (worn)
+        *worn = false;
+    for (Equipment* piece : _equipments) {
+        if (piece && piece->getIndexKey() == ik) {
+            if (worn)
+                *worn = true;
+            return piece;
+        }
+    }
+    return _package->findItemWithIK(ik);
+}
+
+int MyPlayer::findItemCountWithID(unsigned templateId) const
+{
+    int count = _package->findItemNumberWithID(templateId);
+    for (Equipment* piece : _equipments)
+        if (piece && piece->getTemplateID() == templateId)
+            return saturate(int64_t(count) + 1);
+    return count;
+}
+
+bool MyPlayer::isPackageFull() const
+{
+    return getPackageSpace() <= 0;
+}
+
+int MyPlayer::getPackageSpace() const
+{
+    return saturate(int64_t(_pack_page) * PACKAGE_PAGE_SIZE - _package->getItemCount());
+}
+
+int MyPlayer::getItemDropCount(unsigned templateId) const
+{
+    auto it = _item_drops.find(templateId);
+    return it == _item_drops.end() ? 0 : it->second;
+}
+
+void MyPlayer::addItemDropCount(unsigned templateId, int)
+{
+    ++_item_drops[templateId];
+}
+
+void MyPlayer::setShortcutItemID(int slot, unsigned templateId)
+{
+    if (slot < 0 || slot > 2)
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (i != slot && _shortcuts[i] == templateId)
+            _shortcuts[i] = 0;
+    _shortcuts[slot] = templateId;
+}
+
+unsigned MyPlayer::getShortcutItemID(int slot) const
+{
+    return slot >= 0 && slot <= 2 ? _shortcuts[slot] : 0;
+}
+
+// Item buffs
+
+void MyPlayer::addItemBuff(EquipEffect* effect, bool toFloorList)
+{
+    if (!effect)
+        return;
+    (toFloorList ? _floor_buffs : _tower_buffs).pushBack(effect);
+}
+
+void MyPlayer::addTowerBuff(EquipEffect* effect, bool toFloorList)
+{
+    if (!effect)
+        return;
+    engine::RefVector<EquipEffect>& list = toFloorList ? _floor_buffs : _tower_buffs;
+    for (EquipEffect* held : list)
+        if (held->getEffectID() == effect->getEffectID())
+            return;
+    list.pushBack(effect);
+}
+
+void MyPlayer::removeItemBuff(EquipEffect* effect)
+{
+    if (!_floor_buffs.eraseObject(effect))
+        _tower_buffs.eraseObject(effect);
+}
+
+void MyPlayer::removeAllItemBuffs(bool floorList, bool towerList)
+{
+    if (floorList)
+        _floor_buffs.clear();
+    if (towerList)
+        _tower_buffs.clear();
+}
+
+void MyPlayer::forEachItemBuff(const std::function<bool(EquipEffect*)>& callback)
+{
+    MYLIB_CHECK_RETURN_VOID(callback);
+    for (const engine::RefVector<EquipEffect>* list : { &_floor_buffs, &_tower_buffs }) {
+        engine::RefVector<EquipEffect> snapshot = *list;
+        for (EquipEffect* effect : snapshot)
+            if (!callback(effect))
+                return;
+    }
+}
+
+bool MyPlayer::hasEffectWithBuffID(unsigned buffID)
+{
+    bool found = false;
+    forEachItemBuff([&](EquipEffect* effect) {
+        found = effect->getBuffID() == buffID;
+        return !found;
+    });
+    return found;
+}
+
+void MyPlayer::msg_C_UNIT_TRIGGER(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    std::string key = dict->valueForKey("ek");
+    forEachEffect([this, &key](Effect* effect) {
+        effect->onTriggerEffect(this, key);
+        return true;
+    });
+}
+
+// Skills
+
+HeroSkill* MyPlayer::getOwnSkill(unsigned skillID) const
+{
+    auto it = _own_skills.find(skillID);
+    return it == _own_skills.end() ? nullptr : it->second;
+}
+
+void MyPlayer::addOwnSkill(HeroSkill* skill)
+{
+    if (!skill || skill->getSkillID() == 0)
+        return;
+    skill->retain();
+    HeroSkill*& place = _own_skills[skill->getSkillID()];
+    engine::safeRelease(place);
+    place = skill;
+}
+
+HeroSkill* MyPlayer::getExploreSkill() const
+{
+    for (unsigned id : { kSkillPickup, kSkillTeleport, kSkillOpenMap })
+        if (HeroSkill* skill = getOwnSkill(id))
+            return skill;
+    return nullptr;
+}
+
+HeroSkill* MyPlayer::getFightSkillWithIndex(int index) const
+{
+    return index >= 0 ? _fight_skills.at(std::size_t(index)) : nullptr;
+}
+
+void MyPlayer::updateFightSkills()
+{
+    // The owned map is ordered by id, so the bar comes out ascending.
+    _fight_skills.clear();
+    for (auto& entry : _own_skills) {
+        SkillTemplate* temp = entry.second->getTemplate();
+        if (temp && temp->getType() == SKILL_TYPE_FIGHT)
+            _fight_skills.pushBack(entry.second);
+    }
+}
+
+int MyPlayer::getFinSkillLevel(unsigned skillID, int* learned)
+{
+    HeroSkill* skill = getOwnSkill(skillID);
+    if (!skill) {
+        if (learned)
+            *learned = 0;
+        return 0;
+    }
+    int64_t level = skill->getLevel();
+    if (learned)
+        *learned = skill->getLevel();
+    forEachEquipment(
+        [&](Equipment* piece) {
+            level += piece->getSkillBenefit(this, skillID);
+            return true;
+        },
+        true);
+    return level < 0 ? 0 : saturate(level);
+}
+
+void MyPlayer::resetPassiveSkillEffect()
+{
+    removeAllSkillBuffs(false, true);
+    std::vector<unsigned> passives;
+    for (auto& entry : _own_skills) {
+        SkillTemplate* temp = entry.second->getTemplate();
+        if (temp && temp->getType() == SKILL_TYPE_PASSIVE)
+            passives.push_back(entry.first);
+    }
+    for (unsigned id : passives) {
+        SkillMgr::singleton()->use(id, getFinSkillLevel(id), this, nullptr);
+        getSkillChain()->update(0);
+    }
+}
+
+int MyPlayer::checkUseSkill(unsigned skillID)
+{
+    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
+    MYLIB_CHECK_RETURN(temp, 2);
+    HeroSkill* skill = getOwnSkill(skillID);
+    if (!skill)
+        return 245;
+    if (getCurMP() < getFinMPCost(skillID))
+        return 221;
+    SkillType type = temp->getType();
+    if (type == SKILL_TYPE_PASSIVE)
+        return 222;
+    if (skill->getCooldown()->isCooling())
+        return 224;
+    GameController* controller = GameController::singleton();
+    if (!controller->isInTower())
+        return 223;
+    GameMap* map = controller->getGameMap();
+    MapTemplate* mapTemp = map ? map->getTemplate() : nullptr;
+    if (type == SKILL_TYPE_EXPLORE && !(mapTemp && mapTemp->isNormalMap()))
+        return 223;
+    if (skillID == kSkillTeleport && mapTemp && mapTemp->getMapConType() == MAP_CON_NORMAL_SPECIAL)
+        return 223;
+    if (isControlled())
+        return 223;
+    UnitState state = getState();
+    if (type == SKILL_TYPE_FIGHT)
+        return state == UnitState::ATTACK ? 0 : 223;
+    if (type == SKILL_TYPE_EXPLORE)
+        return state == UnitState::STAND || state == UnitState::MOVE ? 0 : 223;
+    return 223;
+}
+
+int MyPlayer::useSkill(unsigned skillID, Unit* target)
+{
+    int code = checkUseSkill(skillID);
+    if (code != 0)
+        return code;
+    code = SkillMgr::singleton()->checkUseSkill(skillID, this, target);
+    if (code != 0)
+        return code;
+    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
+    int level = getFinSkillLevel(skillID);
+    int cost = getFinMPCost(skillID);
+    GameController* controller = GameController::singleton();
+    if (temp->getType() == SKILL_TYPE_FIGHT) {
+        drainMP(cost);
+        controller->notifyPlayerAttribChange();
+        SkillMgr::singleton()->use(skillID, level, this, target);
+        afterUseSkill(skillID, target, cost, true);
+        return 0;
+    }
+    if (skillID == kSkillOpenMap) {
+        GameMap* map = controller->getGameMap();
+        if (!map || map->isOpened())
+            return 249;
+        map->setOpened(true);
+        postMessage("C_OPEN_MAP");
+        controller->notifyPassTrans(true);
+        afterUseSkill(skillID, target, cost, true);
+    }
+    // The pick-up and teleport skills run through the explore behaviour, which pays on success.
+    return 0;
+}
+
+void MyPlayer::afterUseSkill(unsigned skillID, Unit* target, int cost, bool success)
+{
+    if (!success)
+        return;
+    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
+    if (!temp)
+        return;
+    if (temp->getType() != SKILL_TYPE_FIGHT) {
+        drainMP(cost);
+        GameController::singleton()->notifyPlayerAttribChange();
+    }
+    auto cool = [&](HeroSkill* skill) {
+        Cooldown* cooldown = skill->getCooldown();
+        if (skill->getSkillID() == skillID)
+            cooldown->beginCooldown(getFinSkillCooldown(skillID));
+        else if (cooldown->getRestTime() < kOtherSkillCooldown)
+            cooldown->beginCooldown(kOtherSkillCooldown);
+    };
+    engine::RefVector<HeroSkill> bar = _fight_skills;
+    for (HeroSkill* skill : bar)
+        cool(skill);
+    if (HeroSkill* explore = getExploreSkill())
+        cool(explore);
+    if (temp->getType() == SKILL_TYPE_FIGHT || temp->getType() == SKILL_TYPE_EXPLORE)
+        onUsedSkill(target, skillID, cost);
+}
+
+// Pets
+
+Pet* MyPlayer::addOwnPet(unsigned templateId)
+{
+    if (templateId != 0) {
+        if (Pet* owned = getOwnPetWithID(templateId)) {
+            owned->addGeneCount(1);
+            if (!_following_pet)
+                setFollowingPet(templateId);
+            return owned;
+        }
+    }
+    Pet* pet = EntityMgr::singleton()->createEntity<Pet>(templateId);
+    if (!pet)
+        return nullptr;
+    EntityMgr::singleton()->addEntity(pet);
+    _own_pets.pushBack(pet);
+    if (!_following_pet)
+        setFollowingPet(templateId);
+    return pet;
+}
+
+Pet* MyPlayer::getOwnPetWithID(unsigned templateId) const
+{
+    if (templateId == 0)
+        return nullptr;
+    for (Pet* pet : _own_pets)
+        if (pet->getTemplate() && pet->getTemplate()->getID() == templateId)
+            return pet;
+    return nullptr;
+}
+
+void MyPlayer::setFollowingPet(unsigned templateId)
+{
+    Pet* pet = getOwnPetWithID(templateId);
+    engine::safeRetain(pet);
+    engine::safeRelease(_following_pet);
+    _following_pet = pet;
+}
+
+void MyPlayer::clearOwnPets()
+{
+    engine::safeRelease(_following_pet);
+    for (Pet* pet : _own_pets)
+        EntityMgr::singleton()->removeEntity(pet);
+    _own_pets.clear();
+}
+
+// Bottles
+
+void MyPlayer::getBottleLimit(int limits[2])
+{
+    limits[0] = saturate(20 + int64_t(getFinExtraRed()));
+    limits[1] = saturate(20 + int64_t(getFinExtraBlue()));
+}
+
+void MyPlayer::addBottle(BottleType kind, int n)
+{
+    int index = kind == BOTTLE_BLUE ? 1 : 0;
+    int limits[2];
+    getBottleLimit(limits);
+    int64_t count = int64_t(_bottles[index]) + n;
+    count = std::max<int64_t>(0, std::min<int64_t>(count, limits[index]));
+    int bottles[2] = { _bottles[0], _bottles[1] };
+    bottles[index] = int(count);
+    setBottle(bottles);
+}
+
+int MyPlayer::checkObtainBottle(BottleType kind)
+{
+    int limits[2];
+    getBottleLimit(limits);
+    int index = kind == BOTTLE_BLUE ? 1 : 0;
+    return _bottles[index] < limits[index] ? 0 : 208;
+}
+
+void MyPlayer::setBottle(const int bottles[2])
+{
+    _bottles[0] = bottles[0];
+    _bottles[1] = bottles[1];
+}
+
+void MyPlayer::beginBottleCD(BottleType kind)
+{
+    _bottle_cd[kind == BOTTLE_BLUE ? 1 : 0] = PLAYER_BOTTLE_CD;
+}
+
+bool MyPlayer::isBottleCDing(BottleType kind) const
+{
+    return _bottle_cd[kind == BOTTLE_BLUE ? 1 : 0] > 0;
+}
+
+// The tower
+
+void MyPlayer::onArriveFloor(unsigned, GameMap* map)
+{
+    MapTemplate* temp = map ? map->getTemplate() : nullptr;
+    unsigned templateId = temp ? temp->getID() : 0;
+    int floorNumber = temp ? temp->getFloor() : 0;
+    forEachEffect([&](Effect* effect) {
+        effect->onArriveFloor(this, templateId, floorNumber);
+        return true;
+    });
+    if (temp) {
+        MapConType content = temp->getMapConType();
+        if (content == 0 || content == 1 || content == MAP_CON_NORMAL_SPECIAL)
+            _floor_buffs.clear();
+    }
+    if (_following_pet)
+        _following_pet->setTilePosition(getTilePos(), true);
+    if (temp && temp->isEndlessMap()) {
+        _endless_score += 10;
+        _floor_score += 10;
+        GameController::singleton()->notifyAddEndlessScore(10, getIndexKey());
+        int number = map->getMapFloor();
+        if (_endless_floor < number)
+            _endless_floor = number;
+        else
+            ++_endless_floor;
+        if (map->getMapLevel() >= 100) {
+            map->setUpRate(map->getUpRate() + 0.035f);
+            if (_endless_floor > 120)
+                map->setResistModification(map->getResistModification() - 10);
+        }
+    }
+    if (engine::arc4random() % 100 < 20)
+        postMessage("C_ADD_AD_BIRD");
+    TileCoord tile = getTilePos();
+    OutputString(OUTPUT_INFO, 12, "in floor: %d, %d", tile.col, tile.row);
+}
+
+void MyPlayer::onNewDay()
+{
+    _item_drops.clear();
+    _refresh_shop_count = 0;
+    _refresh_pool_count = 0;
+    _recast_count = 0;
+    _intensify_count = 0;
+    _open_box_count = 0;
+}
+
+int MyPlayer::addReturnPower(int n)
+{
+    int before = _return_power;
+    int64_t power = int64_t(_return_power) + n;
+    _return_power = saturate(std::min<int64_t>(PLAYER_RETURN_POWER_CAP, power));
+    return _return_power - before;
+}
+
+// Story, diary and recipes
+
+void MyPlayer::setStoryFinished(unsigned storyID, bool finished)
+{
+    if (finished)
+        _finished_stories.insert(storyID);
+    else
+        _finished_stories.erase(storyID);
+}
+
+std::string MyPlayer::getStoryData(const std::string& key) const
+{
+    auto it = _story_data.find(key);
+    return it == _story_data.end() ? std::string() : it->second;
+}
+
+void MyPlayer::setStoryData(const std::string& key, const std::string& value)
+{
+    if (value.empty())
+        _story_data.erase(key);
+    else
+        _story_data[key] = value;
+}
+
+void MyPlayer::addDiary(unsigned id, bool isNew)
+{
+    if (isNew && _diaries.count(id))
+        return;
+    _diaries[id] = isNew;
+}
+
+bool MyPlayer::isOwnDiary(unsigned id, bool* isNew) const
+{
+    auto it = _diaries.find(id);
+    if (it == _diaries.end())
+        return false;
+    if (isNew)
+        *isNew = it->second;
+    return true;
+}
+
+bool MyPlayer::canOwnDiary(unsigned id) const
+{
+    DiaryTemplate* page = EntityMgr::singleton()->getTemplate<DiaryTemplate>(id);
+    if (!page || _diaries.count(id))
+        return false;
+    return page->getPreDiary() == 0 || _diaries.count(page->getPreDiary()) != 0;
+}
+
+void MyPlayer::addRecipe(unsigned id, bool isNew)
+{
+    if (isNew && _recipes.count(id))
+        return;
+    _recipes[id] = isNew;
+}
+
+bool MyPlayer::isOwnRecipe(unsigned id, bool* isNew) const
+{
+    auto it = _recipes.find(id);
+    if (it == _recipes.end())
+        return false;
+    if (isNew)
+        *isNew = it->second;
+    return true;
+}
+
+int MyPlayer::getKillCount(unsigned monsterID) const
+{
+    auto it = _kill_counts.find(monsterID);
+    return it == _kill_counts.end() ? 0 : it->second;
+}
+
+// The record
+
+JsonObject* MyPlayer::pack()
+{
+    JsonObject* record = Hero::pack();
+    record->setDictInt32("rid", int(_role_id));
+    record->setDictBoolean("mondetail", _monster_detail);
+    record->setDictBoolean("taskpan", _task_panel);
+    const std::pair<const char*, int> scalars[] = { { "gold", _gold }, { "diam", _diamond }, { "packn", _pack_page },
+        { "fashn", _fashion_page }, { "maxfl", _max_floor }, { "maxlv", _max_level }, { "eskpt", _extra_skill_point },
+        { "uskpt", _used_skill_point }, { "power", _return_power }, { "roule", _free_spin_used },
+        { "rouid", int(_roulette_id) }, { "els", _endless_score }, { "elki", _kill_score }, { "elfl", _floor_score },
+        { "elbo", _box_score }, { "elwi", _wish_score }, { "elbu", _buy_score }, { "else", _sell_score },
+        { "curfa", _cur_fashion_page } };
+    for (const auto& entry : scalars)
+        record->setDictInt32(entry.first, entry.second);
+    record->setDictBoolean("showf", _show_fashion);
+    const std::pair<const char*, int> counters[]
+        = { { "reshopcnt", _refresh_shop_count }, { "repoolcnt", _refresh_pool_count }, { "recastcnt", _recast_count },
+              { "intencnt", _intensify_count }, { "openboxcnt", _open_box_count }, { "elflr", _endless_floor } };
+    for (const auto& entry : counters)
+        record->setDictInt32(entry.first, entry.second);
+    if (!_item_drops.empty()) {
+        auto* drops = new JsonObject();
+        for (const auto& entry : _item_drops)
+            drops->setDictInt32(StringWithFormat("%u", entry.first).c_str(), entry.second);
+        record->setDictObject("drop", drops);
+        drops->release();
+    }
+    auto* roulettes = new JsonObject();
+    for (const auto& entry : _roulette_rewards) {
+        if (entry.second.empty())
+            continue;
+        auto* taken = new JsonObject();
+        for (int index : entry.second)
+            taken->addArrayInt32(index);
+        roulettes->setDictObject(StringWithFormat("%u", entry.first).c_str(), taken);
+        taken->release();
+    }
+    record->setDictObject("roulo", roulettes);
+    roulettes->release();
+    auto* bottles = new JsonObject();
+    bottles->addArrayInt32(_bottles[0]);
+    bottles->addArrayInt32(_bottles[1]);
+    record->setDictObject("bottle", bottles);
+    bottles->release();
+    auto* pages = new JsonObject();
+    for (int page = 0; page < HERO_EQUIP_PAGES; ++page)
+        pages->addArrayObject(packEquipmentPage(&_equipments[page * EQUIP_SLOT_COUNT], false));
+    record->setDictObject("equ", pages);
+    pages->release();
+    auto* fashions = new JsonObject();
+    for (int page = 0; page < PLAYER_FASHION_PAGES; ++page)
+        fashions->addArrayObject(packEquipmentPage(&_fashions[page * EQUIP_SLOT_COUNT], true));
+    record->setDictObject("fashion", fashions);
+    fashions->release();
+    record->setDictObject("pack", _package->pack());
+    if (!_own_skills.empty()) {
+        auto* skills = new JsonObject();
+        for (const auto& entry : _own_skills)
+            skills->addArrayObject(entry.second->pack());
+        record->setDictObject("skills", skills);
+        skills->release();
+    }
+    if (!_finished_stories.empty()) {
+        auto* stories = new JsonObject();
+        for (unsigned id : _finished_stories)
+            stories->addArrayInt64(int64_t(id));
+        record->setDictObject("fstory", stories);
+        stories->release();
+    }
+    if (!_story_data.empty()) {
+        auto* data = new JsonObject();
+        for (const auto& entry : _story_data)
+            data->setDictString(entry.first.c_str(), entry.second.c_str());
+        record->setDictObject("stdata", data);
+        data->release();
+    }
+    if (!_kill_counts.empty()) {
+        auto* kills = new JsonObject();
+        for (const auto& entry : _kill_counts)
+            kills->setDictInt32(StringWithFormat("%u", entry.first).c_str(), entry.second);
+        record->setDictObject("kill", kills);
+        kills->release();
+    }
+    record->setDictInt32("whsn", _warehouse_page);
+    record->setDictObject("whs", _warehouse->pack());
+    writeBuffs(record, "fbuf", _floor_buffs);
+    writeBuffs(record, "tbuf", _tower_buffs);
+    auto* shortcuts = new JsonObject();
+    for (unsigned id : _shortcuts)
+        shortcuts->addArrayInt64(int64_t(id));
+    record->setDictObject("short", shortcuts);
+    shortcuts->release();
+    for (const auto& list : { std::make_pair("reci", &_recipes), std::make_pair("diary", &_diaries) }) {
+        auto* owned = new JsonObject();
+        for (const auto& entry : *list.second)
+            owned->setDictBoolean(StringWithFormat("%u", entry.first).c_str(), entry.second);
+        record->setDictObject(list.first, owned);
+        owned->release();
+    }
+    if (!_own_pets.empty()) {
+        auto* pets = new JsonObject();
+        for (Pet* pet : _own_pets)
+            pets->addArrayObject(pet->pack());
+        record->setDictObject("pet", pets);
+        pets->release();
+        if (_following_pet && _following_pet->getTemplate())
+            record->setDictInt64("fpet", int64_t(_following_pet->getTemplate()->getID()));
+    }
+    if (!_endless_rewards.empty()) {
+        auto* rewards = new JsonObject();
+        for (Item* item : _endless_rewards)
+            rewards->addArrayObject(item->pack());
+        record->setDictObject("elr", rewards);
+        rewards->release();
+    }
+    if (!_gift_bags.empty()) {
+        auto* bags = new JsonObject();
+        for (const auto& entry : _gift_bags)
+            bags->setDictInt64(entry.first.c_str(), entry.second);
+        record->setDictObject("mygb", bags);
+        bags->release();
+    }
+    return record;
+}
+
+bool MyPlayer::unpack(engine::Dictionary* record)
+{
+    if (!Hero::unpack(record))
+        return false;
+    auto intOr
+        = [record](const char* key, int fallback) { return record->hasKey(key) ? record->intForKey(key) : fallback; };
+    auto boolOr
+        = [record](const char* key, bool fallback) { return record->hasKey(key) ? record->boolForKey(key) : fallback; };
+    _role_id = record->uintForKey("rid");
+    _monster_detail = boolOr("mondetail", false);
+    _task_panel = boolOr("taskpan", true);
+    _gold = intOr("gold", 0);
+    _diamond = intOr("diam", 0);
+    _pack_page = intOr("packn", 1);
+    _warehouse_page = intOr("whsn", 1);
+    _fashion_page = intOr("fashn", 3);
+    _max_floor = intOr("maxfl", 1);
+    _max_level = intOr("maxlv", 1);
+    _extra_skill_point = intOr("eskpt", 0);
+    _used_skill_point = intOr("uskpt", 0);
+    _return_power = intOr("power", 0);
+    _free_spin_used = intOr("roule", 0);
+    _roulette_id = record->uintForKey("rouid");
+    _endless_score = intOr("els", 0);
+    _kill_score = intOr("elki", 0);
+    _floor_score = intOr("elfl", 0);
+    _box_score = intOr("elbo", 0);
+    _wish_score = intOr("elwi", 0);
+    _buy_score = intOr("elbu", 0);
+    _sell_score = intOr("else", 0);
+    _show_fashion = boolOr("showf", true);
+    _refresh_shop_count = intOr("reshopcnt", 0);
+    _refresh_pool_count = intOr("repoolcnt", 0);
+    _recast_count = intOr("recastcnt", 0);
+    _intensify_count = intOr("intencnt", 0);
+    _open_box_count = intOr("openboxcnt", 0);
+    _endless_floor = intOr("elflr", 0);
+    _cur_fashion_page = std::max(0, std::min(PLAYER_FASHION_PAGES - 1, intOr("curfa", 0)));
+
+    _item_drops.clear();
+    if (engine::Dictionary* drops = record->dictForKey("drop")) {
+        drops->forEach([this, drops](const std::string& key, engine::Ref*) {
+            _item_drops[unsigned(std::strtoul(key.c_str(), nullptr, 10))] = drops->intForKey(key);
+            return true;
+        });
+    }
+    _roulette_rewards.clear();
+    if (engine::Dictionary* roulettes = record->dictForKey("roulo")) {
+        roulettes->forEach([this](const std::string& key, engine::Ref* value) {
+            auto* taken = dynamic_cast<engine::Array*>(value);
+            if (!taken)
+                return true;
+            std::set<int>& set = _roulette_rewards[unsigned(std::strtoul(key.c_str(), nullptr, 10))];
+            for (std::size_t i = 0; i < taken->count(); ++i)
+                set.insert(std::atoi(taken->stringAtIndex(i).c_str()));
+            return true;
+        });
+    }
+
+    _bottles[0] = _bottles[1] = 0;
+    _bottle_cd[0] = _bottle_cd[1] = 0;
+    if (engine::Array* bottles = record->arrayForKey("bottle")) {
+        for (std::size_t i = 0; i < bottles->count() && i < 2; ++i)
+            _bottles[i] = std::atoi(bottles->stringAtIndex(i).c_str());
+    }
+
+    clearAllEquipments(true);
+    auto wearPage = [this](engine::Dictionary* page) {
+        if (!page)
+            return;
+        page->forEach([this](const std::string&, engine::Ref* value) {
+            if (Equipment* piece = createRegisteredEquipment(dynamic_cast<engine::Dictionary*>(value)))
+                addEquipment(piece, false);
+            return true;
+        });
+    };
+    if (engine::Array* pages = record->arrayForKey("equ")) {
+        int remembered = _cur_equip_page;
+        for (std::size_t page = 0; page < pages->count() && page < std::size_t(HERO_EQUIP_PAGES); ++page) {
+            _cur_equip_page = int(page);
+            wearPage(pages->dictAtIndex(page));
+        }
+        _cur_equip_page = remembered;
+    } else {
+        wearPage(record->dictForKey("equ"));
+    }
+
+    clearAllFashions();
+    if (engine::Array* pages = record->arrayForKey("fashion")) {
+        for (std::size_t page = 0; page < pages->count() && page < std::size_t(PLAYER_FASHION_PAGES); ++page) {
+            engine::Dictionary* slots = pages->dictAtIndex(page);
+            if (!slots)
+                continue;
+            slots->forEach([this, page](const std::string&, engine::Ref* value) {
+                auto* pieceRecord = dynamic_cast<engine::Dictionary*>(value);
+                if (!pieceRecord)
+                    return true;
+                if (Equipment* piece = createRegisteredEquipment(pieceRecord))
+                    addFashion(int(page), piece);
+                return true;
+            });
+        }
+    }
+
+    removeAllSkillBuffs(true, true);
+    for (auto& entry : _own_skills)
+        entry.second->release();
+    _own_skills.clear();
+    if (engine::Array* skills = record->arrayForKey("skills")) {
+        for (std::size_t i = 0; i < skills->count(); ++i) {
+            HeroSkill* skill = HeroSkill::createWithSkillID(0);
+            if (skill->unpack(skills->objectAtIndex(i)) && skill->getSkillID() != 0)
+                addOwnSkill(skill);
+        }
+    }
+    resetPassiveSkillEffect();
+    updateFightSkills();
+
+    _cur_hp = record->intForKey("chp");
+    _cur_mp = record->intForKey("cmp");
+    adjustAttrib();
+
+    // Both containers are replaced: their old items leave the registry first.
+    for (Package* container : { _package, _warehouse }) {
+        container->forEachItem([](Item* item) {
+            EntityMgr::singleton()->removeEntity(item);
+            return true;
+        });
+        container->clearAllItems();
+    }
+    _package->unpack(record->arrayForKey("pack"));
+    _warehouse->unpack(record->arrayForKey("whs"));
+    for (Package* container : { _package, _warehouse }) {
+        container->forEachItem([](Item* item) {
+            EntityMgr::singleton()->addEntity(item);
+            return true;
+        });
+    }
+
+    _finished_stories.clear();
+    if (engine::Array* stories = record->arrayForKey("fstory")) {
+        for (std::size_t i = 0; i < stories->count(); ++i) {
+            unsigned id = unsigned(std::strtoul(stories->stringAtIndex(i).c_str(), nullptr, 10));
+            _finished_stories.insert(id);
+            OutputString(OUTPUT_INFO, 12, "story[%u] finished.", id);
+        }
+    }
+    _story_data.clear();
+    if (engine::Dictionary* data = record->dictForKey("stdata")) {
+        data->forEach([this](const std::string& key, engine::Ref* value) {
+            auto* text = dynamic_cast<engine::String*>(value);
+            if (text && !text->str().empty())
+                _story_data[key] = text->str();
+            return true;
+        });
+    }
+    _kill_counts.clear();
+    if (engine::Dictionary* kills = record->dictForKey("kill")) {
+        kills->forEach([this, kills](const std::string& key, engine::Ref*) {
+            _kill_counts[unsigned(std::strtoul(key.c_str(), nullptr, 10))] = kills->intForKey(key);
+            return true;
+        });
+    }
+    _floor_buffs.clear();
+    _tower_buffs.clear();
+    readBuffs(record, "fbuf", _floor_buffs);
+    readBuffs(record, "tbuf", _tower_buffs);
+    for (unsigned& slot : _shortcuts)
+        slot = 0;
+    if (engine::Array* shortcuts = record->arrayForKey("short")) {
+        for (std::size_t i = 0; i < shortcuts->count() && i < 3; ++i)
+            _shortcuts[i] = unsigned(std::strtoul(shortcuts->stringAtIndex(i).c_str(), nullptr, 10));
+    }
+    _recipes.clear();
+    if (engine::Dictionary* recipes = record->dictForKey("reci")) {
+        recipes->forEach([this, recipes](const std::string& key, engine::Ref*) {
+            addRecipe(unsigned(std::strtoul(key.c_str(), nullptr, 10)), recipes->boolForKey(key));
+            return true;
+        });
+    }
+    _diaries.clear();
+    if (engine::Dictionary* diaries = record->dictForKey("diary")) {
+        diaries->forEach([this, diaries](const std::string& key, engine::Ref*) {
+            addDiary(unsigned(std::strtoul(key.c_str(), nullptr, 10)), diaries->boolForKey(key));
+            return true;
+        });
+    }
+
+    clearOwnPets();
+    if (engine::Array* pets = record->arrayForKey("pet")) {
+        for (std::size_t i = 0; i < pets->count(); ++i) {
+            auto* pet = new Pet();
+            pet->autorelease();
+            pet->setIndexKey(newIncID());
+            EntityMgr::singleton()->addEntity(pet);
+            if (pet->unpack(pets->dictAtIndex(i)))
+                _own_pets.pushBack(pet);
+            else
+                EntityMgr::singleton()->removeEntity(pet);
+        }
+        setFollowingPet(record->uintForKey("fpet"));
+    }
+
+    _endless_rewards.clear();
+    if (engine::Array* rewards = record->arrayForKey("elr")) {
+        for (std::size_t i = 0; i < rewards->count(); ++i)
+            if (Item* item = Item::createWithSaveData(rewards->dictAtIndex(i)))
+                _endless_rewards.pushBack(item);
+    }
+    _gift_bags.clear();
+    if (engine::Dictionary* bags = record->dictForKey("mygb")) {
+        bags->forEach([this, bags](const std::string& key, engine::Ref*) {
+            _gift_bags[key] = bags->int64ForKey(key);
+            return true;
+        });
+    }
+    return true;
+}
+
+void MyPlayer::attack(Unit* target)
+{
+    auto* monster = dynamic_cast<Monster*>(target);
+    if (!monster || monster->getRank() != MONSTER_BOSS_RANK) {
+        Hero::attack(target);
+        return;
+    }
+    getBehaviorChain()->cancelAllBehaviors();
+    auto* walk = new MoveBehavior(this, monster->getTilePos());
+    queueBehavior(walk, new FightBehavior(this, monster));
+    getBehaviorChain()->append(walk);
+    walk->release();
+}

@@ -1,0 +1,300 @@
+// The one player: the hero the user controls with what it owns between tower runs (gold,
+// diamonds, bag and warehouse, worn equipment and costumes, learned skills, pets, bottles, quick
+// bar, item buffs, story progress, recipes, diary pages, counters) and its "player" save record.
+// The player holds one reference on every element of its lists and registers every item, piece
+// and pet it owns with the entity registry; the controller owns the player itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/containers.h"
+#include "src/control/GameController.h"
+#include "src/model/player/GameAsset.h"
+#include "src/model/world/Hero.h"
+#include "src/model/player/Package.h"
+#include "src/model/skill/SkillTemplate.h"
+
+class EquipEffect;
+class MapObject;
+class Pet;
+class PlayerAI;
+
+constexpr int PLAYER_FASHION_PAGES = 12;
+constexpr int PACKAGE_PAGE_SIZE = 20;
+constexpr int WAREHOUSE_PAGE_SIZE = 12;
+constexpr int PLAYER_ASSET_CAP = 999999999;
+constexpr int PLAYER_RETURN_POWER_CAP = 100;
+constexpr float PLAYER_BOTTLE_CD = 2.0f;
+
+class MyPlayer : public Hero
+{
+public:
+    MyPlayer();
+    ~MyPlayer() override;
+
+    std::string realType() const override;
+    bool isTypeOf(const std::string& name) const override;
+    // Joins the schedule, then listens for "C_UNIT_TRIGGER".
+    void onEnter() override;
+    void onLeave() override;
+    JsonObject* pack() override;
+    // Replaces the state by the record; false (nothing changed) only without a record.
+    bool unpack(engine::Dictionary* record) override;
+    void update(float dt) override;
+    // The automatic player: made once, stepped by update, released by disableAI or with the player.
+    void enableAI();
+    void disableAI();
+    PlayerAI* getAI() const { return _ai; }
+
+    // The hero's values plus the following pet's; resistances add the floor's modifiers in the tower.
+    int getFinMaxHP() override;
+    int getFinMaxMP() override;
+    int getFinMinAttack() override;
+    int getFinMaxAttack() override;
+    int getFinFireAttack() override;
+    int getFinColdAttack() override;
+    int getFinLightAttack() override;
+    int getFinPoisonAttack() override;
+    int getFinDefense() override;
+    int getFinFireResist() override;
+    int getFinColdResist() override;
+    int getFinLightResist() override;
+    int getFinPoisonResist() override;
+    // The skill buffs, then the floor and tower item buffs.
+    int calAttribWithBuffs(UnitAttrib attribute, int value) override;
+    // The hero's walk, then the item buffs whatever the hero's walk answered.
+    void forEachEffect(const std::function<bool(Effect*)>& callback) override;
+    // The unit's limits, then the bottle limits.
+    void adjustAttrib() override;
+    void beHurt(DamageMode mode, int damage) override;
+    // A boss (rank 4) is fought through a FightBehavior after the walk; others as any unit attacks.
+    void attack(Unit* target) override;
+    void onStartMove(TileCoord from, TileCoord to) override;
+    void onArriveTile(TileCoord from, TileCoord to) override;
+    void onArriveDestination(TileCoord from, TileCoord to) override;
+    // False, doing nothing, when the hero cannot enter the tile; otherwise the chain is replaced by
+    // the hidden teleport sequence.
+    bool teleportTo(const TileCoord& tile);
+    // Replaces the chain by a walk next to the object (none with telekinesis), the pick-up and a
+    // stand; a portal is taken only from a neighbouring tile.
+    void pickupItem(MapObject* object, bool telekinesis);
+    // Replaces the chain's behaviours by the question whether to pay for the object.
+    void askPickObject(MapObject* object);
+    // Replaces the chain's behaviours by the bag clean-up that holds the item until it is decided.
+    void cleanPackageForItem(AssetOpType reason, Item* item);
+    // Experience, gold, the drop, kill points and the kill count of a killed monster.
+    void onKillUnit(Unit* victim, KillMode mode) override;
+    int checkUseSkill(unsigned skillID) override;
+    int useSkill(unsigned skillID, Unit* target) override;
+
+    // Worn equipment: the passive skills are applied again after every change.
+    unsigned addEquipment(Equipment* equip, bool adjust) override;
+    unsigned removeEquipment(EquipType slot) override;
+    // The current page, then with withCostumes the current costume page.
+    void forEachEquipment(const std::function<bool(Equipment*)>& callback, bool withCostumes) override;
+    void forEachPageEquipment(const std::function<bool(Equipment*)>& callback);
+    bool isBodyEquipmentWithIK(unsigned ik, EquipType* slot) const;
+    unsigned addFashion(int page, Equipment* equip);
+    // The page it was on, -1 when no costume page holds it.
+    int removeFashion(unsigned ik);
+    Equipment* getFashion(int page, EquipType slot) const;
+    void clearAllFashions();
+
+    // Gold, diamonds, experience and assets.
+    void addGold(AssetOpType reason, int amount);
+    void addDiamond(AssetOpType reason, int amount);
+    void addExp(AssetOpType reason, int amount, int* oldLevel, int* newLevel);
+    // 0, or the refusal code of the bag (200) or 2 for an item that cannot be made.
+    int addAsset(AssetOpType reason, const GameAsset& asset, bool notify);
+    int subAsset(AssetOpType reason, const GameAsset& asset, bool notify);
+    bool haveEnoughAssets(const GameAsset& asset) const;
+
+    // Bag.
+    // 0 room, 200 full, 2 null item; a null package means the bag.
+    int checkObtainItem(Item* item, Package* package = nullptr) const;
+    // The bag entry that now holds the item; a poured-away item is not registered.
+    Item* addNewItemToPackage(AssetOpType reason, Item* item);
+    void removeItemFromPackage(AssetOpType reason, unsigned templateId, int count, engine::RefVector<Item>* removed);
+    void removeItemFromBodyAndPackage(AssetOpType reason, unsigned ik, bool fromBody, bool fromBag);
+    Item* findItemWithIK(unsigned ik, bool* worn) const;
+    int findItemCountWithID(unsigned templateId) const;
+    bool isPackageFull() const;
+    int getPackageSpace() const;
+    Package* getPackage() const { return _package; }
+    Package* getWarehouse() const { return _warehouse; }
+    int getItemDropCount(unsigned templateId) const;
+    void addItemDropCount(unsigned templateId, int n);
+    void setShortcutItemID(int slot, unsigned templateId);
+    unsigned getShortcutItemID(int slot) const;
+
+    // Item buffs: the floor list or the tower list.
+    void addItemBuff(EquipEffect* effect, bool toFloorList);
+    // Refuses an effect whose effect id is already in the chosen list.
+    void addTowerBuff(EquipEffect* effect, bool toFloorList);
+    void removeItemBuff(EquipEffect* effect);
+    void removeAllItemBuffs(bool floorList, bool towerList);
+    // The floor list, then the tower list, over copies; a false answer ends the whole walk.
+    void forEachItemBuff(const std::function<bool(EquipEffect*)>& callback);
+    bool hasEffectWithBuffID(unsigned buffID);
+    void msg_C_UNIT_TRIGGER(unsigned msg, engine::Ref* payload);
+
+    // Skills.
+    HeroSkill* getOwnSkill(unsigned skillID) const;
+    void addOwnSkill(HeroSkill* skill);
+    HeroSkill* getExploreSkill() const;
+    int getFightSkillCount() const { return int(_fight_skills.size()); }
+    HeroSkill* getFightSkillWithIndex(int index) const;
+    void updateFightSkills();
+    // Learned level plus the worn pieces' bonuses, at least 0; 0 for a skill not learned.
+    virtual int getFinSkillLevel(unsigned skillID, int* learned = nullptr);
+    void resetPassiveSkillEffect();
+    int getTotalSkillPoint() const { return getLevel() + _extra_skill_point - 1; }
+    int getAvailableSkillPoint() const { return getTotalSkillPoint() - _used_skill_point; }
+    void setUsedSkillPoint(int n) { _used_skill_point = n; }
+
+    // Pets.
+    Pet* addOwnPet(unsigned templateId);
+    Pet* getOwnPetWithID(unsigned templateId) const;
+    int getOwnPetCount() const { return int(_own_pets.size()); }
+    Pet* getFollowingPet() const { return _following_pet; }
+    // 0 or an id not owned leaves no follower.
+    void setFollowingPet(unsigned templateId);
+
+    // Bottles.
+    void getBottleLimit(int limits[2]);
+    void addBottle(BottleType kind, int n);
+    // 0, or 208 when that bottle is full.
+    int checkObtainBottle(BottleType kind);
+    int getBottle(BottleType kind) const { return _bottles[kind == BOTTLE_BLUE ? 1 : 0]; }
+    void setBottle(const int bottles[2]);
+    void beginBottleCD(BottleType kind);
+    bool isBottleCDing(BottleType kind) const;
+
+    // The tower.
+    void onArriveFloor(unsigned, GameMap* map);
+    void onNewDay();
+    // The amount really added.
+    int addReturnPower(int n);
+    int getReturnPower() const { return _return_power; }
+    void setReturnPower(int n) { _return_power = n; }
+    void addEndlessScore(int n) { _endless_score += n; }
+    void addBoxScore(int n) { _box_score += n; }
+    int getEndlessScore() const { return _endless_score; }
+    int getBoxScore() const { return _box_score; }
+    int getEndlessFloor() const { return _endless_floor; }
+    void setEndlessFloor(int n) { _endless_floor = n; }
+
+    // Story, diary and recipes.
+    bool isStoryFinished(unsigned storyID) const { return _finished_stories.count(storyID) != 0; }
+    void setStoryFinished(unsigned storyID, bool finished);
+    std::string getStoryData(const std::string& key) const;
+    // An empty value removes the key.
+    void setStoryData(const std::string& key, const std::string& value);
+    void addDiary(unsigned id, bool isNew);
+    bool isOwnDiary(unsigned id, bool* isNew) const;
+    bool canOwnDiary(unsigned id) const;
+    void addRecipe(unsigned id, bool isNew);
+    bool isOwnRecipe(unsigned id, bool* isNew) const;
+    int getKillCount(unsigned monsterID) const;
+    void addKillCount(unsigned monsterID) { ++_kill_counts[monsterID]; }
+
+    int getGold() const { return _gold; }
+    void setGold(int n) { _gold = n; }
+    int getDiamond() const { return _diamond; }
+    void setDiamond(int n) { _diamond = n; }
+    unsigned getRoleID() const { return _role_id; }
+    void setRoleID(unsigned id) { _role_id = id; }
+    int getPackPage() const { return _pack_page; }
+    void setPackPage(int n) { _pack_page = n; }
+    int getWarehousePage() const { return _warehouse_page; }
+    int getFashionPage() const { return _fashion_page; }
+    void setFashionPage(int n) { _fashion_page = n; }
+    int getMaxFloor() const { return _max_floor; }
+    void setMaxFloor(int n) { _max_floor = n; }
+    int getMaxLevel() const { return _max_level; }
+    void setMaxLevel(int n) { _max_level = n; }
+    virtual int getCurFashionPage() const { return _cur_fashion_page; }
+    virtual void setCurFashionPage(int page) { _cur_fashion_page = page; }
+    virtual bool getShowFashion() const { return _show_fashion; }
+    virtual void setShowFashion(bool show) { _show_fashion = show; }
+    virtual int getRefreshShopCount() const { return _refresh_shop_count; }
+    virtual void setRefreshShopCount(int n) { _refresh_shop_count = n; }
+    virtual int getRefreshPoolCount() const { return _refresh_pool_count; }
+    virtual void setRefreshPoolCount(int n) { _refresh_pool_count = n; }
+    virtual int getRecastCount() const { return _recast_count; }
+    virtual void setRecastCount(int n) { _recast_count = n; }
+    virtual int getIntensifyCount() const { return _intensify_count; }
+    virtual void setIntensifyCount(int n) { _intensify_count = n; }
+    virtual int getOpenBoxCount() const { return _open_box_count; }
+    virtual void setOpenBoxCount(int n) { _open_box_count = n; }
+
+private:
+    // Runs for a type-1 skill at once and for the others when their use is carried out.
+    void afterUseSkill(unsigned skillID, Unit* target, int cost, bool success);
+    void giveKillDrop(unsigned itemID, Unit* monster, KillMode mode);
+    int petValue(int (Unit::*getter)());
+    int floorResistBonus() const;
+    void clearOwnPets();
+
+    unsigned _role_id = 0;
+    bool _monster_detail = false;
+    bool _task_panel = true;
+    int _gold = 0;
+    int _diamond = 0;
+    int _pack_page = 1;
+    int _warehouse_page = 1;
+    int _fashion_page = 3;
+    int _max_floor = 1;
+    int _max_level = 1;
+    int _extra_skill_point = 0;
+    int _used_skill_point = 0;
+    int _return_power = 0;
+    int _free_spin_used = 0;
+    int _endless_score = 0;
+    int _kill_score = 0;
+    int _floor_score = 0;
+    int _box_score = 0;
+    int _wish_score = 0;
+    int _buy_score = 0;
+    int _sell_score = 0;
+    int _endless_floor = 0;
+    unsigned _roulette_id = 0;
+    int _bottles[2] = { 5, 2 };
+    int _cur_fashion_page = 0;
+    bool _show_fashion = true;
+    int _refresh_shop_count = 0;
+    int _refresh_pool_count = 0;
+    int _recast_count = 0;
+    int _intensify_count = 0;
+    int _open_box_count = 0;
+    float _stand_time = 0;
+    float _bottle_cd[2] = { 0, 0 };
+    Cooldown* _revival_grace;
+    Package* _package;
+    Package* _warehouse;
+    Pet* _following_pet = nullptr;
+    PlayerAI* _ai = nullptr;
+    unsigned _shortcuts[3] = { 0, 0, 0 };
+    std::map<unsigned, HeroSkill*> _own_skills;
+    engine::RefVector<HeroSkill> _fight_skills;
+    engine::RefVector<Pet> _own_pets;
+    std::unordered_set<unsigned> _finished_stories;
+    std::unordered_map<std::string, std::string> _story_data;
+    std::unordered_map<unsigned, bool> _recipes;
+    std::unordered_map<unsigned, bool> _diaries;
+    std::unordered_map<unsigned, int> _kill_counts;
+    engine::RefVector<EquipEffect> _floor_buffs;
+    engine::RefVector<EquipEffect> _tower_buffs;
+    engine::RefVector<Item> _endless_rewards;
+    std::map<std::string, int64_t> _gift_bags;
+    std::map<unsigned, std::set<int>> _roulette_rewards;
+    std::map<unsigned, int> _item_drops;
+    Equipment* _fashions[PLAYER_FASHION_PAGES * EQUIP_SLOT_COUNT] = {};
+};

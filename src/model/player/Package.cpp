@@ -1,0 +1,180 @@
+#include "src/model/player/Package.h"
+
+#include <algorithm>
+
+#include "src/model/player/Item.h"
+
+Package::~Package() = default;
+
+Item* Package::addItem(Item* item, bool sort, std::vector<Item*>* touched)
+{
+    if (!item)
+        return nullptr;
+    ItemTemplate* temp = item->getTemplate();
+    int stack = temp ? temp->getOverlap() : 1;
+    int count = item->getCount();
+    if (touched)
+        touched->push_back(item);
+    Item* result = item;
+    if (stack < 2) {
+        if (count >= 1)
+            _items.pushBack(item);
+    } else {
+        Item* lastTaker = nullptr;
+        for (Item* entry : _items) {
+            if (count < 1)
+                break;
+            if (entry == item || entry->getTemplateID() != item->getTemplateID()
+                || entry->getOnlyEndless() != item->getOnlyEndless() || entry->getCount() >= stack)
+                continue;
+            int taken = entry->addCount(count);
+            if (touched)
+                touched->push_back(entry);
+            count -= taken;
+            lastTaker = entry;
+        }
+        item->setCount(count);
+        if (count >= 1)
+            _items.pushBack(item);
+        else if (lastTaker)
+            result = lastTaker;
+    }
+    if (sort)
+        sortItems();
+    return result;
+}
+
+void Package::removeItemWithIK(unsigned ik, bool sort, Item** out)
+{
+    for (std::size_t i = 0; i < _items.size(); ++i) {
+        Item* entry = _items.at(i);
+        if (entry->getIndexKey() != ik)
+            continue;
+        if (out) {
+            entry->retain();
+            *out = entry;
+        }
+        _items.erase(i);
+        break;
+    }
+    if (sort)
+        sortItems();
+}
+
+std::vector<unsigned> Package::removeItemWithIDAndNumber(unsigned templateId, int n)
+{
+    std::vector<unsigned> removed;
+    if (templateId == 0)
+        return removed;
+    for (std::size_t i = _items.size(); i-- > 0 && n > 0;) {
+        Item* entry = _items.at(i);
+        if (entry->getTemplateID() != templateId)
+            continue;
+        int held = entry->getCount();
+        if (n < held) {
+            entry->addCount(-n);
+            break;
+        }
+        removed.push_back(entry->getIndexKey());
+        n -= held;
+        _items.erase(i);
+    }
+    return removed;
+}
+
+void Package::clearAllItems()
+{
+    _items.clear();
+}
+
+void Package::copyFromOther(Package* other)
+{
+    _items.clear();
+    if (!other)
+        return;
+    for (Item* entry : other->_items)
+        if (Item* copy = Item::createWithOther(entry))
+            _items.pushBack(copy);
+}
+
+void Package::sortItems()
+{
+    if (_items.size() < 2)
+        return;
+    std::vector<Item*> order(_items.begin(), _items.end());
+    std::stable_sort(order.begin(), order.end(), [](Item* a, Item* b) { return Item::s_pack_compare(a, b); });
+    engine::RefVector<Item> sorted;
+    for (Item* entry : order)
+        sorted.pushBack(entry);
+    _items.swap(sorted);
+}
+
+void Package::forEachItem(const std::function<bool(Item*)>& fn) const
+{
+    if (!fn)
+        return;
+    engine::RefVector<Item> snapshot = _items;
+    for (Item* entry : snapshot)
+        if (!fn(entry))
+            return;
+}
+
+Item* Package::getItemWithIndex(int index) const
+{
+    return index >= 0 ? _items.at(std::size_t(index)) : nullptr;
+}
+
+Item* Package::findItemWithIK(unsigned ik, int* position) const
+{
+    for (std::size_t i = 0; i < _items.size(); ++i) {
+        if (_items.at(i)->getIndexKey() == ik) {
+            if (position)
+                *position = int(i);
+            return _items.at(i);
+        }
+    }
+    return nullptr;
+}
+
+Item* Package::findItemWithID(unsigned templateId) const
+{
+    for (std::size_t i = _items.size(); i-- > 0;)
+        if (_items.at(i)->getTemplateID() == templateId)
+            return _items.at(i);
+    return nullptr;
+}
+
+int Package::findItemNumberWithID(unsigned templateId) const
+{
+    if (templateId == 0)
+        return 0;
+    int sum = 0;
+    for (Item* entry : _items)
+        if (entry->getTemplateID() == templateId)
+            sum += entry->getCount();
+    return sum;
+}
+
+JsonObject* Package::pack() const
+{
+    auto* records = new JsonObject();
+    records->autorelease();
+    for (Item* entry : _items)
+        records->addArrayObject(entry->pack());
+    return records;
+}
+
+void Package::unpack(engine::Array* records)
+{
+    _items.clear();
+    if (!records)
+        return;
+    for (std::size_t i = 0; i < records->count(); ++i) {
+        Item* item = Item::createWithSaveData(records->dictAtIndex(i));
+        if (!item)
+            continue;
+        if (item->getTemplate()->isEquipment() || item->getCount() > 0)
+            _items.pushBack(item);
+    }
+    sortItems();
+}

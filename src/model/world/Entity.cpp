@@ -1,0 +1,246 @@
+#include "src/model/world/Entity.h"
+
+#include <vector>
+
+namespace
+{
+
+EntityMgr* s_entity_mgr = nullptr;
+
+} // namespace
+
+Entity::~Entity()
+{
+    EntityMgr::forgetEntity(this);
+}
+
+std::string Entity::realType() const
+{
+    return "Entity";
+}
+
+bool Entity::isTypeOf(const std::string& name) const
+{
+    return name == "Entity";
+}
+
+bool Entity::initWithID(unsigned)
+{
+    return true;
+}
+
+bool Entity::initWithData(engine::Dictionary*)
+{
+    return true;
+}
+
+void Entity::onEnter() { }
+
+void Entity::onLeave() { }
+
+JsonObject* Entity::pack()
+{
+    auto* record = new JsonObject();
+    record->autorelease();
+    if (!_scripts.empty()) {
+        auto* scripts = new JsonObject();
+        for (const auto& entry : _scripts)
+            scripts->setDictString(entry.first.c_str(), entry.second.c_str());
+        record->setDictObject("scr", scripts);
+        scripts->release();
+    }
+    return record;
+}
+
+bool Entity::unpack(engine::Dictionary* record)
+{
+    if (!record)
+        return false;
+    _scripts.clear();
+    if (engine::Dictionary* scripts = record->dictForKey("scr")) {
+        scripts->forEach([this](const std::string& name, engine::Ref* value) {
+            if (auto* text = dynamic_cast<engine::String*>(value))
+                _scripts[name] = text->str();
+            return true;
+        });
+    }
+    return true;
+}
+
+void Entity::update(float) { }
+
+const std::string& Entity::getScript(const std::string& name) const
+{
+    static const std::string none;
+    auto it = _scripts.find(name);
+    return it == _scripts.end() ? none : it->second;
+}
+
+EntityMgr* EntityMgr::singleton()
+{
+    if (!s_entity_mgr)
+        s_entity_mgr = new EntityMgr();
+    return s_entity_mgr;
+}
+
+void EntityMgr::destroySingleton()
+{
+    EntityMgr* mgr = s_entity_mgr;
+    if (!mgr)
+        return;
+    // Entities freed by the registry's own clean-up must not reach back into it.
+    s_entity_mgr = nullptr;
+    mgr->release();
+}
+
+EntityMgr::~EntityMgr()
+{
+    std::map<unsigned, Entity*> entities;
+    entities.swap(_entities);
+    _schedule.clear();
+    for (auto& entry : entities)
+        entry.second->release();
+    _templates.clear();
+}
+
+void EntityMgr::addTemplate(const std::string& typeName, Template* temp)
+{
+    MYLIB_CHECK_RETURN_VOID(temp);
+    _templates[typeName].insert(temp->getID(), temp);
+}
+
+EntityMgr::TemplateMap& EntityMgr::getTemplates(const std::string& typeName)
+{
+    return _templates[typeName];
+}
+
+void EntityMgr::clearAllTemplates()
+{
+    std::map<std::string, TemplateMap> old;
+    old.swap(_templates);
+}
+
+void EntityMgr::clearTemplatesWithType(const std::string& typeName)
+{
+    auto bucket = _templates.find(typeName);
+    if (bucket == _templates.end())
+        return;
+    bucket->second.clear();
+}
+
+void EntityMgr::logCreateFailed(const std::string& typeName, unsigned templateId)
+{
+    OutputString(OUTPUT_ERROR, 12, "EntityMgr::createEntity '%s' failed, temp[%u].", typeName.c_str(), templateId);
+}
+
+bool EntityMgr::addEntity(Entity* entity)
+{
+    if (!entity || entity->getIndexKey() == 0) {
+        OutputString(OUTPUT_ERROR, 15, "EntityMgr::addEntity: invaild param");
+        return false;
+    }
+    unsigned ik = entity->getIndexKey();
+    // The new reference is taken first: when the entity is already registered, dropping the old
+    // registration must not free the very object being registered again.
+    entity->retain();
+    auto found = _entities.find(ik);
+    if (found != _entities.end()) {
+        OutputString(OUTPUT_WARNING, 15, "EntityMgr::addEntity: duplicate index key(%u)", ik);
+        Entity* old = found->second;
+        _entities.erase(found);
+        old->onLeave();
+        old->release();
+    }
+    // onLeave of the old entity may have filed something under the key; the newest entity wins.
+    found = _entities.find(ik);
+    if (found != _entities.end()) {
+        Entity* other = found->second;
+        _entities.erase(found);
+        other->release();
+    }
+    _entities.emplace(ik, entity);
+    entity->onEnter();
+    return true;
+}
+
+bool EntityMgr::unregister(unsigned ik)
+{
+    auto found = _entities.find(ik);
+    if (found == _entities.end())
+        return false;
+    Entity* entity = found->second;
+    // The store's reference is kept until onLeave has run, so that the entity outlives its own leave.
+    _entities.erase(found);
+    entity->onLeave();
+    entity->release();
+    return true;
+}
+
+bool EntityMgr::removeEntity(Entity* entity)
+{
+    if (!entity)
+        return false;
+    auto found = _entities.find(entity->getIndexKey());
+    if (found == _entities.end())
+        return false;
+    if (found->second != entity) {
+        OutputString(OUTPUT_ERROR, 10, "EntityMgr::removeEntity: entity mismatch.");
+        return false;
+    }
+    return unregister(found->first);
+}
+
+bool EntityMgr::removeEntityWithIK(unsigned ik)
+{
+    return unregister(ik);
+}
+
+Entity* EntityMgr::findEntity(unsigned ik) const
+{
+    if (ik == 0)
+        return nullptr;
+    auto found = _entities.find(ik);
+    return found == _entities.end() ? nullptr : found->second;
+}
+
+void EntityMgr::clearAllEntities()
+{
+    std::map<unsigned, Entity*> entities;
+    entities.swap(_entities);
+    _schedule.clear();
+    for (auto& entry : entities)
+        entry.second->release();
+}
+
+void EntityMgr::scheduleEntity(Entity* entity)
+{
+    MYLIB_CHECK_RETURN_VOID(entity);
+    _schedule.insert(entity);
+}
+
+void EntityMgr::unscheduleEntity(Entity* entity)
+{
+    MYLIB_CHECK_RETURN_VOID(entity);
+    _schedule.erase(entity);
+}
+
+void EntityMgr::forgetEntity(Entity* entity)
+{
+    if (s_entity_mgr)
+        s_entity_mgr->_schedule.erase(entity);
+}
+
+void EntityMgr::update(float dt)
+{
+    // The walk runs over a snapshot whose entries are kept alive until it ends, so an entity freed
+    // during the tick cannot leave a dangling pointer behind (nor its address be reused by a newcomer).
+    std::vector<Entity*> walk(_schedule.begin(), _schedule.end());
+    for (Entity* entity : walk)
+        entity->retain();
+    for (Entity* entity : walk) {
+        if (_schedule.count(entity) != 0)
+            entity->update(dt);
+    }
+    for (Entity* entity : walk)
+        entity->release();
+}

@@ -1,0 +1,370 @@
+#include "src/model/player/Item.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/model/player/PlayerFixture.h"
+#include "engine/log.h"
+#include "engine/value.h"
+#include "mylib/common/jsonobject.h"
+
+namespace
+{
+
+using player_fixture::PlayerFixture;
+
+// The description carries printf directives of its own: they must come out as written.
+const char* const kStrings = "Strings\n"
+                             "ID\tContent-en\n"
+                             "it_potion_desc\tHeals <p1>, then <p1> again %s 100%%\n"
+                             "effect_5\tLife +<p1>\n"
+                             "effect_23\tCritical +<p1>\n"
+                             "effect_1000\tStrike +<p1>\n"
+                             "attr_name_3\tAttack\n"
+                             "attr_name_19\tSpeed\n"
+                             "package_027\tEmpty socket\n";
+
+class ItemTest : public PlayerFixture
+{
+protected:
+    void SetUp() override
+    {
+        _folder.write("data/string.csv", kStrings);
+        ASSERT_TRUE(NewLocalStringMgr::singleton()->initWithFileName("data/string.csv", "-en"));
+        PlayerFixture::SetUp();
+    }
+
+    static engine::Dictionary* reread(JsonObject* record)
+    {
+        std::string json = record->generateJsonString();
+        JsonObject parser;
+        engine::Ref* parsed = parser.parseJsonAsObject(json.c_str(), -1);
+        parsed->autorelease();
+        return dynamic_cast<engine::Dictionary*>(parsed);
+    }
+
+    static Equipment* makeDrawn(int level)
+    {
+        engine::Dictionary* data = engine::Dictionary::create();
+        data->setString("id", "50");
+        data->setString("lv", std::to_string(level));
+        return dynamic_cast<Equipment*>(Item::createWithIDAndData(50, data));
+    }
+};
+
+TEST_F(ItemTest, KindsMakeTheirClass)
+{
+    struct Case {
+        ItemType type;
+        const char* expected; // null: no item
+    };
+    const Case cases[] = { { 10, "Equipment" }, { 12, "Equipment" }, { 24, "Equipment" }, { 32, "Equipment" },
+        { 40, "Consumable" }, { 47, "Consumable" }, { 50, "Consumable" }, { 48, nullptr }, { 51, nullptr },
+        { 25, nullptr }, { -10, nullptr } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type));
+        Item* item = Item::createWithType(c.type);
+        if (!c.expected) {
+            EXPECT_EQ(item, nullptr);
+            continue;
+        }
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->realType(), c.expected);
+        EXPECT_EQ(item->getTemplate(), nullptr);
+    }
+    Item* first = Item::createWithType(40);
+    Item* second = Item::createWithType(40);
+    EXPECT_LT(first->getIndexKey(), second->getIndexKey());
+}
+
+TEST_F(ItemTest, UsagesThatWorkInTheTower)
+{
+    ConsumableTemplate temp;
+    for (int usage = 0; usage <= 16; ++usage) {
+        temp.setUsage(usage);
+        bool expected = (usage >= 1 && usage <= 5) || usage == 7 || (usage >= 9 && usage <= 11) || usage == 13;
+        EXPECT_EQ(temp.canUseInTower(), expected) << "usage " << usage;
+    }
+}
+
+TEST_F(ItemTest, TemplatesAreFiledForBothLookups)
+{
+    EntityMgr* mgr = EntityMgr::singleton();
+    ASSERT_NE(mgr->getTemplate<ItemTemplate>(10), nullptr);
+    ASSERT_NE(mgr->getTemplate<ItemTemplate>(500), nullptr);
+    EXPECT_EQ(mgr->getTemplate<EquipmentTemplate>(500), nullptr);
+    EquipmentTemplate* helm = mgr->getTemplate<EquipmentTemplate>(20);
+    ASSERT_NE(helm, nullptr);
+    EXPECT_TRUE(helm->isTypeOf("ItemTemplate"));
+    EXPECT_EQ(helm->getEquipType(), 1);
+    EXPECT_EQ(mgr->getTemplate<EquipmentTemplate>(30)->getEquipType(), 6);
+    EXPECT_EQ(mgr->getTemplate<EquipmentTemplate>(11)->getEquipType(), 0);
+    // An empty cell is 0, not the default of 100.
+    EXPECT_EQ(helm->getAttackSpeedMult(), 0);
+    EXPECT_EQ(mgr->getTemplate<ConsumableTemplate>(500)->getOverlap(), 10);
+    EXPECT_EQ(helm->getOverlap(), 1);
+}
+
+TEST_F(ItemTest, ConsumableCountsStayWithinTheirStack)
+{
+    struct Case {
+        unsigned templateId;
+        int start;
+        int add;
+        int taken;
+        int after;
+    };
+    const Case cases[] = {
+        { 502, 1, 3, 0, 1 }, // never stacks
+        { 500, 8, 5, 2, 10 }, // fills up
+        { 500, 8, -3, -3, 5 }, // removes
+        { 500, 12, 5, 0, 12 }, // an oversized entry keeps its units
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.templateId) + " " + std::to_string(c.start) + std::to_string(c.add));
+        Consumable* stack = makeStack(c.templateId, c.start);
+        ASSERT_NE(stack, nullptr);
+        EXPECT_EQ(stack->addCount(c.add), c.taken);
+        EXPECT_EQ(stack->getCount(), c.after);
+    }
+    Item* piece = makePiece(20);
+    EXPECT_EQ(piece->addCount(5), 5);
+    EXPECT_EQ(piece->getCount(), 1);
+
+    Consumable* stack = makeStack(500, 7);
+    stack->setDisplayCount(2);
+    EXPECT_EQ(stack->getDisplayCount(), 2);
+    stack->setDisplayCount(-1);
+    EXPECT_EQ(stack->getDisplayCount(), 7);
+}
+
+TEST_F(ItemTest, ConsumableDescriptionShowsDataAsWritten)
+{
+    Consumable* potion = makeStack(500, 1);
+    EXPECT_EQ(potion->getAdvancedDescription(), "Heals 3, then 3 again %s 100%%");
+    Consumable* gem = makeStack(501, 1);
+    ASSERT_EQ(gem->getAffixCount(), 1);
+    EXPECT_EQ(gem->getAdvancedDescription(), "Life +0");
+}
+
+TEST_F(ItemTest, ConsumableRecordRoundTripsWithItsOwnEffects)
+{
+    Consumable* gem = makeStack(501, 4);
+    gem->setLocked(true);
+    engine::Dictionary* record = reread(gem->pack());
+    EXPECT_TRUE(record->hasKey("onlyel"));
+    EXPECT_FALSE(record->boolForKey("onlyel"));
+    EXPECT_TRUE(record->boolForKey("new"));
+    Item* copy = Item::createWithSaveData(record);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->getIndexKey(), gem->getIndexKey());
+    EXPECT_EQ(copy->getCount(), 4);
+    EXPECT_TRUE(copy->isLocked());
+    EXPECT_EQ(copy->pack()->generateJsonString(), gem->pack()->generateJsonString());
+
+    record->removeObjectForKey("affix");
+    record->removeObjectForKey("new");
+    record->removeObjectForKey("lock");
+    auto* bare = dynamic_cast<Consumable*>(Item::createWithSaveData(record));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getAffixCount(), 0);
+    EXPECT_FALSE(bare->isNew());
+    EXPECT_FALSE(bare->isLocked());
+
+    engine::LogCapture log;
+    SetOutputMask(0xff000000u);
+    record->setString("id", "4242");
+    EXPECT_EQ(Item::createWithSaveData(record), nullptr);
+    EXPECT_EQ(Item::createWithSaveData(nullptr), nullptr);
+    EXPECT_TRUE(log.contains("check failed: temp"));
+    EXPECT_TRUE(log.contains("check failed: dict"));
+}
+
+TEST_F(ItemTest, AffixWalkGoesOnToTheSpecialEffect)
+{
+    Consumable* gem = makeStack(501, 1);
+    engine::Dictionary* record = reread(gem->pack());
+    auto* affixes = engine::Array::create();
+    affixes->addString("5,10,0");
+    affixes->addString("9,3,0");
+    record->setObject(affixes, "affix");
+    record->setString("spec", "23,2,0");
+    auto* copy = dynamic_cast<Consumable*>(Item::createWithSaveData(record));
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::pair<unsigned, bool>> visited;
+    copy->forEachAffix([&](EquipEffect* effect, bool special) {
+        visited.emplace_back(EffectIDOf(effect), special);
+        return false;
+    });
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_EQ(visited[0], std::make_pair(5u, false));
+    EXPECT_EQ(visited[1], std::make_pair(23u, true));
+    EXPECT_EQ(copy->getAdvancedDescription(), "Life +10\neffect_9\n<cr=200,0,255>Critical +2<cr=def>");
+}
+
+TEST_F(ItemTest, NewPiecesClampTheirLevelAndDrawTheirBaseEffects)
+{
+    struct Case {
+        int requested;
+        int level;
+    };
+    for (const Case& c : { Case { 1, 5 }, Case { 12, 12 }, Case { 40, 30 } }) {
+        SCOPED_TRACE(c.requested);
+        Equipment* piece = makeDrawn(c.requested);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->getAttribLevel(), c.level);
+        EXPECT_EQ(piece->getQuality(), 2);
+        EXPECT_TRUE(piece->isNew());
+        ASSERT_EQ(piece->getBaseCount(), 1);
+        EXPECT_EQ(EffectIDOf(piece->getBaseWithIndex(0)), 9u);
+    }
+    engine::LogCapture log;
+    SetOutputMask(0xff000000u);
+    EXPECT_FALSE(Equipment().initWithData(nullptr));
+    EXPECT_TRUE(log.contains("check failed: dict"));
+}
+
+TEST_F(ItemTest, EquipmentRecordRoundTripsWithAffixesAndGems)
+{
+    Equipment* piece = makePiece(10);
+    piece->addBaseEffect(EquipEffect::create(1, 12, 0));
+    EquipEffect* affix = EquipEffect::create(5, 30, 0);
+    affix->setRecastCount(2);
+    piece->addAffix(affix);
+    piece->addSpecial(EquipEffect::create(23, 4, 0));
+    piece->setIntensifyLevel(6);
+    piece->setAttribLevel(10);
+    piece->inlayGemWithIndex(makeStack(501, 1), 1);
+    engine::Dictionary* record = reread(piece->pack());
+    auto* copy = dynamic_cast<Equipment*>(Item::createWithSaveData(record));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getAffixWithIndex(0)->getRecastCount(), 2);
+    ASSERT_NE(copy->getGemWithIndex(1), nullptr);
+    EXPECT_EQ(EntityMgr::singleton()->findEntity(copy->getGemWithIndex(1)->getIndexKey()), copy->getGemWithIndex(1));
+    EXPECT_EQ(copy->getAttribBenefit(nullptr, ATTRIB_ATTACK, true, false), 12);
+    EXPECT_EQ(copy->getAttribBenefit(nullptr, ATTRIB_MAX_HP, true, false), 0);
+    EXPECT_EQ(copy->getAttribBenefit(nullptr, ATTRIB_MAX_HP, false, true), 30);
+    EXPECT_EQ(copy->getAttribBenefit(nullptr, ATTRIB_CRITICAL, false, true), 4);
+    EXPECT_EQ(copy->pack()->generateJsonString(), piece->pack()->generateJsonString());
+
+    // Saved above the template's limit: everything is drawn anew at the limit.
+    record->setString("atlv", "25");
+    auto* redrawn = dynamic_cast<Equipment*>(Item::createWithSaveData(record));
+    ASSERT_NE(redrawn, nullptr);
+    EXPECT_EQ(redrawn->getAttribLevel(), 20);
+    EXPECT_EQ(redrawn->getAffixCount(), 0);
+    EXPECT_EQ(redrawn->getBaseCount(), 0);
+}
+
+TEST_F(ItemTest, SocketsFollowTheIntensifyLevelOrTheCostumeQuality)
+{
+    struct Case {
+        unsigned templateId;
+        int intensify;
+        int quality;
+        int sockets;
+    };
+    const Case cases[] = { { 10, 2, 2, 0 }, { 10, 3, 2, 1 }, { 10, 5, 2, 1 }, { 10, 6, 2, 2 }, { 10, 9, 2, 2 },
+        { 40, 6, 2, 0 }, { 40, 0, 3, 1 }, { 40, 0, 4, 2 }, { 40, 0, 5, 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            std::to_string(c.templateId) + "/" + std::to_string(c.intensify) + "/" + std::to_string(c.quality));
+        Equipment* piece = makePiece(c.templateId);
+        piece->setIntensifyLevel(c.intensify);
+        piece->setQuality(c.quality);
+        EXPECT_EQ(piece->getInlaySpace(), c.sockets);
+    }
+    Equipment* piece = makePiece(10);
+    Consumable* gem = makeStack(501, 1);
+    EXPECT_EQ(piece->inlayGemWithIndex(gem, 3), nullptr);
+    EXPECT_EQ(piece->getGemCount(), 0);
+    EXPECT_EQ(piece->inlayGemWithIndex(gem, 0), nullptr);
+    EXPECT_EQ(piece->inlayGemWithIndex(makeStack(501, 1), 0), gem);
+}
+
+TEST_F(ItemTest, CopiesShareGemsAndWalksStopAtTheFirstFalse)
+{
+    Equipment* piece = makePiece(10);
+    piece->addBaseEffect(EquipEffect::create(1, 1, 0));
+    piece->addAffix(EquipEffect::create(5, 2, 0));
+    piece->setRemouldCount(4);
+    Consumable* gem = makeStack(501, 1);
+    piece->inlayGemWithIndex(gem, 0);
+    Equipment* copy = Equipment::createWithOther(piece);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getGemWithIndex(0), gem);
+    EXPECT_EQ(copy->getRemouldCount(), 0);
+    EXPECT_NE(copy->getAffixWithIndex(0), piece->getAffixWithIndex(0));
+    EXPECT_EQ(copy->getAffixWithIndex(0)->getParam1(), 2);
+
+    int visits = 0;
+    copy->forEachProperty([&](EquipEffect*) {
+        ++visits;
+        return false;
+    });
+    EXPECT_EQ(visits, 1);
+    visits = 0;
+    copy->forEachProperty([&](EquipEffect*) {
+        ++visits;
+        return true;
+    });
+    EXPECT_EQ(visits, 3);
+}
+
+TEST_F(ItemTest, DescriptionsOfAPiece)
+{
+    Equipment* helm = makePiece(20);
+    EXPECT_EQ(helm->getBasicDescription(), "");
+    helm->addBaseEffect(EquipEffect::create(5, 40, 0));
+    helm->addBaseEffect(EquipEffect::create(23, 2, 0));
+    EXPECT_EQ(helm->getBasicDescription(), "Life +40\nCritical +2");
+    Equipment* weaker = makePiece(20);
+    weaker->addBaseEffect(EquipEffect::create(5, 50, 0));
+    EXPECT_EQ(helm->getBasicCompareDescription(weaker), "<cr=def>Life +40\n<cr=90,190,0>Critical +2");
+
+    Equipment* sword = makePiece(10);
+    EXPECT_EQ(sword->getBasicDescription(), "Attack: 0 ~ 0\nSpeed: 65");
+    sword->addBaseEffect(EquipEffect::create(4, 9, 0));
+    EXPECT_EQ(sword->getBasicCompareDescription(makePiece(10)), "<cr=90,190,0>Attack: 0 ~ 9\n<cr=def>Speed: 65");
+
+    sword->setIntensifyLevel(3);
+    EquipEffect* recast = EquipEffect::create(5, 7, 0);
+    recast->setRecastCount(1);
+    sword->addAffix(recast);
+    EXPECT_EQ(sword->getAdvancedDescription(),
+        "<img=image/icon/item-000001.png#sl=0.3>Life +7\n<img=image/icon/item-000000.png#sl=0.3>Empty socket");
+    sword->inlayGemWithIndex(makeStack(501, 1), 0);
+    EXPECT_EQ(sword->getAdvancedDescription(),
+        "<img=image/icon/item-000001.png#sl=0.3>Life +7\n<img=image/icon/item-000000.png#sl=0.3>Life +0");
+
+    // Nobody has learned the skill, so its affix does not count.
+    Equipment* ring = makePiece(30);
+    ring->addAffix(EquipEffect::create(1000, 1, 0));
+    EXPECT_EQ(ring->getAdvancedDescription(), "<cr=215,188,123>Strike +1<cr=def>");
+    Equipment* plain = makePiece(30);
+    plain->addSpecial(EquipEffect::create(23, 3, 0));
+    EXPECT_EQ(plain->getAdvancedDescription(), "\n<cr=200,0,255>Critical +3<cr=def>");
+}
+
+} // namespace
+
+namespace
+{
+
+// The controller drops the template store while items may still be held (by the player, by the
+// frame's pool): an item must keep reading its own row.
+TEST_F(ItemTest, AnItemOutlivesTheTemplateStore)
+{
+    Equipment* piece = makeDrawn(3);
+    ASSERT_NE(piece, nullptr);
+    piece->retain();
+    const unsigned id = piece->getTemplateID();
+    EntityMgr::singleton()->clearAllTemplates();
+    EXPECT_EQ(piece->getTemplateID(), id);
+    EXPECT_FALSE(piece->getTemplate()->getBasicName().empty());
+    piece->release();
+}
+
+} // namespace

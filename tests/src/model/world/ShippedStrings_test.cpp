@@ -1,0 +1,154 @@
+// Checks the shipped string table against the shipped data tables: every text key that a table
+// names, and every key the code builds from table values, has a row of its own. A missing row
+// does not fail at run time (the key itself is shown), so only these tests catch it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/fileutils.h"
+#include "engine/ref.h"
+#include "engine/value.h"
+#include "mylib/common/csvreader.h"
+#include "mylib/common/tools.h"
+#include "src/model/world/Entity.h"
+#include "src/model/player/Item.h"
+#include "src/model/world/MapTemplate.h"
+#include "src/model/world/Monster.h"
+#include "src/model/world/Pet.h"
+#include "src/model/skill/SkillTemplate.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+
+class ShippedStringsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.ok());
+        engine::FileUtils::getInstance()->addSearchPath(VARIZERI_RES_DIR);
+        ASSERT_TRUE(strings()->initWithFileName("data/string.csv", "-en"));
+    }
+
+    void TearDown() override
+    {
+        EntityMgr::destroySingleton();
+        NewLocalStringMgr::destroySingleton();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+
+    static NewLocalStringMgr* strings() { return NewLocalStringMgr::singleton(); }
+
+    // The cells of one column of a shipped table, by row id.
+    static std::map<unsigned, std::string> column(const std::string& file, const std::string& name)
+    {
+        std::map<unsigned, std::string> cells;
+        CSVReader reader;
+        EXPECT_TRUE(reader.load(file, ',', 1)) << file;
+        reader.forEachDataRow([&](engine::Dictionary* row) {
+            EXPECT_TRUE(row->hasKey(name)) << file << " has no column " << name;
+            cells[row->uintForKey("ID")] = row->valueForKey(name);
+            return true;
+        });
+        EXPECT_FALSE(cells.empty()) << file;
+        return cells;
+    }
+
+    void expectResolves(const std::string& key)
+    {
+        SCOPED_TRACE("key " + key);
+        EXPECT_FALSE(key.empty());
+        EXPECT_NE(strings()->getString(key.c_str()), key);
+        EXPECT_FALSE(strings()->getString(key.c_str()).empty());
+    }
+
+    // Every row of the table became a template whose name is the text of the row's key.
+    template <class T, class Name>
+    void expectNamedTemplates(const std::string& file, const std::string& keyColumn, Name name)
+    {
+        SCOPED_TRACE(file);
+        const std::map<unsigned, std::string> keys = column(file, keyColumn);
+        std::size_t seen = 0;
+        EntityMgr::singleton()->forEachTemplateWithType<T>([&](T* temp) {
+            EXPECT_NE(temp, nullptr);
+            if (!temp)
+                return false;
+            SCOPED_TRACE("template " + std::to_string(temp->getID()));
+            auto key = keys.find(temp->getID());
+            if (key == keys.end())
+                return true; // a row of another table filed under the same type
+            ++seen;
+            expectResolves(key->second);
+            EXPECT_EQ(name(temp), strings()->getString(key->second.c_str()));
+            return true;
+        });
+        EXPECT_EQ(seen, keys.size());
+    }
+
+    testing_support::TempFolder folder;
+};
+
+TEST_F(ShippedStringsTest, TemplateNamesResolve)
+{
+    EntityMgr* mgr = EntityMgr::singleton();
+    ASSERT_TRUE(mgr->initTemplatesWithFile<MonsterTemplate>("data/monster.csv", nullptr));
+    ASSERT_TRUE(mgr->initTemplatesWithFile<PetTemplate>("data/henchman.csv", nullptr));
+    ASSERT_TRUE(mgr->initTemplatesWithFile<MapTemplate>("data/map.csv", nullptr));
+    ASSERT_TRUE(mgr->initTemplatesWithFile<SkillTemplate>("data/skill.csv", nullptr));
+    ASSERT_TRUE(mgr->initTemplatesWithFile<EquipmentTemplate>(
+        "data/equip.csv", [mgr](EquipmentTemplate* temp) { mgr->addTemplate("ItemTemplate", temp); }));
+    ASSERT_TRUE(mgr->initTemplatesWithFile<ConsumableTemplate>(
+        "data/item.csv", [mgr](ConsumableTemplate* temp) { mgr->addTemplate("ItemTemplate", temp); }));
+
+    expectNamedTemplates<MonsterTemplate>("data/monster.csv", "Name", [](MonsterTemplate* t) { return t->getName(); });
+    expectNamedTemplates<PetTemplate>("data/henchman.csv", "Name", [](PetTemplate* t) { return t->getName(); });
+    expectNamedTemplates<MapTemplate>("data/map.csv", "Name", [](MapTemplate* t) { return t->getName(); });
+    expectNamedTemplates<MapTemplate>("data/map.csv", "FloorName", [](MapTemplate* t) { return t->getFloorName(); });
+    expectNamedTemplates<SkillTemplate>("data/skill.csv", "Name", [](SkillTemplate* t) { return t->getName(); });
+    expectNamedTemplates<ItemTemplate>("data/equip.csv", "ItemName", [](ItemTemplate* t) { return t->getBasicName(); });
+    expectNamedTemplates<ItemTemplate>("data/item.csv", "ItemName", [](ItemTemplate* t) { return t->getBasicName(); });
+}
+
+TEST_F(ShippedStringsTest, TextKeyColumnsResolve)
+{
+    struct Case {
+        const char* file;
+        std::vector<std::string> columns;
+    };
+    const Case cases[] = {
+        { "data/monster.csv", { "Tips1", "Tips2", "Tips3" } },
+        { "data/henchman.csv", { "Story" } },
+        { "data/skill.csv", { "Desc" } },
+        { "data/equip.csv", { "ItemDesc" } },
+        { "data/item.csv", { "ItemDesc" } },
+        { "data/shop.csv", { "name" } },
+        { "data/recipe.csv", { "RecipeName", "Desc1", "Desc2", "Desc3" } },
+        { "data/diary.csv", { "Title", "Content" } },
+        { "data/properties.csv", { "Property" } },
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : c.columns) {
+            SCOPED_TRACE(std::string(c.file) + " column " + name);
+            for (const auto& cell : column(c.file, name)) {
+                SCOPED_TRACE("row " + std::to_string(cell.first));
+                if (!cell.second.empty()) // an empty cell names no text
+                    expectResolves(cell.second);
+            }
+        }
+    }
+}
+
+TEST_F(ShippedStringsTest, BuiltKeysResolve)
+{
+    for (const auto& cell : column("data/bptask.csv", "Type"))
+        expectResolves(StringWithFormat("bptask_%d", std::stoi(cell.second)));
+    for (unsigned category = 1; category <= 8; ++category)
+        expectResolves(StringWithFormat("category_%u", category));
+    for (const char* key : { "attr_name_3", "attr_name_19", "package_027", "useful_090" })
+        expectResolves(key);
+}
+
+} // namespace
