@@ -17,7 +17,8 @@
 #include "mylib/component/Veil.h"
 #include "mylib/wrap/luautils.h"
 
-namespace {
+namespace
+{
 
 constexpr std::size_t MAX_LOG_LENGTH = 16384;
 
@@ -57,9 +58,12 @@ void releaseAll(const std::vector<ScriptExecutor*>& released)
         executor->release();
 }
 
-}  // namespace
+} // namespace
 
-ScriptExecutor::ScriptExecutor() : _sleep_timer(new MyTimer(true)) {}
+ScriptExecutor::ScriptExecutor()
+    : _sleep_timer(new MyTimer(true))
+{
+}
 
 ScriptExecutor::~ScriptExecutor()
 {
@@ -148,8 +152,8 @@ void ScriptExecutor::runString(const std::string& luaString)
     call("RunStringImpl", "");
 }
 
-void ScriptExecutor::callWithPayload(const char* function, engine::Ref* payload, bool pushNumber, unsigned msg,
-                                     const std::string& name, int results)
+void ScriptExecutor::callWithPayload(
+    const char* function, engine::Ref* payload, bool pushNumber, unsigned msg, const std::string& name, int results)
 {
     std::string json = payloadJsonText(payload);
     if (pushNumber)
@@ -274,31 +278,31 @@ void ScriptExecutor::sleep(float seconds)
 void ScriptExecutor::openCustomLibs()
 {
     static const luaL_Reg functions[] = {
-        {"RegisterCoroutine", LRegisterCoroutine},
-        {"UnregisterCoroutine", LUnregisterCoroutine},
-        {"NewIncID", LNewIncID},
-        {"JsonToTable", LJsonToTable},
-        {"TableToJson", LTableToJson},
-        {"SlkToTable", LSlkToTable},
-        {"randi", Lrand},
-        {"rand", Lrand},
-        {"SuccessRandom", LSuccessRandom},
-        {"Record", LRecord},
-        {"ScheduelSystemTimer", LScheduelSystemTimer},
-        {"CancelSystemTimer", LCancelSystemTimer},
-        {"SaveToFile", LSaveToFile},
-        {"LoadFromFile", LLoadFromFile},
-        {"ListenMessage", LListenMessage},
-        {"SendLocalMsg", LSendLocalMsg},
-        {"LoadText", LLoadText},
-        {"PlayBGM", LPlayBGM},
-        {"StopBGM", LStopBGM},
-        {"PauseBGM", LPauseBGM},
-        {"ResumeBGM", LResumeBGM},
-        {"PlaySound", LPlaySound},
-        {"StopSound", LStopSound},
-        {"EnableVeil", LEnableVeil},
-        {"LocalString", LLocalString},
+        { "RegisterCoroutine", LRegisterCoroutine },
+        { "UnregisterCoroutine", LUnregisterCoroutine },
+        { "NewIncID", LNewIncID },
+        { "JsonToTable", LJsonToTable },
+        { "TableToJson", LTableToJson },
+        { "SlkToTable", LSlkToTable },
+        { "randi", Lrand },
+        { "rand", Lrand },
+        { "SuccessRandom", LSuccessRandom },
+        { "Record", LRecord },
+        { "ScheduelSystemTimer", LScheduelSystemTimer },
+        { "CancelSystemTimer", LCancelSystemTimer },
+        { "SaveToFile", LSaveToFile },
+        { "LoadFromFile", LLoadFromFile },
+        { "ListenMessage", LListenMessage },
+        { "SendLocalMsg", LSendLocalMsg },
+        { "LoadText", LLoadText },
+        { "PlayBGM", LPlayBGM },
+        { "StopBGM", LStopBGM },
+        { "PauseBGM", LPauseBGM },
+        { "ResumeBGM", LResumeBGM },
+        { "PlaySound", LPlaySound },
+        { "StopSound", LStopSound },
+        { "EnableVeil", LEnableVeil },
+        { "LocalString", LLocalString },
     };
     if (!_ls)
         return;
@@ -586,8 +590,7 @@ int ScriptExecutor::LListenMessage(lua_State* L)
     lua_Integer msg = luaL_checkinteger(L, 1);
     ScriptExecutor* self = retainExecutor(L);
     MYLIB_CHECK_RETURN(self, 0);
-    MsgCenter::singleton()->addReceiver(unsigned(msg), self,
-                                        static_cast<MsgHandler>(&ScriptExecutor::msgHandle));
+    MsgCenter::singleton()->addReceiver(unsigned(msg), self, static_cast<MsgHandler>(&ScriptExecutor::msgHandle));
     self->release();
     return 0;
 }
@@ -658,8 +661,8 @@ int ScriptExecutor::LPlaySound(lua_State* L)
     float pitch = float(luaL_optnumber(L, 6, 1));
     float pan = float(luaL_optnumber(L, 7, 0));
     float gain = float(luaL_optnumber(L, 8, 1));
-    AudioMgr::singleton()->playSound(std::string("media/sound/") + name, loop, priority, repeat, fade, pitch, pan,
-                                     gain);
+    AudioMgr::singleton()->playSound(
+        std::string("media/sound/") + name, loop, priority, repeat, fade, pitch, pan, gain);
     return 0;
 }
 

@@ -18,7 +18,8 @@
 
 class MyTimer;
 
-class ScriptExecutor : public engine::Ref {
+class ScriptExecutor : public engine::Ref
+{
 public:
     ScriptExecutor();
     ~ScriptExecutor() override;
@@ -91,7 +92,7 @@ protected:
     void cancelSystemTimer(unsigned id);
     void sleep(float seconds);
     void callWithPayload(const char* function, engine::Ref* payload, bool pushNumber, unsigned msg,
-                         const std::string& name, int results);
+        const std::string& name, int results);
 
     std::vector<std::string> _root_files;
     lua_State* _ls = nullptr;
