@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/fileutils.h"
 #include "engine/log.h"
@@ -21,20 +20,6 @@ namespace
 {
 
 constexpr std::size_t MAX_LOG_LENGTH = 16384;
-
-using Registry = std::unordered_map<lua_State*, ScriptExecutor*>;
-
-Registry& executors()
-{
-    static Registry registry;
-    return registry;
-}
-
-Mutexes& executorsMutex()
-{
-    static Mutexes mutex;
-    return mutex;
-}
 
 // The JSON text a payload carries to the scripts: a document prints itself, a dictionary carries
 // its text under "_jstr".
@@ -59,6 +44,9 @@ void releaseAll(const std::vector<ScriptExecutor*>& released)
 }
 
 } // namespace
+
+std::unordered_map<lua_State*, ScriptExecutor*> ScriptExecutor::s_executors;
+Mutexes ScriptExecutor::s_executors_mutex;
 
 ScriptExecutor::ScriptExecutor()
     : _sleep_timer(new MyTimer(true))
@@ -326,22 +314,22 @@ void ScriptExecutor::addExecutor(lua_State* L, ScriptExecutor* executor)
     std::vector<ScriptExecutor*> released;
     executor->retain();
     {
-        MutexesGuard lock(executorsMutex());
-        auto it = executors().find(L);
-        if (it != executors().end()) {
+        MutexesGuard lock(s_executors_mutex);
+        auto it = s_executors.find(L);
+        if (it != s_executors.end()) {
             released.push_back(it->second);
-            executors().erase(it);
+            s_executors.erase(it);
         }
-        executors()[L] = executor;
+        s_executors[L] = executor;
     }
     releaseAll(released);
 }
 
 ScriptExecutor* ScriptExecutor::retainExecutor(lua_State* L)
 {
-    MutexesGuard lock(executorsMutex());
-    auto it = executors().find(L);
-    if (it == executors().end())
+    MutexesGuard lock(s_executors_mutex);
+    auto it = s_executors.find(L);
+    if (it == s_executors.end())
         return nullptr;
     it->second->retain();
     return it->second;
@@ -351,11 +339,11 @@ void ScriptExecutor::removeLuaState(lua_State* L)
 {
     std::vector<ScriptExecutor*> released;
     {
-        MutexesGuard lock(executorsMutex());
-        auto it = executors().find(L);
-        if (it != executors().end()) {
+        MutexesGuard lock(s_executors_mutex);
+        auto it = s_executors.find(L);
+        if (it != s_executors.end()) {
             released.push_back(it->second);
-            executors().erase(it);
+            s_executors.erase(it);
         }
     }
     releaseAll(released);
@@ -365,11 +353,11 @@ void ScriptExecutor::removeExecutor(ScriptExecutor* executor)
 {
     std::vector<ScriptExecutor*> released;
     {
-        MutexesGuard lock(executorsMutex());
-        for (auto it = executors().begin(); it != executors().end();) {
+        MutexesGuard lock(s_executors_mutex);
+        for (auto it = s_executors.begin(); it != s_executors.end();) {
             if (it->second == executor) {
                 released.push_back(it->second);
-                it = executors().erase(it);
+                it = s_executors.erase(it);
             } else {
                 ++it;
             }

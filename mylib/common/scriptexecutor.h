@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ref.h"
@@ -101,4 +102,9 @@ protected:
     std::map<unsigned, MyTimer*> _add_timers;
     std::vector<unsigned> _del_timers;
     std::map<unsigned, MyTimer*> _sys_timers;
+
+private:
+    // Every entry holds one reference to its executor; guarded by s_executors_mutex.
+    static std::unordered_map<lua_State*, ScriptExecutor*> s_executors;
+    static Mutexes s_executors_mutex;
 };
