@@ -46,7 +46,12 @@ bool MsgMap::loadFromLua(const std::string& path, const std::string& tableName)
         LuaUtils::closeLua(&L);
         return false;
     }
-    lua_getglobal(L, tableName.c_str());
+    if (LuaUtils::getGlobal(L, tableName.c_str()) != LUA_OK) {
+        const char* error = lua_tostring(L, -1);
+        OutputString(OUTPUT_ERROR, 10, "MsgMap::loadFromLua: %s", error ? error : "");
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
     if (!lua_istable(L, -1)) {
         OutputString(OUTPUT_ERROR, 10, "MsgMap::loadFromLua: '%s' in lua must be table.", tableName.c_str());
         LuaUtils::closeLua(&L);
@@ -59,8 +64,8 @@ bool MsgMap::loadFromLua(const std::string& path, const std::string& tableName)
         int isInteger = 0;
         lua_Integer number = lua_type(L, -1) == LUA_TNUMBER ? lua_tointegerx(L, -1, &isInteger) : 0;
         int keyType = lua_type(L, -2);
-        if (isInteger && number > 0 && number <= lua_Integer(UINT32_MAX) &&
-            (keyType == LUA_TSTRING || keyType == LUA_TNUMBER)) {
+        if (isInteger && number > 0 && number <= lua_Integer(UINT32_MAX)
+            && (keyType == LUA_TSTRING || keyType == LUA_TNUMBER)) {
             // A copy of the key is converted, so that the traversal still sees the original.
             lua_pushvalue(L, -2);
             std::size_t length = 0;

@@ -148,16 +148,20 @@ void ScriptExecutor::callWithPayload(
         OutputString(OUTPUT_INFO, 6, "recv script msg[%d]: %s", int(msg), json.c_str());
     else
         OutputString(OUTPUT_INFO, 6, "trigger '%s': %s", name.c_str(), json.c_str());
-    lua_getglobal(_ls, function);
-    if (pushNumber)
-        lua_pushinteger(_ls, lua_Integer(msg));
-    else
-        lua_pushstring(_ls, name.c_str());
-    if (json.empty())
-        lua_pushnil(_ls);
-    else
-        LuaUtils::jsonToTable(_ls, json.c_str(), json.size());
-    if (lua_pcall(_ls, 2, results, 0) != LUA_OK) {
+    // A callback that is missing, or whose lookup raises, fails like the call itself.
+    int status = LuaUtils::getGlobal(_ls, function);
+    if (status == LUA_OK) {
+        if (pushNumber)
+            lua_pushinteger(_ls, lua_Integer(msg));
+        else
+            lua_pushstring(_ls, name.c_str());
+        if (json.empty())
+            lua_pushnil(_ls);
+        else
+            LuaUtils::jsonToTable(_ls, json.c_str(), json.size());
+        status = lua_pcall(_ls, 2, results, 0);
+    }
+    if (status != LUA_OK) {
         const char* error = lua_tostring(_ls, -1);
         if (pushNumber)
             OutputString(OUTPUT_ERROR, 10, "lua msg handle[%d] error: %s", int(msg), error ? error : "");

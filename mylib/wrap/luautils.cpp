@@ -76,11 +76,28 @@ int IsModuleLoadedProc(lua_State* L)
     return 1;
 }
 
-// Argument 1: a global name. Answers its value (reading _G may run script metamethods).
-int GetGlobalProc(lua_State* L)
+// The bodies of the protected accesses: argument 1 the indexed value, 2 the key, 3 the new value.
+int IndexProc(lua_State* L)
 {
-    lua_getglobal(L, lua_tostring(L, 1));
+    lua_gettable(L, 1);
     return 1;
+}
+
+int NewIndexProc(lua_State* L)
+{
+    lua_settable(L, 1);
+    return 0;
+}
+
+// A table whose reads and writes can run no metamethod.
+bool IsPlainTable(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TTABLE)
+        return false;
+    if (!lua_getmetatable(L, index))
+        return true;
+    lua_pop(L, 1);
+    return false;
 }
 
 // Argument 1: a text appended to package.path.
@@ -337,9 +354,7 @@ int LuaUtils::executeImplement(lua_State* L, const char* funcName, const char* f
     MYLIB_CHECK_RETURN(funcName && format, kRefused);
     const int top = lua_gettop(L);
 
-    lua_pushcfunction(L, GetGlobalProc);
-    lua_pushstring(L, funcName);
-    int status = lua_pcall(L, 1, 1, 0);
+    int status = getGlobal(L, funcName);
     if (status != LUA_OK) {
         OutputString(OUTPUT_ERROR, 10, "call error: %s", ErrorText(L, -1));
         lua_pop(L, 1);
@@ -460,6 +475,55 @@ int LuaUtils::runString(lua_State* L, const char* str)
         OutputString(OUTPUT_ERROR, 10, "run error: %s", ErrorText(L, -1));
         lua_pop(L, 1);
     }
+    return status;
+}
+
+int LuaUtils::getGlobal(lua_State* L, const char* name)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const int status = getField(L, -1, name);
+    lua_remove(L, -2);
+    return status;
+}
+
+int LuaUtils::getField(lua_State* L, int index, const char* name)
+{
+    index = lua_absindex(L, index);
+    if (IsPlainTable(L, index)) {
+        lua_pushstring(L, name);
+        lua_rawget(L, index);
+        return LUA_OK;
+    }
+    lua_pushcfunction(L, IndexProc);
+    lua_pushvalue(L, index);
+    lua_pushstring(L, name);
+    return lua_pcall(L, 2, 1, 0);
+}
+
+int LuaUtils::setGlobal(lua_State* L, const char* name)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_insert(L, -2);
+    const int status = setField(L, -2, name);
+    lua_remove(L, status == LUA_OK ? -1 : -2);
+    return status;
+}
+
+int LuaUtils::setField(lua_State* L, int index, const char* name)
+{
+    index = lua_absindex(L, index);
+    if (IsPlainTable(L, index)) {
+        lua_pushstring(L, name);
+        lua_insert(L, -2);
+        lua_rawset(L, index);
+        return LUA_OK;
+    }
+    lua_pushcfunction(L, NewIndexProc);
+    lua_pushvalue(L, index);
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -4);
+    const int status = lua_pcall(L, 3, 0, 0);
+    lua_remove(L, status == LUA_OK ? -1 : -2);
     return status;
 }
 

@@ -33,6 +33,15 @@ public:
 
     static int runString(lua_State* L, const char* str);
 
+    // Reads and writes of values a script controls, whose metamethods (a strict-globals __index on
+    // _G, say) may raise. They never raise: LUA_OK with the value pushed (the set forms pop the
+    // value on top and push nothing), or the failed status with the error message pushed. A
+    // table without a metatable is accessed directly.
+    static int getGlobal(lua_State* L, const char* name);
+    static int getField(lua_State* L, int index, const char* name);
+    static int setGlobal(lua_State* L, const char* name);
+    static int setField(lua_State* L, int index, const char* name);
+
     // Pushes exactly one value: the table (or scalar) of the JSON text, or nil.
     static void jsonToTable(lua_State* L, const char* json, std::size_t length);
     // The JSON text of the table at the index; "" when the value there is not a table.

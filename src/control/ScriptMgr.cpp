@@ -12,6 +12,7 @@
 #include "mylib/common/mytimer.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
+#include "mylib/wrap/luautils.h"
 #include "src/control/GameController.h"
 #include "src/model/world/Hero.h"
 #include "src/model/world/Monster.h"
@@ -46,20 +47,27 @@ bool readNumber(lua_State* L, int index, int* out)
     return true;
 }
 
-void logCallError(lua_State* L)
+// True for a successful access or call; otherwise logs the error on top as a failed call and pops it.
+bool succeeded(lua_State* L, int status)
 {
+    if (status == LUA_OK)
+        return true;
     const char* error = lua_tostring(L, -1);
     OutputString(OUTPUT_ERROR, 12, "call error: %s", error ? error : "");
-}
-
-// Calls the function pushed below its nargs arguments; on failure logs and leaves nothing.
-bool protectedCall(lua_State* L, int nargs, int nresults)
-{
-    if (lua_pcall(L, nargs, nresults, 0) == LUA_OK)
-        return true;
-    logCallError(L);
     lua_pop(L, 1);
     return false;
+}
+
+// Pushes the global; false, with nothing pushed, when reading it raises.
+bool pushGlobal(lua_State* L, const char* name)
+{
+    return succeeded(L, LuaUtils::getGlobal(L, name));
+}
+
+// Calls the function pushed below its nargs arguments; on failure leaves nothing.
+bool protectedCall(lua_State* L, int nargs, int nresults)
+{
+    return succeeded(L, lua_pcall(L, nargs, nresults, 0));
 }
 
 void setField(lua_State* L, const char* key, lua_Integer value)
@@ -270,7 +278,8 @@ void ScriptMgr::calAttackDamage(Unit* attacker, Unit* defender, bool hitRequest,
     if (!_ls)
         return;
     StackGuard guard(_ls);
-    lua_getglobal(_ls, "CalAttackDamage");
+    if (!pushGlobal(_ls, "CalAttackDamage"))
+        return;
     pushUnit(attacker, attackerAdjust);
     pushUnit(defender, defenderAdjust);
     lua_pushboolean(_ls, hitRequest);
@@ -290,7 +299,8 @@ int ScriptMgr::calPhysicalDamage(int attackerLevel, int attack, int defence)
     if (!_ls)
         return 0;
     StackGuard guard(_ls);
-    lua_getglobal(_ls, "CalPhysicalDamage");
+    if (!pushGlobal(_ls, "CalPhysicalDamage"))
+        return 0;
     lua_pushinteger(_ls, attackerLevel);
     lua_pushinteger(_ls, attack);
     lua_pushinteger(_ls, defence);
@@ -306,7 +316,8 @@ int ScriptMgr::calElementDamage(int attack, int resistance, int attackerLevel, i
     if (!_ls)
         return 0;
     StackGuard guard(_ls);
-    lua_getglobal(_ls, "CalEleDmg");
+    if (!pushGlobal(_ls, "CalEleDmg"))
+        return 0;
     lua_pushinteger(_ls, attack);
     lua_pushinteger(_ls, std::max(1, attackerLevel));
     lua_pushinteger(_ls, resistance);
@@ -324,7 +335,8 @@ int ScriptMgr::calCriticalDamage(
     if (!_ls)
         return amount;
     StackGuard guard(_ls);
-    lua_getglobal(_ls, "CalCriticalDamage");
+    if (!pushGlobal(_ls, "CalCriticalDamage"))
+        return amount;
     lua_pushboolean(_ls, criticalRequest);
     lua_pushinteger(_ls, amount);
     lua_pushinteger(_ls, criticalChance);
@@ -344,7 +356,8 @@ std::map<std::string, int> ScriptMgr::getMapConfig(int floor, int level)
     if (!_ls)
         return config;
     StackGuard guard(_ls);
-    lua_getglobal(_ls, "GetMapConfig");
+    if (!pushGlobal(_ls, "GetMapConfig"))
+        return config;
     lua_pushinteger(_ls, floor);
     lua_pushinteger(_ls, level);
     if (!protectedCall(_ls, 2, 1))
@@ -367,7 +380,8 @@ unsigned ScriptMgr::calDropID(const ProbabilitySet<unsigned>& set, int luck, int
     if (!_ls)
         return 0;
     StackGuard guard(_ls);
-    lua_getglobal(_ls, "CalDropID");
+    if (!pushGlobal(_ls, "CalDropID"))
+        return 0;
     lua_createtable(_ls, int(set.size()), 0);
     lua_Integer index = 1;
     set.forEachData([&](const unsigned& value, int weight) {
@@ -393,12 +407,16 @@ unsigned ScriptMgr::calDropID(const ProbabilitySet<unsigned>& set, int luck, int
 
 void ScriptMgr::resetBattle()
 {
-    if (!_ls)
-        return;
+    if (_ls)
+        newBattle();
+}
+
+bool ScriptMgr::newBattle()
+{
     lua_createtable(_ls, 0, 3);
     lua_pushnumber(_ls, 0);
     lua_setfield(_ls, -2, "_time");
-    lua_setglobal(_ls, "_battle");
+    return succeeded(_ls, LuaUtils::setGlobal(_ls, "_battle"));
 }
 
 bool ScriptMgr::callMonsterAI(
@@ -412,31 +430,33 @@ bool ScriptMgr::callMonsterAI(
     int rank = 0;
     Unit* monsterUnit = monsterAsUnit(monster);
     monsterFields(monsterUnit, &templateID, &rank);
-    lua_getglobal(_ls, "g_monster_ai");
-    if (!lua_istable(_ls, -1))
+    if (!pushGlobal(_ls, "g_monster_ai") || !lua_istable(_ls, -1))
         return false;
     lua_rawgeti(_ls, -1, lua_Integer(templateID));
     if (!lua_istable(_ls, -1))
         return false;
-    lua_getfield(_ls, -1, entry);
-    if (!lua_isfunction(_ls, -1))
+    if (!succeeded(_ls, LuaUtils::getField(_ls, -1, entry)) || !lua_isfunction(_ls, -1))
         return false;
-    lua_getglobal(_ls, "_battle");
+    if (!pushGlobal(_ls, "_battle"))
+        return false;
     if (!lua_istable(_ls, -1)) {
         // The scripts lost the shared table: start a fresh one rather than fail the call.
         lua_pop(_ls, 1);
-        resetBattle();
-        lua_getglobal(_ls, "_battle");
-    }
-    lua_pushboolean(_ls, blow.hit);
-    lua_setfield(_ls, -2, "_hit");
-    lua_pushboolean(_ls, blow.critical);
-    lua_setfield(_ls, -2, "_critical");
-    if (seconds) {
-        lua_pushnumber(_ls, *seconds);
-        lua_setfield(_ls, -2, "_time");
+        if (!newBattle() || !pushGlobal(_ls, "_battle") || !lua_istable(_ls, -1))
+            return false;
     }
     const int battle = lua_gettop(_ls);
+    lua_pushboolean(_ls, blow.hit);
+    if (!succeeded(_ls, LuaUtils::setField(_ls, battle, "_hit")))
+        return false;
+    lua_pushboolean(_ls, blow.critical);
+    if (!succeeded(_ls, LuaUtils::setField(_ls, battle, "_critical")))
+        return false;
+    if (seconds) {
+        lua_pushnumber(_ls, *seconds);
+        if (!succeeded(_ls, LuaUtils::setField(_ls, battle, "_time")))
+            return false;
+    }
     pushUnit(monsterUnit);
     pushUnit(enemy);
     lua_pushvalue(_ls, battle);

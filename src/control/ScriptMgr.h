@@ -82,6 +82,8 @@ private:
     ~ScriptMgr() override;
 
     void stepPopDialogs();
+    // Replaces the global _battle with a fresh table; false, logged, when the scripts refuse it.
+    bool newBattle();
     bool callMonsterAI(const char* entry, Monster* monster, Unit* enemy, const DamageInfo& blow, const double* seconds);
     int triggerMapObject(const char* event, MapObjType type, const std::string& name, int param, TileCoord tile);
 

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "mylib/common/output.h"
 #include "support/outputmask.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -73,6 +74,29 @@ TEST_F(MsgMapTest, ReloadReplacesTheTableAndUnknownNamesGiveZero)
     capture.clear();
     EXPECT_EQ(MsgMap::singleton()->getMsgNumber("C_OLD"), 0u);
     EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(MsgMapTest, LoadFromLuaRefusesWhatIsNoTableAndKeepsTheOldOne)
+{
+    testing_support::TempFolder folder;
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        { "not a table", "g_msg = 5" },
+        { "absent", "" },
+        { "absent under strict globals",
+            "setmetatable(_G, { __index = function(_, k) error('undeclared ' .. k) end })" },
+        { "does not run", "error('broken')" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgMap::singleton()->loadFromTable({ { "C_KEPT", 3 } });
+        folder.write("msg.lua", c.script);
+        EXPECT_FALSE(MsgMap::singleton()->loadFromLua("msg.lua", "g_msg"));
+        EXPECT_EQ(MsgMap::singleton()->getMsgNumber("C_KEPT"), 3u);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "mylib/common/output.h"
 #include "mylib/common/scriptexecutor.h"
 #include "mylib/component/AudioMgr.h"
+#include "support/outputmask.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -213,6 +214,35 @@ TEST_F(ScriptExecutorTest, StoryTriggerResults)
     EXPECT_EQ(executor->triggerStory("bad", nullptr), 0);
     payload->release();
     EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(ScriptExecutorTest, MissingCallbacksFailLikeTheirCalls)
+{
+    run("sw.ListenMessage(42); OnMessage = nil; TriggerStory = nil");
+    struct Case {
+        const char* name;
+        const char* globals;
+    };
+    const Case cases[] = {
+        { "plain globals", "setmetatable(_G, nil)" },
+        // The strict-globals habit: reading an undeclared global raises.
+        { "strict globals", "setmetatable(_G, { __index = function(_, k) error('undeclared ' .. k, 2) end })" },
+    };
+    testing_support::OutputMaskGuard everything(0xff000000u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.globals);
+        engine::LogCapture log;
+        MsgCenter::singleton()->postMsg(42, nullptr);
+        engine::Director::getInstance()->mainLoop(1.0f / 60);
+        EXPECT_TRUE(log.contains("lua msg handle[42] error: "));
+        EXPECT_EQ(executor->triggerStory("boss", nullptr), 0);
+        EXPECT_TRUE(log.contains("lua story[boss] error: "));
+        EXPECT_FALSE(executor->call("NoSuchFunction", ""));
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    run("setmetatable(_G, nil); function TriggerStory() return 3 end");
+    EXPECT_EQ(executor->triggerStory("boss", nullptr), 3);
 }
 
 TEST_F(ScriptExecutorTest, RunStringRunsInARegisteredCoroutine)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,7 @@ protected:
     {
         if (LuaUtils::runString(L, ("__holds = (" + expression + ")").c_str()) != LUA_OK)
             return false;
-        lua_getglobal(L, "__holds");
-        const bool result = lua_toboolean(L, -1);
+        const bool result = LuaUtils::getGlobal(L, "__holds") == LUA_OK && lua_toboolean(L, -1);
         lua_pop(L, 1);
         return result;
     }
@@ -207,6 +207,69 @@ TEST_F(LuaUtilsTest, MalformedEncipheredFilesRunNothing)
         EXPECT_FALSE(log.contains(kBuiltInKey));
         EXPECT_TRUE(holds("ran == nil"));
         EXPECT_EQ(lua_gettop(L), 0);
+    }
+}
+
+TEST_F(LuaUtilsTest, ProtectedAccessesCatchRaisingMetamethods)
+{
+    ASSERT_EQ(LuaUtils::runString(L, R"(
+        plain = { a = 1 }
+        guarded = setmetatable({ a = 1 }, {
+            __index = function(_, k) error('no field ' .. k) end,
+            __newindex = function(_, k) error('read only ' .. k) end })
+        inherited = setmetatable({}, { __index = { a = 2 } })
+        setmetatable(_G, {
+            __index = function(_, k) error('undeclared ' .. k) end,
+            __newindex = function(_, k, v) if k == 'late' then error('frozen') end rawset(_G, k, v) end })
+    )"),
+        LUA_OK);
+    // A failed access leaves its error message in place of the value.
+    constexpr int kFails = -2;
+    struct Case {
+        const char* name;
+        const char* table; // the global pushed first, or nullptr
+        std::function<int()> access;
+        int type; // of the value pushed; LUA_TNONE: nothing pushed; kFails: the access fails
+        const char* after; // holds after the access, or nullptr
+    };
+    const std::vector<Case> cases = {
+        { "declared global", nullptr, [&] { return LuaUtils::getGlobal(L, "plain"); }, LUA_TTABLE, nullptr },
+        { "undeclared global", nullptr, [&] { return LuaUtils::getGlobal(L, "missing"); }, kFails, nullptr },
+        { "missing plain field", "plain", [&] { return LuaUtils::getField(L, -1, "b"); }, LUA_TNIL, nullptr },
+        { "guarded field", "guarded", [&] { return LuaUtils::getField(L, -1, "b"); }, kFails, nullptr },
+        { "inherited field", "inherited", [&] { return LuaUtils::getField(L, -1, "a"); }, LUA_TNUMBER, nullptr },
+        { "field of a number", nullptr, [&] { return (lua_pushinteger(L, 3), LuaUtils::getField(L, -1, "a")); }, kFails,
+            nullptr },
+        { "new global", nullptr, [&] { return (lua_pushinteger(L, 4), LuaUtils::setGlobal(L, "fresh")); }, LUA_TNONE,
+            "fresh == 4" },
+        { "frozen global", nullptr, [&] { return (lua_pushinteger(L, 4), LuaUtils::setGlobal(L, "late")); }, kFails,
+            nullptr },
+        { "plain field", "plain", [&] { return (lua_pushinteger(L, 6), LuaUtils::setField(L, -2, "c")); }, LUA_TNONE,
+            "plain.c == 6" },
+        { "guarded field set", "guarded", [&] { return (lua_pushinteger(L, 6), LuaUtils::setField(L, -2, "c")); },
+            kFails, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.table) {
+            ASSERT_EQ(LuaUtils::getGlobal(L, c.table), LUA_OK);
+        }
+        const int base = lua_gettop(L);
+        const int status = c.access();
+        if (c.type == kFails) {
+            EXPECT_NE(status, LUA_OK);
+            EXPECT_EQ(lua_type(L, -1), LUA_TSTRING);
+        } else {
+            EXPECT_EQ(status, LUA_OK);
+            EXPECT_EQ(lua_gettop(L), c.type == LUA_TNONE ? base : base + 1);
+            if (c.type != LUA_TNONE) {
+                EXPECT_EQ(lua_type(L, -1), c.type);
+            }
+        }
+        lua_settop(L, 0);
+        if (c.after) {
+            EXPECT_TRUE(holds(c.after));
+        }
     }
 }
 

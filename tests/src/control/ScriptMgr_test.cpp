@@ -444,6 +444,55 @@ TEST_F(MonsterAITest, MissingEntriesAreDefaults)
     }
 }
 
+TEST_F(MonsterAITest, RaisingLookupsGiveTheDefaults)
+{
+    // The strict-globals habit: reading an undeclared global raises, and so does creating _battle.
+    const char* strict = "setmetatable(_G, { __index = function(_, k) error('undeclared ' .. k, 2) end, "
+                         "__newindex = function(t, k, v) if k == '_battle' then error('frozen', 2) end "
+                         "rawset(t, k, v) end })";
+    DamageInfo blow;
+    struct Case {
+        const char* name;
+        const char* script;
+        std::function<int()> call;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        { "missing formula", "CalPhysicalDamage = nil", [&] { return mgr->calPhysicalDamage(25, 7, 3); }, 0 },
+        { "missing critical formula", "CalCriticalDamage = nil",
+            [&] { return mgr->calCriticalDamage(false, 9, 0, 0, nullptr); }, 9 },
+        { "missing drop formula", "CalDropID = nil",
+            [&] { return int(mgr->calDropID(ProbabilitySet<unsigned>(), 1, 1)); }, 0 },
+        { "missing map config", "GetMapConfig = nil", [&] { return int(mgr->getMapConfig(1, 1).size()); }, 0 },
+        { "missing monster table", "g_monster_ai = nil",
+            [&] { return int(mgr->monsterAIAction(monster, enemy, blow, 1.0)); }, 0 },
+        { "guarded monster entry",
+            "g_monster_ai = { [0] = setmetatable({}, { __index = function() error('no entry') end }) }",
+            [&] { return int(mgr->monsterAIAction(monster, enemy, blow, 1.0)); }, 0 },
+        { "guarded battle table",
+            "g_monster_ai = { [0] = { action = function() acted = true return true end } } "
+            "_battle = setmetatable({}, { __newindex = function() error('locked') end })",
+            [&] { return int(mgr->monsterAIAction(monster, enemy, blow, 1.0)); }, 0 },
+        { "battle table refused", "_battle = nil",
+            [&] {
+                mgr->resetBattle();
+                return int(mgr->monsterAIAction(monster, enemy, blow, 1.0));
+            },
+            0 },
+    };
+    run(strict);
+    testing_support::OutputMaskGuard everything(0xff000000u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.script);
+        engine::LogCapture log;
+        EXPECT_EQ(c.call(), c.expected);
+        EXPECT_TRUE(log.contains("call error: "));
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    EXPECT_EQ(eval("rawget(_G, 'acted')"), "nil");
+}
+
 TEST_F(MonsterAITest, BothUnitsAreNeeded)
 {
     run("g_monster_ai = { [0] = { action = function() return true end, onHit = function() hit = 1 end } }");
