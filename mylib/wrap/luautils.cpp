@@ -15,8 +15,8 @@ namespace
 {
 
 constexpr std::size_t kMaxSearchPathStatement = 65536;
-// The converter needs a few free slots per nesting level; tables nested deeper are left out.
-constexpr int kMaxJsonStackHeight = 19;
+// Tables nested deeper than this inside the converted one are left out.
+constexpr int kMaxJsonDepth = 19;
 
 // Functions run under lua_pcall hold no C++ objects with destructors: a Lua error unwinds them
 // with longjmp.
@@ -196,11 +196,11 @@ void PushJson(lua_State* L, json_object* object)
     lua_pushnil(L);
 }
 
-json_object* TableToJsonObject(lua_State* L);
+json_object* TableToJsonObject(lua_State* L, int depth);
 
-// The JSON value of the value on top of the stack, an entry of the table at `table`; null when
-// it is left out.
-json_object* ValueToJson(lua_State* L, int table)
+// The JSON value of the value on top of the stack, an entry of the table at `table` nested
+// `depth` tables deep; null when it is left out.
+json_object* ValueToJson(lua_State* L, int table, int depth)
 {
     switch (lua_type(L, -1)) {
     case LUA_TBOOLEAN:
@@ -223,17 +223,18 @@ json_object* ValueToJson(lua_State* L, int table)
             OutputString(OUTPUT_WARNING, 8, "_AddTableToJson: table can't include self!");
             return nullptr;
         }
-        return TableToJsonObject(L);
+        return TableToJsonObject(L, depth + 1);
     default:
         OutputString(OUTPUT_WARNING, 8, "_AddTableToJson: unexpected value type[%s]!", luaL_typename(L, -1));
         return nullptr;
     }
 }
 
-// Converts the table on top of the stack; null when it converts to nothing.
-json_object* TableToJsonObject(lua_State* L)
+// Converts the table on top of the stack, nested `depth` tables deep in the converted one; null
+// when it converts to nothing.
+json_object* TableToJsonObject(lua_State* L, int depth)
 {
-    if (lua_gettop(L) >= kMaxJsonStackHeight || !lua_checkstack(L, 4)) {
+    if (depth > kMaxJsonDepth || !lua_checkstack(L, 4)) {
         OutputString(OUTPUT_WARNING, 8, "_AddTableToJson: too deep recursion!");
         return nullptr;
     }
@@ -245,7 +246,7 @@ json_object* TableToJsonObject(lua_State* L)
         for (std::size_t i = 1; i <= length; ++i) {
             lua_rawgeti(L, table, lua_Integer(i));
             if (!lua_isnil(L, -1)) {
-                json_object* value = ValueToJson(L, table);
+                json_object* value = ValueToJson(L, table, depth);
                 if (value)
                     json_object_array_add(array, value);
             }
@@ -266,7 +267,7 @@ json_object* TableToJsonObject(lua_State* L)
             const char* key = lua_tolstring(L, -1, &keyLength);
             const std::string name(key, keyLength);
             lua_pop(L, 1);
-            json_object* value = ValueToJson(L, table);
+            json_object* value = ValueToJson(L, table, depth);
             if (value)
                 json_object_object_add(object, name.c_str(), value);
         }
@@ -568,7 +569,7 @@ std::string LuaUtils::tableToJson(lua_State* L, int index)
 
     if (index != -1)
         lua_pushvalue(L, index);
-    json_object* object = TableToJsonObject(L);
+    json_object* object = TableToJsonObject(L, 0);
     if (index != -1)
         lua_pop(L, 1);
     std::string text = json_object_to_json_string_ext(object, JSON_C_TO_STRING_NOZERO);

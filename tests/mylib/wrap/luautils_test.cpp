@@ -486,6 +486,19 @@ TEST_F(LuaUtilsTest, TableToJson)
         lua_pop(L, 1);
     }
 
+    // The depth counts tables, not the values a caller holds below them.
+    ASSERT_EQ(LuaUtils::runString(L, "v = {a = {b = {1}}}"), LUA_OK);
+    for (int i = 0; i < 19; ++i)
+        lua_pushinteger(L, i);
+    lua_getglobal(L, "v");
+    EXPECT_EQ(LuaUtils::tableToJson(L, -1), R"({"a":{"b":[1]}})");
+    lua_settop(L, 0);
+    const std::string nineteen = std::string(19, '{') + "1" + std::string(19, '}');
+    ASSERT_EQ(LuaUtils::runString(L, ("v = " + nineteen).c_str()), LUA_OK);
+    lua_getglobal(L, "v");
+    EXPECT_EQ(LuaUtils::tableToJson(L, -1), std::string(19, '[') + "1" + std::string(19, ']'));
+    lua_settop(L, 0);
+
     ASSERT_EQ(LuaUtils::runString(L, "v = {a = {b = 2}, n = 1.5}"), LUA_OK);
     lua_getglobal(L, "v");
     lua_pushinteger(L, 7);
