@@ -64,13 +64,14 @@ bool MsgMap::loadFromLua(const std::string& path, const std::string& tableName)
         int isInteger = 0;
         lua_Integer number = lua_type(L, -1) == LUA_TNUMBER ? lua_tointegerx(L, -1, &isInteger) : 0;
         int keyType = lua_type(L, -2);
-        if (isInteger && number > 0 && number <= lua_Integer(UINT32_MAX)
+        // Numbers are 32 bits wide; a negative one stands for the same bits read unsigned.
+        if (isInteger && number != 0 && number >= lua_Integer(INT32_MIN) && number <= lua_Integer(UINT32_MAX)
             && (keyType == LUA_TSTRING || keyType == LUA_TNUMBER)) {
             // A copy of the key is converted, so that the traversal still sees the original.
             lua_pushvalue(L, -2);
             std::size_t length = 0;
             const char* name = lua_tolstring(L, -1, &length);
-            addLoaded(std::string(name, length), unsigned(number), taken);
+            addLoaded(std::string(name, length), uint32_t(number), taken);
             lua_pop(L, 1);
         }
         lua_pop(L, 1);

@@ -76,6 +76,35 @@ TEST_F(MsgMapTest, ReloadReplacesTheTableAndUnknownNamesGiveZero)
     EXPECT_TRUE(capture.lines().empty());
 }
 
+TEST_F(MsgMapTest, LoadFromLuaCountsEveryNonzeroIntegerOfThe32Bits)
+{
+    testing_support::TempFolder folder;
+    folder.write("msg.lua",
+        "g_msg = { C_A = 7, C_NEG = -5, C_TOP = 4294967295, C_FLOAT = 2.5, C_WHOLE = 9.0, C_ZERO = 0, "
+        "C_TEXT = '3', C_WIDE = 4294967296, C_LOW = -2147483649, [12] = 13 }");
+    engine::LogCapture capture;
+    ASSERT_TRUE(MsgMap::singleton()->loadFromLua("msg.lua", "g_msg"));
+    struct Case {
+        const char* name;
+        unsigned number;
+    };
+    const Case cases[] = {
+        { "C_A", 7 },
+        { "C_NEG", 4294967291u },
+        { "C_TOP", 4294967295u },
+        { "C_FLOAT", 0 },
+        { "C_WHOLE", 9 },
+        { "C_ZERO", 0 },
+        { "C_TEXT", 0 },
+        { "C_WIDE", 0 },
+        { "C_LOW", 0 },
+        { "12", 13 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MsgMap::singleton()->getMsgNumber(c.name), c.number) << c.name;
+    EXPECT_TRUE(capture.contains("load msg: C_NEG -> 4294967291"));
+}
+
 TEST_F(MsgMapTest, LoadFromLuaRefusesWhatIsNoTableAndKeepsTheOldOne)
 {
     testing_support::TempFolder folder;
