@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <json-c/json.h>
 #include <vector>
 
@@ -98,6 +99,26 @@ bool IsPlainTable(lua_State* L, int index)
         return true;
     lua_pop(L, 1);
     return false;
+}
+
+// Whether the file (a canonical path) lies below the folder.
+bool IsInsideFolder(const std::filesystem::path& file, const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    auto part = file.begin();
+    for (const std::filesystem::path& rootPart : root) {
+        if (rootPart.empty())
+            continue;
+        if (part == file.end() || *part != rootPart)
+            return false;
+        ++part;
+    }
+    return part != file.end();
 }
 
 // Argument 1: a text appended to package.path.
@@ -310,7 +331,8 @@ int LuaUtils::loadFile(lua_State* L, const char* path)
     if (IsModuleLoaded(L, ModuleNameOfPath(path)))
         return LUA_OK;
 
-    const std::vector<uint8_t> data = engine::FileUtils::getInstance()->getDataFromFile(path);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::vector<uint8_t> data = files->getDataFromFile(path);
     const char* chunk = data.empty() ? "" : reinterpret_cast<const char*>(data.data());
     std::size_t size = data.size();
     std::string deciphered;
@@ -328,7 +350,14 @@ int LuaUtils::loadFile(lua_State* L, const char* path)
     chunk += mark;
     size -= mark;
 
-    int status = luaL_loadbufferx(L, chunk, size, path, "bt");
+    // Lua does not check precompiled chunks: a malformed one corrupts memory.
+    const bool shipped = isShippedResource(files->fullPathForFilename(path));
+    if (!shipped && size > 0 && chunk[0] == LUA_SIGNATURE[0]) {
+        OutputString(
+            OUTPUT_ERROR, 12, "load lua error: %s: precompiled chunk refused outside the shipped resources", path);
+        return LUA_ERRSYNTAX;
+    }
+    int status = luaL_loadbufferx(L, chunk, size, path, shipped ? "bt" : "t");
     if (status == LUA_OK)
         status = lua_pcall(L, 0, 0, 0);
     if (status != LUA_OK) {
@@ -469,7 +498,7 @@ int LuaUtils::runString(lua_State* L, const char* str)
 {
     MYLIB_CHECK_RETURN(L, kRefused);
     MYLIB_CHECK_RETURN(str, kRefused);
-    int status = luaL_loadstring(L, str);
+    int status = luaL_loadbufferx(L, str, std::strlen(str), str, "t");
     if (status == LUA_OK)
         status = lua_pcall(L, 0, 0, 0);
     if (status != LUA_OK) {
@@ -477,6 +506,23 @@ int LuaUtils::runString(lua_State* L, const char* str)
         lua_pop(L, 1);
     }
     return status;
+}
+
+bool LuaUtils::isShippedResource(const std::string& fullPath)
+{
+    if (fullPath.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(fullPath, error);
+    if (error)
+        return false;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (IsInsideFolder(file, files->getWritablePath()))
+        return false;
+    for (const std::string& folder : files->getSearchPaths())
+        if (IsInsideFolder(file, folder))
+            return true;
+    return false;
 }
 
 int LuaUtils::getGlobal(lua_State* L, const char* name)

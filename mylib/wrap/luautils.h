@@ -21,8 +21,12 @@ public:
     static void closeLua(lua_State** L);
 
     // Loads and runs one script file once per state (skipped when its module name is already in
-    // package.loaded). 0 when it ran or was skipped; else the failed load or run status.
+    // package.loaded). 0 when it ran or was skipped; else the failed load or run status. Only a
+    // shipped resource (below a search path, outside the writable folder) may be a precompiled
+    // chunk; any other file loads as source text.
     static int loadFile(lua_State* L, const char* path);
+    // Whether a file found at the full path is shipped with the game rather than written since.
+    static bool isShippedResource(const std::string& fullPath);
 
     // Signature: argument letters, then optionally ">" and result letters: "b" boolean (int),
     // "d"/"i" integer (int), "f" number (double), "s" text (const char*; a result is copied with
@@ -31,6 +35,7 @@ public:
     static int executeFunction(lua_State* L, const char* funcName, const char* format, ...);
     static int executeImplement(lua_State* L, const char* funcName, const char* format, va_list args);
 
+    // Runs source text; a precompiled chunk is refused.
     static int runString(lua_State* L, const char* str);
 
     // Reads and writes of values a script controls, whose metamethods (a strict-globals __index on

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fileutils.h"
 #include "engine/log.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/output.h"
@@ -35,6 +36,34 @@ std::string Precompile(const std::string& source)
             &chunk, 0);
     }
     lua_close(L);
+    return chunk;
+}
+
+// A precompiled chunk whose first instruction loads constant 200000 of a function that has one:
+// run unchecked it reads far outside the constants.
+std::string MalformedChunk()
+{
+    lua_State* L = luaL_newstate();
+    std::string chunk;
+    if (luaL_loadstring(L, "local a = 'x'") == LUA_OK) {
+        lua_dump(
+            L,
+            [](lua_State*, const void* p, size_t size, void* out) {
+                static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
+                return 0;
+            },
+            &chunk, 1);
+    }
+    lua_close(L);
+    // Header (34 bytes), no source name, two lines and three bytes, the code size: the first
+    // instruction follows.
+    const std::size_t first = 34 + 1 + 8 + 3 + 4;
+    EXPECT_GT(chunk.size(), first + 4);
+    EXPECT_EQ(chunk[first] & 0x3f, 1) << "LOADK";
+    if (chunk.size() > first + 4) {
+        const uint32_t instruction = 1u | (200000u << 14);
+        std::memcpy(&chunk[first], &instruction, 4);
+    }
     return chunk;
 }
 
@@ -208,6 +237,42 @@ TEST_F(LuaUtilsTest, MalformedEncipheredFilesRunNothing)
         EXPECT_TRUE(holds("ran == nil"));
         EXPECT_EQ(lua_gettop(L), 0);
     }
+}
+
+TEST_F(LuaUtilsTest, PrecompiledChunksLoadOnlyFromTheShippedResources)
+{
+    // The writable folder, also searched first as a hot-update cache is.
+    testing_support::TempFolder writable { testing_support::TempFolder::kWritablePath };
+    engine::FileUtils::getInstance()->addSearchPath(writable.path(), true);
+    const std::string chunk = Precompile("ran = true");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "precompiled", chunk },
+        { "malformed precompiled", MalformedChunk() },
+        { "enciphered precompiled", Encipher(chunk) },
+        { "enciphered malformed precompiled", Encipher(MalformedChunk()) },
+        { "precompiled after a byte-order mark", "\xEF\xBB\xBF" + chunk },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* path : { "script/cached.lua", "" }) {
+            // By its name through the search paths, and by its full path.
+            const std::string full = writable.write("script/cached.lua", c.bytes);
+            engine::LogCapture log;
+            EXPECT_NE(LuaUtils::loadFile(L, *path ? path : full.c_str()), LUA_OK);
+            EXPECT_TRUE(log.contains("precompiled chunk refused"));
+            EXPECT_TRUE(holds("ran == nil"));
+            EXPECT_EQ(lua_gettop(L), 0);
+        }
+    }
+    EXPECT_EQ(LuaUtils::loadFile(L, writable.write("script/plain.lua", "ran = 'source'").c_str()), LUA_OK);
+    EXPECT_TRUE(holds("ran == 'source'"));
+    EXPECT_EQ(LuaUtils::loadFile(L, _temp.write("script/shipped.lua", chunk).c_str()), LUA_OK);
+    EXPECT_TRUE(holds("ran == true"));
+
 }
 
 TEST_F(LuaUtilsTest, ProtectedAccessesCatchRaisingMetamethods)
