@@ -1,6 +1,7 @@
 #include "mylib/wrap/luautils.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <json-c/json.h>
@@ -99,6 +100,120 @@ bool IsPlainTable(lua_State* L, int index)
         return true;
     lua_pop(L, 1);
     return false;
+}
+
+// The value of `load` without its mode argument: chunks are source text only. Upvalue 1 is the
+// library's own load.
+int LoadTextProc(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    lua_settop(L, 4);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushliteral(L, "t");
+    // An environment given as nil is not the same as none.
+    if (count >= 4)
+        lua_pushvalue(L, 4);
+    lua_call(L, count >= 4 ? 4 : 3, LUA_MULTRET);
+    return lua_gettop(L) - 4;
+}
+
+// The searcher of Lua modules in package.searchers (upvalue 1: the package table): the first
+// readable file of package.path, loaded as source text, or also as a precompiled chunk when it is
+// a shipped resource.
+int SearchLuaModuleProc(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "path");
+    const char* templates = lua_tostring(L, -1);
+    if (!templates)
+        return luaL_error(L, "'package.path' must be a string");
+    const char* fileName = luaL_gsub(L, name, ".", LUA_DIRSEP);
+    lua_pushliteral(L, "");
+    for (const char* rest = templates; *rest;) {
+        if (*rest == ';') {
+            ++rest;
+            continue;
+        }
+        const char* end = std::strchr(rest, ';');
+        if (!end)
+            end = rest + std::strlen(rest);
+        lua_pushlstring(L, rest, std::size_t(end - rest));
+        const char* candidate = luaL_gsub(L, lua_tostring(L, -1), LUA_PATH_MARK, fileName);
+        lua_remove(L, -2);
+        rest = end;
+        if (FILE* file = std::fopen(candidate, "r")) {
+            std::fclose(file);
+            const bool shipped = LuaUtils::isShippedResource(candidate);
+            if (luaL_loadfilex(L, candidate, shipped ? "bt" : "t") != LUA_OK)
+                return luaL_error(
+                    L, "error loading module '%s' from file '%s':\n\t%s", name, candidate, lua_tostring(L, -1));
+            lua_pushvalue(L, -2);
+            return 2;
+        }
+        lua_pushfstring(L, "\n\tno file '%s'", candidate);
+        lua_remove(L, -2);
+        lua_concat(L, 2);
+    }
+    return 1;
+}
+
+// Takes out of a fresh state every way to run commands, load native code or binary chunks, or
+// open files; the scripts reach files through the functions the host offers them.
+void CloseUnsafeLibraries(lua_State* L)
+{
+    static const char* const kOsEntries[] = { "execute", "exit", "getenv", "remove", "rename", "setlocale", "tmpname" };
+    const int top = lua_gettop(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+    const int loaded = lua_gettop(L);
+
+    lua_getglobal(L, LUA_OSLIBNAME);
+    for (const char* entry : kOsEntries) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, entry);
+    }
+    lua_pop(L, 1);
+
+    lua_pushnil(L);
+    lua_setglobal(L, LUA_IOLIBNAME);
+    lua_pushnil(L);
+    lua_setfield(L, loaded, LUA_IOLIBNAME);
+
+    // The rest of debug reaches every value of the state, the library's own load included.
+    lua_createtable(L, 0, 1);
+    lua_getglobal(L, LUA_DBLIBNAME);
+    lua_getfield(L, -1, "traceback");
+    lua_setfield(L, -3, "traceback");
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, loaded, LUA_DBLIBNAME);
+    lua_setglobal(L, LUA_DBLIBNAME);
+
+    for (const char* name : { "dofile", "loadfile" }) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, LoadTextProc, 1);
+    lua_setglobal(L, "load");
+
+    lua_getglobal(L, LUA_LOADLIBNAME);
+    const int package = lua_gettop(L);
+    lua_pushnil(L);
+    lua_setfield(L, package, "loadlib");
+    lua_pushliteral(L, "");
+    lua_setfield(L, package, "cpath");
+    lua_createtable(L, 2, 0);
+    lua_getfield(L, package, "searchers");
+    lua_rawgeti(L, -1, 1); // the searcher of package.preload
+    lua_rawseti(L, -3, 1);
+    lua_pop(L, 1);
+    lua_pushvalue(L, package);
+    lua_pushcclosure(L, SearchLuaModuleProc, 1);
+    lua_rawseti(L, -2, 2);
+    lua_setfield(L, package, "searchers");
+    lua_settop(L, top);
 }
 
 // Whether the file (a canonical path) lies below the folder.
@@ -311,6 +426,7 @@ lua_State* LuaUtils::newLua()
         return nullptr;
     }
     luaL_openlibs(L);
+    CloseUnsafeLibraries(L);
     return L;
 }
 

@@ -17,6 +17,10 @@ public:
     // Status of a refused call (missing state or argument, a global that is not a function).
     static constexpr int kRefused = 6;
 
+    // A state with the standard libraries, less what could run commands, load native code or
+    // binary chunks, or open files: io, os.execute and the other process and file entries of os,
+    // package.loadlib and the native searchers, dofile, loadfile and all of debug but traceback.
+    // load takes source text only; require finds Lua modules on package.path.
     static lua_State* newLua();
     static void closeLua(lua_State** L);
 

@@ -273,6 +273,52 @@ TEST_F(LuaUtilsTest, PrecompiledChunksLoadOnlyFromTheShippedResources)
     EXPECT_EQ(LuaUtils::loadFile(L, _temp.write("script/shipped.lua", chunk).c_str()), LUA_OK);
     EXPECT_TRUE(holds("ran == true"));
 
+    // A module found by require follows the same rule.
+    writable.write("mods/cached.lua", chunk);
+    _temp.write("mods/shipped.lua", Precompile("return 'shipped'"));
+    ASSERT_EQ(LuaUtils::runString(
+                  L, ("package.path = '" + writable.path() + "mods/?.lua;" + _temp.path() + "mods/?.lua'").c_str()),
+        LUA_OK);
+    EXPECT_TRUE(holds("not pcall(require, 'cached') and require('shipped') == 'shipped'"));
+}
+
+TEST_F(LuaUtilsTest, StateOffersNoCommandsNativeCodeOrFiles)
+{
+    const std::string outside = _temp.path() + "outside.txt";
+    const char* absent[] = { "io", "os.execute", "os.exit", "os.getenv", "os.remove", "os.rename", "os.tmpname",
+        "os.setlocale", "package.loadlib", "package.searchers[3]", "dofile", "loadfile", "debug.getupvalue",
+        "debug.getregistry", "debug.sethook", "package.loaded.io" };
+    for (const char* name : absent) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(holds(std::string(name) + " == nil"));
+    }
+    struct Case {
+        const char* name;
+        const char* expression;
+    };
+    const Case cases[] = {
+        { "no native searcher", "package.cpath == '' and #package.searchers == 2" },
+        { "load refuses binary chunks", "load(string.dump(function() return 1 end)) == nil" },
+        { "even when asked for them", "load(string.dump(function() return 1 end), 'c', 'b') == nil" },
+        { "load takes text", "load('return 1 + 1')() == 2" },
+        { "from a function",
+            "load((function() local d = false return function() if d then return nil end "
+            "d = true return 'return 3' end end)())() == 3" },
+        { "with an environment", "load('return x', 'c', 'bt', { x = 5 })() == 5" },
+        { "with a nil environment", "not pcall(load('return x', 'c', 't', nil))" },
+        { "clock and calendar stay",
+            "type(os.time()) == 'number' and type(os.clock()) == 'number' and "
+            "type(os.date('%Y')) == 'string'" },
+        { "libraries stay",
+            "string.format and table.concat and math.floor and coroutine.wrap and utf8.char and "
+            "debug.traceback and require and package.path and true" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(holds(c.expression));
+    }
+    EXPECT_NE(LuaUtils::runString(L, ("io.open('" + outside + "', 'w')").c_str()), LUA_OK);
+    EXPECT_FALSE(std::filesystem::exists(outside));
 }
 
 TEST_F(LuaUtilsTest, ProtectedAccessesCatchRaisingMetamethods)

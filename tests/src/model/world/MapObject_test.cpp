@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/director.h"
 #include "engine/ref.h"
 #include "mylib/common/jsonobject.h"
 #include "src/control/ScriptMgr.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -251,6 +254,29 @@ TEST_F(MapObjectScriptTest, OpeningRunsTheOpenedScript)
     object.onOpened();
     object.onOpened();
     EXPECT_EQ(global("opened_count"), 2);
+}
+
+TEST_F(MapObjectScriptTest, RecordScriptsCannotRunCommandsOrOpenFiles)
+{
+    testing_support::TempFolder folder { testing_support::TempFolder::kNoUse };
+    const std::string marker = folder.path() + "ran";
+    const std::string script = "pcall(os.execute, 'touch " + marker
+        + "') "
+          "pcall(function() io.open('"
+        + marker
+        + "', 'w'):close() end) "
+          "reached = (os.execute or io or package.loadlib or dofile or loadfile or load(string.dump(function() end))) "
+          "and 1 or 0";
+    const std::string record = R"({"scr": {"OnOpened": ")" + script + R"(", "OnPlayerEnter": ")" + script + R"("}})";
+    MapObject object;
+    ASSERT_TRUE(object.unpack(parseRecord(record.c_str())));
+    object.onOpened();
+    EXPECT_EQ(global("reached"), 0);
+    MapTrigger trigger;
+    ASSERT_TRUE(trigger.unpack(parseRecord(record.c_str())));
+    trigger.onPlayerEnter();
+    EXPECT_EQ(global("reached"), 0);
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 TEST_F(MapObjectScriptTest, EnteringAndLeavingRunTheirScripts)
