@@ -95,7 +95,9 @@ struct DamageInfo {
     int count = 0; // blows of the current swing already applied by the melee exchange
     int damage[DAMAGE_TYPE_COUNT] = { 0, 0, 0, 0, 0 };
 
-    int total() const { return damage[0] + damage[1] + damage[2] + damage[3] + damage[4]; }
+    // The damage of the hit: the sum of the five amounts, saturated at the int range so that large
+    // amounts never wrap into a negative total (which would heal).
+    int total() const;
     // The amount of one element; 0 for a type outside the five.
     int amount(int t) const { return isValidDamageType(t) ? damage[t] : 0; }
     // Sets the amount of one element; a type outside the five changes nothing.
@@ -153,4 +155,12 @@ inline int truncToInt(float value)
 inline int clampToInt(int64_t value)
 {
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+inline int DamageInfo::total() const
+{
+    int64_t sum = 0;
+    for (int amount : damage)
+        sum += amount;
+    return clampToInt(sum);
 }

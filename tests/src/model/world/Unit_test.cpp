@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <string>
@@ -204,6 +205,38 @@ TEST_F(UnitTest, DamageAndRecoveryStayInsideTheMaxima)
     unit->adjustAttrib();
     EXPECT_EQ(100, unit->getCurHP());
     EXPECT_EQ(50, unit->getCurMP());
+}
+
+TEST_F(UnitTest, AHitsTotalSaturatesInsteadOfWrapping)
+{
+    struct Case {
+        const char* name;
+        int amounts[DAMAGE_TYPE_COUNT];
+        int total;
+    };
+    const Case cases[] = {
+        { "small", { 10, 5, 0, 0, 1 }, 16 },
+        { "mixed signs", { INT_MAX, -5, 0, 0, 0 }, INT_MAX - 5 },
+        { "five large amounts", { 1000000000, 1000000000, 1000000000, 1000000000, 1000000000 }, INT_MAX },
+        { "five large debts", { -1000000000, -1000000000, -1000000000, -1000000000, -1000000000 }, INT_MIN },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamageInfo hit;
+        for (int t = 0; t < DAMAGE_TYPE_COUNT; ++t)
+            hit.setAmount(t, c.amounts[t]);
+        EXPECT_EQ(c.total, hit.total());
+    }
+
+    // A wrapped total would have been negative and healed the victim.
+    DamageInfo hit;
+    for (int t = 0; t < DAMAGE_TYPE_COUNT; ++t)
+        hit.setAmount(t, 1000000000);
+    UnitPtr victim = makeUnit();
+    victim->setMaxHP(100);
+    victim->setCurHP(50);
+    victim->beHurt(hit.mode, hit.total());
+    EXPECT_EQ(0, victim->getCurHP());
 }
 
 TEST_F(UnitTest, RecordRoundTripsAndLoadsStanding)
