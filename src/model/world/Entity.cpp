@@ -146,10 +146,9 @@ bool EntityMgr::addEntity(Entity* entity)
     auto found = _entities.find(ik);
     if (found != _entities.end()) {
         OutputString(OUTPUT_WARNING, 15, "EntityMgr::addEntity: duplicate index key(%u)", ik);
-        Entity* old = found->second;
-        _entities.erase(found);
-        old->onLeave();
-        old->release();
+        // An old entity whose onLeave is already running has been told.
+        if (_leaving.count(found->second) == 0)
+            leave(ik, found->second);
     }
     // onLeave of the old entity may have filed something under the key; the newest entity wins.
     found = _entities.find(ik);
@@ -163,16 +162,29 @@ bool EntityMgr::addEntity(Entity* entity)
     return true;
 }
 
+void EntityMgr::leave(unsigned ik, Entity* entity)
+{
+    // onLeave runs while the entity is still registered, so that it can still be found under its
+    // key; a second removal from inside its own onLeave is refused, and the entity outlives its
+    // onLeave whatever that does to the store.
+    entity->retain();
+    _leaving.insert(entity);
+    entity->onLeave();
+    _leaving.erase(entity);
+    auto found = _entities.find(ik);
+    if (found != _entities.end() && found->second == entity) {
+        _entities.erase(found);
+        entity->release();
+    }
+    entity->release();
+}
+
 bool EntityMgr::unregister(unsigned ik)
 {
     auto found = _entities.find(ik);
-    if (found == _entities.end())
+    if (found == _entities.end() || _leaving.count(found->second) != 0)
         return false;
-    Entity* entity = found->second;
-    // The store's reference is kept until onLeave has run, so that the entity outlives its own leave.
-    _entities.erase(found);
-    entity->onLeave();
-    entity->release();
+    leave(ik, found->second);
     return true;
 }
 

@@ -118,10 +118,14 @@ private:
 
     void logCreateFailed(const std::string& typeName, unsigned templateId);
     bool unregister(unsigned ik);
+    // Calls onLeave, then drops the store's reference when the key still names the entity.
+    void leave(unsigned ik, Entity* entity);
 
     std::map<std::string, TemplateMap> _templates;
     std::map<unsigned, Entity*> _entities;
     std::set<Entity*> _schedule;
+    // Entities whose onLeave is running.
+    std::set<Entity*> _leaving;
 };
 
 template <class T> T* EntityMgr::getTemplate(unsigned id)

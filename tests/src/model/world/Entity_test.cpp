@@ -53,6 +53,8 @@ public:
     {
         EntityMgr::singleton()->unscheduleEntity(this);
         note("leave");
+        if (onLeaving)
+            onLeaving(this);
     }
     void update(float) override
     {
@@ -75,6 +77,7 @@ public:
     std::shared_ptr<std::vector<std::string>> journal;
     std::shared_ptr<bool> freed;
     std::function<void(ProbeEntity*)> onTick;
+    std::function<void(ProbeEntity*)> onLeaving;
     int ticks = 0;
 };
 
@@ -227,6 +230,48 @@ TEST_F(EntityMgrTest, RemoveEntityChecksIdentityAndReleases)
     EXPECT_TRUE(mgr()->removeEntityWithIK(60));
     EXPECT_TRUE(*freed);
     registered->release();
+}
+
+// onLeave comes first: the entity can still be found under its key while it is told, whichever way
+// it leaves, and removing it again from inside its own leave is refused.
+TEST_F(EntityMgrTest, AnEntityIsStillRegisteredDuringItsLeave)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EntityMgr*, ProbeEntity*)> remove;
+    };
+    const Case cases[] = {
+        { "removeEntity", [](EntityMgr* m, ProbeEntity* p) { EXPECT_TRUE(m->removeEntity(p)); } },
+        { "removeEntityWithIK",
+            [](EntityMgr* m, ProbeEntity* p) { EXPECT_TRUE(m->removeEntityWithIK(p->getIndexKey())); } },
+        { "a duplicate key",
+            [](EntityMgr* m, ProbeEntity* p) {
+                ProbeEntity* other = new ProbeEntity();
+                other->setIndexKey(p->getIndexKey());
+                EXPECT_TRUE(m->addEntity(other));
+                other->release();
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeEntity* probe = makeProbe(70);
+        auto freed = probe->freed;
+        ASSERT_TRUE(mgr()->addEntity(probe));
+        probe->release();
+        int leaves = 0;
+        bool foundDuringLeave = false;
+        probe->onLeaving = [&](ProbeEntity* self) {
+            ++leaves;
+            foundDuringLeave = mgr()->findEntity(self->getIndexKey()) == self;
+            EXPECT_FALSE(mgr()->removeEntity(self));
+        };
+        c.remove(mgr(), probe);
+        EXPECT_EQ(leaves, 1);
+        EXPECT_TRUE(foundDuringLeave);
+        EXPECT_TRUE(*freed);
+        EXPECT_NE(mgr()->findEntity(70), static_cast<Entity*>(probe));
+        mgr()->clearAllEntities();
+    }
 }
 
 TEST_F(EntityMgrTest, GetEntityFiltersByClass)
