@@ -1,9 +1,10 @@
 #include "src/model/player/DiaryTemplate.h"
 
+#include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "src/control/GameController.h"
-#include "src/model/world/Entity.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/world/Entity.h"
 
 std::vector<DiaryTemplate*> DiaryTemplate::findAppearDiariesWithFloor(int floor)
 {
@@ -33,8 +34,7 @@ bool DiaryTemplate::isTypeOf(const std::string& name) const
 
 bool DiaryTemplate::initWithDataLine(engine::Dictionary* data)
 {
-    if (!Template::initWithDataLine(data))
-        return false;
+    MYLIB_CHECK_RETURN(Super::initWithDataLine(data), false);
     NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
     _title = FormatString(strings->getString(data->valueForKey("Title").c_str()));
     _content = FormatString(strings->getString(data->valueForKey("Content").c_str()));

@@ -11,6 +11,8 @@
 class DiaryTemplate : public Template
 {
 public:
+    using Super = Template;
+
     // The pages the current player may still find on that floor, in registry order; each carries
     // one reference for the caller, who releases them.
     static std::vector<DiaryTemplate*> findAppearDiariesWithFloor(int floor);

@@ -17,8 +17,7 @@ bool SkillTemplate::isTypeOf(const std::string& name) const
 
 bool SkillTemplate::initWithDataLine(engine::Dictionary* data)
 {
-    if (!Template::initWithDataLine(data))
-        return false;
+    MYLIB_CHECK_RETURN(Super::initWithDataLine(data), false);
     NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
     _name = strings->getString(data->valueForKey("Name").c_str());
     _raw_description = FormatString(strings->getString(data->valueForKey("Desc").c_str()));

@@ -24,6 +24,8 @@ enum SkillType : int {
 class SkillTemplate : public Template
 {
 public:
+    using Super = Template;
+
     std::string realType() const override;
     bool isTypeOf(const std::string& name) const override;
     bool initWithDataLine(engine::Dictionary* data) override;

@@ -50,8 +50,7 @@ bool HeroTemplate::isTypeOf(const std::string& name) const
 
 bool HeroTemplate::initWithDataLine(engine::Dictionary* data)
 {
-    if (!Template::initWithDataLine(data))
-        return false;
+    MYLIB_CHECK_RETURN(Super::initWithDataLine(data), false);
     _next_exp = data->intForKey("NextExp");
     _max_hp = data->intForKey("MaxHP");
     _max_mp = data->intForKey("MaxMP");

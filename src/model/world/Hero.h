@@ -16,6 +16,8 @@
 class HeroTemplate : public Template
 {
 public:
+    using Super = Template;
+
     std::string realType() const override;
     bool isTypeOf(const std::string& name) const override;
     bool initWithDataLine(engine::Dictionary* data) override;

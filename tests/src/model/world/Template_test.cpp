@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +9,19 @@
 #include "engine/ref.h"
 #include "engine/value.h"
 #include "mylib/common/output.h"
+#include "src/model/player/BPTaskTemplate.h"
+#include "src/model/player/DiaryTemplate.h"
+#include "src/model/player/DropTemplate.h"
+#include "src/model/player/GoodsTemplate.h"
+#include "src/model/player/Item.h"
+#include "src/model/player/RecipeTemplate.h"
+#include "src/model/skill/EquipEffect.h"
+#include "src/model/skill/SkillTemplate.h"
 #include "src/model/world/Entity.h"
+#include "src/model/world/Hero.h"
+#include "src/model/world/MapTemplate.h"
+#include "src/model/world/Monster.h"
+#include "src/model/world/Pet.h"
 #include "src/model/world/Template.h"
 #include "src/model/world/TrapTemplate.h"
 #include "support/tempfolder.h"
@@ -111,6 +124,43 @@ TEST_F(TemplateStoreTest, BaseReaderTakesIdThenLowerCaseId)
     EXPECT_TRUE(temp.isTypeOf("Template"));
     EXPECT_FALSE(temp.isTypeOf("template"));
     EXPECT_EQ(temp.realType(), "Template");
+}
+
+// Every table class that reads its id through the base reader gives up the same way on a row
+// without one: the failed check of the base reader is logged and the row is refused.
+TEST_F(TemplateStoreTest, ARowWithoutIdIsAFailedCheckOfTheBaseReader)
+{
+    struct Case {
+        const char* name;
+        std::function<Template*()> make;
+    };
+    const Case cases[] = {
+        { "HeroTemplate", [] { return new HeroTemplate(); } },
+        { "MonsterTemplate", [] { return new MonsterTemplate(); } },
+        { "EquipEffectTemplate", [] { return new EquipEffectTemplate(); } },
+        { "MapTemplate", [] { return new MapTemplate(); } },
+        { "DropTemplate", [] { return new DropTemplate(); } },
+        { "GoodsTemplate", [] { return new GoodsTemplate(); } },
+        { "SkillTemplate", [] { return new SkillTemplate(); } },
+        { "TrapTemplate", [] { return new TrapTemplate(); } },
+        { "RecipeTemplate", [] { return new RecipeTemplate(); } },
+        { "DiaryTemplate", [] { return new DiaryTemplate(); } },
+        { "PetTemplate", [] { return new PetTemplate(); } },
+        { "PetStatTemplate", [] { return new PetStatTemplate(); } },
+        { "BPTaskTemplate", [] { return new BPTaskTemplate(); } },
+        { "EquipmentTemplate", [] { return new EquipmentTemplate(); } },
+        { "ConsumableTemplate", [] { return new ConsumableTemplate(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _log->clear();
+        engine::Dictionary* row = engine::Dictionary::create();
+        row->setString("Name", "no id");
+        Template* temp = c.make();
+        EXPECT_FALSE(temp->initWithDataLine(row));
+        EXPECT_EQ(_log->count("check failed: Super::initWithDataLine(data)"), 1u);
+        temp->release();
+    }
 }
 
 TEST_F(TemplateStoreTest, LookupsFilterByBucketAndClass)
