@@ -197,6 +197,8 @@ public:
         MapObjType type, std::vector<TileCoord>& walls, std::vector<TileCoord>& floors, TileCoord* tileOut);
     // Appends the floor tiles on the four sides of the tile.
     void pushRoundFloors(std::vector<TileCoord>& reserved, TileCoord tile) const;
+    // Paves, furnishes and peoples the floor from what GetMapConfig answers; its "deep" and every
+    // object and monster count are kept within 0 to 10,000 (the grid's tiles), logged when clamped.
     void genRandomMap();
     // Copies the template's fixed layout; a boss floor keeps only its first monster, out of play.
     void genFixedMap();

@@ -24,6 +24,7 @@ namespace
 {
 
 constexpr int kCategoryCount = 21;
+constexpr int kMaxConfigValue = MAP_GRID_SIZE * MAP_GRID_SIZE;
 constexpr int kRoadMargin = 10;
 constexpr int kNicheMargin = 9;
 constexpr int kWalkerLow = 10;
@@ -346,10 +347,13 @@ void GameMap::genRandomMap()
     const bool endless = id >= kEndlessFirstID;
     MyPlayer* player = GameController::singleton()->getMyPlayer();
 
+    // The walk's length and every count are kept to what the grid can hold: a script's huge answer
+    // would otherwise pave or place for hours.
     const std::map<std::string, int> config = ScriptMgr::singleton()->getMapConfig(floorNo, level);
     auto cfg = [&config](const char* key) {
         auto found = config.find(key);
-        return found == config.end() ? 0 : found->second;
+        const int value = found == config.end() ? 0 : found->second;
+        return clampReadValue(StringWithFormat("GetMapConfig %s", key), value, 0, kMaxConfigValue);
     };
     const int deep = cfg("deep");
     OutputString(OUTPUT_INFO, 6, "gen map: deep(%d), loop(%d)", deep, int(((long long)floorNo - 1) % 10 + 1));

@@ -7,6 +7,7 @@
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "src/model/world/Entity.h"
+#include "src/model/world/Monster.h"
 
 namespace
 {
@@ -81,8 +82,8 @@ bool MapTemplate::initWithDataLine(engine::Dictionary* data)
     _map_gen_type = MapGenType(data->intForKey("Generate"));
     _map_con_type = MapConType(data->intForKey("Content"));
     _image = data->uintForKey("Image");
-    _floor = data->intForKey("Floor");
-    _level = data->intForKey("Level");
+    _floor = clampReadValue(StringWithFormat("map %u: Floor", _id), data->intForKey("Floor"), 0, MAP_MAX_FLOOR);
+    _level = clampReadValue(StringWithFormat("map %u: Level", _id), data->intForKey("Level"), 0, MONSTER_MAX_LEVEL);
     _width_level = data->intForKey("Width");
     if (_width_level == 0)
         _width_level = int(1 + engine::arc4random() % 5);

@@ -14,6 +14,9 @@
 #include "src/model/world/GameMap.h"
 #include "src/model/world/Template.h"
 
+// Floor numbers and monster levels read outside their ranges are clamped and logged.
+constexpr int MAP_MAX_FLOOR = 99999;
+
 enum MapGenType : int {
     MAP_GEN_RANDOM = 0,
     MAP_GEN_FIXED = 1,
@@ -92,7 +95,9 @@ public:
     void loadObjectLayer(engine::Dictionary* layer, int width, int height, TileCoord offset);
 
     unsigned getImage() const { return _image; }
+    // The tower floor number, 0 to MAP_MAX_FLOOR.
     int getFloor() const { return _floor; }
+    // The monster level of the floor, 0 to MONSTER_MAX_LEVEL.
     int getLevel() const { return _level; }
     // Road-width level 1 to 5 of the random floor (a 0 in the table was drawn once at load).
     int getWidthLevel() const { return _width_level; }

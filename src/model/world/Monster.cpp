@@ -65,6 +65,13 @@ std::string MonsterStatTemplate::realType() const
     return "MonsterStatTemplate";
 }
 
+unsigned MonsterStatTemplate::getIDWithLevelRank(int level, int rank)
+{
+    if (level < 0 || level > MONSTER_MAX_LEVEL || rank < 0 || rank > MONSTER_MAX_RANK)
+        return 0;
+    return unsigned(level * 10 + rank);
+}
+
 bool MonsterStatTemplate::isTypeOf(const std::string& name) const
 {
     return name == "MonsterStatTemplate" || Template::isTypeOf(name);
@@ -75,8 +82,8 @@ bool MonsterStatTemplate::initWithDataLine(engine::Dictionary* data)
     if (!data)
         return false;
     MonsterStats& s = _stats;
-    s.level = readInt(data, "Level", 0);
-    s.rank = readInt(data, "Rank", 0);
+    s.level = clampReadValue("monster stat row: Level", readInt(data, "Level", 0), 0, MONSTER_MAX_LEVEL);
+    s.rank = clampReadValue("monster stat row: Rank", readInt(data, "Rank", 0), 0, MONSTER_MAX_RANK);
     s.life = readInt(data, "Life", 0);
     s.mana = readInt(data, "Mana", 0);
     s.minDam = readInt(data, "MinDam", 0);
@@ -120,7 +127,8 @@ bool MonsterTemplate::initWithDataLine(engine::Dictionary* data)
 
     NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
     _name = strings->getString(data->valueForKey("Name").c_str());
-    _level_offset = readInt(data, "MonsterLevel", 0);
+    _level_offset = clampReadValue(StringWithFormat("monster kind %u: MonsterLevel", _id),
+        readInt(data, "MonsterLevel", 0), -MONSTER_MAX_LEVEL, MONSTER_MAX_LEVEL);
     _attack_times = std::max(1, readInt(data, "AtkTimes", 1));
 
     MonsterMultipliers& m = _multipliers;
@@ -253,8 +261,10 @@ bool Monster::initWithData(engine::Dictionary* record)
     MYLIB_CHECK_RETURN(dict, false);
     MonsterTemplate* temp = EntityMgr::singleton()->getTemplate<MonsterTemplate>(dict->uintForKey("id"));
     MYLIB_CHECK_RETURN(temp, false);
-    const int rank = dict->intForKey("r");
-    const int level = dict->intForKey("lv") + temp->getLevelOffset();
+    const int rank = clampReadValue(
+        StringWithFormat("monster %u: rank", temp->getID()), dict->intForKey("r"), 0, MONSTER_MAX_RANK);
+    const int level = clampReadValue(StringWithFormat("monster %u: level", temp->getID()),
+        int64_t(dict->intForKey("lv")) + temp->getLevelOffset(), 0, MONSTER_MAX_LEVEL);
     MonsterStatTemplate* msTemp = EntityMgr::singleton()->getTemplate<MonsterStatTemplate>(
         MonsterStatTemplate::getIDWithLevelRank(level, rank));
     MYLIB_CHECK_RETURN(msTemp, false);

@@ -40,11 +40,19 @@ struct MonsterStats {
     int gold = 0;
 };
 
+// Monster levels (a monster's, its stat row's and the floor's that asks for it) lie within 0 to
+// MONSTER_MAX_LEVEL and a kind's level offset within -MONSTER_MAX_LEVEL to MONSTER_MAX_LEVEL; ranks
+// lie within 0 to MONSTER_MAX_RANK, one digit, so that level x 10 + rank names one stat row. Values
+// read outside these ranges are clamped and logged.
+constexpr int MONSTER_MAX_LEVEL = 99999;
+constexpr int MONSTER_MAX_RANK = 9;
+
 // Its id is level x 10 + rank, not the "ID" column.
 class MonsterStatTemplate : public Template
 {
 public:
-    static unsigned getIDWithLevelRank(int level, int rank) { return unsigned(level * 10 + rank); }
+    // 0 (no row) for a level or rank outside its range.
+    static unsigned getIDWithLevelRank(int level, int rank);
 
     std::string realType() const override;
     bool isTypeOf(const std::string& name) const override;
@@ -153,7 +161,8 @@ public:
     bool isTypeOf(const std::string& name) const override;
     // Always false: a monster needs a rank, a level and a rate besides its kind.
     bool initWithID(unsigned templateId) override;
-    // "id" (kind), "r" (rank, 0), "lv" (level, 0) and "rate" (1.0), all texts.
+    // "id" (kind), "r" (rank, 0), "lv" (level, 0) and "rate" (1.0), all texts. The rank and the
+    // level ("lv" plus the kind's offset) are kept within their ranges.
     bool initWithData(engine::Dictionary* record) override;
     // Kind, rank, requested level, tile, facing and rate; hit points, mana and effects are rebuilt.
     JsonObject* pack() override;

@@ -78,6 +78,13 @@ std::string PetStatTemplate::realType() const
     return "PetStatTemplate";
 }
 
+unsigned PetStatTemplate::getIDWithStarLevel(int star, int level)
+{
+    if (star < 1 || star > PET_MAX_STAR || level < 1 || level >= 1000)
+        return 0;
+    return unsigned(star * 1000 + level);
+}
+
 bool PetStatTemplate::isTypeOf(const std::string& name) const
 {
     return name == "PetStatTemplate" || Super::isTypeOf(name);
@@ -160,6 +167,11 @@ int PetStatTemplate::getPoisonAttackLimit()
 std::string PetTemplate::realType() const
 {
     return "PetTemplate";
+}
+
+int PetTemplate::getLevelLimitWithStar(int star)
+{
+    return clampToInt(int64_t(star) * 10);
 }
 
 bool PetTemplate::isTypeOf(const std::string& name) const
@@ -316,9 +328,10 @@ bool Pet::unpack(engine::Dictionary* record)
         return false;
     engine::assignRef(_temp, temp);
     _is_new = record->boolForKey("new");
-    _star = record->intForKey("star");
+    _star = clampReadValue(StringWithFormat("pet %u: star", temp->getID()), record->intForKey("star"), 1, PET_MAX_STAR);
     _exp = record->intForKey("exp");
-    _level = record->intForKey("lv");
+    _level = clampReadValue(StringWithFormat("pet %u: level", temp->getID()), record->intForKey("lv"), 1,
+        PetTemplate::getLevelLimitWithStar(_star));
     _gene_count = record->intForKey("cnt");
     _min_attack = record->intForKey("miatk");
     _max_attack = record->intForKey("maatk");

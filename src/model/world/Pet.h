@@ -10,6 +10,8 @@
 #include "src/model/world/Template.h"
 #include "src/model/world/Unit.h"
 
+// A pet's star lies within 1 to PET_MAX_STAR and its level within 1 to star x 10; a record's values
+// outside these ranges are clamped and logged.
 constexpr int PET_MAX_STAR = 5;
 constexpr int PET_SKILL_SLOTS = 5;
 
@@ -19,7 +21,8 @@ class PetStatTemplate : public Template
 public:
     using Super = Template;
 
-    static unsigned getIDWithStarLevel(int star, int level) { return unsigned(star * 1000 + level); }
+    // 0 (no row) for a star outside 1 to PET_MAX_STAR or a level outside 1 to 999.
+    static unsigned getIDWithStarLevel(int star, int level);
 
     // The values of the last row (star 5, level 50), 0 when it is missing; the pet screens scale their bars by them.
     static int getHPLimit();
@@ -80,7 +83,7 @@ class PetTemplate : public Template
 public:
     using Super = Template;
 
-    static int getLevelLimitWithStar(int star) { return star * 10; }
+    static int getLevelLimitWithStar(int star);
 
     std::string realType() const override;
     bool isTypeOf(const std::string& name) const override;
@@ -136,7 +139,8 @@ public:
     bool initWithID(unsigned templateId) override;
     // The unit record with the kind, the new mark, star, experience, level, genes and attack.
     JsonObject* pack() override;
-    // The attributes come back as saved; the tables are not asked again.
+    // The attributes come back as saved; the tables are not asked again. The star and the level are
+    // kept within their ranges.
     bool unpack(engine::Dictionary* record) override;
 
     // The stored values, without buffs.

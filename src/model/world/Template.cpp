@@ -1,5 +1,7 @@
 #include "src/model/world/Template.h"
 
+#include "mylib/common/output.h"
+
 std::string Template::realType() const
 {
     return "Template";
@@ -24,4 +26,14 @@ bool Template::initWithDataLine(engine::Dictionary* data)
 bool Template::initWithData(engine::Dictionary*)
 {
     return true;
+}
+
+int clampReadValue(const std::string& what, int64_t value, int low, int high)
+{
+    if (value >= low && value <= high)
+        return int(value);
+    const int clamped = value < low ? low : high;
+    OutputString(OUTPUT_ERROR, 15, "%s %lld is outside %d to %d, clamped to %d", what.c_str(), (long long)value, low,
+        high, clamped);
+    return clamped;
 }

@@ -4,6 +4,7 @@
 // to live entities.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/ref.h"
@@ -30,3 +31,7 @@ public:
 protected:
     unsigned _id = 0;
 };
+
+// A number read from a data row, a saved record or a script answer, kept within its documented
+// range: a value outside it is clamped and logged as broken data, naming what it is.
+int clampReadValue(const std::string& what, int64_t value, int low, int high);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "src/model/world/FloorFixture.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
@@ -277,6 +278,39 @@ TEST_F(GameMapGenerateTest, ObjectsFollowTheFloorNumber)
     }
 }
 
+// A script that answers more than a 100 by 100 floor can hold: the walk's length and the counts are
+// clamped (and logged), so that the floor is built at once instead of paving for hours, placing
+// altars that are skipped again and again, or retrying a monster that cannot be made.
+TEST_F(GameMapGenerateTest, HugeScriptAnswersAreBoundedByTheGrid)
+{
+    struct Case {
+        const char* name;
+        const char* config;
+        const char* monsters;
+        const char* clamped;
+    };
+    const Case cases[] = {
+        { "a walk beyond the int range", "{deep = 2147483648, monster = 3}", "1001",
+            "GetMapConfig deep 2147483647 is outside 0 to 10000, clamped to 10000" },
+        { "altars that are never placed", "{deep = 120, altar = 2147483647}", "1001",
+            "GetMapConfig altar 2147483647 is outside 0 to 10000, clamped to 10000" },
+        { "monsters that cannot be made", "{deep = 120, monster = 2147483647}", "424242",
+            "GetMapConfig monster 2147483647 is outside 0 to 10000, clamped to 10000" },
+        { "a negative walk", "{deep = -5}", "1001", "GetMapConfig deep -5 is outside 0 to 10000, clamped to 0" },
+    };
+    testing_support::OutputMaskGuard quiet(0xff000fffu);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        addRandomFloor(7200, 5, c.monsters);
+        setMapConfig(c.config);
+        floor->resetWithID(7200);
+        EXPECT_TRUE(log.contains(c.clamped));
+        expectConsistentBookkeeping();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+}
+
 TEST_F(GameMapGenerateTest, AnUnknownMapLeavesTheFloorAsItWas)
 {
     paint(TileCoord(20, 20), { "###", "#.#", "###" });
@@ -338,6 +372,39 @@ TEST_F(GameMapGenerateTest, AFixedFloorFileBringsItsTriggers)
     expectFloorInvariants(1);
     floor->updateTriggers(GameMap::calPositionWithTile(TileCoord(50, 49)));
     EXPECT_EQ(floor->findTriggerWithName("gate"), nullptr);
+}
+
+// A rank in a floor file's object name and a floor level in the table beyond their ranges reach the
+// stat row lookup clamped: the monster stands at level 99999, rank 9.
+TEST_F(GameMapGenerateTest, AFixedFloorsHugeRankAndLevelAreClamped)
+{
+    auto* statRow = engine::Dictionary::create();
+    statRow->setString("Level", "99999");
+    statRow->setString("Rank", "9");
+    statRow->setString("Life", "10");
+    auto* stats = new MonsterStatTemplate();
+    ASSERT_TRUE(stats->initWithDataLine(statRow));
+    EntityMgr::singleton()->addTemplate("MonsterStatTemplate", stats);
+    stats->release();
+
+    _folder.write("data/m-901.json", R"({"width": 3, "height": 1, "layers": [
+        {"type": "tilelayer", "data": [1,1,1]},
+        {"type": "objectgroup", "objects": [
+            {"type": "entry", "x": 0, "y": 100, "width": 100, "height": 100},
+            {"type": "mon_1001_2147483647", "x": 100, "y": 100, "width": 100, "height": 100},
+            {"type": "exit", "x": 200, "y": 100, "width": 100, "height": 100}]}]})");
+    engine::LogCapture log;
+    addMapTemplate({ { "ID", "7300" }, { "Generate", "1" }, { "Level", "2147483647" }, { "FixedMap", "901" } });
+    floor->resetWithID(7300);
+    EXPECT_TRUE(log.contains("map 7300: Level 2147483647 is outside 0 to 99999"));
+    EXPECT_TRUE(log.contains("monster 1001: rank 2147483647 is outside 0 to 9"));
+    ASSERT_EQ(floor->getMonsterCount(), 1);
+    floor->forEachMonster([](Monster* m) {
+        EXPECT_EQ(m->getRank(), MONSTER_MAX_RANK);
+        EXPECT_EQ(m->getLevel(), MONSTER_MAX_LEVEL);
+        return true;
+    });
+    expectConsistentBookkeeping();
 }
 
 TEST_F(GameMapGenerateTest, ShippedFixedFloorsKeepTheirInvariants)

@@ -518,27 +518,28 @@ TEST_F(GameMapTest, PricesByLevel)
 {
     struct Case {
         int level;
+        int readLevel; // the table's level is kept within 0 to 99999
         int box;
         int redAltar;
         int buffAltar;
     };
     const Case cases[] = {
-        { -20, 100, 400, 600 },
-        { 0, 100, 400, 600 },
-        { 1, 100, 400, 600 },
-        { 10, 100, 400, 600 },
-        { 11, 200, 400, 600 },
-        { 40, 400, 400, 600 },
-        { 41, 500, 600, 900 },
-        { 80, 800, 600, 900 },
-        { 81, 900, 800, 1200 },
-        { 95, 1000, 800, 1200 },
-        { 2147483647, 2147483647, 2147483647, 2147483647 },
+        { -20, 0, 100, 400, 600 },
+        { 0, 0, 100, 400, 600 },
+        { 1, 1, 100, 400, 600 },
+        { 10, 10, 100, 400, 600 },
+        { 11, 11, 200, 400, 600 },
+        { 40, 40, 400, 400, 600 },
+        { 41, 41, 500, 600, 900 },
+        { 80, 80, 800, 600, 900 },
+        { 81, 81, 900, 800, 1200 },
+        { 95, 95, 1000, 800, 1200 },
+        { 2147483647, 99999, 1000000, 500200, 750300 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         floor->setTemplate(templateWithLevel(c.level));
-        EXPECT_EQ(floor->getMapLevel(), c.level);
+        EXPECT_EQ(floor->getMapLevel(), c.readLevel);
         EXPECT_EQ(floor->getBoxDiamond(), c.box);
         EXPECT_EQ(floor->getRedAltarDiamond(), c.redAltar);
         EXPECT_EQ(floor->getBlueAltarDiamond(), c.redAltar);

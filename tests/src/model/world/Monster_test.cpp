@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,17 @@
 namespace
 {
 
-// Row 51 is level 5 rank 1, row 82 level 8 rank 2 (the ID column is not what names them).
+// Row 51 is level 5 rank 1, row 82 level 8 rank 2 (the ID column is not what names them); the last
+// row's level and rank lie beyond their ranges and make it row 999999 (level 99999, rank 9).
 const char* const kStats = R"csv(Monster stats
 ID,Level,Rank,Life,Mana,MinDam,MaxDam,FireDam,ColdDam,LightDam,PoisonDam,Defense,FireRes,ColdRes,LightRes,PoisonRes,Hit,Dodge,Critical,CritDam,AttackSpeed,Exp,Gold
 0,5,1,100,50,100,200,10,20,30,40,25,10,20,30,40,90,15,5,150,,30,12
 0,8,2,300,60,100,150,15,0,0,0,33,7,7,7,7,100,20,6,160,120,80,40
+0,2147483647,12,900,90,100,150,15,0,0,0,33,7,7,7,7,100,20,6,160,120,80,40
 )csv";
 
 // 1 plain (default multipliers but for the resistances), 2 with a level offset and two hits, 3 with three hits, 4
-// without a model (refused), 5 with AtkTimes 0 and odd cells.
+// without a model (refused), 5 with AtkTimes 0 and odd cells, 6 with a level offset beyond its range.
 const char* const kKinds = R"csv(Monster kinds
 ID,Name,MonsterLevel,AtkTimes,Life,Mana,MinDam,MaxDam,FireDam,ColdDam,LightDam,PoisonDam,Defense,FireRes,ColdRes,LightRes,PoisonRes,Hit,Dodge,Critical,CritDam,AttackSpeed,Exp,Gold,DeathSound,Buff,MonsterModel,Category,QuestDrop,FirstDrop,TipsPos,Tips1,Tips2,Tips3
 1,name_plain,,,,,,,,,,,,1,1,1,1,,,,,,,,"a.mp3,b.mp3",7;9,11;12,1;3;8,"500,3;501;502,0",600,"4,80",w1,,w3
@@ -43,6 +46,7 @@ ID,Name,MonsterLevel,AtkTimes,Life,Mana,MinDam,MaxDam,FireDam,ColdDam,LightDam,P
 3,name_triple,0,3,1,1,1,1,1,1,1,1,1,0,0,0,0,1,1,1,1,1,1,1,,,31,,,,,,,
 4,name_nomodel,0,1,1,1,1,1,1,1,1,1,1,0,0,0,0,1,1,1,1,1,1,1,,,,,,,,,,
 5,name_odd,0,0,1,1,1,1,1,1,1,1,1,0,0,0,0,1,1,1,1,1,1,1,,,51,-1;45,,,,,,
+6,name_deep,2147483647,1,1,1,1,1,1,1,1,1,1,0,0,0,0,1,1,1,1,1,1,1,,,61,,,,,,,
 )csv";
 
 engine::Dictionary* request(unsigned id, int rank, int level, const char* rate)
@@ -287,6 +291,47 @@ TEST_F(MonsterTest, RefusedBuilds)
     EXPECT_EQ(make(1, 3, 5), nullptr); // row 53 does not exist
     EXPECT_TRUE(log.contains("check failed: msTemp"));
     EXPECT_TRUE(log.contains("src/model/Monster"));
+}
+
+// Levels and ranks from records and tables are clamped before level x 10 + rank names the stat row,
+// so that no sum or product overflows.
+TEST_F(MonsterTest, LevelsAndRanksStayInTheirRanges)
+{
+    MonsterStatTemplate* row = EntityMgr::singleton()->getTemplate<MonsterStatTemplate>(999999);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getStats().level, MONSTER_MAX_LEVEL);
+    EXPECT_EQ(row->getStats().rank, MONSTER_MAX_RANK);
+    EXPECT_EQ(MonsterStatTemplate::getIDWithLevelRank(INT_MAX, 1), 0u);
+    EXPECT_EQ(MonsterStatTemplate::getIDWithLevelRank(1, INT_MAX), 0u);
+
+    struct Case {
+        const char* name;
+        unsigned kind;
+        int rank;
+        int level;
+        const char* clamped;
+        int packedLevel;
+    };
+    const Case cases[] = {
+        { "a huge level", 1, 9, INT_MAX, "monster 1: level 2147483647 is outside 0 to 99999", 99999 },
+        { "a huge rank", 1, INT_MAX, 99999, "monster 1: rank 2147483647 is outside 0 to 9", 99999 },
+        { "a huge level plus the offset", 2, 9, INT_MAX, "monster 2: level 2147483650 is outside", 99996 },
+        { "a huge offset", 6, 9, 5, "monster 6: level 100004 is outside", 0 },
+    };
+    EXPECT_EQ(EntityMgr::singleton()->getTemplate<MonsterTemplate>(6)->getLevelOffset(), MONSTER_MAX_LEVEL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        Monster* monster = make(c.kind, c.rank, c.level);
+        ASSERT_NE(monster, nullptr);
+        EXPECT_TRUE(log.contains(c.clamped));
+        EXPECT_EQ(monster->getLevel(), MONSTER_MAX_LEVEL);
+        EXPECT_EQ(monster->getRank(), MONSTER_MAX_RANK);
+        JsonObject* record = monster->pack();
+        ASSERT_NE(record, nullptr);
+        const std::string text = record->generateJsonString();
+        EXPECT_NE(text.find("\"lv\":" + std::to_string(c.packedLevel) + ","), std::string::npos) << text;
+    }
 }
 
 TEST_F(MonsterTest, RecordRoundTrip)

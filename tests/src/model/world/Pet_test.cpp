@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,54 @@ TEST_F(PetTest, SkillSlotsOpenWithStars)
     Pet* bare = new Pet();
     EXPECT_EQ(bare->checkSkillAvailability(0), 1);
     bare->release();
+}
+
+// A record's star and level are kept within 1 to 5 and 1 to star x 10 before they name a growth
+// row (star x 1000 + level) or a level limit (star x 10).
+TEST_F(PetTest, ARecordsStarAndLevelStayInTheirRanges)
+{
+    EXPECT_EQ(PetStatTemplate::getIDWithStarLevel(INT_MAX, 1), 0u);
+    EXPECT_EQ(PetStatTemplate::getIDWithStarLevel(1, INT_MAX), 0u);
+    EXPECT_EQ(PetTemplate::getLevelLimitWithStar(INT_MAX), INT_MAX);
+
+    struct Case {
+        const char* name;
+        const char* star;
+        const char* level;
+        int wantStar;
+        int wantLevel;
+        int nextExp;
+        std::vector<std::string> clamped;
+    };
+    const Case cases[] = {
+        { "in range", "2", "19", 2, 19, 400, {} },
+        { "huge star and level", "2147483647", "2147483647", 5, 50, 0,
+            { "pet 7: star 2147483647 is outside 1 to 5", "pet 7: level 2147483647 is outside 1 to 50" } },
+        { "neither", "", "", 1, 1, 100, { "pet 7: star 0 is outside 1 to 5", "pet 7: level 0 is outside 1 to 10" } },
+        { "a level above the star's limit", "2", "25", 2, 20, 0, { "pet 7: level 25 is outside 1 to 20" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        engine::Dictionary* record = engine::Dictionary::create();
+        record->setString("id", "7");
+        if (*c.star)
+            record->setString("star", c.star);
+        if (*c.level)
+            record->setString("lv", c.level);
+        Pet* pet = new Pet();
+        ASSERT_TRUE(pet->unpack(record));
+        EXPECT_EQ(pet->getStar(), c.wantStar);
+        EXPECT_EQ(pet->getLevel(), c.wantLevel);
+        EXPECT_EQ(pet->getLevelLimit(), c.wantStar * 10);
+        EXPECT_EQ(pet->getNextLevelExp(), c.nextExp);
+        for (const std::string& line : c.clamped)
+            EXPECT_TRUE(log.contains(line)) << line;
+        if (c.clamped.empty()) {
+            EXPECT_FALSE(log.contains("is outside"));
+        }
+        pet->release();
+    }
 }
 
 TEST_F(PetTest, RecordRoundTrip)
