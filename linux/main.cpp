@@ -1,9 +1,15 @@
 // The command-line program: boots the engine stand-in headless, as the app would start on a phone,
 // and runs what is built of the game so far, printing what it did.
+#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <system_error>
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
@@ -42,29 +48,116 @@ struct Options {
     uint64_t seed = 7;
 };
 
+const char* const kUsage = "usage: varizeri [--res DIR] [--writable DIR] [--frames N] [--map ID] [--seed N]\n";
+
+// Exit statuses besides 0: the game data could not be loaded, the command line names nothing.
+constexpr int kDataFailed = 1;
+constexpr int kBadCommandLine = 2;
+
+// The template tables in loading order and the bucket each one fills.
+struct Table {
+    const char* type;
+    const char* file;
+};
+const Table kTables[] = {
+    { "HeroTemplate", "data/exp.csv" },
+    { "MonsterStatTemplate", "data/monsterstats.csv" },
+    { "MonsterTemplate", "data/monster.csv" },
+    { "EquipEffectTemplate", "data/properties.csv" },
+    { "MapTemplate", "data/map.csv" },
+    { "DropTemplate", "data/drop.csv" },
+    { "GoodsTemplate", "data/shop.csv" },
+    { "SkillTemplate", "data/skill.csv" },
+    { "TrapTemplate", "data/trap.csv" },
+    { "RecipeTemplate", "data/recipe.csv" },
+    { "DiaryTemplate", "data/diary.csv" },
+    { "PetTemplate", "data/henchman.csv" },
+    { "PetStatTemplate", "data/henchmanstats.csv" },
+    { "BPTaskTemplate", "data/bptask.csv" },
+    { "EquipmentTemplate", "data/equip.csv" },
+    { "ConsumableTemplate", "data/item.csv" },
+};
+
+// A whole decimal number from low to high, with nothing before or after it.
+bool parseNumber(const char* text, uint64_t low, uint64_t high, uint64_t& out)
+{
+    const char* end = text + std::strlen(text);
+    uint64_t value = 0;
+    const std::from_chars_result result = std::from_chars(text, end, value);
+    if (result.ec != std::errc() || result.ptr != end || text == end || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+// Fills the options; on a bad command line it says what is wrong and answers false.
 bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--res" && hasValue)
-            options.res = argv[++i];
-        else if (arg == "--writable" && hasValue)
-            options.writable = argv[++i];
-        else if (arg == "--frames" && hasValue)
-            options.frames = std::atoi(argv[++i]);
-        else if (arg == "--map" && hasValue)
-            options.map = unsigned(std::strtoul(argv[++i], nullptr, 10));
-        else if (arg == "--seed" && hasValue)
-            options.seed = std::strtoull(argv[++i], nullptr, 10);
-        else {
-            std::fprintf(stderr, "usage: varizeri [--res DIR] [--writable DIR] [--frames N] [--map ID] [--seed N]\n");
+        const std::string arg = argv[i];
+        auto value = [&](const char*& text) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "varizeri: %s needs a value\n%s", arg.c_str(), kUsage);
+                return false;
+            }
+            text = argv[++i];
+            return true;
+        };
+        auto number = [&](uint64_t low, uint64_t high, uint64_t& out) {
+            const char* text = nullptr;
+            if (!value(text))
+                return false;
+            if (parseNumber(text, low, high, out))
+                return true;
+            std::fprintf(stderr, "varizeri: %s wants a whole number from %llu to %llu, not '%s'\n", arg.c_str(),
+                (unsigned long long)low, (unsigned long long)high, text);
+            return false;
+        };
+        const char* text = nullptr;
+        uint64_t n = 0;
+        if (arg == "--res") {
+            if (!value(text))
+                return false;
+            options.res = text;
+        } else if (arg == "--writable") {
+            if (!value(text))
+                return false;
+            options.writable = text;
+        } else if (arg == "--frames") {
+            if (!number(1, INT_MAX, n))
+                return false;
+            options.frames = int(n);
+        } else if (arg == "--map") {
+            if (!number(1, UINT_MAX, n))
+                return false;
+            options.map = unsigned(n);
+        } else if (arg == "--seed") {
+            if (!number(0, UINT64_MAX, n))
+                return false;
+            options.seed = n;
+        } else {
+            std::fprintf(stderr, "varizeri: unknown option '%s'\n%s", arg.c_str(), kUsage);
             return false;
         }
     }
-    if (options.frames < 1)
-        options.frames = 1;
     return true;
+}
+
+const char* const kMessageNumbers = "script/uni/msgnumber.lua";
+
+// The data files, in loading order, that `lacks` names (the type is null for the message numbers),
+// joined by commas; empty when it names none.
+std::string listData(const std::function<bool(const char* file, const char* type)>& lacks)
+{
+    std::string missing;
+    auto add = [&missing](const char* file) { missing += (missing.empty() ? "" : ", ") + std::string(file); };
+    if (lacks(kMessageNumbers, nullptr))
+        add(kMessageNumbers);
+    for (const Table& table : kTables) {
+        if (lacks(table.file, table.type))
+            add(table.file);
+    }
+    return missing;
 }
 
 // Hears the ticks that the root script posts.
@@ -92,14 +185,10 @@ void printUnit(const char* what, Unit* unit)
 void printWorld()
 {
     EntityMgr* entities = EntityMgr::singleton();
-    const char* tables[] = {"HeroTemplate", "MonsterStatTemplate", "MonsterTemplate", "EquipEffectTemplate",
-                            "MapTemplate", "DropTemplate", "GoodsTemplate", "SkillTemplate", "TrapTemplate",
-                            "RecipeTemplate", "DiaryTemplate", "PetTemplate", "PetStatTemplate", "BPTaskTemplate",
-                            "EquipmentTemplate", "ConsumableTemplate", "ItemTemplate"};
     std::printf("templates:");
-    for (const char* table : tables)
-        std::printf(" %s %zu;", table, entities->getTemplates(table).size());
-    std::printf("\n");
+    for (const Table& table : kTables)
+        std::printf(" %s %zu;", table.type, entities->getTemplates(table.type).size());
+    std::printf(" ItemTemplate %zu;\n", entities->getTemplates("ItemTemplate").size());
 
     MyPlayer* player = GameController::singleton()->getMyPlayer();
     if (player) {
@@ -226,6 +315,9 @@ public:
         center->addReceiver(names->getMsgNumber("C_OBTAIN_BASE_ASSET"), this,
                             msg_selector(PlayLog::msg_C_OBTAIN_BASE_ASSET));
         center->addReceiver(names->getMsgNumber("C_NEXT_TOWER"), this, msg_selector(PlayLog::msg_C_NEXT_TOWER));
+        center->addReceiver(names->getMsgNumber("C_OPEN_MAP_BOX"), this, msg_selector(PlayLog::msg_C_OPEN_MAP_BOX));
+        center->addReceiver(
+            names->getMsgNumber("C_ALL_MONSTER_KILLED"), this, msg_selector(PlayLog::msg_C_ALL_MONSTER_KILLED));
     }
 
     void msg_C_UNIT_DEAD(unsigned, engine::Ref* payload)
@@ -254,13 +346,53 @@ public:
         std::printf("  t=%5.2fs gain: %d experience, %d gold, %d diamonds\n", now(), dict->intForKey("exp"),
                     dict->intForKey("gold"), dict->intForKey("diamond"));
     }
-    void msg_C_NEXT_TOWER(unsigned, engine::Ref*) { reachedExit = true; }
+    void msg_C_NEXT_TOWER(unsigned, engine::Ref*)
+    {
+        MyPlayer* player = GameController::singleton()->getMyPlayer();
+        TileCoord at = player ? player->getTilePosition() : TileCoord();
+        std::printf("  t=%5.2fs arrival: the hero is on the exit (%d, %d)\n", now(), at.col, at.row);
+        reachedExit = true;
+    }
+    void msg_C_OPEN_MAP_BOX(unsigned, engine::Ref* payload)
+    {
+        auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+        if (!dict)
+            return;
+        unsigned object = dict->uintForKey("obj_ik");
+        unsigned item = dict->uintForKey("item_ik");
+        auto type = objectTypes.find(object);
+        std::string kind = type != objectTypes.end() ? StringWithFormat(" (type %d)", type->second) : std::string();
+        std::string content = item ? StringWithFormat(", item %u inside", item) : std::string();
+        std::printf("  t=%5.2fs open: object %u%s%s\n", now(), object, kind.c_str(), content.c_str());
+        ++openings;
+    }
+    void msg_C_ALL_MONSTER_KILLED(unsigned, engine::Ref*)
+    {
+        std::printf("  t=%5.2fs floor cleared: no monster is left\n", now());
+    }
+
+    // Called once a frame: tells when the hero sets off and where it stops.
+    void watchHero(MyPlayer* player)
+    {
+        bool moving = player->getState() == UnitState::MOVE;
+        TileCoord at = player->getTilePosition();
+        if (moving && !heroMoving)
+            std::printf("  t=%5.2fs walk: the hero sets off from (%d, %d)\n", now(), at.col, at.row);
+        else if (!moving && heroMoving)
+            std::printf("  t=%5.2fs walk: the hero stops at (%d, %d)\n", now(), at.col, at.row);
+        heroMoving = moving;
+    }
 
     float now() const { return float(engine::Director::getInstance()->getTotalFrames() - startFrame) / 60.0f; }
 
     uint64_t startFrame = 0;
+    // The floor's objects by index key, noted before play: an opened object may be gone when its
+    // message arrives.
+    std::map<unsigned, int> objectTypes;
     int kills = 0;
     int pickups = 0;
+    int openings = 0;
+    bool heroMoving = false;
     bool reachedExit = false;
 };
 
@@ -281,6 +413,10 @@ void autoPlayFloor(unsigned mapID)
     auto* director = engine::Director::getInstance();
     auto* log = new PlayLog();
     log->startFrame = director->getTotalFrames();
+    floor->forEachMapObject([log](MapObject* object) {
+        log->objectTypes[object->getIndexKey()] = object->getObjectType();
+        return true;
+    });
     log->listen();
     auto* relay = new animation_relay::AnimationRelay();
     relay->attach();
@@ -290,6 +426,7 @@ void autoPlayFloor(unsigned mapID)
     for (int frame = 0; frame < 60 * 600 && !log->reachedExit && player->getCurHP() > 0; ++frame) {
         director->mainLoop();
         relay->step(dt);
+        log->watchHero(player);
     }
     player->disableAI();
     director->getScheduler()->unscheduleUpdate(controller);
@@ -297,9 +434,9 @@ void autoPlayFloor(unsigned mapID)
     relay->release();
     MsgCenter::singleton()->removeReceiver(log);
     TileCoord at = player->getTilePosition();
-    std::printf("  %s after %.1f s: %d kills, %d pick-ups, hero hp %d at (%d, %d)\n",
-                log->reachedExit ? "reached the exit" : "stopped", log->now(), log->kills, log->pickups,
-                player->getCurHP(), at.col, at.row);
+    std::printf("  %s after %.1f s: %d kills, %d pick-ups, %d objects opened, hero hp %d at (%d, %d)\n",
+        log->reachedExit ? "reached the exit" : "stopped", log->now(), log->kills, log->pickups, log->openings,
+        player->getCurHP(), at.col, at.row);
     log->release();
     director->mainLoop(0);
 }
@@ -310,13 +447,23 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options))
-        return 2;
+        return kBadCommandLine;
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.res, error)) {
+        std::fprintf(stderr, "varizeri: no resource folder at '%s'\n", options.res.c_str());
+        return kDataFailed;
+    }
 
     std::string res = options.res;
     if (!res.empty() && res.back() != '/')
         res += '/';
     auto* files = engine::FileUtils::getInstance();
     files->setSearchPaths({res});
+    std::string missing = listData([files](const char* file, const char*) { return !files->isFileExist(file); });
+    if (!missing.empty()) {
+        std::fprintf(stderr, "varizeri: the resource folder '%s' lacks game data: %s\n", res.c_str(), missing.c_str());
+        return kDataFailed;
+    }
     files->setWritablePath(options.writable);
     auto* director = engine::Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);
@@ -330,7 +477,7 @@ int main(int argc, char** argv)
     std::printf("core library: started (audio %s, %zu shader programs)\n", audio ? "ready" : "failed",
                 engine::GLProgramCache::getInstance()->size());
     std::string lang = engine::UserDefault::getInstance()->getStringForKey("lang", "-zhs");
-    bool numbers = InitLang("script/uni/msgnumber.lua", "data/string.csv", lang);
+    bool numbers = InitLang(kMessageNumbers, "data/string.csv", lang);
     std::printf("language %s: app_name = %s, code 200 = %s; message numbers %s (C_SCRIPT_TICK = %u)\n",
                 lang.c_str(), NewLocalStringMgr::singleton()->getString("app_name").c_str(),
                 NewLocalStringMgr::singleton()->getStringWithCode(200).c_str(), numbers ? "loaded" : "missing",
@@ -338,13 +485,31 @@ int main(int argc, char** argv)
 
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
     GameController::singleton()->init();
-    printWorld();
-    walkFloor(options.map);
-    autoPlayFloor(options.map);
+    int status = 0;
+    missing = listData([numbers](const char*, const char* type) {
+        return type ? EntityMgr::singleton()->getTemplates(type).empty() : !numbers;
+    });
+    if (!missing.empty()) {
+        std::fprintf(stderr, "varizeri: the game data in '%s' could not be loaded: %s\n", res.c_str(), missing.c_str());
+        status = kDataFailed;
+    } else if (!EntityMgr::singleton()->getTemplate<MapTemplate>(options.map)) {
+        std::fprintf(stderr, "varizeri: --map %u names no floor of data/map.csv\n", options.map);
+        status = kBadCommandLine;
+    } else {
+        printWorld();
+        walkFloor(options.map);
+        autoPlayFloor(options.map);
+    }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();
     GameController::destroySingleton();
     engine::AutoreleasePool::getInstance()->clear();
+    if (status != 0) {
+        CleanMyLib();
+        MsgCenter::destroySingleton();
+        engine::Director::destroyInstance();
+        return status;
+    }
 
     auto* receiver = new TickReceiver();
     auto* center = MsgCenter::singleton();

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/tempfolder.h"
+
+namespace
+{
+
+struct MainRun {
+    std::string output; // both streams
+    int status = -1;
+};
+
+// Runs the command-line program, as a user would, with the given arguments.
+MainRun runMain(const std::string& args)
+{
+    MainRun run;
+    const std::string command = std::string(VARIZERI_MAIN_PATH) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::size_t countOf(const std::string& text, const std::string& fragment)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++count;
+    return count;
+}
+
+class MainJobTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(_folder.ok()); }
+
+    std::string writable() const { return " --writable " + _folder.path() + "writable"; }
+
+    testing_support::TempFolder _folder { testing_support::TempFolder::kNoUse };
+};
+
+// Nothing is played when the data or the command line is wrong: one message says why, and the
+// status tells a data failure (1) from a command line that names nothing (2).
+TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
+{
+    namespace fs = std::filesystem;
+    const std::string shipped = VARIZERI_RES_DIR;
+    const std::string broken = _folder.path() + "broken";
+    fs::copy(shipped, broken, fs::copy_options::recursive);
+    _folder.write("broken/data/trap.csv", "Traps\n");
+    fs::create_directories(_folder.path() + "empty");
+
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "no resource folder", "--res " + _folder.path() + "absent", 1, "no resource folder at" },
+        { "a folder without data", "--res " + _folder.path() + "empty", 1,
+            "lacks game data: script/uni/msgnumber.lua" },
+        { "a table that does not load", "--res " + broken, 1, "could not be loaded: data/trap.csv" },
+        { "an unknown floor", "--res " + shipped + " --map 99", 2, "--map 99 names no floor of data/map.csv" },
+        { "an unknown option", "--res " + shipped + " --fast", 2, "unknown option '--fast'" },
+        { "a missing value", "--res " + shipped + " --seed", 2, "--seed needs a value" },
+        { "a malformed number", "--res " + shipped + " --frames 12x", 2, "--frames wants a whole number" },
+        { "a negative number", "--res " + shipped + " --seed -1", 2, "--seed wants a whole number" },
+        { "floor 0", "--res " + shipped + " --map 0", 2, "--map wants a whole number from 1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MainRun run = runMain(writable() + " " + c.args);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(countOf(run.output, "varizeri: "), 1u) << run.output;
+        EXPECT_EQ(run.output.find("automatic player"), std::string::npos) << run.output;
+    }
+}
+
+// The play log of the automatic player shows what happens after the floor is cleared, in order:
+// each opening, then the walk and the arrival on the exit, with their own times.
+TEST_F(MainJobTest, ThePlayLogTellsEachStepAtItsTime)
+{
+    const MainRun run = runMain(std::string("--res ") + VARIZERI_RES_DIR + writable());
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    struct Step {
+        float time;
+        std::string what;
+    };
+    std::vector<Step> steps;
+    std::istringstream lines(run.output.substr(run.output.find("automatic player")));
+    for (std::string line; std::getline(lines, line);) {
+        float time = 0.0f;
+        char what[64] = {};
+        if (std::sscanf(line.c_str(), " t=%fs %63[^:]", &time, what) == 2)
+            steps.push_back({ time, what });
+    }
+    auto first = [&](const std::string& what) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].what == what)
+                return int(i);
+        }
+        return -1;
+    };
+    auto last = [&](const std::string& what) {
+        for (std::size_t i = steps.size(); i-- > 0;) {
+            if (steps[i].what == what)
+                return int(i);
+        }
+        return -1;
+    };
+    const int lastKill = last("kill");
+    const int cleared = first("floor cleared");
+    const int firstOpen = first("open");
+    const int lastOpen = last("open");
+    const int walk = first("walk");
+    const int arrival = first("arrival");
+    ASSERT_GE(lastKill, 0) << run.output;
+    ASSERT_GT(cleared, lastKill) << run.output;
+    ASSERT_GT(firstOpen, cleared) << run.output;
+    ASSERT_GT(walk, lastOpen) << run.output;
+    ASSERT_EQ(arrival, int(steps.size()) - 1) << run.output;
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_GE(steps[i].time, steps[i - 1].time) << steps[i].what;
+    EXPECT_GT(steps[firstOpen].time, steps[cleared].time);
+    EXPECT_GT(steps[lastOpen].time, steps[firstOpen].time);
+    EXPECT_GT(steps[walk].time, steps[lastOpen].time);
+    EXPECT_GT(steps[arrival].time, steps[walk].time);
+}
+
+} // namespace
