@@ -13,22 +13,13 @@
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
+#include "engine/glprogram.h"
 #include "engine/ref.h"
+#include "engine/seams.h"
 #include "engine/userdefault.h"
 #include "engine/value.h"
-#include "engine/glprogram.h"
 #include "linux/AnimationRelay.h"
 #include "mylib/common/appsettings.h"
-#include "src/control/GameController.h"
-#include "engine/seams.h"
-#include "src/model/world/Entity.h"
-#include "src/model/world/GameMap.h"
-#include "src/model/world/MapObject.h"
-#include "src/model/world/MapTemplate.h"
-#include "src/model/world/Hero.h"
-#include "src/model/world/Monster.h"
-#include "src/model/player/MyPlayer.h"
-#include "src/model/world/Pet.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
@@ -37,8 +28,18 @@
 #include "mylib/common/mytimer.h"
 #include "mylib/common/scriptexecutor.h"
 #include "mylib/common/tools.h"
+#include "src/control/GameController.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/GameMap.h"
+#include "src/model/world/Hero.h"
+#include "src/model/world/MapObject.h"
+#include "src/model/world/MapTemplate.h"
+#include "src/model/world/Monster.h"
+#include "src/model/world/Pet.h"
 
-namespace {
+namespace
+{
 
 struct Options {
     std::string res = "res";
@@ -161,14 +162,15 @@ std::string listData(const std::function<bool(const char* file, const char* type
 }
 
 // Hears the ticks that the root script posts.
-class TickReceiver : public engine::Ref {
+class TickReceiver : public engine::Ref
+{
 public:
     void msg_C_SCRIPT_TICK(unsigned, engine::Ref* payload)
     {
         auto* dict = dynamic_cast<engine::Dictionary*>(payload);
         ++ticks;
         std::printf("host: script tick %d at frame %llu\n", dict ? dict->intForKey("n") : 0,
-                    (unsigned long long)engine::Director::getInstance()->getTotalFrames());
+            (unsigned long long)engine::Director::getInstance()->getTotalFrames());
     }
 
     int ticks = 0;
@@ -177,8 +179,8 @@ public:
 void printUnit(const char* what, Unit* unit)
 {
     std::printf("  %-26s hp %5d  mp %4d  attack %4d-%-4d  defence %4d  hit %3d  dodge %3d  crit %3d\n", what,
-                unit->getFinMaxHP(), unit->getFinMaxMP(), unit->getFinMinAttack(), unit->getFinMaxAttack(),
-                unit->getFinDefense(), unit->getFinHit(), unit->getFinDodge(), unit->getFinCritical());
+        unit->getFinMaxHP(), unit->getFinMaxMP(), unit->getFinMinAttack(), unit->getFinMaxAttack(),
+        unit->getFinDefense(), unit->getFinHit(), unit->getFinDodge(), unit->getFinCritical());
 }
 
 // The template tables as the controller loaded them, and the hero, a monster and a pet at a few levels.
@@ -193,7 +195,7 @@ void printWorld()
     MyPlayer* player = GameController::singleton()->getMyPlayer();
     if (player) {
         std::printf("hero:\n");
-        for (int level : {1, 10, 20, 40}) {
+        for (int level : { 1, 10, 20, 40 }) {
             HeroTemplate* row = entities->getTemplate<HeroTemplate>(unsigned(level));
             if (!row)
                 continue;
@@ -205,8 +207,8 @@ void printWorld()
     }
 
     std::printf("monster 1001 by rank and level:\n");
-    for (int rank : {1, 2, 4}) {
-        for (int level : {1, 20, 50}) {
+    for (int rank : { 1, 2, 4 }) {
+        for (int level : { 1, 20, 50 }) {
             auto* request = engine::Dictionary::create();
             request->setInt("id", 1001);
             request->setInt("r", rank);
@@ -218,8 +220,8 @@ void printWorld()
     }
 
     std::printf("pet 501 by star and level:\n");
-    for (int star : {1, 3, 5}) {
-        for (int level : {1, star * 10}) {
+    for (int star : { 1, 3, 5 }) {
+        for (int level : { 1, star * 10 }) {
             Pet* pet = entities->createEntity<Pet>(501);
             if (!pet)
                 break;
@@ -238,7 +240,7 @@ void printFloor(GameMap* floor, TileCoord hero)
     for (int row = high.row; row >= low.row; --row) {
         std::string line;
         for (int col = low.col; col <= high.col; ++col) {
-            TileCoord here{col, row};
+            TileCoord here { col, row };
             MapTile tile = floor->getTile(col, row);
             char c = tile.kind == MAP_TILE_WALL ? '#' : (tile.kind == MAP_TILE_FLOOR ? '.' : ' ');
             if (tile.occupant) {
@@ -275,7 +277,7 @@ void walkFloor(unsigned mapID)
     TileCoord entry = floor->getBornTile();
     TileCoord exit = floor->getPassTile();
     std::printf("floor %u: %d monsters, %d objects, entry (%d, %d), exit (%d, %d)\n", mapID, monsters, objects,
-                entry.col, entry.row, exit.col, exit.row);
+        entry.col, entry.row, exit.col, exit.row);
     printFloor(floor, player->getTilePosition());
 
     auto* director = engine::Director::getInstance();
@@ -298,12 +300,13 @@ void walkFloor(unsigned mapID)
     director->getScheduler()->unscheduleUpdate(controller);
     TileCoord at = player->getTilePosition();
     std::printf("walk: %d steps in %d orders, the hero stands at (%d, %d)%s\n", steps, orders, at.col, at.row,
-                at == exit ? ", on the exit" : " (the way is held by monsters until the hero can fight)");
+        at == exit ? ", on the exit" : " (the way is held by monsters until the hero can fight)");
     printFloor(floor, at);
 }
 
 // Tells what happens while the automatic player plays a floor.
-class PlayLog : public engine::Ref {
+class PlayLog : public engine::Ref
+{
 public:
     void listen()
     {
@@ -312,8 +315,8 @@ public:
         center->addReceiver(names->getMsgNumber("C_UNIT_DEAD"), this, msg_selector(PlayLog::msg_C_UNIT_DEAD));
         center->addReceiver(names->getMsgNumber("C_OBTAIN_ITEM"), this, msg_selector(PlayLog::msg_C_OBTAIN_ITEM));
         center->addReceiver(names->getMsgNumber("C_OBTAIN_BOTTLE"), this, msg_selector(PlayLog::msg_C_OBTAIN_BOTTLE));
-        center->addReceiver(names->getMsgNumber("C_OBTAIN_BASE_ASSET"), this,
-                            msg_selector(PlayLog::msg_C_OBTAIN_BASE_ASSET));
+        center->addReceiver(
+            names->getMsgNumber("C_OBTAIN_BASE_ASSET"), this, msg_selector(PlayLog::msg_C_OBTAIN_BASE_ASSET));
         center->addReceiver(names->getMsgNumber("C_NEXT_TOWER"), this, msg_selector(PlayLog::msg_C_NEXT_TOWER));
         center->addReceiver(names->getMsgNumber("C_OPEN_MAP_BOX"), this, msg_selector(PlayLog::msg_C_OPEN_MAP_BOX));
         center->addReceiver(
@@ -344,7 +347,7 @@ public:
         if (!dict)
             return;
         std::printf("  t=%5.2fs gain: %d experience, %d gold, %d diamonds\n", now(), dict->intForKey("exp"),
-                    dict->intForKey("gold"), dict->intForKey("diamond"));
+            dict->intForKey("gold"), dict->intForKey("diamond"));
     }
     void msg_C_NEXT_TOWER(unsigned, engine::Ref*)
     {
@@ -404,7 +407,7 @@ void autoPlayFloor(unsigned mapID)
     MyPlayer* player = controller->getMyPlayer();
     if (!floor || !player || !EntityMgr::singleton()->getTemplate<MapTemplate>(mapID))
         return;
-    engine::Director::getInstance()->mainLoop(0);  // what the last walk posted
+    engine::Director::getInstance()->mainLoop(0); // what the last walk posted
     floor->resetWithID(mapID);
     int monsters = 0;
     floor->forEachMonster([&monsters](Monster*) { return ++monsters, true; });
@@ -441,7 +444,7 @@ void autoPlayFloor(unsigned mapID)
     director->mainLoop(0);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -458,7 +461,7 @@ int main(int argc, char** argv)
     if (!res.empty() && res.back() != '/')
         res += '/';
     auto* files = engine::FileUtils::getInstance();
-    files->setSearchPaths({res});
+    files->setSearchPaths({ res });
     std::string missing = listData([files](const char* file, const char*) { return !files->isFileExist(file); });
     if (!missing.empty()) {
         std::fprintf(stderr, "varizeri: the resource folder '%s' lacks game data: %s\n", res.c_str(), missing.c_str());
@@ -468,20 +471,20 @@ int main(int argc, char** argv)
     auto* director = engine::Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);
     std::printf("engine: resources '%s', writable folder '%s', frame %.4f s\n", res.c_str(),
-                files->getWritablePath().c_str(), director->getAnimationInterval());
+        files->getWritablePath().c_str(), director->getAnimationInterval());
 
     bool settings = AppSettings::singleton()->load();
     std::printf("settings: %s\n", settings ? "loaded settings.ini" : "settings.ini missing, built-in defaults");
 
     bool audio = InitMyLib();
     std::printf("core library: started (audio %s, %zu shader programs)\n", audio ? "ready" : "failed",
-                engine::GLProgramCache::getInstance()->size());
+        engine::GLProgramCache::getInstance()->size());
     std::string lang = engine::UserDefault::getInstance()->getStringForKey("lang", "-zhs");
     bool numbers = InitLang(kMessageNumbers, "data/string.csv", lang);
-    std::printf("language %s: app_name = %s, code 200 = %s; message numbers %s (C_SCRIPT_TICK = %u)\n",
-                lang.c_str(), NewLocalStringMgr::singleton()->getString("app_name").c_str(),
-                NewLocalStringMgr::singleton()->getStringWithCode(200).c_str(), numbers ? "loaded" : "missing",
-                MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
+    std::printf("language %s: app_name = %s, code 200 = %s; message numbers %s (C_SCRIPT_TICK = %u)\n", lang.c_str(),
+        NewLocalStringMgr::singleton()->getString("app_name").c_str(),
+        NewLocalStringMgr::singleton()->getStringWithCode(200).c_str(), numbers ? "loaded" : "missing",
+        MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
 
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
     GameController::singleton()->init();
@@ -513,11 +516,11 @@ int main(int argc, char** argv)
 
     auto* receiver = new TickReceiver();
     auto* center = MsgCenter::singleton();
-    center->addReceiver(MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"), receiver,
-                        msg_selector(TickReceiver::msg_C_SCRIPT_TICK));
+    center->addReceiver(
+        MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"), receiver, msg_selector(TickReceiver::msg_C_SCRIPT_TICK));
 
     auto* scripts = new ScriptExecutor();
-    scripts->setRootFile({"script/uni/msgnumber.lua", "script/main.lua"});
+    scripts->setRootFile({ "script/uni/msgnumber.lua", "script/main.lua" });
     bool started = scripts->start();
     std::printf("scripts: %s\n", started ? "root files loaded" : "failed to start");
     director->getScheduler()->scheduleUpdate(scripts, 0, false, [scripts](float dt) { scripts->update(dt); });
@@ -538,7 +541,7 @@ int main(int argc, char** argv)
 
     director->runFrames(options.frames);
     std::printf("frames: %d of %.4f s; %d script ticks heard; host timer fired %d times\n", options.frames,
-                director->getAnimationInterval(), receiver->ticks, firings);
+        director->getAnimationInterval(), receiver->ticks, firings);
     std::printf("clock: %lld ms since start\n", (long long)LocalTime::singleton()->getClock());
 
     director->getScheduler()->unscheduleUpdate(scripts);
