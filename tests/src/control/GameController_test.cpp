@@ -583,7 +583,7 @@ TEST_F(GameControllerPlayerTest, InitAndCleanupRebuildTheState)
 
 TEST_F(GameControllerPlayerTest, NewCalendarDayReachesThePlayerOnce)
 {
-    // Construction happened on the real clock; pin a day, then cross its midnight.
+    // Construction happened on the test clock; pin a day, then cross its midnight.
     engine::setTimeZoneOffset(0);
     double now = 1798761600.0 - 30.0; // 30 s before a midnight (UTC)
     engine::setWallClock([&] { return now; });

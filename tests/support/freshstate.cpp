@@ -1,0 +1,118 @@
+#include "support/freshstate.h"
+
+#include "engine/animate3d.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/fileutils.h"
+#include "engine/glprogram.h"
+#include "engine/jni.h"
+#include "engine/log.h"
+#include "engine/messagebox.h"
+#include "engine/ref.h"
+#include "engine/seams.h"
+#include "engine/userdefault.h"
+#include "mylib/common/appsettings.h"
+#include "mylib/common/encode.h"
+#include "mylib/common/localtime.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/mylib.h"
+#include "mylib/common/output.h"
+#include "mylib/common/platformmgr.h"
+#include "mylib/common/socket.h"
+#include "mylib/common/tools.h"
+#include "mylib/component/FloatMessage.h"
+#include "mylib/component/Veil.h"
+#include "src/control/GameController.h"
+#include "src/control/ScriptMgr.h"
+#include "src/model/player/RecipeTemplate.h"
+#include "src/model/skill/SkillMgr.h"
+#include "src/model/world/Entity.h"
+
+namespace testing_support
+{
+
+namespace
+{
+
+// Objects released while the pool empties may hand others to it; a few rounds settle any chain.
+void emptyAutoreleasePool()
+{
+    engine::AutoreleasePool* pool = engine::AutoreleasePool::getInstance();
+    for (int round = 0; round < 8 && pool->size() > 0; ++round)
+        pool->clear();
+}
+
+// A fresh generator each time, so that no test's draws depend on how many an earlier one made.
+void installTestSeams()
+{
+    engine::setRandomSource(engine::makeSeededRandom(kTestRandomSeed));
+    engine::setWallClock([] { return kTestWallClock; });
+    engine::setTimeZoneOffset(kTestTimeZoneOffset);
+}
+
+} // namespace
+
+void FreshStateListener::OnTestProgramStart(const ::testing::UnitTest&)
+{
+    _output_mask = GetOutputMask();
+    _transition_time = engine::Animate3D::getTransitionTime();
+    _application = *engine::Application::getInstance();
+    restore();
+}
+
+void FreshStateListener::OnTestStart(const ::testing::TestInfo&)
+{
+    installTestSeams();
+}
+
+void FreshStateListener::OnTestEnd(const ::testing::TestInfo&)
+{
+    restore();
+}
+
+void FreshStateListener::OnTestProgramEnd(const ::testing::UnitTest&)
+{
+    restore();
+}
+
+void FreshStateListener::restore()
+{
+    // The managers go out under the seams of every test (a test's own may capture what it freed).
+    installTestSeams();
+    emptyAutoreleasePool();
+    // The controller first: its clean-up reaches the script manager, the registry and the bus.
+    GameController::destroySingleton();
+    ScriptMgr::destroySingleton();
+    SkillMgr::destroySingleton();
+    RecipeMgr::destroySingleton();
+    EntityMgr::destroySingleton();
+    FloatMessage::destroySingleton();
+    Veil::destroySingleton();
+    SocketMgr::destroySingleton();
+    PlatformMgr::destroySingleton();
+    AppSettings::destroySingleton();
+    Encode::destroySingleton();
+    NewLocalStringMgr::destroySingleton();
+    MsgMap::destroySingleton();
+    LocalTime::destroySingleton();
+    CleanMyLib();
+    // What the managers handed to the pool may still call on the bus; the bus listens to the
+    // director, so it goes before it.
+    emptyAutoreleasePool();
+    MsgCenter::destroySingleton();
+    engine::Director::destroyInstance();
+    engine::GLProgramCache::destroyInstance();
+    engine::AudioEngine::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    engine::FileUtils::destroyInstance();
+    engine::JniBridge::clear();
+    engine::MessageBoxRecorder::clear();
+    engine::setLogSink(nullptr);
+
+    SetOutputMask(_output_mask);
+    engine::Animate3D::setTransitionTime(_transition_time);
+    *engine::Application::getInstance() = _application;
+}
+
+} // namespace testing_support

@@ -1,0 +1,39 @@
+// Starts every test of the test program from one process-wide state and puts that state back when
+// the test ends: the seeded random source, the fixed wall clock and time zone, the log filter and
+// sink, the engine's instances and the managers of the library and the game, none of them made yet.
+// A test may change any of it (set its own draws, clock or zone); nothing it leaves reaches the next.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/application.h"
+
+namespace testing_support
+{
+
+// What every test starts from: draws of engine::makeSeededRandom(kTestRandomSeed), a wall clock
+// standing at kTestWallClock (2025-03-14 12:00:00.25 UTC) and the time zone UTC.
+constexpr uint64_t kTestRandomSeed = 20250314;
+constexpr double kTestWallClock = 1741953600.25;
+constexpr int kTestTimeZoneOffset = 0;
+
+class FreshStateListener : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestProgramStart(const ::testing::UnitTest&) override;
+    void OnTestStart(const ::testing::TestInfo&) override;
+    void OnTestEnd(const ::testing::TestInfo&) override;
+    void OnTestProgramEnd(const ::testing::UnitTest&) override;
+
+private:
+    // Frees what tests made and restores what they changed, to the state found at program start.
+    void restore();
+
+    uint32_t _output_mask = 0;
+    float _transition_time = 0;
+    engine::Application _application;
+};
+
+} // namespace testing_support
