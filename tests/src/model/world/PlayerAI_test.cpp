@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/seams.h"
 #include "linux/AnimationRelay.h"
-#include "src/model/world/MovementFixture.h"
 #include "src/model/player/Item.h"
+#include "src/model/world/MovementFixture.h"
 
 namespace
 {
@@ -165,7 +166,9 @@ TEST_F(PlayerAITest, BagCleanupEndsTheStep)
     EXPECT_FALSE(_floor->isOpened());
     EXPECT_TRUE(_ai->orders.empty());
 
-    // Nothing left to clean: the next tick clears the floor.
+    // Nothing left to clean: the next tick clears the floor. Draws of 99 keep away the quest drop
+    // that a kill rolls one time in ten.
+    engine::setRandomSource([] { return 99u; });
     tick();
     EXPECT_EQ(take("C_UNIT_DEAD"), std::vector<std::string> { dead(monster) });
     EXPECT_EQ(bagTemplates(), std::vector<unsigned> { 130003 });
