@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs the tests; any
-# sanitizer finding fails the run.
+# sanitizer finding fails the run. Beside the one-process-per-test run of ctest, the whole suite runs
+# once more in one process in a shuffled order, so that a test leaning on another's leftovers fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash ./setup.sh
@@ -9,4 +10,21 @@ cmake --build build-test -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd build-test
-ctest --output-on-failure -j"$(nproc)"
+
+# VARIZERI_SHUFFLE_SEED replays an order (1 to 99999).
+seed="${VARIZERI_SHUFFLE_SEED:-$(((RANDOM * 32768 + RANDOM) % 99999 + 1))}"
+replay="tests/varizeri_tests --gtest_shuffle --gtest_random_seed=$seed"
+echo "shuffled run: $replay (in build-test)"
+./tests/varizeri_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >shuffled.log 2>&1 &
+shuffled=$!
+
+status=0
+ctest --output-on-failure -j"$(nproc)" || status=$?
+if wait "$shuffled"; then
+    echo "shuffled run with seed $seed passed"
+else
+    cat shuffled.log
+    echo "shuffled run with seed $seed FAILED; replay in build-test: $replay"
+    status=1
+fi
+exit "$status"
