@@ -373,24 +373,47 @@ unsigned char* Compiler::atom(int* flags)
     return ret;
 }
 
-// State of one match; kept per call so that expressions never share it.
+void ClearSlots(regexp* prog)
+{
+    for (int i = 0; i < NSUBEXP; ++i) {
+        prog->startp[i] = nullptr;
+        prog->endp[i] = nullptr;
+    }
+}
+
+// State of one match; kept per call so that expressions never share it. Every node visited and
+// every character a repeat takes costs one step; running out of steps or nesting too deep ends the
+// whole search with `failure` set.
 struct Matcher {
     regexp* prog;
     const char* input;
     const char* bol;
+    std::uint64_t stepsLeft;
+    int depth = 0;
+    const char* failure = nullptr;
 
     int match(unsigned char* scan);
+    int matchNodes(unsigned char* scan);
     std::size_t repeat(unsigned char* p);
     int attempt(const char* at);
+
+    bool spend(std::uint64_t steps)
+    {
+        if (failure)
+            return false;
+        if (steps > stepsLeft) {
+            failure = "match gave up: too many steps";
+            return false;
+        }
+        stepsLeft -= steps;
+        return true;
+    }
 };
 
 int Matcher::attempt(const char* at)
 {
     input = at;
-    for (int i = 0; i < NSUBEXP; ++i) {
-        prog->startp[i] = nullptr;
-        prog->endp[i] = nullptr;
-    }
+    ClearSlots(prog);
     if (match(prog->program + 1)) {
         prog->startp[0] = at;
         prog->endp[0] = input;
@@ -399,9 +422,26 @@ int Matcher::attempt(const char* at)
     return 0;
 }
 
+// One level of backtracking: every point that may have to be tried again recurses.
 int Matcher::match(unsigned char* scan)
 {
+    if (failure)
+        return 0;
+    if (depth >= kMaxMatchDepth) {
+        failure = "match gave up: backtracking too deep";
+        return 0;
+    }
+    ++depth;
+    int result = matchNodes(scan);
+    --depth;
+    return failure ? 0 : result;
+}
+
+int Matcher::matchNodes(unsigned char* scan)
+{
     while (scan) {
+        if (!spend(1))
+            return 0;
         unsigned char* nxt = nextNode(scan);
         unsigned char code = op(scan);
         switch (code) {
@@ -464,6 +504,8 @@ int Matcher::match(unsigned char* scan)
             const char* save = input;
             std::size_t count = repeat(operand(scan));
             while (count >= min) {
+                if (!spend(1))
+                    return 0;
                 if (nextChar == '\0' || *input == nextChar) {
                     if (match(nxt))
                         return 1;
@@ -532,7 +574,41 @@ std::size_t Matcher::repeat(unsigned char* p)
     }
     std::size_t count = std::size_t(scan - input);
     input = scan;
+    if (!spend(count))
+        return 0;
     return count;
+}
+
+// The leftmost start position that matches; stops at the first failure of the matcher.
+int Search(Matcher& m, const char* text)
+{
+    regexp* prog = m.prog;
+    if (prog->reganch)
+        return m.attempt(text);
+    const char* s = text;
+    if (prog->regstart != '\0') {
+        while ((s = std::strchr(s, prog->regstart)) != nullptr && !m.failure) {
+            if (m.attempt(s))
+                return 1;
+            ++s;
+        }
+        return 0;
+    }
+    do {
+        if (m.attempt(s))
+            return 1;
+    } while (!m.failure && *s++ != '\0');
+    return 0;
+}
+
+// The steps one regexec may take; see the header.
+std::uint64_t MatchStepBudget(std::size_t textLength, std::size_t programSize)
+{
+    const std::uint64_t cells = std::uint64_t(textLength) + 1;
+    const std::uint64_t limit = UINT64_MAX - kMatchBaseSteps;
+    if (programSize != 0 && cells > limit / programSize)
+        return UINT64_MAX;
+    return kMatchBaseSteps + cells * programSize;
 }
 
 } // namespace
@@ -582,14 +658,12 @@ regexp* regcomp(const char* pattern)
         return nullptr;
     }
 
-    for (int i = 0; i < NSUBEXP; ++i) {
-        r->startp[i] = nullptr;
-        r->endp[i] = nullptr;
-    }
+    ClearSlots(r);
     r->regstart = '\0';
     r->reganch = 0;
     r->regmust = nullptr;
     r->regmlen = 0;
+    r->regsize = int(sizing.size);
     unsigned char* scan = r->program + 1;
     if (op(nextNode(scan)) == END) {
         // One top-level branch: its first node may fix the first character or the anchor.
@@ -625,34 +699,20 @@ int regexec(regexp* prog, const char* text)
         regerror("corrupted regexp");
         return 0;
     }
-    if (prog->regmust) {
-        const char* s = text;
-        while ((s = std::strchr(s, prog->regmust[0])) != nullptr) {
-            if (std::strncmp(s, prog->regmust, std::size_t(prog->regmlen)) == 0)
-                break;
-            ++s;
-        }
-        if (!s)
-            return 0;
-    }
+    // The required literal is a whole operand, so it ends with its zero byte.
+    if (prog->regmust && !std::strstr(text, prog->regmust))
+        return 0;
 
-    Matcher m { prog, text, text };
-    if (prog->reganch)
-        return m.attempt(text);
-    const char* s = text;
-    if (prog->regstart != '\0') {
-        while ((s = std::strchr(s, prog->regstart)) != nullptr) {
-            if (m.attempt(s))
-                return 1;
-            ++s;
-        }
+    const std::size_t programSize = prog->regsize > 0 ? std::size_t(prog->regsize) : 0;
+    Matcher m { prog, text, text, MatchStepBudget(std::strlen(text), programSize) };
+    int found = Search(m, text);
+    if (m.failure) {
+        ClearSlots(prog);
+        regerror(m.failure);
+        OutputString(OUTPUT_ERROR, 12, "regexp: %s", m.failure);
         return 0;
     }
-    do {
-        if (m.attempt(s))
-            return 1;
-    } while (*s++ != '\0');
-    return 0;
+    return found;
 }
 
 bool regsub(const regexp* prog, const char* source, char* dest, std::size_t destSize)

@@ -5,11 +5,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace mylib
 {
 
 constexpr int NSUBEXP = 10;
+
+// Limits of one regexec, past which it logs the error and returns 0:
+// - steps (a node visited, a character taken by a repeat or given back): kMatchBaseSteps plus
+//   (text length + 1) x (program size in bytes), as many as trying every node at every start
+//   position. Literal alternations such as the banned-word filter's never reach it; nested repeats
+//   such as "(.+)*" cannot take exponential time, and a search whose work grows with the square of
+//   the text ("a.*b" over many "a" and no "b") gives up beyond about 3,000 bytes.
+// - backtracking depth: kMaxMatchDepth levels (under 0.5 MB of stack). Each pass through a
+//   repeated group or a "?" costs up to three, so "(ab)*" follows about 650 repeats.
+constexpr std::uint64_t kMatchBaseSteps = 10000000;
+constexpr int kMaxMatchDepth = 2000;
 
 // One block from regcomp: the slots of the last match, the matcher's hints, then the program.
 struct regexp {
@@ -19,6 +31,7 @@ struct regexp {
     char reganch;
     const char* regmust;
     int regmlen;
+    int regsize; // bytes of the program
     unsigned char* program;
 };
 

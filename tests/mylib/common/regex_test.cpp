@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
+
 namespace
 {
 
@@ -158,6 +160,70 @@ TEST(Regex, BadPatternsAndBlocksReportTheirError)
         "regexp(3): NULL argument to regexec\n"
         "regexp(3): corrupted regexp\n"
         "regexp(3): damaged regexp\n");
+}
+
+TEST(Regex, HostileSearchesGiveUpWithALoggedError)
+{
+    struct Case {
+        const char* name;
+        std::string pattern;
+        std::string text;
+        const char* message;
+    };
+    const std::string optional = [] {
+        std::string p;
+        for (int i = 0; i < 30; ++i)
+            p += "a?";
+        return p + std::string(30, 'a');
+    }();
+    const Case cases[] = {
+        { "nested repeats", "^(.+)*c$", std::string(26, 'a'), "too many steps" },
+        { "many wildcards", ".*a.*a.*a.*a.*a.*a.*a.*a.*b", "b" + std::string(3000, 'a'), "too many steps" },
+        { "optional atoms", optional, std::string(30, 'a'), "too many steps" },
+        { "a group repeated 100,000 times", "(a)*c", std::string(100000, 'a') + "c", "backtracking too deep" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegexPtr r(mylib::regcomp(c.pattern.c_str()));
+        ASSERT_TRUE(r);
+        engine::LogCapture log;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(mylib::regexec(r.get(), c.text.c_str()), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("regexp(3): match gave up: ") + c.message + "\n");
+        EXPECT_TRUE(log.contains(c.message));
+        EXPECT_EQ(group(r.get(), 0), "<unset>");
+    }
+}
+
+TEST(Regex, LongOrdinarySearchesStayWithinTheLimits)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        std::string text;
+        int pos;
+        int len;
+    };
+    const std::string runs(200000, 'a');
+    std::string pairs;
+    for (int i = 0; i < 600; ++i)
+        pairs += "ab";
+    const Case cases[] = {
+        { "a group repeated 600 times", "x(ab)+y", "x" + pairs + "y", 0, 1202 },
+        { "a long repeat", "x.*y", "x" + runs + "y", 0, 200002 },
+        { "a late literal", "ab+c", runs + "bbc", 199999, 4 },
+        { "a quadratic wildcard search", "a.*b", "b" + std::string(2000, 'a'), -1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pos = -1, len = 0;
+        testing::internal::CaptureStderr();
+        const int found = mylib::RegexFind(c.text.c_str(), c.pattern, &pos, &len);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(found, c.pos >= 0 ? 1 : 0);
+        EXPECT_EQ(pos, c.pos);
+        EXPECT_EQ(len, c.len);
+    }
 }
 
 TEST(Regex, SubstituteExpandsTheLastMatchWithinTheDestination)
