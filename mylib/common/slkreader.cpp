@@ -17,8 +17,6 @@ namespace
 constexpr std::size_t kValueTempSize = 64000;
 constexpr std::size_t kStringValueTempSize = 16384;
 constexpr int kNameColumns = 256;
-// Wider rows are taken as broken data rather than grown slot by slot.
-constexpr int32_t kMaxColumn = 16384;
 
 char g_szValueTemp[kValueTempSize];
 char g_szStringValueTemp[kStringValueTempSize];
@@ -200,9 +198,15 @@ bool CSlkReader::ReadFromString(const char* data, std::size_t size)
                     offsetOf(data, p));
                 break;
             }
-            if (malformed || (kind == 'X' && (number < 0 || number > kMaxColumn))) {
+            if (malformed) {
                 OutputString(OUTPUT_ERROR, 15, "CSlkReader: bad %c field at offset %ld, reading stopped", kind,
                     offsetOf(data, p));
+                break;
+            }
+            const int32_t limit = kind == 'X' ? kSlkMaxColumn : kSlkMaxRow;
+            if (number < 0 || number > limit) {
+                OutputString(OUTPUT_ERROR, 15, "CSlkReader: %c%d outside 0 to %d at offset %ld, reading stopped", kind,
+                    number, limit, offsetOf(data, p));
                 break;
             }
             if (kind == 'X')
@@ -345,14 +349,17 @@ int CSlkReader::GotoNextLine(int32_t row)
 
 int CSlkReader::GetFieldNumOfLine() const
 {
-    return _cur_line ? int(_cur_line->_fields.size()) : 0;
+    if (!_cur_line || _cur_line->_fields.empty())
+        return 0;
+    return int(_cur_line->_fields.rbegin()->first) + 1;
 }
 
 SField_tag* CSlkReader::GetFieldOfLine(int column) const
 {
-    if (!_cur_line || column < 0 || std::size_t(column) >= _cur_line->_fields.size())
+    if (!_cur_line)
         return nullptr;
-    return _cur_line->_fields[std::size_t(column)];
+    auto it = _cur_line->_fields.find(column);
+    return it == _cur_line->_fields.end() ? nullptr : it->second;
 }
 
 bool CSlkReader::GetIntField(int column, int32_t& out) const
@@ -491,9 +498,9 @@ int32_t CSlkReader::FindFirstLineByIntField(int column, int32_t value)
 {
     if (_max_line < 1)
         return -1;
-    // 64 bits, so that a last row of INT32_MAX still ends the walk.
-    for (int64_t row = 0; row <= _max_line; ++row) {
-        _cur_line = FindLine(int32_t(row), false);
+    // Rows are taken in ascending order from the index, so only rows that exist cost a step.
+    for (auto it = _line_index.lower_bound(0); it != _line_index.end() && it->first <= _max_line; ++it) {
+        _cur_line = it->second;
         const SField_tag* cell = GetFieldOfLine(column);
         if (!cell)
             continue;
@@ -510,8 +517,10 @@ int32_t CSlkReader::FindFirstLineByIntField(int column, int32_t value)
             break;
         }
         if (match)
-            return int32_t(row);
+            return it->first;
     }
+    // As after visiting every row up to the last: that row, when it exists, stays current.
+    _cur_line = FindLine(_max_line, false);
     return -1;
 }
 
@@ -529,10 +538,7 @@ void CSlkReader::OutDebugInfo() const
 
 void CSlkReader::OutDebugLine(const SLine_tag* line, FILE* file) const
 {
-    for (std::size_t column = 0; column < line->_fields.size(); ++column) {
-        const SField_tag* cell = line->_fields[column];
-        if (!cell)
-            continue;
+    for (const auto& [column, cell] : line->_fields) {
         std::fprintf(file, "(%d,%d)  :", int(column), line->_line_no);
         switch (cell->_type) {
         case SLK_FIELD_INT:
@@ -573,20 +579,18 @@ SLine_tag* CSlkReader::FindLine(int32_t row, bool create)
 void CSlkReader::SetValue(SLine_tag* line, int column, const SField_tag& cell)
 {
     MYLIB_CHECK_RETURN_VOID(line != nullptr);
-    MYLIB_CHECK_RETURN_VOID(column >= 0 && column <= kMaxColumn);
-    std::size_t slot = std::size_t(column);
-    if (line->_fields.size() <= slot)
-        line->_fields.resize(slot + 1, nullptr);
-    delete line->_fields[slot];
-    line->_fields[slot] = new SField_tag(cell);
+    MYLIB_CHECK_RETURN_VOID(column >= 0 && column <= kSlkMaxColumn);
+    SField_tag*& slot = line->_fields[column];
+    delete slot;
+    slot = new SField_tag(cell);
 }
 
 void CSlkReader::FreeLine(SLine_tag* line)
 {
     if (!line)
         return;
-    for (SField_tag* cell : line->_fields)
-        delete cell;
+    for (const auto& entry : line->_fields)
+        delete entry.second;
     line->_fields.clear();
 }
 
@@ -606,13 +610,10 @@ void CSlkReader::FreeAll()
 
 void CSlkReader::ClearBlankRow()
 {
-    auto blank = [](const SLine_tag* line) {
-        return std::all_of(line->_fields.begin(), line->_fields.end(), [](const SField_tag* f) { return !f; });
-    };
     std::vector<SLine_tag*> kept;
     kept.reserve(_lines.size());
     for (SLine_tag* line : _lines) {
-        if (!blank(line)) {
+        if (!line->_fields.empty()) {
             kept.push_back(line);
             continue;
         }

@@ -34,11 +34,18 @@ struct SField_tag {
     char* _string_value = nullptr;
 };
 
-// One row: its number and its cells by column number (slot 0 normally empty; null for no cell).
+// One row: its number and the cells it holds, by column number. Only stored cells take room, so a
+// row whose one cell sits in a far column costs no more than any other.
 struct SLine_tag {
     int32_t _line_no = 0;
-    std::vector<SField_tag*> _fields;
+    std::map<int32_t, SField_tag*> _fields;
 };
+
+// Row and column numbers beyond these (or below 0) are taken as broken data: reading stops there
+// with a logged error. Columns stop at the width of the widest sheet a spreadsheet program saves;
+// rows are kept and searched by the numbers that occur, so any 32-bit row number costs the same.
+constexpr int32_t kSlkMaxRow = INT32_MAX;
+constexpr int32_t kSlkMaxColumn = 16384;
 
 class CSlkReader
 {
@@ -59,6 +66,7 @@ public:
     int32_t GetMaxLine() const { return _max_line; }
     // The smallest row number above `row` that holds a line; -1 when there is none.
     int32_t NextLineAfter(int32_t row) const;
+    // The current row's highest column + 1; 0 without a current row.
     int GetFieldNumOfLine() const;
     SField_tag* GetFieldOfLine(int column) const;
 

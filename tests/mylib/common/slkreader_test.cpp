@@ -253,8 +253,11 @@ TEST_F(SlkReaderTest, MalformedDataIsLoggedAndTheRestKept)
         { "empty X stops", "C;Y1;X1;K1\r\nC;X;K2\r\nC;X3;K3\r\n", "empty X field", 1,
             { { 1, "int 1" }, { 3, "none" } } },
         { "empty Y at the end stops", "C;Y1;X1;K1\r\nC;Y", "empty Y field", 1, { { 1, "int 1" } } },
-        { "negative column stops", "C;Y1;X1;K1\r\nC;X-2;K2\r\n", "bad X field", 1, { { 1, "int 1" } } },
-        { "huge column stops", "C;Y1;X1;K1\r\nC;X2000000000;K2\r\n", "bad X field", 1, { { 1, "int 1" } } },
+        { "negative column stops", "C;Y1;X1;K1\r\nC;X-2;K2\r\n", "X-2 outside 0 to 16384", 1, { { 1, "int 1" } } },
+        { "huge column stops", "C;Y1;X1;K1\r\nC;X2000000000;K2\r\n", "X2000000000 outside 0 to 16384", 1,
+            { { 1, "int 1" } } },
+        { "last column kept", "C;Y1;X16384;K1\r\n", nullptr, 1, { { 16384, "int 1" } } },
+        { "negative row stops", "C;Y1;X1;K1\r\nC;Y-1;K2\r\n", "Y-1 outside 0 to 2147483647", 1, { { 1, "int 1" } } },
         { "row beyond 32 bits stops", "C;Y1;X1;K1\r\nC;Y99999999999;X1;K2\r\n", "bad Y field", 1, { { 1, "int 1" } } },
         { "cell before any row is dropped", "C;X1;K9\r\nC;Y1;X2;K1\r\n", "before any row", 1,
             { { 1, "none" }, { 2, "int 1" } } },
@@ -325,8 +328,55 @@ TEST_F(SlkReaderTest, SearchesByIntegerValue)
             EXPECT_EQ(value, c.value);
         }
     }
+    // A failed search by row leaves the last row current, as a walk up to it would.
+    int32_t last = 0;
+    ASSERT_EQ(reader.FindFirstLineByIntField(1, 8), -1);
+    EXPECT_TRUE(reader.GetIntField(1, last));
+    EXPECT_EQ(last, 102);
+
     CSlkReader empty;
     EXPECT_EQ(empty.FindFirstLineByIntField(1, 0), -1);
+}
+
+TEST_F(SlkReaderTest, SearchByRowTakesOnlyTheRowsThatExist)
+{
+    struct Case {
+        const char* name;
+        const char* data;
+        int32_t value;
+        int32_t row;
+    };
+    const Case cases[] = {
+        { "far bounds record", "C;Y1;X1;K3\r\nB;Y2147483647\r\n", 4, -1 },
+        { "last row", "C;Y1;X1;K3\r\nC;Y2147483647;X1;K4\r\n", 4, 2147483647 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture quiet;
+        CSlkReader reader;
+        ASSERT_TRUE(parse(reader, c.data));
+        EXPECT_EQ(reader.FindFirstLineByIntField(1, 3), 1);
+        EXPECT_EQ(reader.FindFirstLineByIntField(1, c.value), c.row);
+    }
+}
+
+// A column carried from one cell record to the next rows makes each row hold one cell, not a slot
+// for every column before it.
+TEST_F(SlkReaderTest, RowsHoldOnlyTheirCells)
+{
+    std::string data = "C;Y1;X16384;K1\r\n";
+    for (int row = 2; row <= 2000; ++row)
+        data += "C;Y" + std::to_string(row) + ";K" + std::to_string(row) + "\r\n";
+    CSlkReader reader;
+    ASSERT_TRUE(parse(reader, data));
+    for (int row : { 1, 2, 1999, 2000 }) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(reader.GotoNextLine(row), 0);
+        EXPECT_EQ(reader.FindLine(row, false)->_fields.size(), 1u);
+        EXPECT_EQ(reader.GetFieldNumOfLine(), 16385);
+        EXPECT_EQ(describe(reader.GetFieldOfLine(16384)), "int " + std::to_string(row));
+        EXPECT_EQ(reader.GetFieldOfLine(1), nullptr);
+    }
 }
 
 TEST_F(SlkReaderTest, DebugDumpAppendsToTheWritableFolder)
