@@ -252,18 +252,12 @@ void ReplaceString(std::string& s, const std::string& from, const std::string& t
 {
     if (from.empty())
         return;
-    if (to.find(from) != std::string::npos) {
-        // Restarting from the beginning would find the replacement again and never end.
-        std::size_t pos = 0;
-        while ((pos = s.find(from, pos)) != std::string::npos) {
-            s.replace(pos, from.size(), to);
-            pos += to.size();
-        }
-        return;
-    }
-    std::size_t pos;
-    while ((pos = s.find(from)) != std::string::npos)
+    // The search goes on after the inserted text, so a replacement never feeds the next search.
+    std::size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::string::npos) {
         s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
 }
 
 std::string GetDirectoryWithPath(const std::string& path)

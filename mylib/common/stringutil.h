@@ -45,8 +45,8 @@ std::vector<float> SplitFloat(const char* s, char separator);
 
 // The text limited to maxWidth display columns, ending in "..." when it had to be cut.
 std::string CutString(const std::string& s, int maxWidth);
-// Replaces from by to until from no longer occurs, each search from the start of the text. When
-// to contains from, every occurrence of the original text is replaced once, left to right.
+// Replaces every occurrence of from by to, left to right, each search going on after the text just
+// inserted: occurrences that a replacement forms with the text around it stay as they are.
 void ReplaceString(std::string& s, const std::string& from, const std::string& to);
 // The path up to and including its last '/', or "" when it has none.
 std::string GetDirectoryWithPath(const std::string& path);

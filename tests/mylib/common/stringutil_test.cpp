@@ -248,7 +248,9 @@ TEST(StringUtil, ReplaceStringEnds)
         { "every occurrence", "a<p1>b<p1>", "<p1>", "7", "a7b7" },
         { "empty pattern", "abc", "", "x", "abc" },
         { "absent", "abc", "zz", "x", "abc" },
-        { "searches restart from the start", "aabb", "ab", "", "" },
+        { "an occurrence formed by a deletion stays", "aabb", "ab", "", "ab" },
+        { "an occurrence formed by an insertion stays", std::string(30, 'a') + "b", "ab", "bba",
+            std::string(29, 'a') + "bba" },
         { "replacement contains the pattern", "xax", "a", "aa", "xaax" },
         { "replacement contains the pattern twice", "aa", "a", "bab", "babbab" },
     };
