@@ -373,6 +373,20 @@ unsigned char* Compiler::atom(int* flags)
     return ret;
 }
 
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
+
+// The steps a search may take beyond kMatchBaseSteps: (text length + 1) x (program size).
+std::uint64_t GrowingSteps(std::size_t textLength, std::size_t programSize)
+{
+    const std::uint64_t cells = std::uint64_t(textLength) + 1;
+    if (programSize != 0 && cells > UINT64_MAX / programSize)
+        return UINT64_MAX;
+    return cells * programSize;
+}
+
 void ClearSlots(regexp* prog)
 {
     for (int i = 0; i < NSUBEXP; ++i) {
@@ -388,7 +402,11 @@ struct Matcher {
     regexp* prog;
     const char* input;
     const char* bol;
-    std::uint64_t stepsLeft;
+    std::uint64_t stepsLeft = kMatchBaseSteps;
+    // The share that grows with the text is granted when the fixed one runs out, so that most
+    // searches never measure their text.
+    std::size_t programSize = 0;
+    bool granted = false;
     int depth = 0;
     const char* failure = nullptr;
 
@@ -401,6 +419,10 @@ struct Matcher {
     {
         if (failure)
             return false;
+        if (steps > stepsLeft && !granted) {
+            granted = true;
+            stepsLeft = SaturatingAdd(stepsLeft, GrowingSteps(std::strlen(bol), programSize));
+        }
         if (steps > stepsLeft) {
             failure = "match gave up: too many steps";
             return false;
@@ -601,16 +623,6 @@ int Search(Matcher& m, const char* text)
     return 0;
 }
 
-// The steps one regexec may take; see the header.
-std::uint64_t MatchStepBudget(std::size_t textLength, std::size_t programSize)
-{
-    const std::uint64_t cells = std::uint64_t(textLength) + 1;
-    const std::uint64_t limit = UINT64_MAX - kMatchBaseSteps;
-    if (programSize != 0 && cells > limit / programSize)
-        return UINT64_MAX;
-    return kMatchBaseSteps + cells * programSize;
-}
-
 } // namespace
 
 void regerror(const char* message)
@@ -703,8 +715,8 @@ int regexec(regexp* prog, const char* text)
     if (prog->regmust && !std::strstr(text, prog->regmust))
         return 0;
 
-    const std::size_t programSize = prog->regsize > 0 ? std::size_t(prog->regsize) : 0;
-    Matcher m { prog, text, text, MatchStepBudget(std::strlen(text), programSize) };
+    Matcher m { prog, text, text };
+    m.programSize = prog->regsize > 0 ? std::size_t(prog->regsize) : 0;
     int found = Search(m, text);
     if (m.failure) {
         ClearSlots(prog);

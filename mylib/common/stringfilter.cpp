@@ -1,5 +1,6 @@
 #include "mylib/common/stringfilter.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "mylib/common/output.h"
@@ -151,16 +152,27 @@ void StringFilter::Filter(const char* source, char* output, int capacity) const
     }
     std::memmove(output, source, length + 1);
 
+    // Each group is compiled once per call and its matches masked in one pass: the text after a
+    // "*" is the text after the match, so the masked part is written behind the searched one.
     for (const std::string& group : _groups) {
         if (group.empty())
             continue;
-        std::size_t scan = 0;
-        while (output[scan] != '\0') {
-            int pos = 0;
-            int len = 0;
-            if (!mylib::RegexReplace(output + scan, room - scan, group.c_str(), "*", &pos, &len))
+        mylib::regexp* program = mylib::regcomp(group.c_str());
+        if (!program)
+            continue;
+        std::size_t read = 0;
+        std::size_t write = 0;
+        while (output[read] != '\0' && mylib::regexec(program, output + read)) {
+            const std::size_t at = std::size_t(program->startp[0] - (output + read));
+            const std::size_t matched = std::size_t(program->endp[0] - program->startp[0]);
+            if (matched == 0)
                 break;
-            scan += std::size_t(pos) + std::size_t(len);
+            std::memmove(output + write, output + read, at);
+            write += at;
+            output[write++] = '*';
+            read += at + matched;
         }
+        std::memmove(output + write, output + read, std::strlen(output + read) + 1);
+        std::free(program);
     }
 }

@@ -91,16 +91,20 @@ TEST(StringFilterTest, KeywordsBeyondOneGroupAreFound)
 }
 
 // A full group searched over a long text takes more steps than the matcher's fixed allowance; the
-// allowance that grows with the text and the pattern must still carry it.
+// allowance that grows with the text and the pattern must still carry it. A text made of keywords
+// is masked in one pass.
 TEST(StringFilterTest, FullGroupOverALongText)
 {
     StringFilter filter;
     for (int i = 0; i < 500; ++i)
         filter.AddKeyword(("w" + std::to_string(i) + "x").c_str());
-    const std::string text = std::string(24000, 'y') + "w499x" + std::string(100, 'w') + "w0x";
+    std::string keywords;
+    for (int i = 0; i < 5000; ++i)
+        keywords += "w" + std::to_string(i % 500) + "x";
+    const std::string text = std::string(24000, 'y') + "w499x" + std::string(100, 'w') + "w0x" + keywords;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(filter.FindKeyword(text.c_str()));
-    EXPECT_EQ(Masked(filter, text), std::string(24000, 'y') + "*" + std::string(100, 'w') + "*");
+    EXPECT_EQ(Masked(filter, text), std::string(24000, 'y') + "*" + std::string(100, 'w') + std::string(5001, '*'));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
