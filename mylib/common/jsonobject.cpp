@@ -4,7 +4,9 @@
 #include <json-c/json.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -50,6 +52,207 @@ engine::Ref* ConvertValue(json_object* value)
         break;
     }
     return nullptr;
+}
+
+bool IsJsonBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The position after a comment ("/* ... */" or "// ..." to the line end) that starts at i; i itself
+// when none starts there.
+std::size_t SkipComment(const char* text, std::size_t length, std::size_t i)
+{
+    if (i + 1 >= length || text[i] != '/')
+        return i;
+    const char* rest = text + i + 2;
+    const std::size_t restLength = length - i - 2;
+    if (text[i + 1] == '*') {
+        const void* close = ::memmem(rest, restLength, "*/", 2);
+        return close ? std::size_t(static_cast<const char*>(close) - text) + 2 : length;
+    }
+    if (text[i + 1] == '/') {
+        const void* lineEnd = std::memchr(rest, '\n', restLength);
+        return lineEnd ? std::size_t(static_cast<const char*>(lineEnd) - text) + 1 : length;
+    }
+    return i;
+}
+
+// json-c keeps object keys as C strings: a key holding the escape \u0000 would be cut there and
+// could fall together with another key, so such a text is refused. Only the part of the text that
+// the tokener accepted is read, so its strings and comments are well formed.
+bool KeyHoldsZeroByte(const char* text, std::size_t length)
+{
+    static const char kZero[] = "\\u0000";
+    const std::size_t zeroLength = sizeof kZero - 1;
+    if (!::memmem(text, length, kZero, zeroLength))
+        return false;
+    std::size_t i = 0;
+    while (i < length) {
+        const std::size_t afterComment = SkipComment(text, length, i);
+        if (afterComment != i) {
+            i = afterComment;
+            continue;
+        }
+        const char quote = text[i++];
+        if (quote != '"' && quote != '\'')
+            continue;
+        bool zero = false;
+        while (i < length && text[i] != quote) {
+            if (text[i] != '\\') {
+                ++i;
+                continue;
+            }
+            zero = zero || (length - i >= zeroLength && std::memcmp(text + i, kZero, zeroLength) == 0);
+            i += 2;
+        }
+        ++i;
+        if (!zero)
+            continue;
+        // The string is a key when a colon follows it.
+        std::size_t next = i;
+        for (;;) {
+            while (next < length && IsJsonBlank(text[next]))
+                ++next;
+            const std::size_t afterNext = SkipComment(text, length, next);
+            if (afterNext == next)
+                break;
+            next = afterNext;
+        }
+        if (next < length && text[next] == ':')
+            return true;
+    }
+    return false;
+}
+
+// A string in json-c's escaping: the named escapes, "\/" for a slash, \u00XX for other control
+// bytes; every other byte as it is.
+void AppendString(std::string& out, const char* text, std::size_t length)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const char* named = nullptr;
+        switch (c) {
+        case '\b':
+            named = "\\b";
+            break;
+        case '\n':
+            named = "\\n";
+            break;
+        case '\r':
+            named = "\\r";
+            break;
+        case '\t':
+            named = "\\t";
+            break;
+        case '\f':
+            named = "\\f";
+            break;
+        case '"':
+            named = "\\\"";
+            break;
+        case '\\':
+            named = "\\\\";
+            break;
+        case '/':
+            named = "\\/";
+            break;
+        default:
+            if (c >= ' ')
+                continue;
+        }
+        out.append(text + start, i - start);
+        if (named) {
+            out += named;
+        } else {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+        start = i + 1;
+    }
+    out.append(text + start, length - start);
+    out += '"';
+}
+
+// The value itself, never the text it was parsed from (which may be "01.5" or "1."): "%.17g", with
+// ".0" after an integral value so that it reads back as a double. JSON has no NaN or infinity;
+// those print as null.
+void AppendDouble(std::string& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[32];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    bool integral = true;
+    for (int i = 0; i < length; ++i) {
+        if (buffer[i] == ',')
+            buffer[i] = '.';
+        if (buffer[i] == '.' || buffer[i] == 'e')
+            integral = false;
+    }
+    out.append(buffer, std::size_t(length));
+    if (integral)
+        out += ".0";
+}
+
+void AppendJson(std::string& out, json_object* value)
+{
+    char buffer[32];
+    switch (json_object_get_type(value)) {
+    case json_type_null:
+        out += "null";
+        break;
+    case json_type_boolean:
+        out += json_object_get_boolean(value) ? "true" : "false";
+        break;
+    case json_type_int: {
+        // Above the signed range json-c holds the number unsigned.
+        const int64_t number = json_object_get_int64(value);
+        const std::to_chars_result printed = number == INT64_MAX
+            ? std::to_chars(buffer, buffer + sizeof buffer, json_object_get_uint64(value))
+            : std::to_chars(buffer, buffer + sizeof buffer, number);
+        out.append(buffer, printed.ptr);
+        break;
+    }
+    case json_type_double:
+        AppendDouble(out, json_object_get_double(value));
+        break;
+    case json_type_string:
+        AppendString(out, json_object_get_string(value), std::size_t(json_object_get_string_len(value)));
+        break;
+    case json_type_array: {
+        out += '[';
+        const std::size_t count = json_object_array_length(value);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                out += ',';
+            AppendJson(out, json_object_array_get_idx(value, i));
+        }
+        out += ']';
+        break;
+    }
+    case json_type_object: {
+        out += '{';
+        json_object_iterator it = json_object_iter_begin(value);
+        const json_object_iterator end = json_object_iter_end(value);
+        for (bool first = true; !json_object_iter_equal(&it, &end); json_object_iter_next(&it), first = false) {
+            if (!first)
+                out += ',';
+            const char* key = json_object_iter_peek_name(&it);
+            AppendString(out, key, std::strlen(key));
+            out += ':';
+            AppendJson(out, json_object_iter_peek_value(&it));
+        }
+        out += '}';
+        break;
+    }
+    }
 }
 
 // Writes the text beside the target first and renames it over the target only when every step succeeded; on failure the
@@ -102,7 +305,21 @@ int JsonObject::parseJson(const char* text, int length)
     MYLIB_CHECK_RETURN(_tokener, -1);
 
     _json = json_tokener_parse_ex(_tokener, text, length);
-    const json_tokener_error error = json_tokener_get_error(_tokener);
+    json_tokener_error error = json_tokener_get_error(_tokener);
+    std::size_t consumed = json_tokener_get_parse_end(_tokener);
+    if (error == json_tokener_continue) {
+        // The tokener cannot know that the text ends here: a lone number or word at the end of a
+        // text is complete only once a zero byte follows it.
+        _json = json_tokener_parse_ex(_tokener, "", 1);
+        if (json_tokener_get_error(_tokener) == json_tokener_success) {
+            error = json_tokener_success;
+            consumed = std::size_t(length);
+        } else {
+            _json = nullptr;
+        }
+    }
+    if (error == json_tokener_success && KeyHoldsZeroByte(text, consumed))
+        error = json_tokener_error_parse_object_key_name;
     if (error == json_tokener_success)
         return 0;
     if (_json) {
@@ -344,12 +561,12 @@ void JsonObject::reset()
 
 std::string JsonObject::generateJsonString() const
 {
-    if (!_json)
-        return std::string();
-    std::size_t length = 0;
-    const char* text
-        = json_object_to_json_string_length(_json, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOZERO, &length);
-    return text ? std::string(text, length) : std::string();
+    std::string text;
+    if (_json) {
+        text.reserve(256);
+        AppendJson(text, _json);
+    }
+    return text;
 }
 
 bool JsonObject::saveToFile(const char* path) const

@@ -19,8 +19,9 @@ public:
     JsonObject() = default;
     ~JsonObject() override;
 
-    // 0 on success, otherwise json-c's tokener error (1 when the text ended too early). A negative length means the
-    // text runs to its zero byte.
+    // Reads the first value of the text. 0 on success, otherwise json-c's tokener error (1 when the text ended too
+    // early; 9 for an object key holding \u0000, which json-c would cut short). A negative length means the text
+    // runs to its zero byte.
     int parseJson(const char* text, int length);
     // A new engine object owned by the caller, or null when the parse fails.
     engine::Ref* parseJsonAsObject(const char* text, int length);
@@ -55,7 +56,9 @@ public:
 
     void reset();
 
-    // Compact one-line JSON; an empty text for an empty document.
+    // Compact one-line JSON in json-c's escaping, always valid: numbers are printed from their
+    // values, doubles as "%.17g" (1.0 for an integral one) and a double that is not finite as null.
+    // An empty text for an empty document.
     std::string generateJsonString() const;
     // Replaces the file at the path as given through a temporary file beside it, so that a failed write leaves the
     // previous file whole.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <json-c/json.h>
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -184,6 +186,19 @@ TEST_F(JsonObjectTest, ParseResults)
         { "length shorter than the text", "{\"a\":1}", 4, 1, "" },
         { "zero byte inside", std::string("{\"a\":\0}", 7), -1, 3, "" },
         { "deep nesting", std::string(200, '[') + std::string(200, ']'), -1, 2, "" },
+        { "lone number", "12", -1, 0, "12" },
+        { "lone word", "true", -1, 0, "true" },
+        { "lone null", "null", -1, 0, "" },
+        { "lone number cut by the length", "1234", 2, 0, "12" },
+        { "cut word", "tru", -1, 1, "" },
+        { "lone minus", "-", -1, 1, "" },
+        { "keys apart only after a zero byte", "{\"a\\u0000b\":1,\"a\\u0000c\":2}", -1, 9, "" },
+        { "single-quoted key with a zero byte", "{'a\\u0000\"':1}", -1, 9, "" },
+        { "key with a zero byte behind a comment", "{\"a\\u0000\" /* : */ : 1}", -1, 9, "" },
+        { "value with a zero byte", "{\"k\":\"a\\u0000b\"}", -1, 0, "{\"k\":\"a\\u0000b\"}" },
+        { "escaped backslash before u0000", "{\"a\\\\u0000\":1}", -1, 0, "{\"a\\\\u0000\":1}" },
+        { "zero escape in a comment", "{/* \"\\u0000\": */\"a\":1}", -1, 0, "{\"a\":1}" },
+        { "zero escape after the first value", "[1] {\"\\u0000\":1}", -1, 0, "[1]" },
     };
     JsonObject doc;
     for (const Case& c : cases) {
@@ -194,6 +209,62 @@ TEST_F(JsonObjectTest, ParseResults)
         EXPECT_EQ(doc.generateJsonString(), c.printed);
         doc.reset();
     }
+}
+
+// Generated text is valid JSON and reads back to itself, whatever number forms the source used.
+TEST_F(JsonObjectTest, NumbersPrintFromTheirValues)
+{
+    struct Case {
+        const char* text;
+        const char* printed;
+    };
+    const Case cases[] = {
+        { "[01.5]", "[1.5]" },
+        { "[-.5]", "[-0.5]" },
+        { "[1.]", "[1.0]" },
+        { "[123e+]", "[123.0]" },
+        { "[1.0e5]", "[100000.0]" },
+        { "[1e300]", "[1.0000000000000001e+300]" },
+        { "[0.1]", "[0.10000000000000001]" },
+        { "[-0.0]", "[-0.0]" },
+        { "[NaN]", "[null]" },
+        { "[1e400]", "[null]" },
+        { "[-Infinity]", "[null]" },
+        { "[01]", "[1]" },
+        { "[99999999999999999999]", "[18446744073709551615]" },
+        { "[-99999999999999999999]", "[-9223372036854775808]" },
+        { "-.5", "-0.5" },
+    };
+    JsonObject doc;
+    JsonObject again;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(doc.parseJson(c.text, -1), 0);
+        const std::string printed = doc.generateJsonString();
+        EXPECT_EQ(printed, c.printed);
+        ASSERT_EQ(again.parseJson(printed.c_str(), int(printed.size())), 0);
+        EXPECT_EQ(again.generateJsonString(), printed);
+    }
+
+    JsonObject built;
+    built.setDictDouble("big", 1e300);
+    built.setDictDouble("nan", std::nan(""));
+    built.setDictDouble("two", 2.0);
+    EXPECT_EQ(built.generateJsonString(), "{\"big\":1.0000000000000001e+300,\"nan\":null,\"two\":2.0}");
+}
+
+// Strings and keys keep json-c's escaping, byte for byte.
+TEST_F(JsonObjectTest, StringsEscapeAsJsonCDoes)
+{
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        every += char(c);
+    JsonObject doc;
+    doc.setDictString(every.c_str(), every.c_str());
+    json_object* reference = json_object_new_object();
+    json_object_object_add(reference, every.c_str(), json_object_new_string(every.c_str()));
+    EXPECT_EQ(doc.generateJsonString(), json_object_to_json_string_ext(reference, JSON_C_TO_STRING_PLAIN));
+    json_object_put(reference);
 }
 
 TEST_F(JsonObjectTest, ParseFailureLogsTheTextWhenShort)
