@@ -566,6 +566,9 @@ std::string JsonObject::generateJsonString() const
         text.reserve(256);
         AppendJson(text, _json);
     }
+    // A JSON null read as a root leaves the document empty; a root that prints as null is the same.
+    if (text == "null")
+        text.clear();
     return text;
 }
 

@@ -58,7 +58,7 @@ public:
 
     // Compact one-line JSON in json-c's escaping, always valid: numbers are printed from their
     // values, doubles as "%.17g" (1.0 for an integral one) and a double that is not finite as null.
-    // An empty text for an empty document.
+    // An empty text for an empty document or a root that would print as null.
     std::string generateJsonString() const;
     // Replaces the file at the path as given through a temporary file beside it, so that a failed write leaves the
     // previous file whole.

@@ -234,6 +234,7 @@ TEST_F(JsonObjectTest, NumbersPrintFromTheirValues)
         { "[99999999999999999999]", "[18446744073709551615]" },
         { "[-99999999999999999999]", "[-9223372036854775808]" },
         { "-.5", "-0.5" },
+        { "NaN", "" },
     };
     JsonObject doc;
     JsonObject again;
@@ -242,6 +243,8 @@ TEST_F(JsonObjectTest, NumbersPrintFromTheirValues)
         ASSERT_EQ(doc.parseJson(c.text, -1), 0);
         const std::string printed = doc.generateJsonString();
         EXPECT_EQ(printed, c.printed);
+        if (printed.empty())
+            continue;
         ASSERT_EQ(again.parseJson(printed.c_str(), int(printed.size())), 0);
         EXPECT_EQ(again.generateJsonString(), printed);
     }
