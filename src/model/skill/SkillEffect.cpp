@@ -165,11 +165,10 @@ void SkillFreeEffect::afterRecoverCalculation(Unit* unit, DamageMode mode, UnitA
 
 bool SkillFreeEffect::onAttachingToUnit(Unit* unit)
 {
-    // The replacement runs even when the callback then refuses this effect.
-    const bool accepted = SkillEffect::onAttachingToUnit(unit);
-    if (_attaching_call)
-        return _attaching_call(unit);
-    return accepted;
+    // Asked first: an effect the callback refuses must not take the place of the unit's buff.
+    if (_attaching_call && !_attaching_call(unit))
+        return false;
+    return SkillEffect::onAttachingToUnit(unit);
 }
 
 void SkillFreeEffect::onAttachedToUnit(Unit* unit)
@@ -317,8 +316,12 @@ void SkillShortEffect::onAttachedToUnit(Unit* unit)
         unit->retain();
     engine::safeRelease(_unit);
     _unit = unit;
-    if (_unit && _sub_effect)
+    if (_unit && _sub_effect) {
         _unit->addSkillBuff(_sub_effect, false);
+        // A refused sub-effect is let go: the wrapper then sits out its time as no buff or debuff.
+        if (!_sub_effect->getAttached())
+            engine::safeRelease(_sub_effect);
+    }
     if (!_timer)
         _timer = new MyTimer(true);
     _timer->initWithDelayOneShot(_duration, [this] {

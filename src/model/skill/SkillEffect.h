@@ -51,7 +51,8 @@ private:
 };
 
 // Every hook calls its callback when one is set and does nothing otherwise (the attaching hook
-// then answers true). The floor and tile hooks do not pass their arguments on.
+// then answers true). The attaching callback is asked before the buff-id replacement, so a refused
+// effect replaces nothing. The floor and tile hooks do not pass their arguments on.
 class SkillFreeEffect : public SkillEffect
 {
 public:
@@ -176,8 +177,9 @@ private:
 };
 
 // Attaches its sub-effect to the unit for a duration and takes itself off at the end; removing it
-// early detaches the sub-effect at once. The sub-effect is let go at the first detach, so a spent
-// wrapper attached again only runs its timer. Buff, debuff and control answers are the sub-effect's.
+// early detaches the sub-effect at once. The sub-effect is let go at the first detach, or at once
+// when the unit refuses it, so a spent wrapper only runs its timer. Buff, debuff and control answers
+// are the sub-effect's while the wrapper still has it.
 class SkillShortEffect : public SkillEffect
 {
 public:

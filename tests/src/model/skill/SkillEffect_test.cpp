@@ -230,7 +230,7 @@ TEST_F(SkillWrapperTest, RemovingATimedWrapperEarlyDetachesItsSubEffectAtOnce)
     sub->release();
 }
 
-TEST_F(SkillWrapperTest, TimedWrapperOfADebuffRollsTwiceAndStaysWhenItsSubEffectIsResisted)
+TEST_F(SkillWrapperTest, TimedWrapperOfADebuffRollsTwiceAndStaysAsNoDebuffWhenItsSubEffectIsResisted)
 {
     std::vector<uint32_t> draws = { 99, 10 }; // the wrapper passes, the sub-effect is resisted
     int drawn = 0;
@@ -247,7 +247,9 @@ TEST_F(SkillWrapperTest, TimedWrapperOfADebuffRollsTwiceAndStaysWhenItsSubEffect
     EXPECT_TRUE(holds(wrapper));
     EXPECT_FALSE(holds(sub));
     EXPECT_TRUE(_log.empty());
-    EXPECT_TRUE(wrapper->isDebuff());
+    // Nothing of the refused debuff is on the unit, so the wrapper no longer counts as one.
+    EXPECT_FALSE(wrapper->isDebuff());
+    EXPECT_FALSE(_unit->hasDebuff());
     frames(4);
     EXPECT_FALSE(holds(wrapper));
     EXPECT_TRUE(_log.empty());
@@ -282,7 +284,7 @@ TEST_F(SkillWrapperTest, ANewTimedWrapperOfTheSameBuffIDEndsTheOlderOne)
         e->release();
 }
 
-TEST_F(SkillWrapperTest, FreeEffectCallsItsCallbacksAndReplacesEvenWhenItRefuses)
+TEST_F(SkillWrapperTest, FreeEffectCallsItsCallbacksAndReplacesOnlyWhenItIsAccepted)
 {
     auto* bare = new SkillFreeEffect();
     _unit->addSkillBuff(bare, false);
@@ -317,6 +319,13 @@ TEST_F(SkillWrapperTest, FreeEffectCallsItsCallbacksAndReplacesEvenWhenItRefuses
     });
     _unit->addSkillBuff(free, false);
     EXPECT_FALSE(holds(free));
+    // Refused: the buff it would have replaced stays.
+    EXPECT_TRUE(holds(older));
+    auto* accepted = new SkillFreeEffect();
+    accepted->setBuffID(4);
+    accepted->setAttachingCall([](Unit*) { return true; });
+    _unit->addSkillBuff(accepted, false);
+    EXPECT_TRUE(holds(accepted));
     EXPECT_FALSE(holds(older));
     free->onTriggered();
     free->update(0.5f);
@@ -329,7 +338,8 @@ TEST_F(SkillWrapperTest, FreeEffectCallsItsCallbacksAndReplacesEvenWhenItRefuses
     EXPECT_TRUE(protect);
     EXPECT_EQ(9, hit.damage[1]);
     EXPECT_EQ(37, amount);
-    for (SkillEffect* e : { static_cast<SkillEffect*>(bare), older, static_cast<SkillEffect*>(free) })
+    for (SkillEffect* e : { static_cast<SkillEffect*>(bare), older, static_cast<SkillEffect*>(free),
+             static_cast<SkillEffect*>(accepted) })
         e->release();
 }
 
