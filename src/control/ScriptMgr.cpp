@@ -14,6 +14,8 @@
 #include "mylib/common/tools.h"
 #include "mylib/wrap/luautils.h"
 #include "src/control/GameController.h"
+#include "src/model/skill/SkillTemplate.h"
+#include "src/model/world/Entity.h"
 #include "src/model/world/Hero.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Unit.h"
@@ -403,6 +405,167 @@ unsigned ScriptMgr::calDropID(const ProbabilitySet<unsigned>& set, int luck, int
     return unsigned(id);
 }
 
+// ---- skill callbacks --------------------------------------------------------------------------
+
+ScriptMgr::EntryReach ScriptMgr::pushEntry(const char* table, lua_Integer key, const char* name)
+{
+    if (!pushGlobal(_ls, table))
+        return EntryReach::FAILED;
+    if (!lua_istable(_ls, -1))
+        return EntryReach::NO_TABLE;
+    lua_rawgeti(_ls, -1, key);
+    if (!lua_istable(_ls, -1))
+        return EntryReach::MISSING;
+    if (!succeeded(_ls, LuaUtils::getField(_ls, -1, name)))
+        return EntryReach::FAILED;
+    return lua_isfunction(_ls, -1) ? EntryReach::FOUND : EntryReach::MISSING;
+}
+
+std::string ScriptMgr::getSkillDescription(unsigned skillID, int level)
+{
+    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
+    if (!temp)
+        return std::string();
+    const std::string& raw = temp->getRawDescription();
+    if (!_ls)
+        return raw;
+    StackGuard guard(_ls);
+    if (pushEntry("g_skills", lua_Integer(skillID), "description") != EntryReach::FOUND)
+        return raw;
+    lua_pushinteger(_ls, lua_Integer(level) - 1);
+    if (!protectedCall(_ls, 1, 1) || !lua_istable(_ls, -1))
+        return raw;
+    const int values = lua_gettop(_ls);
+    return ParseString(raw, [this, values](const std::string& name, std::string& out) {
+        out = "<" + name + ">";
+        if (!succeeded(_ls, LuaUtils::getField(_ls, values, name.c_str())))
+            return true;
+        const int type = lua_type(_ls, -1);
+        if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(_ls, -1, &length);
+            out.assign(text, length);
+        }
+        lua_pop(_ls, 1);
+        return true;
+    });
+}
+
+int ScriptMgr::skillCondition(unsigned skillID, Unit* caster, Unit* target)
+{
+    if (!_ls)
+        return 2;
+    StackGuard guard(_ls);
+    const EntryReach reach = pushEntry("g_skills", lua_Integer(skillID), "condition");
+    if (reach == EntryReach::NO_TABLE)
+        return 2;
+    if (reach != EntryReach::FOUND)
+        return 0;
+    pushUnit(caster);
+    pushUnit(target);
+    if (!protectedCall(_ls, 2, 1) || !lua_isinteger(_ls, -1))
+        return 0;
+    const lua_Integer code = lua_tointeger(_ls, -1);
+    return int(std::clamp<lua_Integer>(code, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+SkillUseList ScriptMgr::skillUse(unsigned skillID, int level, Unit* caster, Unit* target)
+{
+    SkillUseList steps;
+    if (!_ls)
+        return steps;
+    StackGuard guard(_ls);
+    if (pushEntry("g_skills", lua_Integer(skillID), "use") != EntryReach::FOUND)
+        return steps;
+    pushUnit(caster);
+    pushUnit(target);
+    lua_pushinteger(_ls, lua_Integer(level) - 1);
+    if (!protectedCall(_ls, 3, 1) || lua_isnil(_ls, -1))
+        return steps;
+    const int list = lua_gettop(_ls);
+    if (!lua_istable(_ls, list)) {
+        OutputString(
+            OUTPUT_ERROR, 10, "skill %u: use answered a %s, not a list of steps", skillID, luaL_typename(_ls, list));
+        return steps;
+    }
+    for (lua_Integer index = 1;; ++index) {
+        const int type = lua_rawgeti(_ls, list, index);
+        if (type == LUA_TNIL)
+            break;
+        if (type != LUA_TTABLE) {
+            OutputString(OUTPUT_ERROR, 10,
+                "skill %u: use step %lld is a %s, not a table; the steps from it on are dropped", skillID,
+                static_cast<long long>(index), luaL_typename(_ls, -1));
+            break;
+        }
+        if (steps.size() == SKILL_USE_STEP_LIMIT) {
+            OutputString(OUTPUT_ERROR, 10, "skill %u: use has more than %zu steps; the steps from %lld on are dropped",
+                skillID, SKILL_USE_STEP_LIMIT, static_cast<long long>(index));
+            break;
+        }
+        steps.push_back(readUseStep(skillID, index));
+        lua_pop(_ls, 1);
+    }
+    return steps;
+}
+
+SkillUseEntry ScriptMgr::readUseStep(unsigned skillID, lua_Integer index)
+{
+    SkillUseEntry step;
+    const int table = lua_gettop(_ls);
+    lua_pushnil(_ls);
+    while (lua_next(_ls, table) != 0) {
+        std::string name;
+        const int keyType = lua_type(_ls, -2);
+        if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER) {
+            // A copy: converting a number key in place would break the traversal.
+            lua_pushvalue(_ls, -2);
+            std::size_t length = 0;
+            const char* text = lua_tolstring(_ls, -1, &length);
+            name.assign(text, length);
+            lua_pop(_ls, 1);
+        }
+        const int valueType = lua_type(_ls, -1);
+        if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER) {
+            OutputString(OUTPUT_WARNING, 10, "skill %u: use step %lld has a %s key; it is left out", skillID,
+                static_cast<long long>(index), luaL_typename(_ls, -2));
+        } else if (valueType == LUA_TNUMBER) {
+            step.set(name,
+                lua_isinteger(_ls, -1) ? SkillUseValue::integer(lua_tointeger(_ls, -1))
+                                       : SkillUseValue::number(lua_tonumber(_ls, -1)));
+        } else if (valueType == LUA_TBOOLEAN) {
+            step.set(name, SkillUseValue::boolean(lua_toboolean(_ls, -1) != 0));
+        } else if (valueType == LUA_TSTRING) {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(_ls, -1, &length);
+            step.set(name, SkillUseValue::text(std::string(text, length)));
+        } else {
+            OutputString(OUTPUT_WARNING, 10, "skill %u: use step %lld: '%s' is a %s; it is left out", skillID,
+                static_cast<long long>(index), name.c_str(), luaL_typename(_ls, -1));
+        }
+        lua_pop(_ls, 1);
+    }
+    return step;
+}
+
+bool ScriptMgr::skillEffectCondition(unsigned skillID, int level, Unit* caster, Unit* target, const std::string& name)
+{
+    if (!_ls)
+        return true;
+    StackGuard guard(_ls);
+    const EntryReach reach = pushEntry("g_skills", lua_Integer(skillID), name.c_str());
+    if (reach == EntryReach::FAILED)
+        return false;
+    if (reach != EntryReach::FOUND)
+        return true;
+    pushUnit(caster);
+    pushUnit(target);
+    lua_pushinteger(_ls, lua_Integer(level) - 1);
+    if (!protectedCall(_ls, 3, 1))
+        return false;
+    return lua_toboolean(_ls, -1) != 0;
+}
+
 // ---- monster callbacks ------------------------------------------------------------------------
 
 void ScriptMgr::resetBattle()
@@ -430,12 +593,7 @@ bool ScriptMgr::callMonsterAI(
     int rank = 0;
     Unit* monsterUnit = monsterAsUnit(monster);
     monsterFields(monsterUnit, &templateID, &rank);
-    if (!pushGlobal(_ls, "g_monster_ai") || !lua_istable(_ls, -1))
-        return false;
-    lua_rawgeti(_ls, -1, lua_Integer(templateID));
-    if (!lua_istable(_ls, -1))
-        return false;
-    if (!succeeded(_ls, LuaUtils::getField(_ls, -1, entry)) || !lua_isfunction(_ls, -1))
+    if (pushEntry("g_monster_ai", lua_Integer(templateID), entry) != EntryReach::FOUND)
         return false;
     if (!pushGlobal(_ls, "_battle"))
         return false;
@@ -540,6 +698,18 @@ int ScriptMgr::triggerLevelUp()
 int ScriptMgr::triggerResurge()
 {
     return triggerStory("resurge", nullptr);
+}
+
+void ScriptMgr::triggerLearnSkill(unsigned skillID)
+{
+    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
+    MYLIB_CHECK_RETURN_VOID(temp);
+    auto* json = new JsonObject();
+    json->setDictInt32("skill_id", int(skillID));
+    json->setDictInt32("skill_group", temp->_group);
+    json->setDictInt32("skill_type", int(temp->getType()));
+    triggerStory("learn skill", json);
+    json->release();
 }
 
 int ScriptMgr::tirggerStand(int seconds)

@@ -1,5 +1,5 @@
 // The game's one road to the Lua scripts: the script host loaded with the game's root files, the
-// formulas and monster callbacks asked of the scripts, the story events, and a one-second timer that
+// formulas, skill and monster callbacks asked of the scripts, the story events, and a one-second timer that
 // shows queued speech bubbles. Every call leaves the script stack as it found it; a failing script
 // is logged and the operation's default applies, so a bad script never stops the game. The units
 // handed to the scripts are copied into tables; the scripts never hold a native pointer.
@@ -11,6 +11,7 @@
 
 #include "mylib/common/numeric.h"
 #include "mylib/common/scriptexecutor.h"
+#include "src/model/skill/SkillUseEntry.h"
 #include "src/model/world/GameDefine.h"
 #include "src/model/world/GameMap.h"
 
@@ -57,6 +58,16 @@ public:
     // A drop-template id; 0 when the script gives none.
     unsigned calDropID(const ProbabilitySet<unsigned>& set, int luck, int level);
 
+    // Skill callbacks of g_skills; the scripts see the level minus one.
+    // The raw description with its "<name>" placeholders filled; empty for a skill without template.
+    std::string getSkillDescription(unsigned skillID, int level);
+    // 0 allows the use; 2 without g_skills; 0 when the skill has no condition or it fails.
+    int skillCondition(unsigned skillID, Unit* caster, Unit* target);
+    // The steps of one use, at most SKILL_USE_STEP_LIMIT; empty when the script gives none.
+    SkillUseList skillUse(unsigned skillID, int level, Unit* caster, Unit* target);
+    // True when the condition is missing; false when it fails.
+    bool skillEffectCondition(unsigned skillID, int level, Unit* caster, Unit* target, const std::string& name);
+
     // Monster callbacks of g_monster_ai and the shared table _battle.
     bool monsterAIAction(Monster* monster, Unit* enemy, const DamageInfo& blow, double seconds);
     void monsterAIOnHit(Monster* monster, Unit* enemy, const DamageInfo& damage);
@@ -76,12 +87,24 @@ public:
     int triggerLevelUp();
     int triggerResurge();
     int tirggerStand(int seconds);
+    void triggerLearnSkill(unsigned skillID);
 
 private:
     ScriptMgr();
     ~ScriptMgr() override;
 
+    enum class EntryReach : int {
+        FOUND, // the entry's function is on top of the stack
+        NO_TABLE, // the global is not a table
+        MISSING, // no row for the key, or the row has no such function
+        FAILED, // reading the global or the row raised (logged)
+    };
+
     void stepPopDialogs();
+    // Pushes table[key][name] when it is a function; what else it pushed stays for the caller's guard.
+    EntryReach pushEntry(const char* table, lua_Integer key, const char* name);
+    // The step table on top of the stack as named values.
+    SkillUseEntry readUseStep(unsigned skillID, lua_Integer index);
     // Replaces the global _battle with a fresh table; false, logged, when the scripts refuse it.
     bool newBattle();
     bool callMonsterAI(const char* entry, Monster* monster, Unit* enemy, const DamageInfo& blow, const double* seconds);

@@ -12,6 +12,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "src/control/GameController.h"
+#include "src/model/skill/SkillTemplate.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Unit.h"
@@ -357,6 +358,136 @@ TEST_F(ScriptMgrTest, PopDialogsFollowEachOther)
     EXPECT_EQ(probe->texts[1], "second@0.000000");
     MsgCenter::singleton()->removeReceiver(probe);
     probe->release();
+}
+
+} // namespace
+
+namespace
+{
+
+// Skill 5 with a raw description that has two placeholders and a colour tag.
+class SkillCallbackTest : public ScriptMgrTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptMgrTest::SetUp();
+        engine::Dictionary* row = engine::Dictionary::create();
+        row->setString("ID", "5");
+        auto* temp = new SkillTemplate();
+        ASSERT_TRUE(temp->initWithDataLine(row));
+        temp->setRawDescription("Hit for <dmg> (<x>), <cr=255,0,0>red<cr=def>");
+        EntityMgr::singleton()->addTemplate("SkillTemplate", temp);
+        temp->release();
+        caster->setIndexKey(61);
+        target->setIndexKey(62);
+    }
+    void TearDown() override
+    {
+        caster->release();
+        target->release();
+        ScriptMgrTest::TearDown();
+    }
+
+    Unit* caster = new Unit();
+    Unit* target = new Unit();
+};
+
+TEST_F(SkillCallbackTest, CallbacksThatAreMissingFailOrAnswerTheWrongKindGiveTheDefaults)
+{
+    const std::string raw = "Hit for <dmg> (<x>), <cr=255,0,0>red<cr=def>";
+    struct Case {
+        const char* name;
+        const char* script;
+        int condition;
+        bool effect;
+        std::size_t steps;
+        std::string description;
+        std::size_t callErrors;
+    };
+    const std::vector<Case> cases = {
+        { "answers",
+            "g_skills = { [5] = { condition = function() return 227 end, use = function() return { { type = 'x' } } "
+            "end, "
+            "description = function() return { dmg = 50, x = {} } end, hit = function() return 0 end } }",
+            227, true, 1, "Hit for 50 (<x>), <cr=255,0,0>red<cr=def>", 0 },
+        { "no skill table", "g_skills = nil", 2, true, 0, raw, 0 },
+        { "skill table of the wrong kind", "g_skills = 'skills'", 2, true, 0, raw, 0 },
+        { "no entry", "g_skills = { [6] = {} }", 0, true, 0, raw, 0 },
+        { "entry of the wrong kind", "g_skills = { [5] = 3 }", 0, true, 0, raw, 0 },
+        { "no functions", "g_skills = { [5] = { condition = 1, use = 'x', description = {}, hit = true } }", 0, true, 0,
+            raw, 0 },
+        { "failing calls", "g_skills = { [5] = { condition = error, use = error, description = error, hit = error } }",
+            0, false, 0, raw, 4 },
+        { "answers of the wrong kind",
+            "g_skills = { [5] = { condition = function() return 2.0 end, use = function() end, "
+            "description = function() return 'text' end, hit = function() return nil end } }",
+            0, false, 0, raw, 0 },
+        { "a text code is no code", "g_skills = { [5] = { condition = function() return '7' end } }", 0, true, 0, raw,
+            0 },
+        { "reading the skill table raises",
+            "g_skills = nil setmetatable(_G, { __index = function(_, k) error('undeclared ' .. k) end })", 0, false, 0,
+            raw, 4 },
+        { "reading the entry raises",
+            "g_skills = { [5] = setmetatable({}, { __index = function() error('guarded') end }) }", 0, false, 0, raw,
+            4 },
+    };
+    testing_support::OutputMaskGuard everything(0xff000000u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("setmetatable(_G, nil) " + std::string(c.script));
+        engine::LogCapture log;
+        EXPECT_EQ(mgr->skillCondition(5, caster, target), c.condition);
+        EXPECT_EQ(mgr->skillEffectCondition(5, 1, caster, target, "hit"), c.effect);
+        EXPECT_EQ(mgr->skillUse(5, 1, caster, target).size(), c.steps);
+        EXPECT_EQ(mgr->getSkillDescription(5, 1), c.description);
+        EXPECT_EQ(log.count("call error: "), c.callErrors);
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    run("setmetatable(_G, nil)");
+    EXPECT_EQ(mgr->getSkillDescription(4, 1), "");
+}
+
+TEST_F(SkillCallbackTest, ScriptsSeeTheUnitsAndTheLevelMinusOne)
+{
+    run(R"(
+g_skills = { [5] = {
+  condition = function(...) seen_condition = select('#', ...) .. ":" .. select(1, ...)._ik .. ">" .. select(2, ...)._ik return 0 end,
+  use = function(u, t, lv) seen_use = tostring(t) .. ":" .. lv return { { type = 'a', n = lv, f = 0.5, b = false, [3] = 'three' } } end,
+  description = function(lv) return { dmg = lv, x = 'ten' } end,
+  hit = function(u, t, lv) seen_hit = u._ik .. ":" .. lv return true end,
+} }
+)");
+    EXPECT_EQ(mgr->skillCondition(5, caster, target), 0);
+    EXPECT_EQ(eval("seen_condition"), "2:61>62");
+    const SkillUseList steps = mgr->skillUse(5, 1, caster, nullptr);
+    EXPECT_EQ(eval("seen_use"), "nil:0");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].getText("type"), "a");
+    EXPECT_EQ(steps[0].getInt("n", -1), 0);
+    EXPECT_EQ(steps[0].getFloat("f"), 0.5f);
+    EXPECT_TRUE(steps[0].has("b"));
+    EXPECT_FALSE(steps[0].getBool("b", true));
+    EXPECT_EQ(steps[0].getText("3"), "three");
+    EXPECT_EQ(mgr->getSkillDescription(5, 3), "Hit for 2 (ten), <cr=255,0,0>red<cr=def>");
+    EXPECT_TRUE(mgr->skillEffectCondition(5, 4, caster, nullptr, "hit"));
+    EXPECT_EQ(eval("seen_hit"), "61:3");
+    // A condition of no name in the table holds.
+    EXPECT_TRUE(mgr->skillEffectCondition(5, 4, caster, nullptr, "other"));
+}
+
+TEST_F(SkillCallbackTest, LearningASkillTellsTheStoryScripts)
+{
+    run("function TriggerStory(name, t) learned = name .. ' ' .. t.skill_id .. ' ' .. t.skill_group .. ' ' .. "
+        "t.skill_type return 0 end");
+    mgr->triggerLearnSkill(5);
+    EXPECT_EQ(eval("learned"), "learn skill 5 0 0");
+    testing_support::OutputMaskGuard everything(0xff000000u);
+    engine::LogCapture log;
+    run("learned = nil");
+    mgr->triggerLearnSkill(4);
+    EXPECT_TRUE(log.contains("check failed: temp"));
+    EXPECT_EQ(eval("learned"), "nil");
 }
 
 } // namespace
