@@ -18,11 +18,6 @@
 namespace
 {
 
-Unit* findUnit(unsigned ik)
-{
-    return ik == 0 ? nullptr : EntityMgr::singleton()->getEntity<Unit>(ik);
-}
-
 void postMessage(const char* name, engine::Ref* payload = nullptr)
 {
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(name), payload);
@@ -50,17 +45,6 @@ private:
     Unit* _unit;
 };
 
-// (arc4random() % 100001) * 0.00001: a value from 0 to 1 in steps of 0.00001.
-float drawFraction()
-{
-    return float(engine::arc4random() % 100001) * 0.00001f;
-}
-
-bool rollPercent(int chance)
-{
-    return int64_t(engine::arc4random() % 100) < chance;
-}
-
 bool isBuffAttribute(UnitAttrib attribute)
 {
     return attribute >= ATTRIB_MIN_ATTACK && attribute <= ATTRIB_LUCK;
@@ -83,6 +67,28 @@ void notifyAttribChange(Unit* unit)
 }
 
 } // namespace
+
+Unit* findSkillUnit(unsigned ik)
+{
+    return ik == 0 ? nullptr : EntityMgr::singleton()->getEntity<Unit>(ik);
+}
+
+float drawSkillFraction()
+{
+    return float(engine::arc4random() % 100001) * 0.00001f;
+}
+
+bool rollSkillPercent(int chance)
+{
+    return int64_t(engine::arc4random() % 100) < chance;
+}
+
+bool wearsWeaponOfType(Unit* unit, int itemType)
+{
+    auto* player = dynamic_cast<MyPlayer*>(unit);
+    Equipment* weapon = player ? player->getEquipmentWithType(EQUIP_WEAPON) : nullptr;
+    return weapon && int(weapon->getItemType()) == itemType;
+}
 
 void attachSkillEffect(Unit* unit, SkillEffect* effect)
 {
@@ -124,7 +130,7 @@ SkillAction::SkillAction(unsigned unitIK, int actionIndex)
 
 void SkillAction::onTriggered()
 {
-    Unit* unit = findUnit(_unit_ik);
+    Unit* unit = findSkillUnit(_unit_ik);
     MYLIB_CHECK_RETURN_VOID(unit);
     const float speed = _use_attack_speed ? float(unit->getFinAttackSpeed()) : 100.0f;
     engine::Dictionary* payload = engine::Dictionary::create();
@@ -143,7 +149,7 @@ SkillDoubleAttack::SkillDoubleAttack(unsigned unitIK, float chancePercent)
 
 bool SkillDoubleAttack::onAttackingEnemy(Unit*, Unit*)
 {
-    if (drawFraction() > _chance)
+    if (drawSkillFraction() > _chance)
         return false;
     onTriggered();
     return true;
@@ -156,7 +162,7 @@ SkillQTE::SkillQTE(int chancePercent)
 
 void SkillQTE::onTriggered()
 {
-    if (rollPercent(_chance))
+    if (rollSkillPercent(_chance))
         postMessage("C_QTE_START");
 }
 
@@ -241,7 +247,7 @@ SkillHurt::SkillHurt(unsigned targetIK, DamageMode mode, DamageType type, int va
 
 void SkillHurt::onTriggered()
 {
-    Unit* target = findUnit(_target_ik);
+    Unit* target = findSkillUnit(_target_ik);
     if (!target)
         return;
     GameController::singleton()->dealHurtUnit(_mode, _type, target, _value, false);
@@ -262,8 +268,8 @@ SkillSuckDamage::SkillSuckDamage(unsigned skillID, unsigned sourceIK, unsigned t
 
 void SkillSuckDamage::onTriggered()
 {
-    Unit* src = findUnit(_source_ik);
-    Unit* tgt = findUnit(_target_ik);
+    Unit* src = findSkillUnit(_source_ik);
+    Unit* tgt = findSkillUnit(_target_ik);
     MYLIB_CHECK_RETURN_VOID(src && tgt);
     UnitHold holdSource(src);
     UnitHold holdTarget(tgt);
@@ -293,7 +299,7 @@ SkillMPLoss::SkillMPLoss(unsigned drainedIK, unsigned refreshedIK, int amount)
 
 void SkillMPLoss::onTriggered()
 {
-    Unit* tgt = findUnit(_drained_ik);
+    Unit* tgt = findSkillUnit(_drained_ik);
     MYLIB_CHECK_RETURN_VOID(tgt);
     tgt->drainMP(_amount);
     GameController::singleton()->notifyUnitChangeAttrib(_refreshed_ik);
@@ -309,7 +315,7 @@ SkillRecover::SkillRecover(DamageMode mode, unsigned unitIK, int hitPoints, int 
 
 void SkillRecover::onTriggered()
 {
-    Unit* src = findUnit(_unit_ik);
+    Unit* src = findSkillUnit(_unit_ik);
     MYLIB_CHECK_RETURN_VOID(src);
     GameController::singleton()->dealRecoverUnit(src, DamageMode::SKILL, _hit_points, _mana, _pass_on);
 }
@@ -328,8 +334,8 @@ SkillAttack::SkillAttack(
 
 void SkillAttack::onTriggered()
 {
-    Unit* src = findUnit(_source_ik);
-    Unit* tgt = findUnit(_target_ik);
+    Unit* src = findSkillUnit(_source_ik);
+    Unit* tgt = findSkillUnit(_target_ik);
     MYLIB_CHECK_RETURN_VOID(src && tgt);
     UnitHold holdSource(src);
     UnitHold holdTarget(tgt);
@@ -379,7 +385,7 @@ SkillSteal::SkillSteal(int chancePercent)
 
 void SkillSteal::onTriggered()
 {
-    if (!rollPercent(_chance))
+    if (!rollSkillPercent(_chance))
         return;
     GameController* controller = GameController::singleton();
     MyPlayer* player = controller->getMyPlayer();

@@ -22,6 +22,15 @@ constexpr int SKILL_DAMAGE_MODE_COUNT = 6;
 // while the change is smaller in size than the amount, otherwise it becomes 0 (never crosses zero).
 int applyBoundedChange(int amount, int change);
 
+// The registered unit of an index key; null for 0, an unknown key or an entity that is no unit.
+Unit* findSkillUnit(unsigned ik);
+// (arc4random() % 100001) * 0.00001: a fraction from 0 to 1 in steps of 0.00001.
+float drawSkillFraction();
+// arc4random() % 100 below the chance.
+bool rollSkillPercent(int chance);
+// The unit is the player and wears, in the weapon slot, a piece of that item type.
+bool wearsWeaponOfType(Unit* unit, int itemType);
+
 // Hands the effect to the unit as a skill buff and lets go of the caller's reference.
 void attachSkillEffect(Unit* unit, SkillEffect* effect);
 

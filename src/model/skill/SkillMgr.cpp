@@ -5,6 +5,7 @@
 #include "mylib/common/behavior.h"
 #include "mylib/common/output.h"
 #include "src/control/GameController.h"
+#include "src/control/ScriptMgr.h"
 #include "src/model/world/Entity.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/skill/SkillTemplate.h"
@@ -67,21 +68,18 @@ int SkillMgr::getProficiencyWithGroup(int group)
     return temp->_point_requirement;
 }
 
-std::string SkillMgr::getSkillDescription(unsigned skillID, int)
+std::string SkillMgr::getSkillDescription(unsigned skillID, int level)
 {
-    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
-    // The level's values come from the skill scripts; without them the raw text stands.
-    return temp ? temp->getRawDescription() : std::string();
+    return ScriptMgr::singleton()->getSkillDescription(skillID, level);
 }
 
-int SkillMgr::checkUseSkill(unsigned, Unit* caster, Unit* target)
+int SkillMgr::checkUseSkill(unsigned skillID, Unit* caster, Unit* target)
 {
     if (caster && caster->isDead())
         return 223;
     if (target && target->isDead())
         return 243;
-    // The script's own use condition joins here with the skill scripts.
-    return 0;
+    return ScriptMgr::singleton()->skillCondition(skillID, caster, target);
 }
 
 Behavior* SkillMgr::use(unsigned skillID, int level, Unit* caster, Unit* target)
@@ -113,12 +111,5 @@ Unit* SkillMgr::parseUnit(const std::string& text, unsigned, Unit* caster, Unit*
         return caster;
     if (text == "enemy")
         return target;
-    return nullptr;
-}
-
-Behavior* SkillMgr::parseSkillUse(unsigned, int, Unit*, Unit*)
-{
-    // The interpreter of the scripts' use entries comes with the skill scripts; until then a use
-    // queues nothing.
     return nullptr;
 }

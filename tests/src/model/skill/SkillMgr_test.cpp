@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "src/model/player/PlayerFixture.h"
 #include "engine/log.h"
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
+#include "src/model/player/PlayerFixture.h"
 #include "src/model/skill/SkillTemplate.h"
 #include "src/model/world/Unit.h"
 
@@ -69,8 +69,9 @@ TEST_F(SkillMgrTest, DeadCasterComesBeforeDeadTarget)
     SkillMgr* mgr = SkillMgr::singleton();
     EXPECT_EQ(mgr->checkUseSkill(100000, dead, dead), 223);
     EXPECT_EQ(mgr->checkUseSkill(100000, alive, dead), 243);
-    EXPECT_EQ(mgr->checkUseSkill(100000, alive, nullptr), 0);
-    EXPECT_EQ(mgr->checkUseSkill(100000, nullptr, nullptr), 0);
+    // Past the units the skill scripts decide; without them no skill is usable.
+    EXPECT_EQ(mgr->checkUseSkill(100000, alive, nullptr), 2);
+    EXPECT_EQ(mgr->checkUseSkill(100000, nullptr, nullptr), 2);
 
     EXPECT_EQ(mgr->parseIK("caster", 100000, alive, dead), 11u);
     EXPECT_EQ(mgr->parseIK("enemy", 100000, alive, dead), 12u);

@@ -29,6 +29,7 @@
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Unit.h"
+#include "support/messagelog.h"
 #include "support/outputmask.h"
 
 namespace movement_fixture
@@ -59,24 +60,7 @@ public:
     std::vector<std::string> hooks;
 };
 
-// Records the client messages it listens to as "NAME key=value ..." (payload keys in order).
-class MessageLog : public engine::Ref
-{
-public:
-    void receive(unsigned msg, engine::Ref* payload)
-    {
-        std::string line = names[msg];
-        if (auto* dict = dynamic_cast<engine::Dictionary*>(payload)) {
-            for (const std::string& key : keys[msg])
-                line += " " + key + "=" + dict->valueForKey(key);
-        }
-        lines.push_back(line);
-    }
-
-    std::map<unsigned, std::string> names;
-    std::map<unsigned, std::vector<std::string>> keys;
-    std::vector<std::string> lines;
-};
+using testing_support::MessageLog;
 
 class MovementFixture : public ::testing::Test
 {
