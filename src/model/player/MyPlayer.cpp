@@ -1062,6 +1062,56 @@ HeroSkill* MyPlayer::getOwnSkill(unsigned skillID) const
     return it == _own_skills.end() ? nullptr : it->second;
 }
 
+unsigned MyPlayer::getOwnSkillIDWithGroup(int group) const
+{
+    for (const auto& entry : _own_skills) {
+        SkillTemplate* temp = entry.second->getTemplate();
+        if (entry.first != 0 && temp && temp->_group == group)
+            return entry.first;
+    }
+    return 0;
+}
+
+int MyPlayer::checkLearnSkill(unsigned skillID)
+{
+    if (getOwnSkill(skillID))
+        return 227;
+    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
+    MYLIB_CHECK_RETURN(temp, 2);
+    if (getOwnSkillIDWithGroup(temp->_group) != 0)
+        return 228;
+    if (_used_skill_point >= getTotalSkillPoint())
+        return 225;
+    if (!temp->_condition.empty()) {
+        const bool opened = std::any_of(temp->_condition.begin(), temp->_condition.end(),
+            [this](int group) { return getOwnSkillIDWithGroup(group) != 0; });
+        if (!opened)
+            return 226;
+    }
+    if (_used_skill_point < temp->_point_requirement)
+        return 248;
+    if (GameController::singleton()->isInEndlessMap() && skillID == kSkillOpenMap)
+        return 286;
+    return 0;
+}
+
+int MyPlayer::learnSkill(unsigned skillID)
+{
+    const int code = checkLearnSkill(skillID);
+    if (code != 0)
+        return code;
+    HeroSkill* skill = HeroSkill::createWithSkillID(skillID);
+    MYLIB_CHECK_RETURN(skill, 6);
+    ++_used_skill_point;
+    addOwnSkill(skill);
+    resetPassiveSkillEffect();
+    updateFightSkills();
+    ScriptMgr::singleton()->triggerLearnSkill(skillID);
+    if (skill->getTemplate()->getType() == SKILL_TYPE_PASSIVE)
+        resetPassiveSkillEffect();
+    return 0;
+}
+
 void MyPlayer::addOwnSkill(HeroSkill* skill)
 {
     if (!skill || skill->getSkillID() == 0)

@@ -17,9 +17,9 @@
 #include "engine/containers.h"
 #include "src/control/GameController.h"
 #include "src/model/player/GameAsset.h"
-#include "src/model/world/Hero.h"
 #include "src/model/player/Package.h"
 #include "src/model/skill/SkillTemplate.h"
+#include "src/model/world/Hero.h"
 
 class EquipEffect;
 class MapObject;
@@ -147,7 +147,13 @@ public:
 
     // Skills.
     HeroSkill* getOwnSkill(unsigned skillID) const;
+    // The owned skill of the group; 0 when none.
+    unsigned getOwnSkillIDWithGroup(int group) const;
     void addOwnSkill(HeroSkill* skill);
+    // 0, or the code that refuses learning the skill (227, 2, 228, 225, 226, 248, 286).
+    int checkLearnSkill(unsigned skillID);
+    // The check's code, or 6 when the skill cannot be made; 0 once learned.
+    int learnSkill(unsigned skillID);
     HeroSkill* getExploreSkill() const;
     int getFightSkillCount() const { return int(_fight_skills.size()); }
     HeroSkill* getFightSkillWithIndex(int index) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -376,6 +377,42 @@ TEST_F(MyPlayerTest, SkillUseChecksInOrder)
     SetOutputMask(0xff000000u);
     EXPECT_EQ(_player->checkUseSkill(424242), 2);
     EXPECT_TRUE(log.contains("check failed: temp"));
+}
+
+TEST_F(MyPlayerTest, LearningChecksInOrderAndSpendsAPoint)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        unsigned skill;
+        int expected;
+    };
+    const Case cases[] = {
+        { "no point at level 1", [] {}, 100000, 225 },
+        { "no template", [&] { _player->setLevel(4); }, 424242, 2 },
+        { "none of the opening groups owned", [] {}, 1201, 226 },
+        { "learned", [] {}, 100000, 0 },
+        { "already learned", [] {}, 100000, 227 },
+        { "too few points spent", [] {}, 1202, 248 },
+        { "another of the group owned", [&] { _player->addOwnSkill(HeroSkill::createWithSkillID(1203)); }, 1201, 228 },
+        { "a passive", [] {}, 102000, 0 },
+        { "an untyped one", [] {}, 1300, 0 },
+        { "every point spent", [] {}, 100001, 225 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const int available = _player->getAvailableSkillPoint();
+        const bool owned = _player->getOwnSkill(c.skill) != nullptr;
+        EXPECT_EQ(_player->checkLearnSkill(c.skill), c.expected);
+        EXPECT_EQ(_player->learnSkill(c.skill), c.expected);
+        EXPECT_EQ(_player->getAvailableSkillPoint(), available - (c.expected == 0 ? 1 : 0));
+        EXPECT_EQ(_player->getOwnSkill(c.skill) != nullptr, owned || c.expected == 0);
+    }
+    EXPECT_EQ(_player->getFightSkillCount(), 2); // 100000 and 1203, ascending
+    EXPECT_EQ(_player->getFightSkillWithIndex(0)->getSkillID(), 1203u);
+    EXPECT_EQ(_player->getOwnSkillIDWithGroup(7), 1203u);
+    EXPECT_EQ(_player->getOwnSkillIDWithGroup(9), 0u);
 }
 
 TEST_F(MyPlayerTest, CostumesCountOnlyOnTheCurrentCostumePage)
