@@ -8,10 +8,11 @@
 
 g_monster_ai = g_monster_ai or {}
 
--- Skills cast by the hooks below; skills the table does not know are simply not cast.
-local SKILL_WARDEN_GUARD = 210011
-local SKILL_GRAVEMAW_DEVOUR = 210012
-local SKILL_COLOSSUS_QUAKE = 210013
+-- Skills cast by the hooks below (see skill.lua); without the host's sw.UseSkill nothing is cast and
+-- the monster fights on with its computed hits.
+local SKILL_THORN_BURST = 210013
+local SKILL_BONE_RATTLE = 210012
+local SKILL_TOWER_QUAKE = 210023
 
 local function cast(skill, user, target)
     if sw and sw.UseSkill and user and target then
@@ -28,33 +29,33 @@ local function hp_rate(unit)
     return unit.cur_hp / unit.max_hp
 end
 
--- Bone Archer: counts the arrows that land in the current fight.
+-- Bone Soldier: counts the blows that land in the current fight.
 g_monster_ai[1002] = {
     onHit = function(monster, enemy, battle)
-        battle.archer_hits = (battle.archer_hits or 0) + 1
+        battle.soldier_hits = (battle.soldier_hits or 0) + 1
     end,
 }
 
--- Iron Warden: raises its guard once, the first time it falls below half of its hit points.
+-- Stone Golem: bristles with thorns once, the first time it falls below half of its hit points.
 g_monster_ai[2001] = {
     beDamage = function(monster, enemy, battle)
-        if battle.warden_guard then
+        if battle.golem_thorns then
             return
         end
         if hp_rate(monster) < 0.5 then
-            battle.warden_guard = cast(SKILL_WARDEN_GUARD, monster, monster)
+            battle.golem_thorns = cast(SKILL_THORN_BURST, monster, enemy)
         end
     end,
 }
 
--- Gravemaw the Hungering: every fourth swing it devours instead of biting.
+-- Gravemaw: every fourth swing it rattles its bones instead of biting.
 g_monster_ai[3001] = {
     action = function(monster, enemy, battle)
         battle.gravemaw_swings = (battle.gravemaw_swings or 0) + 1
         if battle.gravemaw_swings % 4 ~= 0 then
             return false
         end
-        return cast(SKILL_GRAVEMAW_DEVOUR, monster, enemy)
+        return cast(SKILL_BONE_RATTLE, monster, enemy)
     end,
     onHit = function(monster, enemy, battle)
         if battle._critical then
@@ -63,7 +64,7 @@ g_monster_ai[3001] = {
     end,
 }
 
--- The Colossus: after ten seconds of fighting it shakes the floor once, and it counts the blows
+-- Iron Colossus: after ten seconds of fighting it shakes the floor once, and it counts the blows
 -- that reach it so that a long fight makes it quake again.
 g_monster_ai[4001] = {
     action = function(monster, enemy, battle)
@@ -76,7 +77,7 @@ g_monster_ai[4001] = {
             return false
         end
         battle.colossus_quakes = (battle.colossus_quakes or 0) + 1
-        return cast(SKILL_COLOSSUS_QUAKE, monster, enemy)
+        return cast(SKILL_TOWER_QUAKE, monster, enemy)
     end,
     beDamage = function(monster, enemy, battle)
         if battle._hit then
