@@ -19,6 +19,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/SkillDemo.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/localtime.h"
@@ -502,6 +503,7 @@ int main(int argc, char** argv)
         printWorld();
         walkFloor(options.map);
         autoPlayFloor(options.map);
+        skill_demo::useFightSkills();
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();
