@@ -1,5 +1,5 @@
 // Plain value types of positions, sizes, rectangles and colours. Rectangles whose edges touch count
-// as intersecting.
+// as intersecting; a rectangle contains the points of its edges.
 #pragma once
 
 #include <cmath>
@@ -49,6 +49,7 @@ struct Rect {
 
     Rect() = default;
     Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
+    Rect(const Vec2& o, const Size& s) : origin(o), size(s) {}
 
     float getMinX() const { return origin.x; }
     float getMaxX() const { return origin.x + size.width; }
@@ -67,6 +68,13 @@ struct Rect {
                  r.getMaxY() < getMinY());
     }
     bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
+    // The smallest rectangle holding both.
+    Rect unionWithRect(const Rect& r) const
+    {
+        float minX = std::fmin(getMinX(), r.getMinX()), minY = std::fmin(getMinY(), r.getMinY());
+        float maxX = std::fmax(getMaxX(), r.getMaxX()), maxY = std::fmax(getMaxY(), r.getMaxY());
+        return Rect(minX, minY, maxX - minX, maxY - minY);
+    }
 };
 
 struct Color3B {
@@ -81,6 +89,22 @@ struct Color3B {
 
     static const Color3B WHITE;
     static const Color3B BLACK;
+};
+
+inline const Color3B Color3B::WHITE(255, 255, 255);
+inline const Color3B Color3B::BLACK(0, 0, 0);
+
+struct Color4B {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+
+    Color4B() = default;
+    Color4B(uint8_t ar, uint8_t ag, uint8_t ab, uint8_t aa) : r(ar), g(ag), b(ab), a(aa) {}
+    explicit Color4B(const Color3B& c, uint8_t aa = 255) : r(c.r), g(c.g), b(c.b), a(aa) {}
+    bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Color4B& o) const { return !(*this == o); }
 };
 
 struct Color4F {

@@ -120,4 +120,12 @@ void GLProgramState::setUniformTexture(const std::string& name, unsigned texture
     _uniforms[name] = {float(textureId)};
 }
 
+std::string GLProgramCache::getKeyOf(const GLProgram* program) const
+{
+    for (auto& entry : _programs)
+        if (entry.second == program)
+            return entry.first;
+    return std::string();
+}
+
 }  // namespace engine

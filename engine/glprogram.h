@@ -55,6 +55,8 @@ public:
 
     void addGLProgram(GLProgram* program, const std::string& key);
     GLProgram* getGLProgram(const std::string& key) const;
+    // The key a program is cached under; empty for a program the cache does not hold.
+    std::string getKeyOf(const GLProgram* program) const;
     std::size_t size() const { return _programs.size(); }
 
 private:

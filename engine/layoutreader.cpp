@@ -1,0 +1,1381 @@
+#include "engine/layoutreader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/director.h"
+#include "engine/fileutils.h"
+#include "engine/jsonread.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/particle.h"
+
+namespace engine
+{
+
+namespace
+{
+
+NodeLoaderLibrary* g_library = nullptr;
+constexpr int kMaxDepth = 64;
+constexpr int kMaxEmbedding = 8;
+
+template <class T> T* makeLoader()
+{
+    auto* loader = new T();
+    loader->autorelease();
+    return loader;
+}
+
+bool readPair(json_object* value, float* a, float* b)
+{
+    if (!value || !json_object_is_type(value, json_type_array) || json_object_array_length(value) != 2)
+        return false;
+    json_object* x = json_object_array_get_idx(value, 0);
+    json_object* y = json_object_array_get_idx(value, 1);
+    if (!jsonIsNumber(x) && !json_object_is_type(x, json_type_boolean))
+        return false;
+    if (!jsonIsNumber(y) && !json_object_is_type(y, json_type_boolean))
+        return false;
+    *a = clampToFloat(jsonAsNumber(x));
+    *b = clampToFloat(jsonAsNumber(y));
+    return true;
+}
+
+bool readNumbers(json_object* value, std::size_t count, double* out)
+{
+    if (!value || !json_object_is_type(value, json_type_array) || json_object_array_length(value) != count)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        json_object* v = json_object_array_get_idx(value, i);
+        if (!jsonIsNumber(v))
+            return false;
+        out[i] = json_object_get_double(v);
+    }
+    return true;
+}
+
+uint8_t byteOf(double v)
+{
+    if (!(v == v) || v < 0)
+        return 0;
+    return v > 255 ? 255 : uint8_t(v);
+}
+
+} // namespace
+
+// The state of one top-level read.
+struct LayoutReader::Reading {
+    Ref* owner = nullptr;
+    std::vector<Document> stack;
+    std::vector<Document> finished;
+    std::vector<PendingMember> members;
+    bool failed = false;
+};
+
+// NodeLoader
+
+NodeLoader* NodeLoader::create()
+{
+    return makeLoader<NodeLoader>();
+}
+
+Node* NodeLoader::createNode(Node*, LayoutReader*)
+{
+    return Node::create();
+}
+
+void NodeLoader::ignored(Node* node, const std::string& name, const char* type, LayoutReader* reader) const
+{
+    log("layout '%s': %s takes no %s property '%s'", reader ? reader->getCurrentLayout().c_str() : "",
+        typeNameOf(node).c_str(), type, name.c_str());
+}
+
+void NodeLoader::onHandlePropTypePosition(
+    Node* node, Node*, const std::string& name, const Vec2& value, LayoutReader* reader)
+{
+    if (name == "position")
+        node->setPosition(value);
+    else
+        ignored(node, name, "position", reader);
+}
+
+void NodeLoader::onHandlePropTypePoint(
+    Node* node, Node*, const std::string& name, const Vec2& value, LayoutReader* reader)
+{
+    if (name == "anchorPoint")
+        node->setAnchorPoint(value);
+    else
+        ignored(node, name, "point", reader);
+}
+
+void NodeLoader::onHandlePropTypeSize(
+    Node* node, Node*, const std::string& name, const Size& value, LayoutReader* reader)
+{
+    if (name == "contentSize")
+        node->setContentSize(value);
+    else
+        ignored(node, name, "size", reader);
+}
+
+void NodeLoader::onHandlePropTypeScale(
+    Node* node, Node*, const std::string& name, const Vec2& value, LayoutReader* reader)
+{
+    if (name == "scale")
+        node->setScale(value.x, value.y);
+    else
+        ignored(node, name, "scale", reader);
+}
+
+void NodeLoader::onHandlePropTypeFloatXY(
+    Node* node, Node*, const std::string& name, const Vec2& value, LayoutReader* reader)
+{
+    if (name == "skew") {
+        node->setSkewX(value.x);
+        node->setSkewY(value.y);
+    } else {
+        ignored(node, name, "floatXY", reader);
+    }
+}
+
+void NodeLoader::onHandlePropTypeFloatVar(Node* node, Node*, const std::string& name, const Vec2&, LayoutReader* reader)
+{
+    ignored(node, name, "floatVar", reader);
+}
+
+void NodeLoader::onHandlePropTypeFlip(Node* node, Node*, const std::string& name, const bool*, LayoutReader* reader)
+{
+    ignored(node, name, "flip", reader);
+}
+
+void NodeLoader::onHandlePropTypeDegrees(Node* node, Node*, const std::string& name, float value, LayoutReader* reader)
+{
+    if (name == "rotation")
+        node->setRotation(value);
+    else
+        ignored(node, name, "degrees", reader);
+}
+
+void NodeLoader::onHandlePropTypeFloat(Node* node, Node*, const std::string& name, float value, LayoutReader* reader)
+{
+    if (name == "globalZOrder")
+        node->setGlobalZOrder(value);
+    else if (name == "positionZ")
+        node->setPositionZ(value);
+    else
+        ignored(node, name, "float", reader);
+}
+
+void NodeLoader::onHandlePropTypeFloatScale(
+    Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader)
+{
+    onHandlePropTypeFloat(node, parent, name, value, reader);
+}
+
+void NodeLoader::onHandlePropTypeInteger(Node* node, Node*, const std::string& name, int value, LayoutReader* reader)
+{
+    if (name == "tag")
+        node->setTag(value);
+    else if (name == "localZOrder")
+        node->setLocalZOrder(value);
+    else if (name == "cameraMask")
+        node->setCameraMask((unsigned short)value, false);
+    else
+        ignored(node, name, "integer", reader);
+}
+
+void NodeLoader::onHandlePropTypeIntegerLabeled(
+    Node* node, Node* parent, const std::string& name, int value, LayoutReader* reader)
+{
+    onHandlePropTypeInteger(node, parent, name, value, reader);
+}
+
+void NodeLoader::onHandlePropTypeByte(Node* node, Node*, const std::string& name, uint8_t value, LayoutReader* reader)
+{
+    if (name == "opacity")
+        node->setOpacity(value);
+    else
+        ignored(node, name, "byte", reader);
+}
+
+void NodeLoader::onHandlePropTypeCheck(Node* node, Node*, const std::string& name, bool value, LayoutReader* reader)
+{
+    if (name == "visible")
+        node->setVisible(value);
+    else if (name == "ignoreAnchorPointForPosition")
+        node->setIgnoreAnchorPointForPosition(value);
+    else if (name == "cascadeOpacityEnabled")
+        node->setCascadeOpacityEnabled(value);
+    else if (name == "cascadeColorEnabled")
+        node->setCascadeColorEnabled(value);
+    else
+        ignored(node, name, "check", reader);
+}
+
+void NodeLoader::onHandlePropTypeString(
+    Node* node, Node*, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    if (name == "name")
+        node->setName(value);
+    else
+        ignored(node, name, "string", reader);
+}
+
+void NodeLoader::onHandlePropTypeText(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    onHandlePropTypeString(node, parent, name, value, reader);
+}
+
+void NodeLoader::onHandlePropTypeFontTTF(
+    Node* node, Node*, const std::string& name, const std::string&, LayoutReader* reader)
+{
+    ignored(node, name, "fontTTF", reader);
+}
+
+void NodeLoader::onHandlePropTypeFntFile(
+    Node* node, Node*, const std::string& name, const std::string&, LayoutReader* reader)
+{
+    ignored(node, name, "fntFile", reader);
+}
+
+void NodeLoader::onHandlePropTypeColor3(
+    Node* node, Node*, const std::string& name, const Color3B& value, LayoutReader* reader)
+{
+    if (name == "color")
+        node->setColor(value);
+    else
+        ignored(node, name, "color3", reader);
+}
+
+void NodeLoader::onHandlePropTypeColor4(
+    Node* node, Node*, const std::string& name, const Color4B&, LayoutReader* reader)
+{
+    ignored(node, name, "color4", reader);
+}
+
+void NodeLoader::onHandlePropTypeColor4FVar(
+    Node* node, Node*, const std::string& name, const Color4F*, LayoutReader* reader)
+{
+    ignored(node, name, "color4FVar", reader);
+}
+
+void NodeLoader::onHandlePropTypeSpriteFrame(
+    Node* node, Node*, const std::string& name, SpriteFrame*, LayoutReader* reader)
+{
+    ignored(node, name, "spriteFrame", reader);
+}
+
+void NodeLoader::onHandlePropTypeTexture(Node* node, Node*, const std::string& name, Texture2D*, LayoutReader* reader)
+{
+    ignored(node, name, "texture", reader);
+}
+
+void NodeLoader::onHandlePropTypeBlendFunc(
+    Node* node, Node*, const std::string& name, const BlendFunc&, LayoutReader* reader)
+{
+    ignored(node, name, "blendFunc", reader);
+}
+
+void NodeLoader::onHandlePropTypeBlock(
+    Node* node, Node*, const std::string& name, const MenuHandler&, LayoutReader* reader)
+{
+    ignored(node, name, "block", reader);
+}
+
+void NodeLoader::onHandlePropTypeBlockControl(
+    Node* node, Node*, const std::string& name, const ControlHandler&, unsigned, LayoutReader* reader)
+{
+    ignored(node, name, "blockControl", reader);
+}
+
+// Layers
+
+LayerLoader* LayerLoader::create()
+{
+    return makeLoader<LayerLoader>();
+}
+
+Node* LayerLoader::createNode(Node*, LayoutReader*)
+{
+    return Layer::create();
+}
+
+void LayerLoader::onHandlePropTypeCheck(
+    Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader)
+{
+    auto* layer = dynamic_cast<Layer*>(node);
+    if (layer && name == "touchEnabled")
+        layer->setTouchEnabled(value);
+    else if (layer && name == "swallowTouches")
+        layer->setSwallowsTouches(value);
+    else
+        NodeLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
+}
+
+LayerColorLoader* LayerColorLoader::create()
+{
+    return makeLoader<LayerColorLoader>();
+}
+
+Node* LayerColorLoader::createNode(Node*, LayoutReader*)
+{
+    return LayerColor::create(Color4B(255, 255, 255, 255));
+}
+
+void LayerColorLoader::onHandlePropTypeBlendFunc(Node*, Node*, const std::string&, const BlendFunc&, LayoutReader*) { }
+
+// Sprites
+
+SpriteLoader* SpriteLoader::create()
+{
+    return makeLoader<SpriteLoader>();
+}
+
+Node* SpriteLoader::createNode(Node*, LayoutReader*)
+{
+    return Sprite::create();
+}
+
+void SpriteLoader::onHandlePropTypeSpriteFrame(
+    Node* node, Node* parent, const std::string& name, SpriteFrame* value, LayoutReader* reader)
+{
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    if (sprite && name == "displayFrame") {
+        if (value)
+            sprite->setSpriteFrame(value);
+    } else {
+        NodeLoader::onHandlePropTypeSpriteFrame(node, parent, name, value, reader);
+    }
+}
+
+void SpriteLoader::onHandlePropTypeTexture(
+    Node* node, Node* parent, const std::string& name, Texture2D* value, LayoutReader* reader)
+{
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    if (sprite && name == "texture") {
+        if (value)
+            sprite->setTexture(value);
+    } else {
+        NodeLoader::onHandlePropTypeTexture(node, parent, name, value, reader);
+    }
+}
+
+void SpriteLoader::onHandlePropTypeFlip(
+    Node* node, Node* parent, const std::string& name, const bool* value, LayoutReader* reader)
+{
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    if (sprite && name == "flip") {
+        sprite->setFlippedX(value[0]);
+        sprite->setFlippedY(value[1]);
+    } else {
+        NodeLoader::onHandlePropTypeFlip(node, parent, name, value, reader);
+    }
+}
+
+void SpriteLoader::onHandlePropTypeBlendFunc(
+    Node* node, Node* parent, const std::string& name, const BlendFunc& value, LayoutReader* reader)
+{
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    if (sprite && name == "blendFunc")
+        sprite->setBlendFunc(value);
+    else
+        NodeLoader::onHandlePropTypeBlendFunc(node, parent, name, value, reader);
+}
+
+Scale9SpriteLoader* Scale9SpriteLoader::create()
+{
+    return makeLoader<Scale9SpriteLoader>();
+}
+
+Node* Scale9SpriteLoader::createNode(Node*, LayoutReader*)
+{
+    return Scale9Sprite::create();
+}
+
+void Scale9SpriteLoader::onHandlePropTypeSize(
+    Node* node, Node* parent, const std::string& name, const Size& value, LayoutReader* reader)
+{
+    auto* sprite = dynamic_cast<Scale9Sprite*>(node);
+    if (sprite && (name == "preferedSize" || name == "preferredSize" || name == "contentSize"))
+        sprite->setPreferredSize(value);
+    else
+        SpriteLoader::onHandlePropTypeSize(node, parent, name, value, reader);
+}
+
+void Scale9SpriteLoader::onHandlePropTypeFloat(
+    Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader)
+{
+    auto* sprite = dynamic_cast<Scale9Sprite*>(node);
+    if (sprite && name == "insetLeft")
+        sprite->setInsetLeft(value);
+    else if (sprite && name == "insetRight")
+        sprite->setInsetRight(value);
+    else if (sprite && name == "insetTop")
+        sprite->setInsetTop(value);
+    else if (sprite && name == "insetBottom")
+        sprite->setInsetBottom(value);
+    else
+        SpriteLoader::onHandlePropTypeFloat(node, parent, name, value, reader);
+}
+
+// Labels
+
+LabelLoader* LabelLoader::create()
+{
+    return makeLoader<LabelLoader>();
+}
+
+Node* LabelLoader::createNode(Node*, LayoutReader*)
+{
+    return Label::createWithSystemFont("", "", 12);
+}
+
+void LabelLoader::onHandlePropTypeString(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    auto* label = dynamic_cast<Label*>(node);
+    if (label && name == "string")
+        label->setString(value);
+    else
+        NodeLoader::onHandlePropTypeString(node, parent, name, value, reader);
+}
+
+void LabelLoader::onHandlePropTypeText(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    onHandlePropTypeString(node, parent, name, value, reader);
+}
+
+void LabelLoader::onHandlePropTypeFontTTF(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    auto* label = dynamic_cast<Label*>(node);
+    if (label && name == "fontName")
+        label->setSystemFontName(value);
+    else
+        NodeLoader::onHandlePropTypeFontTTF(node, parent, name, value, reader);
+}
+
+void LabelLoader::onHandlePropTypeFloatScale(
+    Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader)
+{
+    onHandlePropTypeFloat(node, parent, name, value, reader);
+}
+
+void LabelLoader::onHandlePropTypeFloat(
+    Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader)
+{
+    auto* label = dynamic_cast<Label*>(node);
+    if (label && name == "fontSize")
+        label->setSystemFontSize(value);
+    else
+        NodeLoader::onHandlePropTypeFloat(node, parent, name, value, reader);
+}
+
+void LabelLoader::onHandlePropTypeIntegerLabeled(
+    Node* node, Node* parent, const std::string& name, int value, LayoutReader* reader)
+{
+    auto* label = dynamic_cast<Label*>(node);
+    int v = value < 0 ? 0 : (value > 2 ? 2 : value);
+    if (label && name == "horizontalAlignment")
+        label->setHorizontalAlignment(TextHAlignment(v));
+    else if (label && name == "verticalAlignment")
+        label->setVerticalAlignment(TextVAlignment(v));
+    else
+        NodeLoader::onHandlePropTypeIntegerLabeled(node, parent, name, value, reader);
+}
+
+void LabelLoader::onHandlePropTypeSize(
+    Node* node, Node* parent, const std::string& name, const Size& value, LayoutReader* reader)
+{
+    auto* label = dynamic_cast<Label*>(node);
+    if (label && name == "dimensions")
+        label->setDimensions(value.width, value.height);
+    else
+        NodeLoader::onHandlePropTypeSize(node, parent, name, value, reader);
+}
+
+void LabelLoader::onHandlePropTypeColor4(
+    Node* node, Node* parent, const std::string& name, const Color4B& value, LayoutReader* reader)
+{
+    auto* label = dynamic_cast<Label*>(node);
+    if (label && name == "textColor")
+        label->setTextColor(value);
+    else
+        NodeLoader::onHandlePropTypeColor4(node, parent, name, value, reader);
+}
+
+void LabelLoader::onHandlePropTypeBlendFunc(Node*, Node*, const std::string&, const BlendFunc&, LayoutReader*) { }
+
+LabelBMFontLoader* LabelBMFontLoader::create()
+{
+    return makeLoader<LabelBMFontLoader>();
+}
+
+Node* LabelBMFontLoader::createNode(Node*, LayoutReader*)
+{
+    return Label::create();
+}
+
+void LabelBMFontLoader::onHandlePropTypeFntFile(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    auto* label = dynamic_cast<Label*>(node);
+    if (label && name == "fntFile")
+        label->setBMFontFilePath(value);
+    else
+        NodeLoader::onHandlePropTypeFntFile(node, parent, name, value, reader);
+}
+
+void LabelBMFontLoader::onHandlePropTypeString(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    auto* label = dynamic_cast<Label*>(node);
+    if (label && name == "string")
+        label->setString(value);
+    else
+        NodeLoader::onHandlePropTypeString(node, parent, name, value, reader);
+}
+
+void LabelBMFontLoader::onHandlePropTypeText(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    onHandlePropTypeString(node, parent, name, value, reader);
+}
+
+void LabelBMFontLoader::onHandlePropTypeBlendFunc(Node*, Node*, const std::string&, const BlendFunc&, LayoutReader*) { }
+
+// Control buttons
+
+ControlButtonLoader* ControlButtonLoader::create()
+{
+    return makeLoader<ControlButtonLoader>();
+}
+
+Node* ControlButtonLoader::createNode(Node*, LayoutReader*)
+{
+    return ControlButton::create();
+}
+
+namespace
+{
+
+// "name|1" names the state 1 (normal), "|2" highlighted, "|3" disabled, "|4" selected.
+Control::State stateOf(const std::string& name, std::string* base)
+{
+    std::size_t bar = name.find('|');
+    *base = name.substr(0, bar);
+    if (bar == std::string::npos)
+        return Control::State::NORMAL;
+    switch (std::atoi(name.c_str() + bar + 1)) {
+    case 2:
+        return Control::State::HIGH_LIGHTED;
+    case 3:
+        return Control::State::DISABLED;
+    case 4:
+        return Control::State::SELECTED;
+    default:
+        return Control::State::NORMAL;
+    }
+}
+
+} // namespace
+
+void ControlButtonLoader::onHandlePropTypeCheck(
+    Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader)
+{
+    auto* button = dynamic_cast<ControlButton*>(node);
+    if (button && name == "enabled")
+        button->setEnabled(value);
+    else if (button && name == "zoomOnTouchDown")
+        button->setZoomOnTouchDown(value);
+    else if (button && name == "swallowTouches")
+        button->setSwallowTouches(value);
+    else
+        LayerLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::onHandlePropTypeString(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    auto* button = dynamic_cast<ControlButton*>(node);
+    std::string base;
+    Control::State state = stateOf(name, &base);
+    if (button && base == "title")
+        button->setTitleForState(value, state);
+    else
+        LayerLoader::onHandlePropTypeString(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::onHandlePropTypeFontTTF(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    auto* button = dynamic_cast<ControlButton*>(node);
+    if (button && name == "titleTTF")
+        button->setTitleTTFForState(value, Control::State::NORMAL);
+    else
+        LayerLoader::onHandlePropTypeFontTTF(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::onHandlePropTypeFloatScale(
+    Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader)
+{
+    auto* button = dynamic_cast<ControlButton*>(node);
+    if (button && name == "titleTTFSize")
+        button->setTitleTTFSizeForState(value, Control::State::NORMAL);
+    else
+        LayerLoader::onHandlePropTypeFloatScale(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::onHandlePropTypeColor3(
+    Node* node, Node* parent, const std::string& name, const Color3B& value, LayoutReader* reader)
+{
+    auto* button = dynamic_cast<ControlButton*>(node);
+    std::string base;
+    Control::State state = stateOf(name, &base);
+    if (button && base == "titleColor")
+        button->setTitleColorForState(value, state);
+    else
+        LayerLoader::onHandlePropTypeColor3(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::onHandlePropTypeSpriteFrame(
+    Node* node, Node* parent, const std::string& name, SpriteFrame* value, LayoutReader* reader)
+{
+    auto* button = dynamic_cast<ControlButton*>(node);
+    std::string base;
+    Control::State state = stateOf(name, &base);
+    if (button && base == "backgroundSpriteFrame")
+        button->setBackgroundSpriteFrameForState(value, state);
+    else
+        LayerLoader::onHandlePropTypeSpriteFrame(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::onHandlePropTypeSize(
+    Node* node, Node* parent, const std::string& name, const Size& value, LayoutReader* reader)
+{
+    auto* button = dynamic_cast<ControlButton*>(node);
+    if (button && (name == "preferedSize" || name == "preferredSize"))
+        button->setPreferredSize(value);
+    else
+        LayerLoader::onHandlePropTypeSize(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::onHandlePropTypePoint(
+    Node* node, Node* parent, const std::string& name, const Vec2& value, LayoutReader* reader)
+{
+    auto* button = dynamic_cast<ControlButton*>(node);
+    if (button && name == "labelAnchorPoint")
+        button->setLabelAnchorPoint(value);
+    else
+        LayerLoader::onHandlePropTypePoint(node, parent, name, value, reader);
+}
+
+void ControlButtonLoader::onHandlePropTypeBlockControl(Node* node, Node* parent, const std::string& name,
+    const ControlHandler& value, unsigned events, LayoutReader* reader)
+{
+    auto* button = dynamic_cast<ControlButton*>(node);
+    if (button && name == "ccControl") {
+        if (value)
+            button->addTargetWithActionForControlEvents(reader ? reader->getOwner() : nullptr, value, events);
+    } else {
+        LayerLoader::onHandlePropTypeBlockControl(node, parent, name, value, events, reader);
+    }
+}
+
+// Particles
+
+ParticleSystemLoader* ParticleSystemLoader::create()
+{
+    return makeLoader<ParticleSystemLoader>();
+}
+
+Node* ParticleSystemLoader::createNode(Node*, LayoutReader*)
+{
+    return ParticleSystem::create();
+}
+
+void ParticleSystemLoader::onHandlePropTypeString(
+    Node* node, Node* parent, const std::string& name, const std::string& value, LayoutReader* reader)
+{
+    auto* system = dynamic_cast<ParticleSystem*>(node);
+    if (system && (name == "plistFile" || name == "file"))
+        system->setFile(value);
+    else
+        NodeLoader::onHandlePropTypeString(node, parent, name, value, reader);
+}
+
+void ParticleSystemLoader::onHandlePropTypeInteger(
+    Node* node, Node* parent, const std::string& name, int value, LayoutReader* reader)
+{
+    auto* system = dynamic_cast<ParticleSystem*>(node);
+    if (system && name == "totalParticles")
+        system->setTotalParticles(value);
+    else if (system && name != "tag" && name != "localZOrder" && name != "cameraMask")
+        system->setSetting(name, Value(value));
+    else
+        NodeLoader::onHandlePropTypeInteger(node, parent, name, value, reader);
+}
+
+void ParticleSystemLoader::onHandlePropTypeIntegerLabeled(
+    Node* node, Node* parent, const std::string& name, int value, LayoutReader* reader)
+{
+    onHandlePropTypeInteger(node, parent, name, value, reader);
+}
+
+void ParticleSystemLoader::onHandlePropTypeFloat(
+    Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader)
+{
+    auto* system = dynamic_cast<ParticleSystem*>(node);
+    if (system && name == "duration")
+        system->setDuration(value);
+    else if (system && name != "globalZOrder" && name != "positionZ")
+        system->setSetting(name, Value(value));
+    else
+        NodeLoader::onHandlePropTypeFloat(node, parent, name, value, reader);
+}
+
+void ParticleSystemLoader::onHandlePropTypeFloatVar(
+    Node* node, Node* parent, const std::string& name, const Vec2& value, LayoutReader* reader)
+{
+    if (auto* system = dynamic_cast<ParticleSystem*>(node)) {
+        system->setSetting(name, Value(value.x));
+        system->setSetting(name + "Var", Value(value.y));
+    } else {
+        NodeLoader::onHandlePropTypeFloatVar(node, parent, name, value, reader);
+    }
+}
+
+void ParticleSystemLoader::onHandlePropTypePoint(
+    Node* node, Node* parent, const std::string& name, const Vec2& value, LayoutReader* reader)
+{
+    auto* system = dynamic_cast<ParticleSystem*>(node);
+    if (system && name != "anchorPoint") {
+        system->setSetting(name + ".x", Value(value.x));
+        system->setSetting(name + ".y", Value(value.y));
+    } else {
+        NodeLoader::onHandlePropTypePoint(node, parent, name, value, reader);
+    }
+}
+
+void ParticleSystemLoader::onHandlePropTypeColor4FVar(
+    Node* node, Node*, const std::string& name, const Color4F* value, LayoutReader*)
+{
+    if (auto* system = dynamic_cast<ParticleSystem*>(node)) {
+        const char* parts[4] = { ".r", ".g", ".b", ".a" };
+        float first[4] = { value[0].r, value[0].g, value[0].b, value[0].a };
+        for (int i = 0; i < 4; ++i)
+            system->setSetting(name + parts[i], Value(first[i]));
+    }
+}
+
+void ParticleSystemLoader::onHandlePropTypeTexture(
+    Node* node, Node* parent, const std::string& name, Texture2D* value, LayoutReader* reader)
+{
+    auto* system = dynamic_cast<ParticleSystem*>(node);
+    if (system && name == "texture")
+        system->setTextureFile(value ? value->getPath() : std::string());
+    else
+        NodeLoader::onHandlePropTypeTexture(node, parent, name, value, reader);
+}
+
+void ParticleSystemLoader::onHandlePropTypeBlendFunc(Node*, Node*, const std::string&, const BlendFunc&, LayoutReader*)
+{
+}
+
+void ParticleSystemLoader::onHandlePropTypeCheck(
+    Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader)
+{
+    auto* system = dynamic_cast<ParticleSystem*>(node);
+    if (system && name == "autoRemoveOnFinish")
+        system->setAutoRemoveOnFinish(value);
+    else
+        NodeLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
+}
+
+// The library
+
+NodeLoaderLibrary* NodeLoaderLibrary::getInstance()
+{
+    if (!g_library) {
+        g_library = new NodeLoaderLibrary();
+        g_library->registerDefaultNodeLoaders();
+    }
+    return g_library;
+}
+
+void NodeLoaderLibrary::destroyInstance()
+{
+    delete g_library;
+    g_library = nullptr;
+}
+
+NodeLoaderLibrary::NodeLoaderLibrary() = default;
+
+NodeLoaderLibrary::~NodeLoaderLibrary()
+{
+    for (auto& entry : _loaders)
+        entry.second->release();
+}
+
+void NodeLoaderLibrary::registerNodeLoader(const std::string& className, NodeLoader* loader)
+{
+    if (!loader)
+        return;
+    loader->retain();
+    unregisterNodeLoader(className);
+    _loaders[className] = loader;
+}
+
+void NodeLoaderLibrary::unregisterNodeLoader(const std::string& className)
+{
+    auto it = _loaders.find(className);
+    if (it == _loaders.end())
+        return;
+    it->second->release();
+    _loaders.erase(it);
+}
+
+NodeLoader* NodeLoaderLibrary::getNodeLoader(const std::string& className) const
+{
+    auto it = _loaders.find(className);
+    return it == _loaders.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> NodeLoaderLibrary::getClassNames() const
+{
+    std::vector<std::string> names;
+    for (auto& entry : _loaders)
+        names.push_back(entry.first);
+    return names;
+}
+
+void NodeLoaderLibrary::registerDefaultNodeLoaders()
+{
+    registerNodeLoader("Node", NodeLoader::create());
+    registerNodeLoader("Layer", LayerLoader::create());
+    registerNodeLoader("LayerColor", LayerColorLoader::create());
+    registerNodeLoader("Sprite", SpriteLoader::create());
+    registerNodeLoader("Scale9Sprite", Scale9SpriteLoader::create());
+    registerNodeLoader("Label", LabelLoader::create());
+    registerNodeLoader("LabelBMFont", LabelBMFontLoader::create());
+    registerNodeLoader("ControlButton", ControlButtonLoader::create());
+    registerNodeLoader("ParticleSystem", ParticleSystemLoader::create());
+}
+
+// The reader
+
+LayoutReader::LayoutReader(
+    NodeLoaderLibrary* library, MemberAssigner* assigner, SelectorResolver* resolver, LoadListener* listener)
+    : _library(library ? library : NodeLoaderLibrary::getInstance())
+    , _assigner(assigner)
+    , _resolver(resolver)
+    , _listener(listener)
+{
+}
+
+LayoutReader::~LayoutReader() = default;
+
+std::string LayoutReader::pathOfLayout(const std::string& name)
+{
+    const std::string ext = ".json";
+    if (name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+        return name;
+    return name + ext;
+}
+
+const std::string& LayoutReader::getCurrentLayout() const
+{
+    static const std::string none;
+    return _documents.empty() ? none : _documents.back().name;
+}
+
+TimelineManager* LayoutReader::getTimelineManager() const
+{
+    return _documents.empty() ? nullptr : _documents.back().manager;
+}
+
+Node* LayoutReader::readNodeGraphFromFile(const std::string& name, Ref* owner)
+{
+    std::string text = FileUtils::getInstance()->getStringFromFile(pathOfLayout(name));
+    if (text.empty()) {
+        log("layout '%s' not found", name.c_str());
+        return nullptr;
+    }
+    return readNodeGraphFromText(text, name, owner);
+}
+
+Ref* LayoutReader::targetOf(const std::string& target, Reading& reading) const
+{
+    if (target == "owner")
+        return reading.owner;
+    return reading.stack.empty() ? nullptr : reading.stack.back().root;
+}
+
+Node* LayoutReader::readNodeGraphFromText(const std::string& text, const std::string& name, Ref* owner)
+{
+    Reading reading;
+    reading.owner = owner;
+    Ref* previousOwner = _owner;
+    _owner = owner;
+    retain();
+    Node* root = readDocument(text, name, reading);
+    if (root && !reading.failed) {
+        for (PendingMember& member : reading.members) {
+            auto* hook = dynamic_cast<MemberAssigner*>(member.target);
+            bool taken = hook && hook->onAssignMember(member.target, member.name, member.node);
+            if (!taken && _assigner)
+                _assigner->onAssignMember(member.target, member.name, member.node);
+        }
+        for (Document& document : reading.finished) {
+            if (!document.manager->getAutoPlayTimeline().empty())
+                document.manager->runTimeline(document.manager->getAutoPlayTimeline());
+        }
+        for (Document& document : reading.finished) {
+            if (auto* hook = dynamic_cast<LoadListener*>(document.root))
+                hook->onAniamtionMgrLoaded(document.root, document.manager);
+            if (_listener)
+                _listener->onAniamtionMgrLoaded(document.root, document.manager);
+        }
+    } else {
+        root = nullptr;
+    }
+    _owner = previousOwner;
+    release();
+    return root;
+}
+
+Node* LayoutReader::readDocument(const std::string& text, const std::string& name, Reading& reading)
+{
+    if (int(reading.stack.size()) >= kMaxEmbedding) {
+        log("layout '%s': embedded too deep", name.c_str());
+        reading.failed = true;
+        return nullptr;
+    }
+    for (const Document& open : reading.stack)
+        if (open.name == name) {
+            log("layout '%s' embeds itself", name.c_str());
+            reading.failed = true;
+            return nullptr;
+        }
+    json_object* json = parseJsonText(text, "layout '" + name + "'");
+    if (!json) {
+        reading.failed = true;
+        return nullptr;
+    }
+    json_object* rootJson = jsonMember(json, "root", json_type_object);
+    if (!rootJson) {
+        log("layout '%s': no root node", name.c_str());
+        json_object_put(json);
+        reading.failed = true;
+        return nullptr;
+    }
+    Document document;
+    document.name = name;
+    document.manager = TimelineManager::create();
+    document.manager->retain();
+    document.manager->setDocumentName(name);
+    reading.stack.push_back(document);
+    _documents.push_back(document);
+
+    Node* root = readNode(rootJson, nullptr, reading, 0);
+    TimelineManager* manager = document.manager;
+    if (root)
+        manager->setRootNode(root);
+    if (root && !reading.failed) {
+        if (json_object* timelines = json_object_object_get_ex(json, "timelines", nullptr)
+                ? jsonMember(json, "timelines", json_type_array)
+                : nullptr) {
+            for (std::size_t i = 0; i < json_object_array_length(timelines) && !reading.failed; ++i) {
+                json_object* t = json_object_array_get_idx(timelines, i);
+                TimelineManager::Timeline timeline;
+                timeline.name = jsonString(t, "name");
+                timeline.duration = std::fmax(0.0f, clampToFloat(jsonNumber(t, "duration")));
+                timeline.next = jsonString(t, "next");
+                if (timeline.name.empty() || !json_object_is_type(t, json_type_object)) {
+                    log("layout '%s': timeline %zu has no name", name.c_str(), i);
+                    reading.failed = true;
+                    break;
+                }
+                if (json_object* callbacks = jsonMember(t, "callbacks", json_type_array))
+                    for (std::size_t k = 0; k < json_object_array_length(callbacks); ++k) {
+                        json_object* c = json_object_array_get_idx(callbacks, k);
+                        TimelineManager::CallbackKey key;
+                        key.time = clampToFloat(jsonNumber(c, "time"));
+                        key.name = jsonString(c, "name");
+                        key.target = jsonString(c, "target", "root");
+                        if (key.name.empty()) {
+                            log("layout '%s': a callback of '%s' has no name", name.c_str(), timeline.name.c_str());
+                            reading.failed = true;
+                            break;
+                        }
+                        timeline.callbacks.push_back(key);
+                    }
+                manager->addTimeline(timeline);
+            }
+        } else if (json_object_object_get_ex(json, "timelines", nullptr)) {
+            log("layout '%s': timelines are no list", name.c_str());
+            reading.failed = true;
+        }
+        manager->setAutoPlayTimeline(jsonString(json, "autoplay"));
+    }
+    json_object_put(json);
+    if (root && !reading.failed) {
+        manager->forEachCallback([&](TimelineManager::CallbackKey& key) {
+            Ref* target = targetOf(key.target, reading);
+            auto* hook = dynamic_cast<SelectorResolver*>(target);
+            if (hook)
+                key.function = hook->onResolveTimelineCallback(target, key.name);
+            if (!key.function && _resolver)
+                key.function = _resolver->onResolveTimelineCallback(target, key.name);
+            if (!key.function)
+                log("layout '%s': nothing answers the timeline callback '%s'", name.c_str(), key.name.c_str());
+        });
+        root->setUserObject(manager);
+        reading.stack.back().root = root;
+        reading.finished.push_back(reading.stack.back());
+    }
+    manager->release();
+    reading.stack.pop_back();
+    _documents.pop_back();
+    return reading.failed ? nullptr : root;
+}
+
+Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int depth)
+{
+    auto* json = static_cast<json_object*>(data);
+    const std::string& document = reading.stack.back().name;
+    if (depth > kMaxDepth || !json || !json_object_is_type(json, json_type_object)) {
+        log("layout '%s': %s", document.c_str(), depth > kMaxDepth ? "nodes nested too deep" : "a node is no object");
+        reading.failed = true;
+        return nullptr;
+    }
+    Node* node = nullptr;
+    NodeLoader* loader = nullptr;
+    std::string file = jsonString(json, "file");
+    if (!file.empty()) {
+        // An embedded layout stands in the node's place; the node's properties then go to the
+        // loader of the embedded root's class.
+        std::string text = FileUtils::getInstance()->getStringFromFile(pathOfLayout(file));
+        if (text.empty()) {
+            log("layout '%s': embedded layout '%s' not found", document.c_str(), file.c_str());
+            reading.failed = true;
+            return nullptr;
+        }
+        json_object* embedded = parseJsonText(text, "layout '" + file + "'");
+        std::string rootClass = jsonString(jsonMember(embedded, "root", json_type_object), "class");
+        if (embedded)
+            json_object_put(embedded);
+        node = readDocument(text, file, reading);
+        if (!node)
+            return nullptr;
+        loader = _library->getNodeLoader(rootClass);
+        if (!loader)
+            loader = _library->getNodeLoader("Node");
+    } else {
+        std::string className = jsonString(json, "class");
+        loader = _library->getNodeLoader(className);
+        if (!loader) {
+            log("layout '%s': no loader for the class '%s'", document.c_str(), className.c_str());
+            reading.failed = true;
+            return nullptr;
+        }
+        node = loader->createNode(parent, this);
+        if (!node) {
+            log("layout '%s': the loader of '%s' made no node", document.c_str(), className.c_str());
+            reading.failed = true;
+            return nullptr;
+        }
+    }
+    if (!reading.stack.back().root)
+        reading.stack.back().root = node;
+
+    if (json_object* properties = jsonMember(json, "properties", json_type_array)) {
+        for (std::size_t i = 0; i < json_object_array_length(properties); ++i)
+            if (!readProperty(json_object_array_get_idx(properties, i), loader, node, parent, reading))
+                return nullptr;
+    } else if (json_object_object_get_ex(json, "properties", nullptr)) {
+        log("layout '%s': properties are no list", document.c_str());
+        reading.failed = true;
+        return nullptr;
+    }
+    if (!readKeyframes(json, node, reading))
+        return nullptr;
+    if (json_object* children = jsonMember(json, "children", json_type_array)) {
+        for (std::size_t i = 0; i < json_object_array_length(children); ++i) {
+            Node* child = readNode(json_object_array_get_idx(children, i), node, reading, depth + 1);
+            if (!child)
+                return nullptr;
+            node->addChild(child);
+        }
+    } else if (json_object_object_get_ex(json, "children", nullptr)) {
+        log("layout '%s': children are no list", document.c_str());
+        reading.failed = true;
+        return nullptr;
+    }
+    if (json_object* member = jsonMember(json, "member", json_type_object)) {
+        std::string memberName = jsonString(member, "name");
+        Ref* target = targetOf(jsonString(member, "target", "root"), reading);
+        if (!memberName.empty() && target)
+            reading.members.push_back(PendingMember { target, memberName, node });
+    }
+    if (json_object* custom = jsonMember(json, "custom", json_type_array)) {
+        for (std::size_t i = 0; i < json_object_array_length(custom); ++i) {
+            json_object* entry = json_object_array_get_idx(custom, i);
+            std::string propertyName = jsonString(entry, "name");
+            std::string type = jsonString(entry, "type");
+            json_object* value = nullptr;
+            json_object_object_get_ex(entry, "value", &value);
+            Value v;
+            if (type == "bool" || type == "check")
+                v = Value(value && json_object_is_type(value, json_type_boolean) ? json_object_get_boolean(value) != 0
+                                                                                 : jsonAsNumber(value) != 0);
+            else if (type == "int" || type == "integer")
+                v = Value(clampToInt(jsonAsNumber(value)));
+            else if (type == "float")
+                v = Value(clampToFloat(jsonAsNumber(value)));
+            else if (type == "string" || type == "text")
+                v = Value(value && json_object_is_type(value, json_type_string) ? json_object_get_string(value) : "");
+            if (propertyName.empty() || v.isNull()) {
+                log("layout '%s': custom property %zu has no name or a kind '%s' of none", document.c_str(), i,
+                    type.c_str());
+                reading.failed = true;
+                return nullptr;
+            }
+            auto* hook = dynamic_cast<MemberAssigner*>(node);
+            bool taken = hook && hook->onAssignCustomProperty(node, propertyName, v);
+            if (!taken && _assigner)
+                _assigner->onAssignCustomProperty(node, propertyName, v);
+        }
+    }
+    if (auto* hook = dynamic_cast<LoadListener*>(node))
+        hook->onNodeLoaded(node, loader);
+    if (_listener)
+        _listener->onNodeLoaded(node, loader);
+    return node;
+}
+
+bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node* parent, Reading& reading)
+{
+    auto* json = static_cast<json_object*>(data);
+    const std::string& document = reading.stack.back().name;
+    std::string name = jsonString(json, "name");
+    std::string type = jsonString(json, "type");
+    json_object* value = nullptr;
+    if (json)
+        json_object_object_get_ex(json, "value", &value);
+    auto fail = [&](const char* why) {
+        log("layout '%s': property '%s' of type '%s' %s", document.c_str(), name.c_str(), type.c_str(), why);
+        reading.failed = true;
+        return false;
+    };
+    if (name.empty() || !value)
+        return fail("has no name or no value");
+    float a = 0, b = 0;
+    if (type == "position" || type == "size") {
+        if (!readPair(value, &a, &b))
+            return fail("is no pair of numbers");
+        if (jsonString(json, "unit") == "percent") {
+            Size base = parent ? parent->getContentSize() : Director::getInstance()->getWinSize();
+            a = a * base.width / 100.0f;
+            b = b * base.height / 100.0f;
+        }
+        if (type == "position")
+            loader->onHandlePropTypePosition(node, parent, name, Vec2(a, b), this);
+        else
+            loader->onHandlePropTypeSize(node, parent, name, Size(a, b), this);
+    } else if (type == "point" || type == "scale" || type == "floatXY" || type == "floatVar" || type == "flip") {
+        if (!readPair(value, &a, &b))
+            return fail("is no pair of numbers");
+        if (type == "point")
+            loader->onHandlePropTypePoint(node, parent, name, Vec2(a, b), this);
+        else if (type == "scale")
+            loader->onHandlePropTypeScale(node, parent, name, Vec2(a, b), this);
+        else if (type == "floatXY")
+            loader->onHandlePropTypeFloatXY(node, parent, name, Vec2(a, b), this);
+        else if (type == "floatVar")
+            loader->onHandlePropTypeFloatVar(node, parent, name, Vec2(a, b), this);
+        else {
+            bool flip[2] = { a != 0, b != 0 };
+            loader->onHandlePropTypeFlip(node, parent, name, flip, this);
+        }
+    } else if (type == "degrees" || type == "float" || type == "floatScale") {
+        if (!jsonIsNumber(value))
+            return fail("is no number");
+        float f = clampToFloat(json_object_get_double(value));
+        if (type == "degrees")
+            loader->onHandlePropTypeDegrees(node, parent, name, f, this);
+        else if (type == "float")
+            loader->onHandlePropTypeFloat(node, parent, name, f, this);
+        else
+            loader->onHandlePropTypeFloatScale(node, parent, name, f, this);
+    } else if (type == "integer" || type == "integerLabeled" || type == "byte") {
+        if (!jsonIsNumber(value))
+            return fail("is no number");
+        double d = json_object_get_double(value);
+        if (type == "integer")
+            loader->onHandlePropTypeInteger(node, parent, name, clampToInt(d), this);
+        else if (type == "integerLabeled")
+            loader->onHandlePropTypeIntegerLabeled(node, parent, name, clampToInt(d), this);
+        else
+            loader->onHandlePropTypeByte(node, parent, name, byteOf(d), this);
+    } else if (type == "check") {
+        if (!json_object_is_type(value, json_type_boolean) && !jsonIsNumber(value))
+            return fail("is no bool");
+        loader->onHandlePropTypeCheck(node, parent, name, jsonAsNumber(value) != 0, this);
+    } else if (type == "string" || type == "text" || type == "fontTTF" || type == "fntFile") {
+        if (!json_object_is_type(value, json_type_string))
+            return fail("is no text");
+        std::string text(json_object_get_string(value), std::size_t(json_object_get_string_len(value)));
+        if (type == "string")
+            loader->onHandlePropTypeString(node, parent, name, text, this);
+        else if (type == "text")
+            loader->onHandlePropTypeText(node, parent, name, text, this);
+        else if (type == "fontTTF")
+            loader->onHandlePropTypeFontTTF(node, parent, name, text, this);
+        else
+            loader->onHandlePropTypeFntFile(node, parent, name, text, this);
+    } else if (type == "color3" || type == "color4") {
+        double c[4] = { 0, 0, 0, 255 };
+        if (!readNumbers(value, type == "color3" ? 3 : 4, c))
+            return fail("is no colour");
+        if (type == "color3")
+            loader->onHandlePropTypeColor3(node, parent, name, Color3B(byteOf(c[0]), byteOf(c[1]), byteOf(c[2])), this);
+        else
+            loader->onHandlePropTypeColor4(
+                node, parent, name, Color4B(byteOf(c[0]), byteOf(c[1]), byteOf(c[2]), byteOf(c[3])), this);
+    } else if (type == "color4FVar") {
+        double c[2][4];
+        if (!json_object_is_type(value, json_type_array) || json_object_array_length(value) != 2
+            || !readNumbers(json_object_array_get_idx(value, 0), 4, c[0])
+            || !readNumbers(json_object_array_get_idx(value, 1), 4, c[1]))
+            return fail("is no pair of colours");
+        Color4F colors[2];
+        for (int i = 0; i < 2; ++i)
+            colors[i]
+                = Color4F(clampToFloat(c[i][0]), clampToFloat(c[i][1]), clampToFloat(c[i][2]), clampToFloat(c[i][3]));
+        loader->onHandlePropTypeColor4FVar(node, parent, name, colors, this);
+    } else if (type == "spriteFrame") {
+        SpriteFrame* frame = nullptr;
+        std::string described;
+        if (json_object_is_type(value, json_type_string)) {
+            described = json_object_get_string(value);
+            frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(described);
+        } else if (json_object_is_type(value, json_type_object)) {
+            std::string sheet = jsonString(value, "sheet"), frameName = jsonString(value, "frame");
+            std::string image = jsonString(value, "image");
+            if (!sheet.empty()) {
+                SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+                frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+                described = sheet + ":" + frameName;
+            } else if (!image.empty()) {
+                if (Texture2D* texture = TextureCache::getInstance()->addImage(image))
+                    frame = SpriteFrame::createWithTexture(texture, Rect(Vec2(), texture->getContentSize()));
+                described = image;
+            }
+        } else {
+            return fail("is no sprite frame");
+        }
+        if (!frame)
+            log("layout '%s': no sprite frame '%s' for '%s'", document.c_str(), described.c_str(), name.c_str());
+        loader->onHandlePropTypeSpriteFrame(node, parent, name, frame, this);
+    } else if (type == "texture") {
+        if (!json_object_is_type(value, json_type_string))
+            return fail("is no image file");
+        loader->onHandlePropTypeTexture(
+            node, parent, name, TextureCache::getInstance()->addImage(json_object_get_string(value)), this);
+    } else if (type == "blendFunc") {
+        double f[2];
+        if (!readNumbers(value, 2, f))
+            return fail("is no pair of numbers");
+        BlendFunc blend;
+        blend.src = unsigned(clampToInt(f[0]));
+        blend.dst = unsigned(clampToInt(f[1]));
+        loader->onHandlePropTypeBlendFunc(node, parent, name, blend, this);
+    } else if (type == "block" || type == "blockControl") {
+        if (!json_object_is_type(value, json_type_object))
+            return fail("is no selector");
+        std::string selector = jsonString(value, "selector");
+        Ref* target = targetOf(jsonString(value, "target", "root"), reading);
+        auto* hook = dynamic_cast<SelectorResolver*>(target);
+        if (type == "block") {
+            MenuHandler handler
+                = hook && !selector.empty() ? hook->onResolveMenuSelector(target, selector) : MenuHandler();
+            if (!handler && _resolver && !selector.empty())
+                handler = _resolver->onResolveMenuSelector(target, selector);
+            loader->onHandlePropTypeBlock(node, parent, name, handler, this);
+        } else {
+            ControlHandler handler
+                = hook && !selector.empty() ? hook->onResolveControlSelector(target, selector) : ControlHandler();
+            if (!handler && _resolver && !selector.empty())
+                handler = _resolver->onResolveControlSelector(target, selector);
+            unsigned events = unsigned(clampToInt(jsonNumber(value, "events")));
+            loader->onHandlePropTypeBlockControl(node, parent, name, handler, events, this);
+        }
+    } else {
+        return fail("is of no known type");
+    }
+    return true;
+}
+
+bool LayoutReader::readKeyframes(void* data, Node* node, Reading& reading)
+{
+    auto* json = static_cast<json_object*>(data);
+    json_object* keyframes = jsonMember(json, "keyframes", json_type_object);
+    const std::string& document = reading.stack.back().name;
+    if (!keyframes) {
+        if (json_object_object_get_ex(json, "keyframes", nullptr)) {
+            log("layout '%s': keyframes are no object", document.c_str());
+            reading.failed = true;
+            return false;
+        }
+        return true;
+    }
+    TimelineManager* manager = reading.stack.back().manager;
+    if (!manager->getRootNode())
+        manager->setRootNode(reading.stack.back().root);
+    json_object_object_foreach(keyframes, timeline, properties)
+    {
+        if (!json_object_is_type(properties, json_type_object)) {
+            log("layout '%s': keyframes of '%s' are no object", document.c_str(), timeline);
+            reading.failed = true;
+            return false;
+        }
+        json_object_object_foreach(properties, property, list)
+        {
+            if (!TimelineManager::isAnimatedProperty(property) || !json_object_is_type(list, json_type_array)) {
+                log("layout '%s': '%s' of '%s' is no animated property with a list of keyframes", document.c_str(),
+                    property, timeline);
+                reading.failed = true;
+                return false;
+            }
+            std::vector<TimelineManager::Keyframe> keys;
+            for (std::size_t i = 0; i < json_object_array_length(list); ++i) {
+                json_object* k = json_object_array_get_idx(list, i);
+                json_object* value = nullptr;
+                TimelineManager::Keyframe key;
+                key.time = std::fmax(0.0f, clampToFloat(jsonNumber(k, "time")));
+                key.easing = jsonString(k, "easing", "linear");
+                key.rate = clampToFloat(jsonNumber(k, "rate", 1));
+                if (!json_object_is_type(k, json_type_object) || !json_object_object_get_ex(k, "value", &value)) {
+                    log("layout '%s': a keyframe of '%s' has no value", document.c_str(), property);
+                    reading.failed = true;
+                    return false;
+                }
+                if (json_object_is_type(value, json_type_string))
+                    key.text = json_object_get_string(value);
+                else if (json_object_is_type(value, json_type_array))
+                    for (std::size_t n = 0; n < json_object_array_length(value) && n < 4; ++n)
+                        key.numbers.push_back(clampToFloat(jsonAsNumber(json_object_array_get_idx(value, n))));
+                else
+                    key.numbers.push_back(clampToFloat(jsonAsNumber(value)));
+                keys.push_back(key);
+            }
+            manager->addTrack(node, timeline, property, keys);
+        }
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SceneFixture.h"
+#include "engine/actions.h"
+
+namespace
+{
+
+using namespace engine;
+
+class ActionTest : public testing_support::SceneFixture
+{
+};
+
+// Records every progress it is stepped with.
+struct Probe : ActionInterval {
+    std::vector<float>* steps;
+    static Probe* create(float duration, std::vector<float>* steps)
+    {
+        auto* probe = new Probe();
+        probe->initWithDuration(duration);
+        probe->steps = steps;
+        probe->autorelease();
+        return probe;
+    }
+    Probe* clone() const override { return create(_duration, steps); }
+    Probe* reverse() const override { return clone(); }
+    void update(float t) override { steps->push_back(t); }
+};
+
+TEST_F(ActionTest, IntervalsEndOnExactlyOne)
+{
+    struct Case {
+        const char* name;
+        float duration;
+        std::size_t steps;
+    };
+    const Case cases[] = { { "half a second", 0.5f, 30 }, { "no time", 0, 1 }, { "one frame", 1.0f / 60, 1 } };
+    for (const Case& c : cases) {
+        std::vector<float> steps;
+        Node* node = Node::create();
+        scene->addChild(node);
+        node->runAction(Probe::create(c.duration, &steps));
+        frames(int(c.steps) + 2);
+        ASSERT_EQ(steps.size(), c.steps) << c.name;
+        EXPECT_EQ(steps.back(), 1.0f) << c.name;
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0u) << c.name;
+        node->removeFromParent();
+    }
+}
+
+TEST_F(ActionTest, SequencesRunInOrderAndFromANullEndedList)
+{
+    std::string trace;
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(Sequence::create(CallFunc::create([&] { trace += "a"; }), DelayTime::create(0.5f),
+        CallFunc::create([&] { trace += "b"; }), MoveBy::create(0.25f, Vec2(10, 0)),
+        CallFunc::create([&] { trace += "c"; }), nullptr));
+    frames(1);
+    EXPECT_EQ(trace, "a");
+    frames(29);
+    EXPECT_EQ(trace, "ab");
+    frames(15);
+    EXPECT_EQ(trace, "abc");
+    EXPECT_FLOAT_EQ(node->getPositionX(), 10);
+}
+
+TEST_F(ActionTest, NodesOutsideTheSceneDoNotAdvance)
+{
+    int calls = 0;
+    Node* node = Node::create();
+    node->retain();
+    node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; }), nullptr));
+    frames(30);
+    EXPECT_EQ(calls, 0);
+    scene->addChild(node);
+    frames(6);
+    EXPECT_EQ(calls, 1);
+    node->release();
+}
+
+TEST_F(ActionTest, PausingEveryTargetReturnsTheSetPaused)
+{
+    Node* moving = Node::create();
+    Node* paused = Node::create();
+    scene->addChild(moving);
+    scene->addChild(paused);
+    moving->runAction(MoveBy::create(1, Vec2(60, 0)));
+    paused->runAction(MoveBy::create(1, Vec2(60, 0)));
+    director->getActionManager()->pauseTarget(paused);
+    std::vector<Node*> set = director->getActionManager()->pauseAllRunningActions();
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0], moving);
+    frames(10);
+    EXPECT_EQ(moving->getPositionX(), 0);
+    director->getActionManager()->resumeTargets(set);
+    frames(10);
+    EXPECT_NEAR(moving->getPositionX(), 10, 1e-3);
+    EXPECT_EQ(paused->getPositionX(), 0);
+}
+
+TEST_F(ActionTest, TheTimeScaleSlowsActions)
+{
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(MoveBy::create(1, Vec2(100, 0)));
+    director->getScheduler()->setTimeScale(0.5f);
+    frames(60);
+    EXPECT_NEAR(node->getPositionX(), 50, 1e-2);
+    director->getScheduler()->setTimeScale(1);
+}
+
+TEST_F(ActionTest, EasesRepeatsAndBlinks)
+{
+    struct Case {
+        const char* name;
+        std::function<ActionInterval*()> make;
+        float at; // seconds to run
+        float expectedX;
+    };
+    const Case cases[] = {
+        { "ease in rate 2 at the half", [] { return EaseIn::create(MoveBy::create(1, Vec2(100, 0)), 2); }, 0.5f, 25 },
+        { "ease out rate 2 at the half", [] { return EaseOut::create(MoveBy::create(1, Vec2(100, 0)), 2); }, 0.5f,
+            70.7107f },
+        { "back out overshoots", [] { return EaseBackOut::create(MoveBy::create(1, Vec2(100, 0))); }, 0.5f, 108.77f },
+        { "repeat three times", [] { return Repeat::create(MoveBy::create(0.25f, Vec2(10, 0)), 3); }, 1.0f, 30 },
+        { "bezier to its end",
+            [] {
+                return BezierTo::create(0.5f, BezierConfig { Vec2(40, 0), Vec2(10, 50), Vec2(30, 50) });
+            },
+            0.5f, 40 },
+    };
+    for (const Case& c : cases) {
+        Node* node = Node::create();
+        scene->addChild(node);
+        node->runAction(c.make());
+        seconds(c.at);
+        EXPECT_NEAR(node->getPositionX(), c.expectedX, 0.05) << c.name;
+        node->removeFromParent();
+    }
+    Node* blinking = Node::create();
+    scene->addChild(blinking);
+    blinking->runAction(Blink::create(1, 2));
+    seconds(0.2f);
+    EXPECT_FALSE(blinking->isVisible());
+    seconds(0.1f);
+    EXPECT_TRUE(blinking->isVisible());
+    seconds(1);
+    EXPECT_TRUE(blinking->isVisible());
+}
+
+TEST_F(ActionTest, RemoveSelfEndsTheSequenceItStandsIn)
+{
+    int calls = 0;
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(
+        Sequence::create(FadeOut::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++calls; }), nullptr));
+    seconds(0.5f);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace

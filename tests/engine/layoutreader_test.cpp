@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "SceneFixture.h"
+#include "engine/fileutils.h"
+#include "engine/label.h"
+#include "engine/layoutreader.h"
+#include "engine/log.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+
+using namespace engine;
+
+// An owner that takes members and answers callbacks and selectors by name.
+struct Owner : Ref, MemberAssigner, SelectorResolver {
+    std::map<std::string, Node*> members;
+    std::string trace;
+    bool onAssignMember(Ref* target, const std::string& name, Node* node) override
+    {
+        if (target != this)
+            return false;
+        members[name] = node;
+        return true;
+    }
+    bool onAssignCustomProperty(Ref*, const std::string&, const Value&) override { return false; }
+    MenuHandler onResolveMenuSelector(Ref*, const std::string&) override { return nullptr; }
+    TimelineCallback onResolveTimelineCallback(Ref* target, const std::string& name) override
+    {
+        if (target != this)
+            return nullptr;
+        return [this, name](const std::string& called) { trace += name + "(" + called + ") "; };
+    }
+    ControlHandler onResolveControlSelector(Ref* target, const std::string& name) override
+    {
+        if (target != this || name != "onPress")
+            return nullptr;
+        return [this](Ref*, Control::EventType e) { trace += "press " + std::to_string(unsigned(e)) + " "; };
+    }
+};
+
+class LayoutReaderTest : public testing_support::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        FileUtils::getInstance()->addSearchPath(_temp.path(), true);
+    }
+    void write(const std::string& name, const std::string& text) { _temp.write(name + ".json", text); }
+    Node* read(const std::string& name, Ref* owner = nullptr)
+    {
+        LayoutReader reader(NodeLoaderLibrary::getInstance());
+        return reader.readNodeGraphFromFile(name, owner);
+    }
+
+    testing_support::TempFolder _temp { testing_support::TempFolder::kNoUse };
+};
+
+const char* kPanel = R"({
+  "root": {"class": "Layer", "properties": [
+      {"name": "contentSize", "type": "size", "value": [400, 300]},
+      {"name": "name", "type": "string", "value": "panel"}],
+    "children": [
+      {"class": "Label", "member": {"name": "title", "target": "owner"},
+       "properties": [{"name": "string", "type": "string", "value": "Hello"},
+                      {"name": "fontSize", "type": "floatScale", "value": 20},
+                      {"name": "position", "type": "position", "value": [50, 50], "unit": "percent"}],
+       "keyframes": {"open": {"opacity": [{"time": 0, "value": 0}, {"time": 0.5, "value": 255}]}}},
+      {"class": "ControlButton", "member": {"name": "ok", "target": "owner"},
+       "properties": [{"name": "preferedSize", "type": "size", "value": [100, 40]},
+                      {"name": "position", "type": "position", "value": [200, 50]},
+                      {"name": "ccControl", "type": "blockControl",
+                       "value": {"selector": "onPress", "target": "owner", "events": 32}}]},
+      {"file": "ccb/test/badge", "properties": [{"name": "position", "type": "position", "value": [10, 10]}]}]},
+  "timelines": [{"name": "open", "duration": 0.5, "next": "idle",
+                 "callbacks": [{"time": 0.25, "name": "onHalf", "target": "owner"},
+                               {"time": 0.5, "name": "onOpenEnd", "target": "owner"}]},
+                {"name": "idle", "duration": 1}],
+  "autoplay": "open"
+})";
+
+const char* kBadge = R"({"root": {"class": "Sprite", "member": {"name": "badge", "target": "owner"},
+  "properties": [{"name": "displayFrame", "type": "spriteFrame", "value": {"sheet": "image/ui/icons.plist", "frame": "icon-6-1-1.png"}}]},
+  "timelines": [{"name": "shine", "duration": 0.2}]})";
+
+TEST_F(LayoutReaderTest, BuildsTheTreeBindsMembersAndPlaysTimelines)
+{
+    write("ccb/test/panel", kPanel);
+    write("ccb/test/badge", kBadge);
+    Owner owner;
+    Node* root = read("ccb/test/panel", &owner);
+    ASSERT_NE(root, nullptr);
+    scene->addChild(root);
+    EXPECT_EQ(root->getName(), "panel");
+    ASSERT_EQ(owner.members.size(), 3u);
+    auto* title = dynamic_cast<Label*>(owner.members["title"]);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getString(), "Hello");
+    EXPECT_EQ(title->getPosition(), Vec2(200, 150));
+    ASSERT_NE(owner.members["badge"], nullptr);
+    EXPECT_EQ(owner.members["badge"]->getContentSize(), Size(64, 64));
+    EXPECT_EQ(owner.members["badge"]->getPosition(), Vec2(10, 10));
+
+    // Every document keeps its own timeline manager; the auto-play timeline runs from the start.
+    auto* manager = dynamic_cast<TimelineManager*>(root->getUserObject());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(owner.members["badge"]->getUserObject(), manager);
+    EXPECT_EQ(manager->getRunningTimelineName(), "open");
+    EXPECT_EQ(title->getOpacity(), 0);
+    frames(15);
+    EXPECT_EQ(owner.trace, "onHalf(onHalf) ");
+    EXPECT_NEAR(title->getOpacity(), 128, 1);
+    frames(15);
+    EXPECT_EQ(owner.trace, "onHalf(onHalf) onOpenEnd(onOpenEnd) ");
+    EXPECT_EQ(title->getOpacity(), 255);
+    EXPECT_EQ(manager->getLastCompletedTimelineName(), "open");
+    EXPECT_EQ(manager->getRunningTimelineName(), "idle");
+
+    director->getEventDispatcher()->tap(1, Vec2(200, 50));
+    EXPECT_EQ(owner.trace, "onHalf(onHalf) onOpenEnd(onOpenEnd) press 32 ");
+}
+
+TEST_F(LayoutReaderTest, MalformedLayoutsGiveNoNodeAndBindNothing)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "not json", "{\"root\": " },
+        { "no root", "{\"timelines\": []}" },
+        { "unknown class", R"({"root": {"class": "Nothing"}})" },
+        { "bad property value",
+            R"({"root": {"class": "Node", "properties": [{"name": "position", "type": "position", "value": "x"}]}})" },
+        { "unknown property type",
+            R"({"root": {"class": "Node", "properties": [{"name": "a", "type": "b", "value": 1}]}})" },
+        { "child no object", R"({"root": {"class": "Node", "children": [1]}})" },
+        { "member then failure",
+            R"({"root": {"class": "Node", "children": [{"class": "Node", "member": {"name": "m", "target": "owner"}}, {"class": "Nope"}]}})" },
+        { "embeds itself", R"({"root": {"class": "Node", "children": [{"file": "ccb/test/bad"}]}})" },
+        { "keyframes of no property", R"({"root": {"class": "Node", "keyframes": {"open": {"size": []}}}})" },
+        { "timeline without a name", R"({"root": {"class": "Node"}, "timelines": [{"duration": 1}]})" },
+    };
+    for (const Case& c : cases) {
+        write("ccb/test/bad", c.text);
+        Owner owner;
+        LogCapture log;
+        EXPECT_EQ(read("ccb/test/bad", &owner), nullptr) << c.name;
+        EXPECT_TRUE(owner.members.empty()) << c.name;
+        EXPECT_FALSE(log.lines().empty()) << c.name;
+    }
+    LogCapture log;
+    EXPECT_EQ(read("ccb/test/missing"), nullptr);
+    EXPECT_TRUE(log.contains("layout 'ccb/test/missing' not found"));
+}
+
+TEST_F(LayoutReaderTest, TimelinesAdvanceOnlyInTheSceneAndResetWhatTheyDoNotAnimate)
+{
+    write("ccb/test/fade", R"({"root": {"class": "Node", "children": [
+        {"class": "Sprite", "properties": [{"name": "opacity", "type": "byte", "value": 200},
+                                          {"name": "name", "type": "string", "value": "glow"}],
+         "keyframes": {"in": {"opacity": [{"time": 0, "value": 0}, {"time": 1, "value": 100}]}}}]},
+      "timelines": [{"name": "in", "duration": 1}, {"name": "rest", "duration": 0}]})");
+    Node* root = read("ccb/test/fade");
+    ASSERT_NE(root, nullptr);
+    root->retain();
+    auto* manager = dynamic_cast<TimelineManager*>(root->getUserObject());
+    ASSERT_NE(manager, nullptr);
+    Node* glow = root->getChildByName("glow");
+    EXPECT_TRUE(manager->runTimeline("in"));
+    frames(30);
+    EXPECT_EQ(glow->getOpacity(), 0);
+    scene->addChild(root);
+    frames(30);
+    EXPECT_NEAR(glow->getOpacity(), 50, 1);
+    manager->runTimeline("rest");
+    EXPECT_EQ(glow->getOpacity(), 200);
+    EXPECT_FALSE(manager->runTimeline("none"));
+    root->release();
+}
+
+} // namespace
