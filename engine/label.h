@@ -24,7 +24,16 @@ namespace engine
 enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
-class Label : public Node
+// What every text label offers: its text.
+class LabelProtocol
+{
+public:
+    virtual ~LabelProtocol() = default;
+    virtual void setString(const std::string& text) = 0;
+    virtual const std::string& getString() const = 0;
+};
+
+class Label : public Node, public LabelProtocol
 {
 public:
     static Label* create();
@@ -39,8 +48,8 @@ public:
 
     bool init() override;
 
-    virtual void setString(const std::string& text);
-    const std::string& getString() const { return _text; }
+    void setString(const std::string& text) override;
+    const std::string& getString() const override { return _text; }
     void setSystemFontName(const std::string& font);
     const std::string& getSystemFontName() const { return _font_name; }
     void setSystemFontSize(float size);

@@ -213,6 +213,14 @@ float TimelineManager::getTimelineDuration(const std::string& name) const
     return timeline ? timeline->duration : -1.0f;
 }
 
+const std::string& TimelineManager::getRunningTimelineName() const
+{
+    static const std::string none;
+    if (_running.empty() || !_root || !_root->getActionByTag(ACTION_TAG))
+        return none;
+    return _running;
+}
+
 void TimelineManager::stopTimeline()
 {
     for (Animated& animated : _animated)

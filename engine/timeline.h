@@ -78,8 +78,8 @@ public:
     bool runTimelineByIndex(int index, float tween = 0);
     // Stops the running timeline where it is.
     void stopTimeline();
-    // "" while none runs.
-    const std::string& getRunningTimelineName() const { return _running; }
+    // "" while none runs (also once the root's actions were stopped from outside).
+    const std::string& getRunningTimelineName() const;
     const std::string& getLastCompletedTimelineName() const { return _last_completed; }
     // Called with the name of every timeline that reaches its end.
     void setCompletedListener(const Callback& listener) { _on_completed = listener; }

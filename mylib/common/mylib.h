@@ -6,7 +6,14 @@
 
 #include <string>
 
+#include "engine/geometry.h"
 #include "engine/value.h"
+
+// The shared colours of texts: the light foreground of notices, the dark brown of shadows and the
+// brown of ordinary labels.
+inline const engine::Color3B COLOR3B_FONT_FOREGROUND(255, 255, 224);
+inline const engine::Color4B COLOR4B_FONT_COMMON(49, 13, 0, 255);
+inline const engine::Color4B COLOR4B_FONT_LABEL(149, 113, 69, 255);
 
 // The shared empty engine string, alive from InitMyLib to CleanMyLib.
 extern engine::String* EMPTY_CC_STRING;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneFixture.h"
+#include "support/scenefixture.h"
 #include "engine/actions.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "SceneFixture.h"
+#include "support/scenefixture.h"
 #include "engine/fileutils.h"
 #include "engine/label.h"
 #include "engine/layoutreader.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "SceneFixture.h"
+#include "support/scenefixture.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"

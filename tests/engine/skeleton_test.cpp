@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "SceneFixture.h"
+#include "support/scenefixture.h"
 #include "engine/log.h"
 #include "engine/skeleton.h"
 
