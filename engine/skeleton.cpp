@@ -14,10 +14,11 @@ namespace engine
 namespace
 {
 
+// Kept for the whole process (not destroyed at exit, so what it holds stays reachable).
 std::map<std::string, SkeletonData*>& cache()
 {
-    static std::map<std::string, SkeletonData*> skeletons;
-    return skeletons;
+    static auto* skeletons = new std::map<std::string, SkeletonData*>();
+    return *skeletons;
 }
 
 // The latest "time" anywhere inside a value.
