@@ -14,8 +14,11 @@
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/glprogram.h"
+#include "engine/node.h"
 #include "engine/ref.h"
+#include "engine/scene.h"
 #include "engine/seams.h"
+#include "engine/skeleton.h"
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
@@ -29,6 +32,10 @@
 #include "mylib/common/mytimer.h"
 #include "mylib/common/scriptexecutor.h"
 #include "mylib/common/tools.h"
+#include "mylib/component/CaptureView.h"
+#include "mylib/component/FloatMessage.h"
+#include "mylib/component/Veil.h"
+#include "mylib/component/ViewNode.h"
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
@@ -445,6 +452,72 @@ void autoPlayFloor(unsigned mapID)
     director->mainLoop(0);
 }
 
+// One line of the scene-tree outline per node: class, name, position, and what is hidden. A
+// skeleton is named by its file (its node name is an address).
+void printTree(engine::Node* node, int depth)
+{
+    auto* skeleton = dynamic_cast<engine::SkeletonAnimation*>(node);
+    std::string name = skeleton ? skeleton->getSkeletonData()->getPath() : node->getName();
+    std::printf("  %*s%s%s%s at (%.0f, %.0f)%s\n", depth * 2, "", engine::typeNameOf(node).c_str(),
+        name.empty() ? "" : " ", name.c_str(), node->getPositionX(), node->getPositionY(),
+        node->isVisible() ? "" : " hidden");
+    node->sortAllChildren();
+    for (engine::Node* child : node->getChildren())
+        printTree(child, depth + 1);
+}
+
+// The wait veil over an empty screen: its display node is the view of the loading layout; it goes
+// up and down by the callers' bits and by its countdown, and the scene it made is printed.
+void showVeil()
+{
+    auto* director = engine::Director::getInstance();
+    engine::Scene* scene = engine::Scene::create();
+    director->replaceScene(scene);
+    director->mainLoop(0);
+    const engine::Size win = director->getWinSize();
+    Veil* veil = Veil::singleton();
+    ViewNode* loading = ViewNode::createFromCCB("ccb/ui/loading", nullptr);
+    if (loading) {
+        loading->setPosition(win.width / 2, win.height / 2);
+        veil->setDisplayNode(loading);
+    }
+    scene->addChild(FloatMessage::singleton(), 80);
+    scene->addChild(CaptureView::singleton(), 90);
+    scene->addChild(veil, 100);
+    std::printf("veil: display node %s\n", loading ? "from ccb/ui/loading" : "missing (ccb/ui/loading)");
+
+    struct Step {
+        bool on;
+        unsigned bits;
+        float countdown;
+        bool show;
+        float seconds;
+        const char* who;
+    };
+    const Step steps[] = {
+        { true, 8, 3, true, 0.5f, "a server request" },
+        { true, 4, -1, false, 0.5f, "the login" },
+        { false, 8, 60, false, 0, "the reply" },
+        { false, 4, 60, false, 0, "the login's end" },
+        { true, 32, 1, false, 1.5f, "a battle moment, 1 s countdown" },
+        { false, 32, 60, false, 0, "the battle moment's end" },
+    };
+    for (const Step& step : steps) {
+        veil->setEnabled(step.on, step.bits, step.countdown, step.show);
+        director->runFrames(int(step.seconds * 60));
+        std::printf("veil: %s bit %u for %s: %s, mask %u, display %s%s%s\n", step.on ? "on" : "off", step.bits,
+            step.who, veil->isVisible() ? "up" : "down", veil->getMask(),
+            loading && loading->isVisible() ? "shown" : "hidden", loading && loading->isVisible() ? ", timeline " : "",
+            loading && loading->isVisible() ? loading->getRunningAnimation().c_str() : "");
+    }
+    std::printf("scene tree:\n");
+    printTree(scene, 0);
+    CaptureView::destroySingleton();
+    Veil::destroySingleton();
+    FloatMessage::destroySingleton();
+    director->mainLoop(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -554,6 +627,7 @@ int main(int argc, char** argv)
     center->removeReceiver(receiver);
     receiver->release();
     director->mainLoop(0);
+    showVeil();
     CleanMyLib();
     MsgCenter::destroySingleton();
     engine::Director::destroyInstance();
