@@ -160,6 +160,38 @@ bool Scheduler::isTargetPaused(void* target) const
     return false;
 }
 
+std::vector<void*> Scheduler::pauseAllTargets()
+{
+    std::vector<std::pair<uint64_t, void*>> found;
+    auto note = [&found](void* target, uint64_t order) {
+        for (auto& entry : found)
+            if (entry.second == target) {
+                entry.first = std::min(entry.first, order);
+                return;
+            }
+        found.emplace_back(order, target);
+    };
+    for (const UpdateEntry& entry : _updates)
+        if (!entry.removed && !entry.paused)
+            note(entry.target, entry.order);
+    for (const TimerEntry& timer : _timers)
+        if (!timer.removed && !timer.paused)
+            note(timer.target, timer.order);
+    std::sort(found.begin(), found.end());
+    std::vector<void*> targets;
+    for (auto& entry : found) {
+        pauseTarget(entry.second);
+        targets.push_back(entry.second);
+    }
+    return targets;
+}
+
+void Scheduler::resumeTargets(const std::vector<void*>& targets)
+{
+    for (void* target : targets)
+        resumeTarget(target);
+}
+
 void Scheduler::update(float dt)
 {
     dt *= _time_scale;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace engine
 {
@@ -43,6 +44,10 @@ public:
     void pauseTarget(void* target);
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
+    // Pauses every target with a running update or timer; returns those that were running, in
+    // the order they were first scheduled, for resumeTargets.
+    std::vector<void*> pauseAllTargets();
+    void resumeTargets(const std::vector<void*>& targets);
 
     void setTimeScale(float scale) { _time_scale = scale; }
     float getTimeScale() const { return _time_scale; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/actions.h"
 #include "engine/log.h"
@@ -295,7 +296,10 @@ bool TimelineManager::runTimeline(const std::string& name, float)
     if (timeline.duration > at)
         steps.push_back(DelayTime::create(timeline.duration - at));
     std::string timelineName = timeline.name;
-    steps.push_back(CallFunc::create([this, timelineName] { completed(timelineName); }));
+    // The end holds the manager, which may lose its other holders while the timeline runs.
+    retain();
+    std::shared_ptr<TimelineManager> self(this, [](TimelineManager* m) { m->release(); });
+    steps.push_back(CallFunc::create([self, timelineName] { self->completed(timelineName); }));
     Action* sequence = Sequence::createWithVector(steps);
     sequence->setTag(ACTION_TAG);
     _root->runAction(sequence);

@@ -27,6 +27,8 @@ struct RichLabel::Style {
 namespace
 {
 
+constexpr int kMaxNesting = 8;
+
 std::vector<int> integers(const std::string& text)
 {
     return SplitInteger(text.c_str(), ',');
@@ -193,9 +195,17 @@ void RichLabel::clearContent()
 
 void RichLabel::rebuild()
 {
+    // A layout placed in a label may hold a label that places the same layout again.
+    static int s_building = 0;
     clearContent();
+    if (s_building >= kMaxNesting) {
+        OutputString(OUTPUT_ERROR, 10, "RichLabel: layouts in labels nested deeper than %d", kMaxNesting);
+        return;
+    }
+    ++s_building;
     updateContent();
     layoutContent();
+    --s_building;
 }
 
 void RichLabel::pushLine(RichLabelLine*& line)

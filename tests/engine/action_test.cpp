@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "support/scenefixture.h"
 #include "engine/actions.h"
+#include "support/scenefixture.h"
 
 namespace
 {
@@ -102,6 +102,20 @@ TEST_F(ActionTest, PausingEveryTargetReturnsTheSetPaused)
     frames(10);
     EXPECT_NEAR(moving->getPositionX(), 10, 1e-3);
     EXPECT_EQ(paused->getPositionX(), 0);
+
+    // The scheduler's targets pause the same way.
+    int ticks = 0;
+    moving->schedule([&](float) { ++ticks; }, 0, "tick");
+    paused->scheduleUpdate();
+    director->getScheduler()->pauseTarget(paused);
+    std::vector<void*> scheduled = director->getScheduler()->pauseAllTargets();
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_EQ(scheduled[0], moving);
+    frames(5);
+    EXPECT_EQ(ticks, 0);
+    director->getScheduler()->resumeTargets(scheduled);
+    frames(5);
+    EXPECT_EQ(ticks, 5);
 }
 
 TEST_F(ActionTest, TheTimeScaleSlowsActions)

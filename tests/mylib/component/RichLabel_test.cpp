@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/label.h"
+#include "engine/log.h"
 #include "engine/sprite.h"
 #include "mylib/component/RichLabel.h"
 #include "support/viewfixture.h"
@@ -155,6 +156,25 @@ TEST_F(RichLabelTest, BuildsWhenItEntersAndBlinksWhenAsked)
     EXPECT_EQ(row[0].node->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(row[1].node->getNumberOfRunningActions(), 1u);
     EXPECT_EQ(row[2].node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(RichLabelTest, PlacesLayoutsAndStopsWhereTheyPlaceThemselves)
+{
+    writeLayout("ccb/test/coin", R"({"root": {"class": "ViewNode", "properties": [
+        {"name": "contentSize", "type": "size", "value": [40, 30]}]},
+      "timelines": [{"name": "shine", "duration": 1}]})");
+    RichLabel* l = label("x<ccb=ccb/test/coin#am=shine>");
+    const std::vector<RichLabelCell>& row = l->getLines().at(0)->getCells();
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_EQ(row[1].size, Size(40, 30));
+    EXPECT_EQ(dynamic_cast<ViewNode*>(row[1].node)->getRunningAnimation(), "shine");
+
+    writeLayout("ccb/test/mirror", R"({"root": {"class": "RichLabel", "properties": [
+        {"name": "string", "type": "string", "value": "m<ccb=ccb/test/mirror>"}]}})");
+    engine::LogCapture log;
+    RichLabel* mirror = label("<ccb=ccb/test/mirror>");
+    EXPECT_EQ(mirror->getLines().size(), 1u);
+    EXPECT_TRUE(log.contains("RichLabel: layouts in labels nested deeper than 8"));
 }
 
 } // namespace
