@@ -41,7 +41,7 @@ void FloatMessage::destroySingleton()
 
 bool FloatMessage::init()
 {
-    MYLIB_CHECK_RETURN(ViewNode::init(), false);
+    MYLIB_CHECK_RETURN(Super::init(), false);
     engine::Size win = engine::Director::getInstance()->getWinSize();
     setContentSize(win);
     _base_point = engine::Vec2(0.5f * win.width, 0.8f * win.height);

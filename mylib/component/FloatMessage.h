@@ -36,6 +36,8 @@ public:
     void clearNotices();
 
 private:
+    using Super = ViewNode;
+
     engine::Color4B _outline_color = engine::Color4B(0, 0, 0, 0);
     int _outline_width = 0;
     std::string _background_image;
