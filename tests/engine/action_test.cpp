@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/actions.h"
+#include "engine/sprite.h"
 #include "support/scenefixture.h"
 
 namespace
@@ -166,6 +167,26 @@ TEST_F(ActionTest, EasesRepeatsAndBlinks)
     EXPECT_TRUE(blinking->isVisible());
     seconds(1);
     EXPECT_TRUE(blinking->isVisible());
+}
+
+TEST_F(ActionTest, TintsAndProgressReachTheirEnds)
+{
+    Node* node = Node::create();
+    node->setColor(Color3B(100, 100, 100));
+    scene->addChild(node);
+    node->runAction(Sequence::create(TintTo::create(0.5f, 200, 0, 100), TintBy::create(0.5f, -100, 300, 0), nullptr));
+    seconds(0.5f);
+    EXPECT_EQ(node->getColor(), Color3B(200, 0, 100));
+    seconds(0.5f);
+    EXPECT_EQ(node->getColor(), Color3B(100, 255, 100));
+    ProgressTimer* gauge = ProgressTimer::create(Sprite::create("image/empty.png"));
+    scene->addChild(gauge);
+    gauge->setPercentage(20);
+    gauge->runAction(ProgressTo::create(1, 70));
+    seconds(0.5f);
+    EXPECT_NEAR(gauge->getPercentage(), 45, 0.1);
+    seconds(0.5f);
+    EXPECT_FLOAT_EQ(gauge->getPercentage(), 70);
 }
 
 TEST_F(ActionTest, RemoveSelfEndsTheSequenceItStandsIn)

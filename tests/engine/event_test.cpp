@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "support/scenefixture.h"
 #include "engine/control.h"
+#include "support/scenefixture.h"
 
 namespace
 {
@@ -105,6 +105,25 @@ TEST_F(EventTest, ControlButtonsReportTheirEventBits)
     button->setEnabled(false);
     touches->tap(1, Vec2(100, 100));
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(EventTest, AllAtOnceListenersGetWhatNobodySwallowed)
+{
+    std::string trace;
+    auto* all = EventListenerTouchAllAtOnce::create();
+    all->onTouchesBegan
+        = [&](const std::vector<Touch*>& t, Event*) { trace += "began" + std::to_string(t[0]->getID()); };
+    all->onTouchesEnded = [&](const std::vector<Touch*>&, Event*) { trace += " ended"; };
+    Layer* root = Layer::create();
+    scene->addChild(root);
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(all, root);
+    director->getEventDispatcher()->tap(3, Vec2(10, 10));
+    EXPECT_EQ(trace, "began3 ended");
+    Pad* pad = Pad::create(&trace, "pad", Rect(0, 0, 100, 100));
+    scene->addChild(pad);
+    trace.clear();
+    director->getEventDispatcher()->tap(4, Vec2(10, 10));
+    EXPECT_EQ(trace, "pad+pad.");
 }
 
 TEST_F(EventTest, CustomEventsGoByNameAndPriority)

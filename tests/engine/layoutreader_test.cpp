@@ -3,11 +3,11 @@
 #include <map>
 #include <string>
 
-#include "support/scenefixture.h"
 #include "engine/fileutils.h"
 #include "engine/label.h"
 #include "engine/layoutreader.h"
 #include "engine/log.h"
+#include "support/scenefixture.h"
 #include "support/tempfolder.h"
 
 namespace

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "support/scenefixture.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "support/scenefixture.h"
 
 namespace
 {
@@ -197,6 +197,43 @@ TEST_F(NodeTest, RecordShowsWhatWasDrawnInDrawingOrder)
     EXPECT_EQ(draws[0].detail, "image/ui/loading-ring.png");
     EXPECT_EQ(draws[1].type, "Label");
     EXPECT_EQ(draws[1].detail, "hi");
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace engine;
+
+class DirectorSceneTest : public testing_support::SceneFixture
+{
+};
+
+TEST_F(DirectorSceneTest, ScenesSwitchInTheNextFrame)
+{
+    Scene* first = scene;
+    Scene* second = Scene::create();
+    Node* marker = Node::create();
+    marker->retain();
+    second->addChild(marker);
+    director->pushScene(second);
+    EXPECT_EQ(director->getRunningScene(), first);
+    frames(1);
+    EXPECT_EQ(director->getRunningScene(), second);
+    EXPECT_TRUE(marker->isRunning());
+    EXPECT_FALSE(first->isRunning());
+    director->popScene();
+    frames(1);
+    EXPECT_EQ(director->getRunningScene(), first);
+    EXPECT_FALSE(marker->isRunning());
+    EXPECT_EQ(marker->getParent(), nullptr);
+    marker->release();
+    Scene* third = Scene::create();
+    director->replaceScene(third);
+    frames(1);
+    EXPECT_EQ(director->getRunningScene(), third);
+    EXPECT_EQ(director->getSceneCount(), 1u);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "support/scenefixture.h"
 #include "engine/log.h"
 #include "engine/skeleton.h"
+#include "support/scenefixture.h"
 
 namespace
 {
