@@ -10,7 +10,8 @@ Scene* Scene::create()
     return createWithInit<Scene>();
 }
 
-namespace {
+namespace
+{
 
 // Scenes and layers cover the window from the origin.
 void coverWindow(Node* node)
@@ -20,7 +21,7 @@ void coverWindow(Node* node)
     node->setContentSize(Director::getInstance()->getWinSize());
 }
 
-}  // namespace
+} // namespace
 
 bool Scene::init()
 {
