@@ -12,12 +12,13 @@ int g_next_target = 1;
 
 } // namespace
 
-RenderTexture* RenderTexture::create(int width, int height)
+RenderTexture* RenderTexture::create(int width, int height, PixelFormat format)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
     auto* texture = new RenderTexture();
     texture->init();
+    texture->_format = format;
     texture->_target_id = g_next_target++;
     Texture2D* image = TextureCache::getInstance()->addTexture(
         "render-texture-" + std::to_string(texture->_target_id), width, height);

@@ -17,7 +17,8 @@ namespace engine
 class RenderTexture : public Node
 {
 public:
-    static RenderTexture* create(int width, int height);
+    enum class PixelFormat { RGBA8888, RGB565 };
+    static RenderTexture* create(int width, int height, PixelFormat format = PixelFormat::RGBA8888);
     ~RenderTexture() override;
 
     void begin();
@@ -26,11 +27,13 @@ public:
     void end();
     Sprite* getSprite() const { return _sprite; }
     int getTargetID() const { return _target_id; }
+    PixelFormat getPixelFormat() const { return _format; }
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 private:
     Sprite* _sprite = nullptr;
     int _target_id = 0;
+    PixelFormat _format = PixelFormat::RGBA8888;
     CustomCommand _begin;
     CustomCommand _clear;
     CustomCommand _end;
