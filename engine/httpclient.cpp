@@ -1,0 +1,219 @@
+#include "engine/httpclient.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <utility>
+
+#include "engine/director.h"
+
+namespace engine
+{
+
+namespace
+{
+
+HttpClient* g_client = nullptr;
+std::once_flag g_curl_init;
+
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    static_cast<HttpResponse*>(user)->responseData().append(data, size * count);
+    return size * count;
+}
+
+// A non-zero answer makes libcurl stop the transfer.
+int StopWhenAsked(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+} // namespace
+
+HttpRequest::~HttpRequest()
+{
+    safeRelease(_target);
+}
+
+void HttpRequest::setRequestData(const char* data, std::size_t size)
+{
+    _data.assign(data ? data : "", data ? size : 0);
+}
+
+void HttpRequest::setResponseCallback(Ref* target, HttpResponseHandler handler)
+{
+    assignRef(_target, target);
+    _handler = handler;
+}
+
+HttpResponse::HttpResponse(HttpRequest* request)
+    : _request(request)
+{
+    safeRetain(_request);
+}
+
+HttpResponse::~HttpResponse()
+{
+    safeRelease(_request);
+}
+
+HttpClient* HttpClient::getInstance()
+{
+    if (!g_client)
+        g_client = new HttpClient();
+    return g_client;
+}
+
+void HttpClient::destroyInstance()
+{
+    HttpClient* client = g_client;
+    g_client = nullptr;
+    delete client;
+}
+
+HttpClient::HttpClient()
+{
+    std::call_once(g_curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    _listener_id = Director::getInstance()->addBeforeUpdateListener([this] { dispatchResponses(); });
+    _worker = std::thread([this] { workerLoop(); });
+}
+
+HttpClient::~HttpClient()
+{
+    Director::getInstance()->removeBeforeUpdateListener(_listener_id);
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping.store(true);
+    }
+    _wake.notify_all();
+    _worker.join();
+    for (HttpRequest* request : _requests)
+        request->release();
+    for (HttpResponse* response : _responses)
+        response->release();
+}
+
+void HttpClient::send(HttpRequest* request)
+{
+    if (!request)
+        return;
+    request->retain();
+    ++_pending;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _requests.push_back(request);
+    }
+    _wake.notify_one();
+}
+
+void HttpClient::enableCookies(const std::string& cookieFile)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _cookie_file = cookieFile;
+    _cookie_file_changed = true;
+}
+
+void HttpClient::dispatchResponses()
+{
+    std::deque<HttpResponse*> arrived;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        arrived.swap(_responses);
+    }
+    for (HttpResponse* response : arrived) {
+        HttpRequest* request = response->getHttpRequest();
+        Ref* target = request->getTarget();
+        HttpResponseHandler handler = request->getHandler();
+        if (target && handler)
+            (target->*handler)(this, response);
+        response->release();
+        --_pending;
+    }
+}
+
+void HttpClient::workerLoop()
+{
+    CURL* curl = curl_easy_init();
+    for (;;) {
+        HttpRequest* request = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping.load() || !_requests.empty(); });
+            if (_stopping.load())
+                break;
+            request = _requests.front();
+            _requests.pop_front();
+        }
+        auto* response = new HttpResponse(request);
+        request->release();
+        if (curl)
+            perform(curl, response);
+        else
+            response->setErrorBuffer("the HTTP library could not start");
+        std::lock_guard<std::mutex> lock(_mutex);
+        _responses.push_back(response);
+    }
+    if (curl)
+        curl_easy_cleanup(curl);
+}
+
+void HttpClient::perform(void* handle, HttpResponse* response)
+{
+    CURL* curl = static_cast<CURL*>(handle);
+    HttpRequest* request = response->getHttpRequest();
+    std::string cookieFile;
+    bool loadCookies = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        cookieFile = _cookie_file;
+        loadCookies = _cookie_file_changed;
+        _cookie_file_changed = false;
+    }
+
+    // A reset keeps the live connections and the cookies already read.
+    curl_easy_reset(curl);
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_URL, request->getUrl().c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(_connect_timeout.load()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(_connect_timeout.load() + _read_timeout.load()));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenAsked);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &_stopping);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, response);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, loadCookies ? cookieFile.c_str() : "");
+    if (!cookieFile.empty())
+        curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookieFile.c_str());
+    curl_slist* headers = nullptr;
+    if (request->getRequestType() == HttpRequest::Type::POST) {
+        const std::string& data = request->getRequestData();
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(data.size()));
+        // No wait for a "100 Continue" before large bodies.
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+
+    CURLcode result = curl_easy_perform(curl);
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    response->setResponseCode(code);
+    if (result != CURLE_OK) {
+        response->setErrorBuffer(error[0] ? error : curl_easy_strerror(result));
+    } else if (code < 200 || code > 299) {
+        response->setErrorBuffer("HTTP status " + std::to_string(code));
+    } else {
+        response->setSucceed(true);
+    }
+    if (!cookieFile.empty())
+        curl_easy_setopt(curl, CURLOPT_COOKIELIST, "FLUSH");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+}
+
+} // namespace engine

@@ -1,0 +1,137 @@
+// The engine's HTTP client: requests go out one after another on one worker thread (libcurl) and
+// every response is handed to its callback on the main thread at the start of a frame. A request
+// keeps its callback target retained until its response has been handed over. Only http and https
+// addresses are fetched and redirects are not followed; cookies that a server sets are kept (in
+// memory, and in a file once enableCookies names one) and sent back to it, as a browser does.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ref.h"
+
+namespace engine
+{
+
+class HttpClient;
+class HttpResponse;
+
+typedef void (Ref::*HttpResponseHandler)(HttpClient*, HttpResponse*);
+
+// A target's own member function as a response callback: httpresponse_selector(MyClass::onResponse).
+#define httpresponse_selector(_SELECTOR) static_cast<::engine::HttpResponseHandler>(&_SELECTOR)
+
+class HttpRequest : public Ref
+{
+public:
+    enum class Type {
+        GET,
+        POST,
+    };
+
+    HttpRequest() = default;
+    ~HttpRequest() override;
+
+    void setRequestType(Type type) { _type = type; }
+    Type getRequestType() const { return _type; }
+    void setUrl(const std::string& url) { _url = url; }
+    const std::string& getUrl() const { return _url; }
+    void setRequestData(const char* data, std::size_t size);
+    const std::string& getRequestData() const { return _data; }
+    void setTag(const std::string& tag) { _tag = tag; }
+    const std::string& getTag() const { return _tag; }
+    // The target is retained until the request is destroyed.
+    void setResponseCallback(Ref* target, HttpResponseHandler handler);
+    Ref* getTarget() const { return _target; }
+    HttpResponseHandler getHandler() const { return _handler; }
+
+private:
+    Type _type = Type::GET;
+    std::string _url;
+    std::string _data;
+    std::string _tag;
+    Ref* _target = nullptr;
+    HttpResponseHandler _handler = nullptr;
+};
+
+class HttpResponse : public Ref
+{
+public:
+    // Retains the request.
+    explicit HttpResponse(HttpRequest* request);
+    ~HttpResponse() override;
+
+    HttpRequest* getHttpRequest() const { return _request; }
+    // The transfer worked and the server answered with a status from 200 to 299.
+    bool isSucceed() const { return _succeed; }
+    long getResponseCode() const { return _response_code; }
+    const std::string& getErrorBuffer() const { return _error; }
+    const std::string& getResponseData() const { return _data; }
+
+    void setSucceed(bool succeed) { _succeed = succeed; }
+    void setResponseCode(long code) { _response_code = code; }
+    void setErrorBuffer(const std::string& error) { _error = error; }
+    std::string& responseData() { return _data; }
+
+private:
+    HttpRequest* _request;
+    bool _succeed = false;
+    long _response_code = 0;
+    std::string _error;
+    std::string _data;
+};
+
+class HttpClient
+{
+public:
+    static HttpClient* getInstance();
+    // Stops the worker (a transfer under way is cut short) and drops what was not handed over.
+    // Destroy the client before the director it listens to.
+    static void destroyInstance();
+
+    // Main thread. Retains the request until its response has been handed to the callback.
+    void send(HttpRequest* request);
+
+    void setTimeoutForConnect(int seconds) { _connect_timeout.store(seconds); }
+    int getTimeoutForConnect() const { return _connect_timeout.load(); }
+    // The longest a whole transfer may take once connected.
+    void setTimeoutForRead(int seconds) { _read_timeout.store(seconds); }
+    int getTimeoutForRead() const { return _read_timeout.load(); }
+    // Keeps the cookies in this file from now on (read before and written after every transfer).
+    void enableCookies(const std::string& cookieFile);
+
+    // Requests sent whose responses have not been handed over yet.
+    std::size_t getPendingCount() const { return _pending.load(); }
+    // Hands every arrived response to its callback; the frame's before-update event calls it.
+    void dispatchResponses();
+
+private:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void workerLoop();
+    void perform(void* curl, HttpResponse* response);
+
+    std::thread _worker;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<HttpRequest*> _requests;
+    std::deque<HttpResponse*> _responses;
+    std::string _cookie_file;
+    bool _cookie_file_changed = false;
+    std::atomic<bool> _stopping { false };
+    std::atomic<int> _connect_timeout { 30 };
+    std::atomic<int> _read_timeout { 60 };
+    std::atomic<std::size_t> _pending { 0 };
+    int _listener_id = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,99 @@
+// The only road to the game server. A request is one HTTP POST of its message number, its JSON
+// text (escaped) and the request check code of that text; a reply is a check code followed by
+// JSON text, posted on the message centre under the request's own number once the code matches
+// exactly. A request's number and veil travel in its tag: the session keeps no list of requests in
+// flight. Log lines never carry a save, a token or a code; bodies above 2,048 bytes are logged by size.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/ref.h"
+
+class JsonObject;
+class MyPlayer;
+
+namespace engine
+{
+class HttpClient;
+class HttpResponse;
+} // namespace engine
+
+class GameSession : public engine::Ref
+{
+public:
+    // Created on first use, taking the plugin's server address when it is allowed.
+    static GameSession* singleton();
+    static void destroySingleton();
+
+    ~GameSession() override = default;
+
+    virtual std::string getServerURL() const { return _server_url; }
+    virtual void setServerURL(const std::string& url) { _server_url = url; }
+
+    // Veil: above 0 a wait veil with that many seconds of countdown, below 0 one without
+    // countdown, 0 none. The caller keeps the document.
+    void sendMsgWithVeil(unsigned msg, JsonObject* json, int veil);
+    static std::string transURLCharacter(const std::string& text);
+    // The HTTP client's callback (main thread).
+    void onServerResponse(engine::HttpClient* client, engine::HttpResponse* response);
+
+    // True for an http or https address whose host is one of the configured server hosts.
+    static bool isAllowedServerAddress(const std::string& url);
+
+    static void sendCheckAccount();
+    static void sendFangChenMi();
+    void sendLeaveGame();
+    void sendDeleteRole();
+    void sendFirstIAPGift();
+    void sendGetMailList();
+    void sendGetMailContent(unsigned type, unsigned id);
+    void sendGetMailGift(unsigned type, unsigned id);
+    void sendAdFinish(int mode);
+    void sendUpdateGift();
+    void sendUpdateDaily();
+    void sendSevenInfo();
+    void sendSevenSign();
+    void sendLeaderboard(int tab, int start, int num);
+    void sendLeaderDetail(unsigned roleID);
+    void sendBindID(const std::string& uuid, unsigned roleID);
+    void sendTopRoles(int tab);
+    void sendIllegalWords();
+    void sendExchangeInfo(const std::string& code);
+    void sendLoadResult(int result, const std::string& save);
+    void sendRoleSaveUp(const std::string& save);
+    void sendRoleSaveDown();
+    void sendFinishGame();
+    void sendFinishEndless(int score, int kill, int floor, int box, int wish, int buy, int sell, int passedFloor);
+    void sendEndlessRewardInfo();
+    void sendEndlessRewardGet();
+    void sendRequestDifficult(unsigned mapID);
+    void sendRequestDLC(unsigned mapID, int level);
+    void sendBPRewardInfo();
+    void sendBPRewardGet(int score, int type, int id);
+    void sendBPRewardBatchGet(int score);
+    void sendLevelFundInfo();
+    void sendLevelFundGet(int index);
+    void sendLevelFundBatchGet();
+    void sendPowerFull();
+    void sendDownloadSave(const std::string& code);
+    void sendUploadSave(const std::string& save);
+    void sendFeedback(const std::string& content);
+    void sendCheckList();
+
+private:
+    GameSession();
+
+    // The player when it exists and has a role id; otherwise the check failure "roleID != 0".
+    static MyPlayer* playerWithRole();
+    // Sends {"rid"} followed by the keys that `fill` sets, under the role guard.
+    void sendWithRole(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill = nullptr);
+    // Sends {"uuid"} followed by the keys that `fill` sets, when the player exists and the plugin
+    // has a unique user id (silently nothing otherwise).
+    void sendWithUser(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill);
+    // Looks the number up by name and sends.
+    void send(const char* name, JsonObject* json, int veil);
+
+    std::string _server_url;
+};

@@ -1,0 +1,40 @@
+#include "src/platform/GamePlugin.h"
+
+#include <optional>
+
+#include "engine/jni.h"
+#include "mylib/common/platformmgr.h"
+
+namespace
+{
+
+GamePlugin* g_plugin = nullptr;
+
+} // namespace
+
+GamePlugin* GamePlugin::singleton()
+{
+    if (!g_plugin)
+        g_plugin = new GamePlugin();
+    return g_plugin;
+}
+
+void GamePlugin::destroySingleton()
+{
+    engine::safeRelease(g_plugin);
+}
+
+void GamePlugin::registerPlugin(GamePlugin* plugin)
+{
+    if (g_plugin || !plugin)
+        return;
+    plugin->retain();
+    g_plugin = plugin;
+}
+
+std::string GamePlugin::getChannel()
+{
+    std::optional<std::string> channel
+        = engine::JniBridge::callStaticString(kAppActivityClass, "getChannel", "()Ljava/lang/String;");
+    return channel && !channel->empty() ? *channel : std::string("default");
+}
