@@ -1,0 +1,130 @@
+// What the client did on the device and reports for confirmation: the asset-change log (kept
+// once, however often a batch is sent again) and the valuable operations (strengthening, unlocking
+// pages), which are judged plausible or refused; the pending-list judgment answers a refusal once.
+#include <map>
+#include <tuple>
+
+#include "mylib/common/output.h"
+#include "server/Handlers.h"
+#include "server/ServerCodes.h"
+
+namespace
+{
+
+constexpr std::size_t kMaxOpsPerBatch = 5000;
+constexpr std::size_t kOpFields = 6;
+constexpr int64_t kMaxAmount = 2000000000;
+
+void MsgAssetOp(RequestContext& ctx)
+{
+    const JsonValue ops = ctx.document["ops"];
+    if (ops.size() > kMaxOpsPerBatch)
+        return ctx.fail(kCodeBadArgument);
+    using Op = std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>;
+    std::vector<Op> records;
+    int64_t newest = 0;
+    std::size_t skipped = 0;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const JsonValue op = ops.at(i);
+        if (op.size() != kOpFields) {
+            ++skipped;
+            continue;
+        }
+        records.emplace_back(
+            op.at(0).asInt(), op.at(1).asInt(), op.at(2).asInt(), op.at(3).asInt(), op.at(4).asInt(), op.at(5).asInt());
+        newest = std::max(newest, std::get<0>(records.back()));
+    }
+    if (skipped)
+        OutputString(OUTPUT_WARNING, 12, "S_ASSET_OP of role %lld: %zu malformed records left out.",
+            static_cast<long long>(ctx.roleID()), skipped);
+    if (!ctx.write([&](SqlConnection& sql) {
+            // Equal records of one batch are told apart by their place among their equals, so that a
+            // batch sent again adds nothing.
+            std::map<Op, int64_t> seen;
+            for (const Op& op : records) {
+                const int64_t ord = seen[op]++;
+                if (!sql.exec("INSERT INTO asset_ops (role_id, t, reason, type, item, amount, balance, ord) VALUES "
+                              "(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
+                        { ctx.roleID(), std::get<0>(op), std::get<1>(op), std::get<2>(op), std::get<3>(op),
+                            std::get<4>(op), std::get<5>(op), ord }))
+                    return false;
+            }
+            return true;
+        }))
+        return;
+    ctx.reply.setDictInt64("t", newest);
+}
+
+bool Within(const JsonValue& doc, const char* key, int64_t low, int64_t high)
+{
+    const int64_t v = doc[key].asInt(-1);
+    return doc.has(key) && v >= low && v <= high;
+}
+
+// Records a reported operation; an implausible one is refused and waits for the judgment.
+void Confirm(RequestContext& ctx, bool plausible)
+{
+    if (!ctx.write([&](SqlConnection& sql) {
+            return sql.exec("INSERT INTO confirmations (role_id, msg, doc, refused, created) VALUES (?, ?, ?, ?, ?)",
+                { ctx.roleID(), ctx.name, ctx.document.toJson(), plausible ? 0 : 1, ctx.now });
+        }))
+        return;
+    if (!plausible) {
+        OutputString(OUTPUT_WARNING, 12, "%s of role %lld refused: values out of range.", ctx.name.c_str(),
+            static_cast<long long>(ctx.roleID()));
+        ctx.fail(kCodeOperationRefused);
+    }
+}
+
+void MsgIntensifyEquip(RequestContext& ctx)
+{
+    const JsonValue& doc = ctx.document;
+    Confirm(ctx,
+        Within(doc, "cnt", 0, ctx.data.maxIntensifyLevel - 1) && Within(doc, "qual", 0, 10)
+            && Within(doc, "lv", 0, 1000) && Within(doc, "gold", 0, kMaxAmount) && Within(doc, "diam", 0, kMaxAmount));
+}
+
+void MsgUnlockPackage(RequestContext& ctx)
+{
+    const JsonValue& doc = ctx.document;
+    Confirm(ctx, Within(doc, "page", 0, ctx.data.maxPackagePages - 1) && Within(doc, "diam", 0, kMaxAmount));
+}
+
+void MsgRemouldEquip(RequestContext& ctx)
+{
+    Confirm(ctx, true);
+}
+
+// Role 0 has nothing pending; another role's list is judged only for the client that entered as it.
+void MsgCheckList(RequestContext& ctx)
+{
+    const int64_t roleID = ctx.document["rid"].asInt();
+    if (roleID == 0)
+        return;
+    if (!ctx.session.valid || ctx.session.roleID != roleID)
+        return ctx.refuse("the pending list of a role the session did not enter as");
+    bool refused = false;
+    if (!ctx.write([&](SqlConnection& sql) {
+            if (!sql.exec(
+                    "UPDATE confirmations SET judged = 1 WHERE role_id = ? AND refused = 1 AND judged = 0", { roleID }))
+                return false;
+            refused = sql.changes() > 0;
+            return true;
+        }))
+        return;
+    if (refused) {
+        ctx.fail(kCodeOperationRefused);
+        ctx.reply.setDictString("msg", "");
+    }
+}
+
+} // namespace
+
+void addConfirmHandlers(HandlerTable& table)
+{
+    table["S_ASSET_OP"] = { Access::Role, MsgAssetOp };
+    table["S_INTENSIFY_EQUIP"] = { Access::Role, MsgIntensifyEquip };
+    table["S_UNLOCK_PACKAGE"] = { Access::Role, MsgUnlockPackage };
+    table["S_REMOULD_EQUIP"] = { Access::Role, MsgRemouldEquip };
+    table["S_CHECK_LIST"] = { Access::Public, MsgCheckList };
+}

@@ -1,0 +1,83 @@
+#include "server/RequestContext.h"
+
+#include <ctime>
+
+#include "engine/seams.h"
+#include "server/ServerCodes.h"
+
+RequestContext::RequestContext(ServerStore& store, const GameData& data, int64_t now)
+    : store(store)
+    , data(data)
+    , now(now)
+{
+    reply.setDictInt32("r", kCodeOk);
+}
+
+int64_t RequestContext::today() const
+{
+    const std::tm local = engine::localTime(now);
+    return int64_t(local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+std::string RequestContext::language() const
+{
+    const std::string language = document["lo"].asText();
+    return language.empty() ? "en" : language;
+}
+
+bool RequestContext::write(const ServerStore::Work& work)
+{
+    if (store.write(work))
+        return true;
+    fail(kCodeServerError);
+    return false;
+}
+
+bool RequestContext::read(const ServerStore::Work& work)
+{
+    if (store.read(work))
+        return true;
+    fail(kCodeServerError);
+    return false;
+}
+
+JsonObject* RequestContext::newArray()
+{
+    auto* array = new JsonObject();
+    array->parseJson("[]", 2);
+    return array;
+}
+
+JsonObject* RequestContext::assetObject(const Asset& asset)
+{
+    auto* object = new JsonObject();
+    object->setDictInt32("t", asset.t);
+    object->setDictInt64("id", asset.id);
+    object->setDictInt32("n", asset.n);
+    return object;
+}
+
+void RequestContext::setChild(const char* key, JsonObject* child)
+{
+    reply.setDictObject(key, child);
+    child->release();
+}
+
+bool RequestContext::getValue(SqlConnection& sql, int64_t roleID, const std::string& name, RoleValue* value)
+{
+    SqlRows rows;
+    if (!sql.exec("SELECT day, num, text FROM role_values WHERE role_id = ? AND name = ?", { roleID, name }, &rows))
+        return false;
+    *value = RoleValue();
+    if (!rows.empty())
+        *value = { rows[0].integer(0), rows[0].integer(1), rows[0].text(2) };
+    return true;
+}
+
+bool RequestContext::setValue(SqlConnection& sql, int64_t roleID, const std::string& name, const RoleValue& value)
+{
+    return sql.exec("INSERT INTO role_values (role_id, name, day, num, text) VALUES (?, ?, ?, ?, ?) "
+                    "ON CONFLICT (role_id, name) DO UPDATE SET day = excluded.day, num = excluded.num, "
+                    "text = excluded.text",
+        { roleID, name, value.day, value.num, value.text });
+}

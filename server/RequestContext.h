@@ -1,0 +1,100 @@
+// What one request handler works with: the request's document, the caller's session, the clock,
+// the store and the server's data, and the reply it fills ("r" is 0 until a handler sets a code).
+// Handlers run on the HTTP worker threads, one context per request; the store and the data are
+// shared. Every value of the document reaches SQL only as a bound parameter.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "mylib/common/jsonobject.h"
+#include "server/GameData.h"
+#include "server/JsonValue.h"
+#include "server/ServerStore.h"
+
+// A signed-in client: the session cookie it holds, bound to an account and, once it entered the
+// game, to the role it entered as.
+struct Session {
+    bool valid = false;
+    std::string tokenHash;
+    int64_t accountID = 0;
+    int64_t roleID = 0;
+    int64_t expires = 0;
+};
+
+// A small value a role keeps (a counter, a claim text, an end time), with the day it belongs to.
+struct RoleValue {
+    int64_t day = 0;
+    int64_t num = 0;
+    std::string text;
+};
+
+class RequestContext
+{
+public:
+    RequestContext(ServerStore& store, const GameData& data, int64_t now);
+
+    // The role the request acts on: the session's role.
+    int64_t roleID() const { return session.roleID; }
+    // The local calendar day of the clock as yyyymmdd.
+    int64_t today() const;
+    // The language the client asked for ("lo"), "en" without one.
+    std::string language() const;
+
+    void fail(int code)
+    {
+        result = code;
+        reply.setDictInt32("r", code);
+    }
+    // Refuses the request without an answer the client would read (the caller is not who the
+    // request says); the reason is logged.
+    void refuse(const char* reason) { refusal = reason; }
+    // Runs store work; a failing store answers the server-error code.
+    bool write(const ServerStore::Work& work);
+    bool read(const ServerStore::Work& work);
+
+    // A new document holding an empty array (released by the caller).
+    static JsonObject* newArray();
+    // A new asset document {"t", "id", "n"} (released by the caller).
+    static JsonObject* assetObject(const Asset& asset);
+    // Puts a document under a key of the reply and drops the caller's reference.
+    void setChild(const char* key, JsonObject* child);
+
+    static bool getValue(SqlConnection& sql, int64_t roleID, const std::string& name, RoleValue* value);
+    static bool setValue(SqlConnection& sql, int64_t roleID, const std::string& name, const RoleValue& value);
+
+    ServerStore& store;
+    const GameData& data;
+    const int64_t now;
+    std::string name;
+    JsonValue document;
+    Session session;
+    // A session token to hand to the client (its cookie); empty keeps the one it has.
+    std::string newSessionToken;
+    JsonObject reply;
+    // The reply's "r".
+    int result = 0;
+    // Set by refuse().
+    const char* refusal = nullptr;
+};
+
+// What a message needs of its caller before its handler runs.
+enum class Access {
+    // Anyone.
+    Public,
+    // A session (from the account check or the game entry).
+    Account,
+    // A session bound to a role, which is the role the document's "rid" names.
+    Role,
+    // A session bound to a role; the document names none.
+    Player,
+};
+
+struct HandlerEntry {
+    Access access = Access::Public;
+    std::function<void(RequestContext&)> handle;
+};
+
+using HandlerTable = std::map<std::string, HandlerEntry>;

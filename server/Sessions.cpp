@@ -1,0 +1,88 @@
+#include "server/Sessions.h"
+
+#include <mbedtls/sha256.h>
+#include <sys/random.h>
+
+#include <cstdio>
+
+namespace
+{
+
+std::string Hex(const unsigned char* bytes, std::size_t size)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0xf];
+    }
+    return text;
+}
+
+} // namespace
+
+std::string Sessions::newToken()
+{
+    unsigned char bytes[32];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0)
+            return std::string();
+        got += std::size_t(n);
+    }
+    return Hex(bytes, sizeof bytes);
+}
+
+std::string Sessions::hashToken(const std::string& token)
+{
+    unsigned char digest[32];
+    if (mbedtls_sha256_ret(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest, 0) != 0)
+        return std::string();
+    return Hex(digest, sizeof digest);
+}
+
+bool Sessions::find(SqlConnection& sql, const std::string& tokenHash, int64_t now, Session* session)
+{
+    *session = Session();
+    SqlRows rows;
+    if (!sql.exec("SELECT account_id, role_id, expires FROM sessions WHERE token_hash = ?", { tokenHash }, &rows))
+        return false;
+    if (!rows.empty() && rows[0].integer(2) > now)
+        *session = { true, tokenHash, rows[0].integer(0), rows[0].integer(1), rows[0].integer(2) };
+    return true;
+}
+
+bool Sessions::open(
+    SqlConnection& sql, int64_t accountID, int64_t roleID, int64_t now, std::string* token, Session* session)
+{
+    *token = newToken();
+    if (token->empty())
+        return false;
+    const std::string hash = hashToken(*token);
+    // Expired sessions of the account go when it opens a new one.
+    if (!sql.exec("DELETE FROM sessions WHERE account_id = ? AND expires <= ?", { accountID, now }))
+        return false;
+    if (!sql.exec("INSERT INTO sessions (token_hash, account_id, role_id, expires) VALUES (?, ?, ?, ?)",
+            { hash, accountID, roleID, now + kLifetime }))
+        return false;
+    // Account checks from anywhere cannot pile sessions up: an account keeps its newest few.
+    if (!sql.exec("DELETE FROM sessions WHERE account_id = ? AND token_hash NOT IN (SELECT token_hash FROM "
+                  "sessions WHERE account_id = ? ORDER BY expires DESC LIMIT ?)",
+            { accountID, accountID, kMaxPerAccount }))
+        return false;
+    *session = { true, hash, accountID, roleID, now + kLifetime };
+    return true;
+}
+
+bool Sessions::bindRole(SqlConnection& sql, const Session& session, int64_t roleID, int64_t now)
+{
+    return sql.exec("UPDATE sessions SET role_id = ?, expires = ? WHERE token_hash = ?",
+        { roleID, now + kLifetime, session.tokenHash });
+}
+
+bool Sessions::closeOthers(SqlConnection& sql, int64_t accountID, const std::string& keptHash)
+{
+    return sql.exec("DELETE FROM sessions WHERE account_id = ? AND token_hash <> ?", { accountID, keptHash });
+}

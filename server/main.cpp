@@ -1,0 +1,132 @@
+// varizeri-server: the game server program. It reads the settings (the check-code values shared
+// with the game, and its own section "gameserver"), the message numbers of the game's scripts and
+// its data folder, opens its store (SQLite, or PostgreSQL when a setting names a database) and
+// serves until it is interrupted or terminated.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/fileutils.h"
+#include "mylib/common/appsettings.h"
+#include "mylib/common/msgmap.h"
+#include "server/GameData.h"
+#include "server/GameServer.h"
+#include "server/GameService.h"
+
+namespace
+{
+
+struct Options {
+    std::string res = "res";
+    std::string settings;
+    std::string data = "server/data";
+    std::string host;
+    int port = -1;
+    std::string database;
+};
+
+bool ParseOptions(int argc, char** argv, Options* options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--res" && hasValue)
+            options->res = argv[++i];
+        else if (arg == "--settings" && hasValue)
+            options->settings = argv[++i];
+        else if (arg == "--data" && hasValue)
+            options->data = argv[++i];
+        else if (arg == "--host" && hasValue)
+            options->host = argv[++i];
+        else if (arg == "--port" && hasValue)
+            options->port = std::atoi(argv[++i]);
+        else if (arg == "--database" && hasValue)
+            options->database = argv[++i];
+        else
+            return false;
+    }
+    return true;
+}
+
+// Stops the server when SIGINT or SIGTERM arrives; the signals are taken on a thread of their own.
+void WatchSignals(GameServer* server)
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    std::thread([server, signals] {
+        int received = 0;
+        sigwait(&signals, &received);
+        server->stop();
+    }).detach();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        std::fprintf(stderr,
+            "usage: varizeri-server [--res DIR] [--settings FILE] [--data DIR] [--host HOST] "
+            "[--port N] [--database FILE]\n");
+        return 2;
+    }
+    // Every thread made from here on leaves the two signals to the watcher.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    engine::FileUtils::getInstance()->setSearchPaths({ options.res });
+    AppSettings* settings = AppSettings::singleton();
+    settings->load(options.settings.empty() ? "settings.ini" : options.settings);
+    if (!MsgMap::singleton()->loadFromLua("script/uni/msgnumber.lua", "g_msg")) {
+        std::fprintf(stderr, "varizeri-server: the message numbers cannot be read from %s\n", options.res.c_str());
+        return 1;
+    }
+    GameData data;
+    if (!data.load(options.data))
+        std::fprintf(stderr, "varizeri-server: some data of %s did not load (see the log)\n", options.data.c_str());
+
+    const std::string postgres = settings->getString("gameserver", "postgres", "");
+    const std::string database = !options.database.empty()
+        ? options.database
+        : settings->getString("gameserver", "database", "varizeri-server.db");
+    std::unique_ptr<ServerStore> store
+        = postgres.empty() ? ServerStore::openSqlite(database) : ServerStore::openPostgres(postgres);
+    if (!store) {
+        std::fprintf(stderr, "varizeri-server: the store cannot be opened (see the log)\n");
+        return 1;
+    }
+    GameService service(*store, data);
+    if (!service.seed()) {
+        std::fprintf(stderr, "varizeri-server: the data cannot be written to the store\n");
+        return 1;
+    }
+
+    GameServer::Options serverOptions;
+    serverOptions.host = !options.host.empty() ? options.host : settings->getString("gameserver", "host", "127.0.0.1");
+    serverOptions.port = options.port >= 0 ? options.port : settings->getInt("gameserver", "port", 18080);
+    serverOptions.threads = settings->getInt("gameserver", "threads", serverOptions.threads);
+    serverOptions.maxBody = std::size_t(settings->getInt("gameserver", "max_body", int(serverOptions.maxBody)));
+    GameServer server(service, serverOptions);
+    const int port = server.bind();
+    if (port < 0)
+        return 1;
+    WatchSignals(&server);
+    std::printf("varizeri-server: listening on http://%s:%d%s (%s)\n", serverOptions.host.c_str(), port,
+        GameServer::kPath, store->backendName());
+    std::fflush(stdout);
+    const bool served = server.serve();
+    std::printf("varizeri-server: stopped\n");
+    return served ? 0 : 1;
+}

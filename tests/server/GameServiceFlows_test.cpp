@@ -1,0 +1,363 @@
+// The game's server messages answered with the keys the client reads, one behaviour a test.
+#include <gtest/gtest.h>
+
+#include "mylib/common/encode.h"
+#include "server/ServerCodes.h"
+#include "server/ServerFixture.h"
+#include "support/outputmask.h"
+
+namespace
+{
+
+using testing_support::Answer;
+using testing_support::ServerFixture;
+using testing_support::TestClient;
+
+class GameServiceFlowTest : public ServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        player = std::make_unique<TestClient>(client());
+        rid = player->enter("player-1");
+        ASSERT_GT(rid, 0);
+    }
+
+    Answer call(const std::string& name, const std::string& more = "")
+    {
+        return player->call(name, "{\"rid\":" + std::to_string(rid) + more + "}");
+    }
+
+    std::unique_ptr<TestClient> player;
+    int64_t rid = 0;
+};
+
+TEST_P(GameServiceFlowTest, EnteringGivesTheRoleItsIdAndCodeAndKeepsIt)
+{
+    Answer again = player->call("S_RETURN_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\",\"mode\":1}");
+    EXPECT_EQ(again.json["rid"].asInt(), rid);
+    EXPECT_EQ(again.json["mode"].asInt(), 1);
+    EXPECT_EQ(again.json["fget"].asInt(-1), 0);
+    EXPECT_EQ(again.json["dlcmid"].asInt(), int64_t(data.dlcMapID));
+    EXPECT_TRUE(again.json["shop"].isArray());
+    EXPECT_EQ(again.json["dcode"].asText().size(), 10u);
+    EXPECT_EQ(call("S_FIRST_IAP_GIFT").r(), 0);
+    EXPECT_EQ(call("S_FIRST_IAP_GIFT").r(), kCodeAlreadyTaken);
+    EXPECT_EQ(player->call("S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\"}").json["fget"].asInt(), 1);
+}
+
+TEST_P(GameServiceFlowTest, AMailGiftIsTakenOnceAndTheMailLeavesTheList)
+{
+    Answer list = call("S_GET_MAIL_LIST", ",\"de\":1,\"lo\":\"en\"");
+    ASSERT_EQ(list.json["m"].size(), 2u);
+    EXPECT_EQ(list.json["m"].at(0)["id"].asInt(), 2) << "newest first";
+    EXPECT_EQ(list.json["m"].at(1)["ti"].asText(), "Welcome to the towers");
+    EXPECT_EQ(list.json["m"].at(1)["st"].asInt(-1), 0);
+
+    Answer content = call("S_GET_MAIL_CONTENT", ",\"mt\":1,\"mid\":1,\"lo\":\"zhs\"");
+    EXPECT_EQ(content.json["mc"]["ti"].asText(), "欢迎来到高塔");
+    EXPECT_EQ(JsonValue::parse(content.json["mc"]["gi"].asText()).size(), 2u);
+    EXPECT_EQ(call("S_GET_MAIL_LIST", ",\"lo\":\"en\"").json["m"].at(1)["st"].asInt(), 1) << "read";
+
+    Answer gift = call("S_GET_MAIL_GIFT", ",\"mt\":1,\"mid\":1");
+    ASSERT_EQ(gift.r(), 0);
+    EXPECT_EQ(JsonValue::parse(gift.json["gi"].asText()).at(0)["n"].asInt(), 1000);
+    EXPECT_EQ(call("S_GET_MAIL_GIFT", ",\"mt\":1,\"mid\":1").r(), kCodeAlreadyTaken);
+    EXPECT_EQ(call("S_GET_MAIL_LIST").json["m"].size(), 1u);
+    EXPECT_EQ(call("S_GET_MAIL_CONTENT", ",\"mt\":1,\"mid\":1").r(), kCodeBadArgument);
+}
+
+TEST_P(GameServiceFlowTest, AGiftCodeServesEachRoleOnceAndStopsAtItsCap)
+{
+    data.codes.push_back({ "ONCE", { { 2, 0, 7 } }, 1, 0 });
+    ASSERT_TRUE(service->seed());
+    Answer info = player->call("S_EXCHANGE_INFO", "{\"code\":\"VARIZERI\"}");
+    ASSERT_EQ(info.r(), 0);
+    EXPECT_EQ(info.json["code"].asText(), "VARIZERI");
+    EXPECT_EQ(call("S_EXCHANGE_CODE", ",\"code\":\"VARIZERI\"").r(), 0);
+    EXPECT_EQ(call("S_EXCHANGE_CODE", ",\"code\":\"VARIZERI\"").r(), kCodeAlreadyTaken);
+    EXPECT_EQ(player->call("S_EXCHANGE_INFO", "{\"code\":\"VARIZERI\"}").r(), kCodeAlreadyTaken);
+    EXPECT_EQ(call("S_EXCHANGE_CODE", ",\"code\":\"NOSUCHCODE\"").r(), kCodeUnknownGiftCode);
+
+    EXPECT_EQ(
+        JsonValue::parse(call("S_EXCHANGE_CODE", ",\"code\":\"ONCE\"").json["gift"].asText()).at(0)["n"].asInt(), 7);
+    auto second = client();
+    const int64_t other = second.enter("player-2", "device-2");
+    EXPECT_EQ(second.call("S_EXCHANGE_CODE", "{\"rid\":" + std::to_string(other) + ",\"code\":\"ONCE\"}").r(),
+        kCodeGiftCodeUsedUp);
+}
+
+TEST_P(GameServiceFlowTest, TheRoleSaveIsOfferedOnlyWhenNewerThanTheClients)
+{
+    const auto save = [](int count) {
+        const std::string json = "{\"scnt\":" + std::to_string(count) + "}";
+        return json + Encode::generateCheckCode(json.data(), int(json.size()));
+    };
+    EXPECT_EQ(
+        call("S_ROLE_SAVE_UP", ",\"save\":" + testing_support::Quote(save(4).substr(0, 10))).r(), kCodeBadArgument);
+    std::string forged = save(4);
+    forged[2] = 'X';
+    EXPECT_EQ(call("S_ROLE_SAVE_UP", ",\"save\":" + testing_support::Quote(forged)).r(), kCodeBadArgument)
+        << "fails its code";
+    ASSERT_EQ(call("S_ROLE_SAVE_UP", ",\"save\":" + testing_support::Quote(save(4))).r(), 0);
+
+    struct Case {
+        int entered;
+        bool offered;
+    };
+    for (const Case& c : { Case { 4, false }, Case { 3, true }, Case { 0, true }, Case { 5, false } }) {
+        player->call("S_RETURN_GAME",
+            "{\"uuid\":\"player-1\",\"andid\":\"device-1\",\"scnt\":" + std::to_string(c.entered) + "}");
+        EXPECT_EQ(call("S_ROLE_SAVE_DOWN").json["save"].asText(), c.offered ? save(4) : "")
+            << "entered with " << c.entered;
+    }
+}
+
+TEST_P(GameServiceFlowTest, BattlePassRewardsAreClaimedOncePerKindAndLevel)
+{
+    Answer info = call("S_BP_REWARD_INFO");
+    ASSERT_EQ(info.json["lst"].size(), 3u);
+    EXPECT_EQ(JsonValue::parse(info.json["lst"].at(0)["pr"].asText())["n"].asInt(), 2000);
+    EXPECT_EQ(info.json["pst"].asText(), "000");
+
+    Answer pass = call("S_BP_REWARD_GET", ",\"scr\":10,\"tp\":1,\"id\":1");
+    ASSERT_EQ(pass.r(), 0);
+    EXPECT_EQ(pass.json["step"].asText(), "100");
+    EXPECT_EQ(pass.json["gift"]["n"].asInt(), 2000);
+    EXPECT_EQ(call("S_BP_REWARD_GET", ",\"scr\":10,\"tp\":1,\"id\":1").r(), kCodeAlreadyTaken);
+    EXPECT_EQ(call("S_BP_REWARD_GET", ",\"scr\":10,\"tp\":1,\"id\":2").r(), kCodeNotReached);
+    EXPECT_EQ(call("S_BP_REWARD_GET", ",\"scr\":10,\"tp\":4,\"id\":1").r(), kCodeBadArgument);
+
+    Answer batch = call("S_BP_REWARD_BATCH_GET", ",\"scr\":30");
+    ASSERT_EQ(batch.r(), 0);
+    EXPECT_EQ(batch.json["pst"].asText(), "110");
+    EXPECT_EQ(batch.json["fst"].asText(), "110");
+    EXPECT_EQ(batch.json["gifts"].size(), 3u) << "free 1, free 2 and pass 2";
+    EXPECT_EQ(call("S_BP_REWARD_BATCH_GET", ",\"scr\":30").json["gifts"].size(), 0u);
+    EXPECT_EQ(call("S_BP_REWARD_INFO").json["ast"].asText(), "000");
+
+    Answer tasks = call("S_BP_TASK_INFO", ",\"lts\":0,\"mode\":1");
+    EXPECT_EQ(tasks.json["update"].asInt(), 1);
+    EXPECT_EQ(tasks.json["tasks"].size(), 2u);
+    EXPECT_EQ(tasks.json["mode"].asInt(), 1);
+    EXPECT_EQ(
+        call("S_BP_TASK_INFO", ",\"lts\":" + std::to_string(tasks.json["ts"].asInt())).json["update"].asInt(-1), 0);
+}
+
+TEST_P(GameServiceFlowTest, TheLevelFundPaysEachReachedRowOnce)
+{
+    Answer info = call("S_LEVEL_FUND_INFO");
+    ASSERT_EQ(info.json["gs"].size(), 4u);
+    EXPECT_EQ(info.json["step"].asText(), "0000");
+    EXPECT_EQ(call("S_LEVEL_FUND_GET", ",\"lv\":4,\"idx\":0").r(), kCodeNotReached);
+    Answer one = call("S_LEVEL_FUND_GET", ",\"lv\":5,\"idx\":0");
+    EXPECT_EQ(one.json["diam"].asInt(), 50);
+    EXPECT_EQ(one.json["idx"].asInt(), 0);
+    EXPECT_EQ(call("S_LEVEL_FUND_GET", ",\"lv\":5,\"idx\":0").r(), kCodeAlreadyTaken);
+    EXPECT_EQ(call("S_LEVEL_FUND_GET", ",\"lv\":5,\"idx\":9").r(), kCodeBadArgument);
+    Answer all = call("S_LEVEL_FUND_BATCH_GET", ",\"lv\":20");
+    EXPECT_EQ(all.json["diam"].asInt(), 200);
+    EXPECT_EQ(all.json["step"].asText(), "0110");
+    EXPECT_EQ(call("S_LEVEL_FUND_INFO").json["step"].asText(), "1110");
+}
+
+TEST_P(GameServiceFlowTest, TheSevenDaySignInTakesOneDayADay)
+{
+    Answer info = call("S_SEVEN_INFO");
+    EXPECT_EQ(info.json["day"].asInt(-1), 0);
+    EXPECT_EQ(info.json["cg"].asInt(), 1);
+    EXPECT_EQ(call("S_SEVEN_SIGN").json["day"].asInt(), 1);
+    EXPECT_EQ(call("S_SEVEN_SIGN").r(), kCodeDailyLimit);
+    EXPECT_EQ(call("S_SEVEN_INFO").json["cg"].asInt(-1), 0);
+    for (int day = 2; day <= 7; ++day) {
+        player->setNow(testing_support::kServerNow + (day - 1) * 86400);
+        EXPECT_EQ(call("S_SEVEN_SIGN").json["day"].asInt(), day);
+    }
+    player->setNow(testing_support::kServerNow + 7 * 86400);
+    EXPECT_EQ(call("S_SEVEN_SIGN").r(), kCodeAlreadyTaken);
+}
+
+TEST_P(GameServiceFlowTest, RoulettesCountTheirDraws)
+{
+    EXPECT_EQ(call("S_ROULETTE_INFO").json["lst"].size(), 8u);
+    for (int i = 0; i < data.rouletteDrawsPerDay; ++i)
+        EXPECT_EQ(call("S_ROULETTE_REWARD").json["cnt"].asInt(-1), i);
+    EXPECT_EQ(call("S_ROULETTE_REWARD").r(), kCodeDailyLimit);
+    EXPECT_EQ(call("S_ROULETTE_INFO").json["cnt"].asInt(), data.rouletteDrawsPerDay);
+
+    Answer ticket = call("S_NEW_ROULETTE_INFO");
+    EXPECT_EQ(ticket.json["id"].asInt(), 1);
+    EXPECT_EQ(JsonValue::parse(ticket.json["rs"].asText()).size(), 8u);
+    EXPECT_EQ(ticket.json["cs"].size(), 8u);
+    EXPECT_EQ(call("S_NEW_ROULETTE_REWARD", ",\"rouid\":1,\"cnt\":0").json["c"].asInt(), 1);
+    EXPECT_EQ(call("S_NEW_ROULETTE_REWARD", ",\"rouid\":1,\"cnt\":0").r(), kCodeBadArgument) << "already won one";
+    EXPECT_EQ(call("S_NEW_ROULETTE_REWARD", ",\"rouid\":1,\"cnt\":1").json["c"].asInt(), 1);
+    EXPECT_EQ(call("S_NEW_ROULETTE_REWARD", ",\"rouid\":1,\"cnt\":2").json["c"].asInt(), 2);
+    EXPECT_EQ(call("S_NEW_ROULETTE_REWARD", ",\"rouid\":2,\"cnt\":3").r(), kCodeBadArgument);
+}
+
+TEST_P(GameServiceFlowTest, BuffsRunFromTheirPurchaseAndAdsAddUp)
+{
+    EXPECT_EQ(player->call("S_BUFF_LIST").json["exp"]["hour2"].asInt(), 3);
+    EXPECT_EQ(call("S_CHECK_BUFF").json["exp"].asInt(-1), 0);
+    EXPECT_EQ(call("S_BUY_BUFF", ",\"type\":\"exp\",\"hour\":2").r(), kCodeBadArgument);
+    EXPECT_EQ(call("S_BUY_BUFF", ",\"type\":\"fame\",\"hour\":1").r(), kCodeBadArgument);
+    ASSERT_EQ(call("S_BUY_BUFF", ",\"type\":\"exp\",\"hour\":1").r(), 0);
+    ASSERT_EQ(call("S_BUY_BUFF", ",\"type\":\"exp\",\"hour\":3").r(), 0);
+    Answer check = call("S_CHECK_BUFF");
+    EXPECT_EQ(check.json["exp"].asInt(), testing_support::kServerNow + 4 * 3600);
+    EXPECT_EQ(check.json["ep1"].asInt(), 50);
+
+    for (int ad = 1; ad < 3; ++ad) {
+        call("S_BUY_AD_BUFF", ",\"type\":\"gold\"");
+        EXPECT_EQ(call("S_AD_BUFF_LIST").json["gold"]["prog"].asInt(), ad);
+    }
+    call("S_BUY_AD_BUFF", ",\"type\":\"gold\"");
+    check = call("S_CHECK_BUFF");
+    EXPECT_EQ(check.json["gold"].asInt(), testing_support::kServerNow + 1800);
+    EXPECT_EQ(check.json["goldpr"].asInt(-1), 0);
+    EXPECT_EQ(check.json["goldre"].asInt(), 3);
+}
+
+TEST_P(GameServiceFlowTest, AnEndlessRunThatTheServerLetStartEntersTheRankingAndItsReward)
+{
+    EXPECT_EQ(call("S_FINISH_ENDLESS", ",\"sc\":900").r(), kCodeBadArgument) << "no run was started";
+    EXPECT_EQ(call("S_EL_REWARD_INFO").r(), kCodeSilent);
+    ASSERT_EQ(call("S_REQUEST_ENDLESS").r(), 0);
+    EXPECT_EQ(call("S_FINISH_ENDLESS", ",\"sc\":500,\"ki\":3,\"pafl\":4").json["els"].asInt(), 500);
+    ASSERT_EQ(call("S_REQUEST_ENDLESS").r(), 0);
+    EXPECT_EQ(call("S_FINISH_ENDLESS", ",\"sc\":200").json["els"].asInt(), 500) << "the best stays";
+
+    Answer board = call("S_LEADERBOARD", ",\"tab\":0,\"start\":1,\"num\":10");
+    EXPECT_EQ(board.json["total"].asInt(), 1);
+    ASSERT_EQ(board.json["lst"].size(), 1u);
+    EXPECT_EQ(board.json["lst"].at(0)["id"].asInt(), rid);
+    EXPECT_EQ(board.json["lst"].at(0)["s"].asText(), "500");
+    EXPECT_EQ(call("S_LEADERBOARD", ",\"tab\":7").r(), kCodeBadArgument);
+    EXPECT_EQ(player->call("S_TOP_ROLES", "{\"tab\":0}").json["lst"].at(0)["name"].asText(), "player-1");
+
+    Answer info = call("S_EL_REWARD_INFO");
+    EXPECT_EQ(info.r(), 0);
+    EXPECT_EQ(info.json["myr"].asText(), "1");
+    EXPECT_EQ(info.json["lst"].size(), 3u);
+    EXPECT_EQ(JsonValue::parse(call("S_EL_REWARD_GET").json["rs"].asText()).at(0)["n"].asInt(), 300);
+    EXPECT_EQ(call("S_EL_REWARD_GET").r(), kCodeAlreadyTaken);
+}
+
+TEST_P(GameServiceFlowTest, TheAssetLogKeepsABatchOnceHoweverOftenItIsSent)
+{
+    const std::string ops = ",\"ops\":[[100,6,2,0,-5,20],[100,6,2,0,-5,20],[101,27,1,0,50,70],[1,2]]";
+    {
+        testing_support::OutputMaskGuard mask(0);
+        EXPECT_EQ(call("S_ASSET_OP", ops).json["t"].asInt(), 101);
+        EXPECT_EQ(call("S_ASSET_OP", ops).json["t"].asInt(), 101);
+    }
+    int64_t kept = 0;
+    store->get()->read([&](SqlConnection& sql) {
+        bool ok = false;
+        kept = sql.queryInteger("SELECT COUNT(*) FROM asset_ops WHERE role_id = ?", { rid }, 0, &ok);
+        return ok;
+    });
+    EXPECT_EQ(kept, 3);
+}
+
+TEST_P(GameServiceFlowTest, ARefusedOperationIsJudgedOnceInThePendingList)
+{
+    testing_support::OutputMaskGuard mask(0);
+    EXPECT_EQ(call("S_INTENSIFY_EQUIP", ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":100,\"diam\":0").r(), 0);
+    EXPECT_EQ(call("S_UNLOCK_PACKAGE", ",\"page\":2,\"diam\":50").r(), 0);
+    EXPECT_EQ(call("S_CHECK_LIST", ",\"ver\":\"1.0.0\"").r(), 0);
+    EXPECT_EQ(call("S_UNLOCK_PACKAGE", ",\"page\":40,\"diam\":50").r(), kCodeOperationRefused);
+    EXPECT_EQ(
+        call("S_INTENSIFY_EQUIP", ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":-1,\"diam\":0").r(), kCodeOperationRefused);
+    Answer judged = call("S_CHECK_LIST", ",\"ver\":\"1.0.0\"");
+    EXPECT_EQ(judged.r(), kCodeOperationRefused);
+    EXPECT_TRUE(judged.json.has("msg"));
+    EXPECT_EQ(call("S_CHECK_LIST").r(), 0);
+}
+
+// An identity number with its check character, for a birth date.
+std::string IdentityNumber(const std::string& birth)
+{
+    std::string number = "110101" + birth + "123";
+    static const int kWeights[] = { 7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2 };
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += (number[std::size_t(i)] - '0') * kWeights[i];
+    return number + "10X98765432"[sum % 11];
+}
+
+// The form's encoding: Base64, then each letter turned 13 places on with its case swapped.
+std::string RealNameInfo(const std::string& text)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 3) {
+        unsigned n = unsigned(static_cast<unsigned char>(text[i])) << 16;
+        if (i + 1 < text.size())
+            n |= unsigned(static_cast<unsigned char>(text[i + 1])) << 8;
+        if (i + 2 < text.size())
+            n |= unsigned(static_cast<unsigned char>(text[i + 2]));
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < text.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < text.size() ? kAlphabet[n & 63] : '=';
+    }
+    for (char& c : out) {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            const char base = std::islower(static_cast<unsigned char>(c)) ? 'a' : 'A';
+            const char turned = char(base + (c - base + 13) % 26);
+            c = char(std::islower(static_cast<unsigned char>(turned)) ? std::toupper(turned) : std::tolower(turned));
+        }
+    }
+    return out;
+}
+
+TEST_P(GameServiceFlowTest, AMinorsPlayTimeStopsAtTheDailyLimit)
+{
+    EXPECT_EQ(
+        call("S_REAL_NAME", ",\"info\":\"" + RealNameInfo("Li_" + IdentityNumber("20160501").substr(1)) + "\"").r(),
+        kCodeRealNameInvalid);
+    Answer checked = call("S_REAL_NAME", ",\"info\":\"" + RealNameInfo("Li_" + IdentityNumber("20160501")) + "\"");
+    ASSERT_EQ(checked.r(), 0);
+    EXPECT_EQ(checked.json["age"].asInt(), 9);
+    EXPECT_EQ(checked.json["real_rank"].asInt(), 2);
+    EXPECT_EQ(player->call("S_CHECK_ACCOUNT", "{\"uuid\":\"player-1\"}").json["real_rank"].asInt(), 2);
+    for (int minute = 1; minute <= data.minorMinutesPerDay; ++minute)
+        ASSERT_EQ(player->call("S_FANGCHENMI", "{\"rank\":2}").r(), 0) << minute;
+    EXPECT_EQ(player->call("S_FANGCHENMI", "{\"rank\":2}").r(), kCodePlayTimeOver);
+    player->setNow(testing_support::kServerNow + 86400);
+    EXPECT_EQ(player->call("S_FANGCHENMI", "{\"rank\":2}").r(), 0) << "a new day";
+}
+
+TEST_P(GameServiceFlowTest, DailyOffersAndUpdateGiftsAnswerWhatTheClientReads)
+{
+    EXPECT_EQ(JsonValue::parse(call("S_UPDATE_GIFT", ",\"ver\":\"1.0.0\"").json["gift"].asText()).size(), 2u);
+    EXPECT_EQ(call("S_UPDATE_GIFT", ",\"ver\":\"1.0.0\"").r(), kCodeSilent);
+    EXPECT_EQ(call("S_UPDATE_DAILY").json["ts"].asInt(), testing_support::kServerNow);
+    EXPECT_EQ(call("S_POWER_FULL").json["diam"].asInt(), data.powerFullDiamonds);
+    EXPECT_EQ(call("S_POWER_FULL").r(), kCodeSilent);
+    EXPECT_EQ(call("S_AD_INFO", ",\"mode\":1,\"cnt\":4").json["cnt"].asInt(), 4);
+    for (int i = 0; i < data.adsPerDay; ++i)
+        call("S_AD_FINISH", ",\"mode\":1");
+    EXPECT_EQ(call("S_AD_INFO", ",\"mode\":1,\"cnt\":5").r(), kCodeDailyLimit);
+    EXPECT_EQ(call("S_REQUEST_DLC", ",\"mid\":3001,\"lv\":9").json["mid"].asInt(), 3001);
+    EXPECT_EQ(call("S_REQUEST_DIFFICULT", ",\"mid\":1").r(), kCodeBadArgument);
+
+    Answer news = call("S_CHECK_NEWS", ",\"ver\":\"1.0.0\",\"bpscr\":10,\"lv\":5");
+    EXPECT_EQ(news.json["nbp"].asInt(), 1);
+    EXPECT_EQ(news.json["lvf"].asInt(), 1);
+    EXPECT_EQ(news.json["isf"].asInt(), 1);
+    EXPECT_EQ(news.json["nmt"].asInt(), 1);
+    EXPECT_EQ(news.json["nmid"].asInt(), 2);
+    EXPECT_FALSE(news.json.has("up")) << "the update gift was taken";
+    EXPECT_EQ(call("S_FEEDBACK", ",\"content\":\"hello\"").r(), 0);
+    EXPECT_EQ(call("S_FEEDBACK", ",\"content\":\"\"").r(), kCodeBadArgument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GameServiceFlowTest, ::testing::Bool(), testing_support::BackendName);
+
+} // namespace

@@ -1,0 +1,184 @@
+// A game service over a fresh store for one test: SQLite in a temporary folder, or PostgreSQL in
+// a schema of its own when the test command started a throw-away cluster (VARIZERI_TEST_POSTGRES).
+// Requests are built as the game builds them (escaped and signed) and answers come back parsed,
+// with the session token the server handed out kept as a client's cookie would be.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/fileutils.h"
+#include "engine/seams.h"
+#include "mylib/common/encode.h"
+#include "mylib/common/jsonobject.h"
+#include "mylib/common/msgmap.h"
+#include "server/GameData.h"
+#include "server/GameService.h"
+#include "server/JsonValue.h"
+#include "server/ServerStore.h"
+#include "src/control/GameSession.h"
+#include "support/tempfolder.h"
+
+namespace testing_support
+{
+
+constexpr int64_t kServerNow = 1767261600; // 2026-01-01 10:00 UTC
+
+inline const char* PostgresConnection()
+{
+    const char* text = std::getenv("VARIZERI_TEST_POSTGRES");
+    return text && *text ? text : nullptr;
+}
+
+// A text as a JSON string literal.
+inline std::string Quote(const std::string& text)
+{
+    JsonObject array;
+    array.addArrayString(text.c_str());
+    const std::string printed = array.generateJsonString();
+    return printed.substr(1, printed.size() - 2);
+}
+
+// The signed form body of a request, as the game sends it.
+inline std::string RequestBody(unsigned msg, const std::string& json)
+{
+    const std::string code = json.empty() ? "" : Encode::generateCheckCodeForURL(json.data(), int(json.size()));
+    return "msg=" + std::to_string(msg) + "&data=" + GameSession::transURLCharacter(json) + "&sign=" + code;
+}
+
+// A store of one backend for one test; PostgreSQL gets a schema of its own, dropped at the end.
+class TestStore
+{
+public:
+    explicit TestStore(bool postgres)
+        : _folder(TempFolder::kNoUse)
+    {
+        if (!postgres) {
+            _store = ServerStore::openSqlite(_folder.path() + "server.db");
+            return;
+        }
+        _schema
+            = "test_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this) % 100000);
+        _connection = std::string(PostgresConnection()) + " options='-c search_path=" + _schema + "'";
+        if (std::unique_ptr<ServerStore> admin = ServerStore::openPostgres(PostgresConnection())) {
+            admin->write([this](SqlConnection& sql) { return sql.exec("CREATE SCHEMA IF NOT EXISTS " + _schema); });
+            _store = ServerStore::openPostgres(_connection);
+        }
+    }
+    ~TestStore()
+    {
+        _store.reset();
+        if (_schema.empty())
+            return;
+        if (std::unique_ptr<ServerStore> admin = ServerStore::openPostgres(PostgresConnection()))
+            admin->write(
+                [this](SqlConnection& sql) { return sql.exec("DROP SCHEMA IF EXISTS " + _schema + " CASCADE"); });
+    }
+
+    ServerStore* get() const { return _store.get(); }
+    const std::string& folder() const { return _folder.path(); }
+    // The connection text of the test's schema (PostgreSQL only).
+    const std::string& connection() const { return _connection; }
+
+private:
+    TempFolder _folder;
+    std::string _schema;
+    std::string _connection;
+    std::unique_ptr<ServerStore> _store;
+};
+
+struct Answer {
+    int status = 0;
+    JsonValue json;
+    int64_t r() const { return json["r"].asInt(-1); }
+};
+
+// One client of the service: it keeps the session token it was handed.
+class TestClient
+{
+public:
+    TestClient(GameService& service, int64_t now)
+        : _service(service)
+        , _now(now)
+    {
+    }
+
+    Answer call(const std::string& name, const std::string& json = std::string())
+    {
+        const unsigned msg = name == "60000" ? 60000u : MsgMap::singleton()->getMsgNumber(name);
+        return raw(RequestBody(msg, json));
+    }
+    Answer raw(const std::string& body)
+    {
+        GameService::Response response = _service.handle(body, token, _now);
+        if (!response.sessionToken.empty())
+            token = response.sessionToken;
+        Answer answer;
+        answer.status = response.status;
+        if (response.status == 200 && response.body.size() > 32) {
+            const std::string text = response.body.substr(32);
+            EXPECT_EQ(response.body.substr(0, 32), Encode::generateCheckCodeForURL(text.data(), int(text.size())));
+            answer.json = JsonValue::parse(text);
+        }
+        return answer;
+    }
+    // Signs in and enters the game; the role id, or 0.
+    int64_t enter(const std::string& uuid, const std::string& device = "device-1", const std::string& extra = "")
+    {
+        call("S_CHECK_ACCOUNT", "{\"uuid\":\"" + uuid + "\",\"chan\":\"test\",\"ver\":\"1.0.0\",\"age\":0}");
+        Answer entered = call("S_ENTER_GAME",
+            "{\"uuid\":\"" + uuid + "\",\"name\":\"" + uuid + "\",\"andid\":\"" + device + "\",\"lv\":3" + extra + "}");
+        return entered.status == 200 ? entered.json["rid"].asInt() : 0;
+    }
+    void setNow(int64_t now) { _now = now; }
+
+    std::string token;
+
+private:
+    GameService& _service;
+    int64_t _now;
+};
+
+// The service over a fresh store with the shipped server data and the game's message numbers.
+class ServerFixture : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && !PostgresConnection())
+            GTEST_SKIP() << "no PostgreSQL cluster (the test command starts one)";
+        engine::setTimeZoneOffset(0);
+        ASSERT_TRUE(
+            MsgMap::singleton()->loadFromLua(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "g_msg"));
+        ASSERT_TRUE(data.load(std::string(VARIZERI_SOURCE_DIR) + "server/data"));
+        store = std::make_unique<TestStore>(GetParam());
+        ASSERT_NE(store->get(), nullptr);
+        service = std::make_unique<GameService>(*store->get(), data);
+        ASSERT_TRUE(service->seed());
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        store.reset();
+        MsgMap::destroySingleton();
+        engine::setTimeZoneOffset(std::nullopt);
+    }
+
+    TestClient client(int64_t now = kServerNow) { return TestClient(*service, now); }
+
+    GameData data;
+    std::unique_ptr<TestStore> store;
+    std::unique_ptr<GameService> service;
+};
+
+inline std::string BackendName(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Postgres" : "Sqlite";
+}
+
+} // namespace testing_support
