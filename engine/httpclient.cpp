@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <fstream>
 #include <mutex>
 #include <utility>
 
@@ -26,6 +27,18 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* us
 int StopWhenAsked(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+// The lines of a cookie file as libcurl writes it ("#HttpOnly_" lines are cookies, "# " lines comments).
+void LoadCookies(CURL* curl, const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || (line[0] == '#' && line.compare(0, 10, "#HttpOnly_") != 0))
+            continue;
+        curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
+    }
 }
 
 } // namespace
@@ -133,7 +146,14 @@ void HttpClient::dispatchResponses()
 
 void HttpClient::workerLoop()
 {
-    CURL* curl = curl_easy_init();
+    // Each transfer has a handle of its own; the share keeps the cookies and the live connections
+    // from one to the next.
+    CURLSH* share = curl_share_init();
+    if (share) {
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
+    _share = share;
     for (;;) {
         HttpRequest* request = nullptr;
         {
@@ -146,15 +166,19 @@ void HttpClient::workerLoop()
         }
         auto* response = new HttpResponse(request);
         request->release();
-        if (curl)
+        CURL* curl = share ? curl_easy_init() : nullptr;
+        if (curl) {
             perform(curl, response);
-        else
+            curl_easy_cleanup(curl);
+        } else {
             response->setErrorBuffer("the HTTP library could not start");
+        }
         std::lock_guard<std::mutex> lock(_mutex);
         _responses.push_back(response);
     }
-    if (curl)
-        curl_easy_cleanup(curl);
+    _share = nullptr;
+    if (share)
+        curl_share_cleanup(share);
 }
 
 void HttpClient::perform(void* handle, HttpResponse* response)
@@ -170,8 +194,6 @@ void HttpClient::perform(void* handle, HttpResponse* response)
         _cookie_file_changed = false;
     }
 
-    // A reset keeps the live connections and the cookies already read.
-    curl_easy_reset(curl);
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_URL, request->getUrl().c_str());
@@ -185,7 +207,12 @@ void HttpClient::perform(void* handle, HttpResponse* response)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &_stopping);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, response);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, loadCookies ? cookieFile.c_str() : "");
+    // An empty name starts the cookie engine without reading a file; a file named for the cookies
+    // is read once, line by line, and written after every transfer.
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl, CURLOPT_SHARE, _share);
+    if (loadCookies)
+        LoadCookies(curl, cookieFile);
     if (!cookieFile.empty())
         curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookieFile.c_str());
     curl_slist* headers = nullptr;

@@ -127,6 +127,8 @@ private:
     std::deque<HttpResponse*> _responses;
     std::string _cookie_file;
     bool _cookie_file_changed = false;
+    // The libcurl share of the cookies and connections; worker thread only.
+    void* _share = nullptr;
     std::atomic<bool> _stopping { false };
     std::atomic<int> _connect_timeout { 30 };
     std::atomic<int> _read_timeout { 60 };

@@ -11,7 +11,8 @@ namespace
 {
 
 constexpr const char* kReplyType = "text/plain; charset=utf-8";
-constexpr int kKeepAliveSeconds = 30;
+// Also the longest that stopping waits for an idle kept-alive connection.
+constexpr int kKeepAliveSeconds = 5;
 constexpr std::size_t kKeepAliveRequests = 100000;
 
 // The session token of the request's cookie header, or empty.

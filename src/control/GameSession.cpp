@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/fileutils.h"
 #include "engine/httpclient.h"
 #include "engine/value.h"
 #include "mylib/common/appsettings.h"
@@ -31,6 +32,7 @@ constexpr std::size_t kLoggedJsonLimit = 2048;
 constexpr int kConnectTimeout = 30;
 constexpr unsigned kNetworkVeilBit = 8;
 constexpr int kVeilWithoutCountdown = -1;
+constexpr const char* kCookieFile = "session.cookies";
 
 // Keys whose values are secrets (saves, tokens, codes, identity data): logged by their length.
 constexpr const char* kSecretKeys[] = { "save", "token", "code", "dcode", "info" };
@@ -173,6 +175,9 @@ void GameSession::destroySingleton()
 
 GameSession::GameSession()
 {
+    // The server's session cookie outlives the process, so a restarted game is still the client
+    // that entered as its role.
+    engine::HttpClient::getInstance()->enableCookies(engine::FileUtils::getInstance()->getWritablePath() + kCookieFile);
     const std::string fromPlugin = GamePlugin::singleton()->getServerUrl();
     if (!fromPlugin.empty() && isAllowedServerAddress(fromPlugin)) {
         _server_url = fromPlugin;

@@ -1,0 +1,88 @@
+// A small HTTP server on a loopback port for one test: it records every request it gets and
+// answers with the test's function (200 and an empty body by default); it stops when destroyed.
+// And the frame pump that waits until the engine's HTTP client has handed back every response.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/httpclient.h"
+
+namespace testing_support
+{
+
+struct RecordedRequest {
+    std::string path;
+    std::string body;
+    std::string cookie;
+};
+
+class LoopbackServer
+{
+public:
+    using Answer = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    explicit LoopbackServer(Answer answer = nullptr)
+        : _answer(std::move(answer))
+    {
+        _http.Post(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _requests.push_back({ request.path, request.body, request.get_header_value("Cookie") });
+            }
+            if (_answer)
+                _answer(request, response);
+        });
+        _port = _http.bind_to_any_port("127.0.0.1");
+        // Connections made before the loop runs wait in the bound socket's queue.
+        _thread = std::thread([this] { _http.listen_after_bind(); });
+    }
+    ~LoopbackServer()
+    {
+        _http.stop();
+        _thread.join();
+    }
+
+    std::string url(const std::string& path = "/ZIVodivo/index.php") const
+    {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
+    std::vector<RecordedRequest> requests() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _requests;
+    }
+
+private:
+    Answer _answer;
+    httplib::Server _http;
+    int _port = 0;
+    std::thread _thread;
+    mutable std::mutex _mutex;
+    std::vector<RecordedRequest> _requests;
+};
+
+// Runs frames until the HTTP client has handed back every response (at most 20 s of wall time);
+// false when some are still out.
+inline bool PumpUntilAnswered()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine::HttpClient::getInstance()->getPendingCount() > 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine::Director::getInstance()->mainLoop(1.0f / 60);
+    }
+    // The message centre delivers what the responses posted at the start of the next frame.
+    engine::Director::getInstance()->mainLoop(1.0f / 60);
+    return true;
+}
+
+} // namespace testing_support
