@@ -2,7 +2,7 @@
 # Installs, when missing, the Debian packages the project builds with. Run as root on Debian 12.
 set -euo pipefail
 packages=(cmake g++ make pkg-config liblua5.3-dev lua5.3 libjson-c-dev libmbedtls-dev libcurl4-openssl-dev
-          libcpp-httplib-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

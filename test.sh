@@ -2,11 +2,32 @@
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs the tests; any
 # sanitizer finding fails the run. Beside the one-process-per-test run of ctest, the whole suite runs
 # once more in one process in a shuffled order, so that a test leaning on another's leftovers fails.
+# The storage tests run on SQLite and on a throw-away PostgreSQL cluster that lives in a temporary
+# folder for the length of the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash ./setup.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVARIZERI_SANITIZE=ON -DVARIZERI_BENCH=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
+
+# PostgreSQL refuses to run as root: as root the cluster belongs to the package's "postgres" user.
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+pg_dir=$(mktemp -d /tmp/varizeri-pg-XXXXXX)
+as_owner=()
+if [ "$(id -u)" = 0 ]; then
+    chown postgres "$pg_dir"
+    as_owner=(runuser -u postgres --)
+fi
+stop_postgres() {
+    "${as_owner[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$pg_dir"
+}
+trap stop_postgres EXIT
+"${as_owner[@]}" "$pg_bin/initdb" -D "$pg_dir/data" -U postgres -A trust -E UTF8 --no-sync >/dev/null
+"${as_owner[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/log" -w \
+    -o "-c listen_addresses='' -c unix_socket_directories='$pg_dir' -c max_connections=300" start >/dev/null
+export VARIZERI_TEST_POSTGRES="host=$pg_dir dbname=postgres user=postgres"
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd build-test

@@ -1,0 +1,141 @@
+// The server program as it runs in production: killed at random moments under load it loses no
+// answered request and its database opens clean; two processes on one PostgreSQL database serve
+// one state to a client that goes from one to the other.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "engine/seams.h"
+#include "server/ServerProcess.h"
+
+namespace
+{
+
+using testing_support::ServerProcess;
+using testing_support::TempFolder;
+using testing_support::WireClient;
+
+class ServerProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            MsgMap::singleton()->loadFromLua(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "g_msg"));
+    }
+    void TearDown() override { MsgMap::destroySingleton(); }
+};
+
+std::set<std::string> StoredFeedback(const std::string& database, std::string* integrity)
+{
+    std::set<std::string> stored;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return stored;
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        *integrity = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_prepare_v2(db, "SELECT content FROM feedback", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        stored.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return stored;
+}
+
+TEST_F(ServerProcessTest, AServerKilledUnderLoadKeepsEveryAnsweredRequest)
+{
+    constexpr int kKills = 20;
+    constexpr int kClients = 6;
+    TempFolder folder(TempFolder::kNoUse);
+    const std::string database = folder.path() + "server.db";
+    auto random = engine::makeSeededRandom(20260101);
+    std::mutex mutex;
+    std::set<std::string> answered;
+    std::size_t refusedOrLost = 0;
+    for (int round = 0; round < kKills; ++round) {
+        ServerProcess server;
+        ASSERT_TRUE(server.start({ "--database", database })) << "round " << round << ": the database did not open";
+        std::atomic<bool> stop { false };
+        std::vector<std::thread> clients;
+        for (int c = 0; c < kClients; ++c) {
+            clients.emplace_back([&, c] {
+                WireClient client;
+                const int64_t rid = client.enter(server.port(), "player-" + std::to_string(c));
+                if (rid == 0)
+                    return;
+                for (int n = 0; !stop.load(); ++n) {
+                    const std::string content
+                        = "r" + std::to_string(round) + "-c" + std::to_string(c) + "-n" + std::to_string(n);
+                    WireClient::Reply reply = client.call(server.port(), "S_FEEDBACK",
+                        "{\"rid\":" + std::to_string(rid) + ",\"content\":\"" + content + "\"}");
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (reply.r() == 0)
+                        answered.insert(content);
+                    else
+                        ++refusedOrLost;
+                    if (reply.status == 0)
+                        return;
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 160));
+        server.kill();
+        stop = true;
+        for (std::thread& client : clients)
+            client.join();
+    }
+    std::string integrity;
+    const std::set<std::string> stored = StoredFeedback(database, &integrity);
+    EXPECT_EQ(integrity, "ok");
+    ASSERT_GT(answered.size(), std::size_t(kKills)) << "the load reached the server";
+    std::size_t missing = 0;
+    for (const std::string& content : answered)
+        missing += stored.count(content) == 0 ? 1 : 0;
+    EXPECT_EQ(missing, 0u) << "of " << answered.size() << " answered (" << refusedOrLost << " unanswered)";
+}
+
+TEST_F(ServerProcessTest, TwoServersOnOnePostgresDatabaseServeOneState)
+{
+    if (!testing_support::PostgresConnection())
+        GTEST_SKIP() << "no PostgreSQL cluster (the test command starts one)";
+    testing_support::TestStore schema(true);
+    ASSERT_NE(schema.get(), nullptr);
+    std::ifstream shipped(std::string(VARIZERI_RES_DIR) + "settings.ini");
+    std::string settings((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    settings += "\n[gameserver]\npostgres=" + schema.connection() + "\n";
+    const std::string file = schema.folder() + "settings.ini";
+    std::ofstream(file) << settings;
+
+    ServerProcess a, b;
+    ASSERT_TRUE(a.start({ "--settings", file }));
+    ASSERT_TRUE(b.start({ "--settings", file }));
+    WireClient client;
+    const int64_t rid = client.enter(a.port(), "traveller");
+    ASSERT_GT(rid, 0);
+    const std::string role = "{\"rid\":" + std::to_string(rid);
+    EXPECT_EQ(client.call(b.port(), "S_GET_MAIL_GIFT", role + ",\"mt\":1,\"mid\":1}").r(), 0)
+        << "the session made on one server holds on the other";
+    EXPECT_EQ(client.call(a.port(), "S_GET_MAIL_GIFT", role + ",\"mt\":1,\"mid\":1}").r(), 606);
+    EXPECT_EQ(client.call(a.port(), "S_SEVEN_SIGN", role + "}").json["day"].asInt(), 1);
+    EXPECT_EQ(client.call(b.port(), "S_SEVEN_INFO", role + "}").json["cg"].asInt(-1), 0);
+    EXPECT_EQ(client.call(b.port(), "S_EXCHANGE_CODE", role + ",\"code\":\"VARIZERI\"}").r(), 0);
+    EXPECT_EQ(client.call(a.port(), "S_EXCHANGE_CODE", role + ",\"code\":\"VARIZERI\"}").r(), 606);
+    EXPECT_EQ(
+        client.call(a.port(), "S_RETURN_GAME", "{\"uuid\":\"traveller\",\"andid\":\"device\"}").json["rid"].asInt(),
+        rid);
+    EXPECT_EQ(
+        client.call(b.port(), "S_ENTER_GAME", "{\"uuid\":\"traveller\",\"andid\":\"device\"}").json["rid"].asInt(),
+        rid);
+}
+
+} // namespace
