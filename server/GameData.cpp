@@ -144,7 +144,6 @@ bool GameData::loadGame(const std::string& text)
     hotUrl = version["hot_url"].asText();
     updateUrl = version["update_url"].asText();
 
-    buffs.clear();
     for (const char* kind : { "exp", "gold", "luck" }) {
         const JsonValue offer = root["buffs"][kind];
         BuffOffer& buff = buffs[kind];

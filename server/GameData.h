@@ -116,7 +116,8 @@ public:
     std::string hotUrl;
     std::string updateUrl;
 
-    std::map<std::string, BuffOffer> buffs;
+    // The three kinds, "exp", "gold" and "luck", always.
+    std::map<std::string, BuffOffer> buffs = { { "exp", {} }, { "gold", {} }, { "luck", {} } };
 
     int64_t battlePassSeason = 0;
     std::vector<std::vector<unsigned>> battlePassTasks;

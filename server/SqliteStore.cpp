@@ -96,6 +96,10 @@ private:
 
 std::unique_ptr<SqliteConnection> OpenConnection(const std::string& path)
 {
+    // Without memory statistics SQLite takes no process-wide lock on every allocation, which the
+    // request threads would queue on.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {

@@ -19,8 +19,8 @@
 #include "server/GameData.h"
 #include "server/GameService.h"
 #include "server/JsonValue.h"
+#include "server/ServerProcess.h"
 #include "server/ServerStore.h"
-#include "src/control/GameSession.h"
 #include "support/tempfolder.h"
 
 namespace testing_support
@@ -32,22 +32,6 @@ inline const char* PostgresConnection()
 {
     const char* text = std::getenv("VARIZERI_TEST_POSTGRES");
     return text && *text ? text : nullptr;
-}
-
-// A text as a JSON string literal.
-inline std::string Quote(const std::string& text)
-{
-    JsonObject array;
-    array.addArrayString(text.c_str());
-    const std::string printed = array.generateJsonString();
-    return printed.substr(1, printed.size() - 2);
-}
-
-// The signed form body of a request, as the game sends it.
-inline std::string RequestBody(unsigned msg, const std::string& json)
-{
-    const std::string code = json.empty() ? "" : Encode::generateCheckCodeForURL(json.data(), int(json.size()));
-    return "msg=" + std::to_string(msg) + "&data=" + GameSession::transURLCharacter(json) + "&sign=" + code;
 }
 
 // A store of one backend for one test; PostgreSQL gets a schema of its own, dropped at the end.

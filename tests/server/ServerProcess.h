@@ -1,6 +1,6 @@
-// The server program run as a process of its own for a test, on a port that the system chooses,
-// and a client of it that speaks the game's wire form and keeps the session cookie it is handed.
-// The process is killed (SIGKILL) when the test says so or when the helper is destroyed.
+// The server program run as a process of its own for a test or a benchmark, on a port that the
+// system chooses, and a client of it that speaks the game's wire form and keeps the session cookie
+// it is handed. The process is killed (SIGKILL) when asked or when the helper is destroyed.
 #pragma once
 
 #include <fcntl.h>
@@ -12,16 +12,35 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "mylib/common/encode.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/msgmap.h"
 #include "server/JsonValue.h"
-#include "server/ServerFixture.h"
+#include "src/control/GameSession.h"
 
 namespace testing_support
 {
+
+// A text as a JSON string literal.
+inline std::string Quote(const std::string& text)
+{
+    JsonObject array;
+    array.addArrayString(text.c_str());
+    const std::string printed = array.generateJsonString();
+    return printed.substr(1, printed.size() - 2);
+}
+
+// The signed form body of a request, as the game sends it.
+inline std::string RequestBody(unsigned msg, const std::string& json)
+{
+    const std::string code = json.empty() ? "" : Encode::generateCheckCodeForURL(json.data(), int(json.size()));
+    return "msg=" + std::to_string(msg) + "&data=" + GameSession::transURLCharacter(json) + "&sign=" + code;
+}
 
 class ServerProcess
 {
@@ -69,6 +88,7 @@ public:
     ~ServerProcess() { kill(); }
 
     int port() const { return _port; }
+    pid_t pid() const { return _pid; }
 
 private:
     // The port of the line "varizeri-server: listening on http://127.0.0.1:PORT/..." (20 s at most).
@@ -94,7 +114,8 @@ private:
     int _port = 0;
 };
 
-// A client of one or more server processes; its session cookie goes with it from one to another.
+// A client of one or more server processes (one kept-alive connection each); its session cookie
+// goes with it from one to another. One thread at a time.
 class WireClient
 {
 public:
@@ -106,14 +127,21 @@ public:
 
     Reply call(int port, const std::string& name, const std::string& json = std::string())
     {
-        httplib::Client http("127.0.0.1", port);
-        http.set_connection_timeout(5);
-        http.set_read_timeout(10);
+        std::unique_ptr<httplib::Client>& kept = _connections[port];
+        if (!kept) {
+            kept = std::make_unique<httplib::Client>("127.0.0.1", port);
+            kept->set_connection_timeout(5);
+            kept->set_read_timeout(10);
+            kept->set_keep_alive(true);
+            kept->set_tcp_nodelay(true);
+        }
+        httplib::Client& http = *kept;
         httplib::Headers headers;
         if (!_cookie.empty())
             headers.emplace("Cookie", _cookie);
         auto result = http.Post("/ZIVodivo/index.php", headers,
-            RequestBody(MsgMap::singleton()->getMsgNumber(name), json), "application/x-www-form-urlencoded");
+            RequestBody(name == "60000" ? 60000u : MsgMap::singleton()->getMsgNumber(name), json),
+            "application/x-www-form-urlencoded");
         Reply reply;
         if (!result)
             return reply;
@@ -139,6 +167,8 @@ public:
 
 private:
     std::string _cookie;
+    // One kept-alive connection a port.
+    std::map<int, std::unique_ptr<httplib::Client>> _connections;
 };
 
 } // namespace testing_support

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/seams.h"
+#include "server/ServerFixture.h"
 #include "server/ServerProcess.h"
 
 namespace
