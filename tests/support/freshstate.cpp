@@ -5,6 +5,7 @@
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/glprogram.h"
+#include "engine/httpclient.h"
 #include "engine/jni.h"
 #include "engine/log.h"
 #include "engine/messagebox.h"
@@ -24,10 +25,12 @@
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
+#include "src/control/GameSession.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
+#include "src/platform/GamePlugin.h"
 
 namespace testing_support
 {
@@ -97,6 +100,11 @@ void FreshStateListener::restore()
     MsgMap::destroySingleton();
     LocalTime::destroySingleton();
     CleanMyLib();
+    // Requests in flight hold the server session; the HTTP client drops them and listens to the
+    // director, so it goes before it.
+    GameSession::destroySingleton();
+    GamePlugin::destroySingleton();
+    engine::HttpClient::destroyInstance();
     // What the managers handed to the pool may still call on the bus; the bus listens to the
     // director, so it goes before it.
     emptyAutoreleasePool();
