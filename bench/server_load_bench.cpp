@@ -23,6 +23,20 @@ constexpr int kWarmUpPerClient = 200;
 constexpr int kRequestsPerClient = 3000;
 constexpr auto kTimeLimit = std::chrono::seconds(60);
 
+// Processor time a process has used, in seconds.
+double ProcessorSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    double ticks = 0;
+    // Fields 14 and 15 are the user and system times (the command name in field 2 has no spaces).
+    for (int i = 1; i <= 15 && stat >> field; ++i) {
+        if (i >= 14)
+            ticks += std::atof(field.c_str());
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
 // Resident memory of a process in megabytes.
 double ResidentMegabytes(pid_t pid)
 {
@@ -82,12 +96,14 @@ void ServerLoad(benchmark::State& state)
         while (warmedUp.load() < kClients)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const double memoryBefore = ResidentMegabytes(server.pid());
+        const double processorBefore = ProcessorSeconds(server.pid());
         const auto start = std::chrono::steady_clock::now();
         measuring = true;
         for (std::thread& client : clients)
             client.join();
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         const double memoryAfter = ResidentMegabytes(server.pid());
+        const double processor = ProcessorSeconds(server.pid()) - processorBefore;
 
         std::vector<double> all;
         for (const auto& list : latencies)
@@ -101,6 +117,7 @@ void ServerLoad(benchmark::State& state)
         state.counters["p99_ms"] = at(0.99);
         state.counters["rss_start_mb"] = memoryBefore;
         state.counters["rss_end_mb"] = memoryAfter;
+        state.counters["server_cpu_us_per_request"] = all.empty() ? 0.0 : processor * 1e6 / double(all.size());
         state.counters["failures"] = double(failures.load());
         if (failures.load() > 0)
             state.SkipWithError("some requests were not answered with r 0");

@@ -237,12 +237,23 @@ struct BuffState {
 
 bool ReadBuffs(SqlConnection& sql, RequestContext& ctx, std::map<std::string, BuffState>* buffs)
 {
-    for (const char* kind : kBuffKinds) {
-        RoleValue end, ads;
-        if (!RequestContext::getValue(sql, ctx.roleID(), std::string("buff.") + kind, &end)
-            || !RequestContext::getValue(sql, ctx.roleID(), std::string("adbuff.") + kind, &ads))
-            return false;
-        (*buffs)[kind] = { end.num > ctx.now ? end.num : 0, ads.num };
+    SqlRows rows;
+    if (!sql.exec("SELECT name, num FROM role_values WHERE role_id = ? AND (name LIKE 'buff.%' OR name LIKE "
+                  "'adbuff.%')",
+            { ctx.roleID() }, &rows))
+        return false;
+    for (const char* kind : kBuffKinds)
+        (*buffs)[kind] = BuffState();
+    for (const SqlRow& row : rows) {
+        const std::string& name = row.text(0);
+        const bool ad = name.compare(0, 7, "adbuff.") == 0;
+        auto found = buffs->find(name.substr(ad ? 7 : 5));
+        if (found == buffs->end())
+            continue;
+        if (ad)
+            found->second.ads = row.integer(1);
+        else
+            found->second.end = row.integer(1) > ctx.now ? row.integer(1) : 0;
     }
     return true;
 }
