@@ -1,6 +1,7 @@
 #include "mylib/common/appsettings.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "engine/fileutils.h"
 #include "mylib/common/configfile.h"
@@ -9,11 +10,15 @@ namespace
 {
 
 AppSettings* s_settings = nullptr;
+// Check codes are computed on worker threads too (the server's handlers, test clients), and the
+// first of them may make the settings.
+std::mutex s_settings_mutex;
 
 } // namespace
 
 AppSettings* AppSettings::singleton()
 {
+    std::lock_guard<std::mutex> lock(s_settings_mutex);
     if (!s_settings) {
         s_settings = new AppSettings();
         s_settings->load();
@@ -23,6 +28,7 @@ AppSettings* AppSettings::singleton()
 
 void AppSettings::destroySingleton()
 {
+    std::lock_guard<std::mutex> lock(s_settings_mutex);
     delete s_settings;
     s_settings = nullptr;
 }
