@@ -1,5 +1,6 @@
--- The combat formulas and the make-up of random floors. The game asks these by name; every
--- function returns plain numbers (and a boolean for critical hits) and never touches game state.
+-- The combat formulas, the make-up of random floors, and the numbers of items, equipment, drops and
+-- the shop. The game asks these by name; every function returns plain numbers or tables of numbers
+-- (and a boolean for critical hits) and never touches game state.
 
 local floor = math.floor
 
@@ -119,4 +120,128 @@ function CalDropID(set, luck, level)
         end
     end
     return chosen.id
+end
+
+-- ---- items, equipment and the shop ----------------------------------------------------------------
+
+-- How an effect's number grows: a base and a share per attribute level. Percent effects grow slowly,
+-- flat attributes with the level; effects not listed take a small default.
+local EFFECT_GROWTH = {
+    [1] = { 2, 1.2 }, [2] = { 3, 0.1 }, [3] = { 1, 0.8 }, [4] = { 2, 1.2 },
+    [5] = { 12, 6 }, [6] = { 3, 0.1 }, [7] = { 6, 3 }, [8] = { 3, 0.1 },
+    [9] = { 2, 0.9 }, [10] = { 3, 0.1 },
+    [11] = { 4, 0.5 }, [12] = { 4, 0.5 }, [13] = { 4, 0.5 }, [14] = { 4, 0.5 }, [15] = { 2, 0.3 },
+    [21] = { 2, 0.3 }, [22] = { 3, 0.4 }, [23] = { 1, 0.1 }, [24] = { 5, 0.5 }, [25] = { 3, 0.1 },
+    [26] = { 2, 0.8 }, [27] = { 2, 0.8 }, [28] = { 2, 0.8 }, [29] = { 2, 0.8 },
+    [35] = { 1, 0.3 }, [37] = { 1, 0.2 }, [39] = { 3, 0.6 }, [41] = { 2, 0.4 },
+    [49] = { 3, 0.1 }, [52] = { 3, 0.1 },
+    [56] = { 3, 0.2 }, [57] = { 3, 0.2 }, [58] = { 1, 0.1 },
+    [102] = { 1, 0 }, [103] = { 1, 0 }, [104] = { 1, 0 },
+}
+
+local function qualityRate(quality)
+    return 1 + (math.max(1, quality) - 1) * 0.25
+end
+
+-- The full number of an effect at a level and quality; skill levels are always 1.
+local function effectValue(id, level, quality)
+    if id >= 1000 and id < 1100 then
+        return 1
+    end
+    local growth = EFFECT_GROWTH[id] or { 1, 0.2 }
+    return math.max(1, floor((growth[1] + growth[2] * math.max(1, level)) * qualityRate(quality)))
+end
+
+local function isWeapon(equip)
+    return equip.type >= 10 and equip.type <= 12
+end
+
+-- A base attribute. A weapon's attack is its main number: slower weapons hit harder.
+function CalEquipmentAttrib(equip, id)
+    local value = effectValue(id, equip.attr_lv, equip.quality)
+    if isWeapon(equip) and (id == 1 or id == 3 or id == 4) then
+        value = floor(value * 200 / math.max(50, equip.attack_speed))
+    end
+    return value
+end
+
+-- An affix rolls between three fifths of the full number and the full number.
+function CalEquipmentAffix(equip, id)
+    local full = effectValue(id, equip.attr_lv, equip.quality)
+    local low = math.max(1, floor(full * 3 / 5))
+    return sw.rand(low, math.max(low, full)), 0
+end
+
+-- Special effects are fixed: they come at the strength of a level 10, quality 4 piece.
+function CalEquipmentSpecial(templateID, id)
+    if id == 0 then
+        return 0, 0
+    end
+    return effectValue(id, 10, 4), 0
+end
+
+local function effectSum(list)
+    local sum = 0
+    for _, effect in ipairs(list or {}) do
+        sum = sum + math.max(0, effect.p1)
+    end
+    return sum
+end
+
+-- The score that orders the bag: quality first, then level, strengthening and the drawn numbers.
+function CalEquipmentScore(equip)
+    return equip.quality * 1000 + equip.attr_lv * 20 + equip.inte_lv * 100 + effectSum(equip.base)
+        + effectSum(equip.affix) * 2
+end
+
+function CalEquipmentSellGold(equip)
+    return 5 + equip.attr_lv * equip.quality * 3 + equip.inte_lv * 20
+end
+
+-- Salvaging gives iron ore from plain pieces and ember dust from better ones.
+function CalBreakupMaterial(equip)
+    local material = equip.quality <= 2 and 400030 or 400031
+    return material, 1 + floor(equip.attr_lv / 10) + equip.inte_lv
+end
+
+-- The affixes of consumables: gems and buff scrolls take the numbers of a piece of their quality.
+function CalItemAffix(templateID, itemType, quality, affixID)
+    return effectValue(affixID, quality * 8, quality), 0
+end
+
+-- The price of a shop offer without a fixed price, in gold (a diamond offer reads only the
+-- number and turns it into diamonds).
+function CalShopGoodsPrice(goodsID, itemID, stack, item)
+    if item == nil then
+        return 1, 100 * math.max(1, stack)
+    end
+    if item.base ~= nil then
+        return 1, 60 * item.quality * item.quality + item.attr_lv * 15
+    end
+    return 1, 8 * item.quality * item.quality * math.max(1, stack)
+end
+
+-- The smithy's recast pool: six affixes for the hero's level; each paid refresh costs more.
+local RECAST_POOL_AFFIXES = { 5, 9, 22, 23, 24, 26, 27, 28, 29, 56, 57, 58 }
+
+function CalRecastPool(refreshCount, level)
+    local rows = {}
+    local taken = {}
+    while #rows < 6 do
+        local id = RECAST_POOL_AFFIXES[sw.rand(1, #RECAST_POOL_AFFIXES)]
+        if not taken[id] then
+            taken[id] = true
+            local full = effectValue(id, level, 3)
+            rows[#rows + 1] = { id = id, p1 = sw.rand(math.max(1, floor(full / 2)), full), p2 = 0 }
+        end
+    end
+    return rows, 10 * math.max(1, refreshCount)
+end
+
+-- Blind boxes beyond the fixed ones: a purse of gold that grows with the hero's level and luck.
+function OpenBlindBox(boxType, luck, level)
+    if boxType < 21 or boxType > 30 then
+        return nil
+    end
+    return { type = 1, id = 0, num = (boxType - 20) * 100 * math.max(1, level) + math.max(0, luck) * 10 }
 end

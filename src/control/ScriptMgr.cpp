@@ -14,6 +14,10 @@
 #include "mylib/common/tools.h"
 #include "mylib/wrap/luautils.h"
 #include "src/control/GameController.h"
+#include "src/model/player/Goods.h"
+#include "src/model/player/GoodsTemplate.h"
+#include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/model/skill/SkillTemplate.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/Hero.h"
@@ -268,6 +272,355 @@ void ScriptMgr::pushUnit(Unit* unit, const int* adjust)
     setField(L, "fin_atk_speed", unit->getFinAttackSpeed());
     lua_pushnumber(L, unit->getFinActionRate());
     lua_setfield(L, -2, "act_rate");
+}
+
+// ---- item, equipment and shop formulas ---------------------------------------------------------
+
+namespace
+{
+
+void setBoolField(lua_State* L, const char* key, bool value)
+{
+    lua_pushboolean(L, value ? 1 : 0);
+    lua_setfield(L, -2, key);
+}
+
+// Appends {"id", "p1", "p2"} of the effect at the index of the array on top.
+void setEffectEntry(lua_State* L, lua_Integer index, const EquipEffect* effect)
+{
+    lua_createtable(L, 0, 3);
+    setField(L, "id", EffectIDOf(effect));
+    setField(L, "p1", effect->getParam1());
+    setField(L, "p2", effect->getParam2());
+    lua_rawseti(L, -2, index);
+}
+
+// Pushes the global function and the arguments that push adds, then calls it; false, with nothing
+// left, when the function cannot be read or the call fails (both logged).
+template <class Push> bool callFormula(lua_State* L, const char* name, int nresults, Push push)
+{
+    if (!pushGlobal(L, name))
+        return false;
+    const int base = lua_gettop(L);
+    push();
+    return protectedCall(L, lua_gettop(L) - base, nresults);
+}
+
+// The integer at the index; false, with out untouched, for a float with a fraction or a non-number.
+bool readInteger(lua_State* L, int index, lua_Integer* out)
+{
+    if (lua_type(L, index) != LUA_TNUMBER)
+        return false;
+    int isInteger = 0;
+    lua_Integer value = lua_tointegerx(L, index, &isInteger);
+    if (!isInteger)
+        return false;
+    *out = value;
+    return true;
+}
+
+int clampToInt(lua_Integer value)
+{
+    return int(std::clamp<lua_Integer>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+unsigned clampToUnsigned(lua_Integer value)
+{
+    return unsigned(std::clamp<lua_Integer>(value, 0, std::numeric_limits<unsigned>::max()));
+}
+
+// Reads up to two numbers at the indices into out; answers how many it wrote.
+int readPair(lua_State* L, int first, int out[2])
+{
+    int written = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (readNumber(L, first + i, &out[i]))
+            ++written;
+    }
+    return written;
+}
+
+// Reads the integer field of the table at the index; false when reading raises or gives no integer.
+bool integerField(lua_State* L, int table, const char* key, lua_Integer* out)
+{
+    if (!succeeded(L, LuaUtils::getField(L, table, key)))
+        return false;
+    const bool ok = readInteger(L, -1, out);
+    lua_pop(L, 1);
+    return ok;
+}
+
+// Reads the number field of the table at the index, 0 when it is missing or no number.
+int numberField(lua_State* L, int table, const char* key)
+{
+    if (!succeeded(L, LuaUtils::getField(L, table, key)))
+        return 0;
+    int value = 0;
+    readNumber(L, -1, &value);
+    lua_pop(L, 1);
+    return value;
+}
+
+int heroLevel()
+{
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    return player ? player->getLevel() : 1;
+}
+
+} // namespace
+
+void ScriptMgr::pushEquipment(lua_State* L, Equipment* equipment)
+{
+    if (!L)
+        return;
+    EquipmentTemplate* temp = equipment ? equipment->getTemplate() : nullptr;
+    if (!temp) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_createtable(L, 0, 22);
+    setField(L, "id", temp->getID());
+    setField(L, "type", temp->getType());
+    setBoolField(L, "is_fashion", temp->isFashion());
+    setField(L, "quality", temp->getQuality());
+    setField(L, "inte_lv", equipment->getIntensifyLevel());
+    setField(L, "rem_count", equipment->getRemouldCount());
+    setField(L, "attr_lv", equipment->getAttribLevel());
+    setField(L, "suit_id", temp->getSuitID());
+    setField(L, "attack_speed", temp->getAttackSpeedMult());
+    setField(L, "count", 1);
+    static const std::pair<const char*, UnitAttrib> kBaseKeys[]
+        = { { "base_hp", ATTRIB_MAX_HP }, { "base_mp", ATTRIB_MAX_MP }, { "base_min_atk", ATTRIB_MIN_ATTACK },
+              { "base_max_atk", ATTRIB_MAX_ATTACK }, { "base_def", ATTRIB_DEFENSE },
+              { "base_fire_res", ATTRIB_FIRE_RESIST }, { "base_cold_res", ATTRIB_COLD_RESIST },
+              { "base_light_res", ATTRIB_LIGHT_RESIST }, { "base_poison_res", ATTRIB_POISON_RESIST } };
+    for (const auto& key : kBaseKeys)
+        setField(L, key.first, equipment->getAttribBenefit(nullptr, key.second, true, false));
+    lua_createtable(L, equipment->getBaseCount(), 0);
+    for (int i = 0; i < equipment->getBaseCount(); ++i)
+        setEffectEntry(L, i + 1, equipment->getBaseWithIndex(i));
+    lua_setfield(L, -2, "base");
+    const int affixes = equipment->getAffixCount();
+    lua_createtable(L, affixes + 3, 0);
+    for (int i = 0; i < affixes; ++i)
+        setEffectEntry(L, i + 1, equipment->getAffixWithIndex(i));
+    // Each effect of the gem in socket g takes entry A + g + 1 in turn: the last one stays.
+    equipment->forEachGem([L, affixes](Consumable* gem, int socket) {
+        gem->forEachAffix([L, affixes, socket](EquipEffect* effect, bool) {
+            setEffectEntry(L, affixes + socket + 1, effect);
+            return true;
+        });
+        return true;
+    });
+    lua_setfield(L, -2, "affix");
+}
+
+void ScriptMgr::pushItem(lua_State* L, Item* item)
+{
+    if (!L)
+        return;
+    if (auto* piece = dynamic_cast<Equipment*>(item)) {
+        pushEquipment(L, piece);
+        return;
+    }
+    ItemTemplate* temp = item ? item->getTemplate() : nullptr;
+    if (!temp) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_createtable(L, 0, 6);
+    setField(L, "id", temp->getID());
+    setField(L, "type", temp->getType());
+    setField(L, "quality", temp->getQuality());
+    setBoolField(L, "is_new", item->isNew());
+    setField(L, "attr_lv", 0);
+    setField(L, "count", item->getCount());
+}
+
+int ScriptMgr::calEquipmentAttrib(Equipment* equipment, unsigned effectID)
+{
+    if (!_ls)
+        return 0;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalEquipmentAttrib", 1, [&] {
+            pushEquipment(_ls, equipment);
+            lua_pushinteger(_ls, effectID);
+        }))
+        return 0;
+    int value = 0;
+    readNumber(_ls, -1, &value);
+    EquipmentTemplate* temp = equipment ? equipment->getTemplate() : nullptr;
+    if (temp && temp->isFashion() && effectID >= 11 && effectID <= 15)
+        value = int((int64_t(value) + 4) / 5);
+    return value;
+}
+
+int ScriptMgr::calEquipmentAffix(Equipment* equipment, unsigned effectID, int out[2])
+{
+    if (!_ls || !out)
+        return 0;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalEquipmentAffix", 2, [&] {
+            pushEquipment(_ls, equipment);
+            lua_pushinteger(_ls, effectID);
+        }))
+        return 0;
+    return readPair(_ls, -2, out);
+}
+
+int ScriptMgr::calEquipmentSpecial(unsigned templateID, unsigned specialID, int out[2])
+{
+    if (!_ls || !out)
+        return 0;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalEquipmentSpecial", 2, [&] {
+            lua_pushinteger(_ls, templateID);
+            lua_pushinteger(_ls, specialID);
+        }))
+        return 0;
+    return readPair(_ls, -2, out);
+}
+
+namespace
+{
+
+// A formula of one equipment table answering one number; fallback when it gives none.
+int equipmentNumber(lua_State* L, const char* name, Equipment* equipment, int fallback)
+{
+    if (!L)
+        return fallback;
+    StackGuard guard(L);
+    if (!callFormula(L, name, 1, [&] { ScriptMgr::pushEquipment(L, equipment); }))
+        return fallback;
+    int value = fallback;
+    readNumber(L, -1, &value);
+    return value;
+}
+
+} // namespace
+
+int ScriptMgr::calEquipmentScore(Equipment* equipment)
+{
+    return equipmentNumber(_ls, "CalEquipmentScore", equipment, 1);
+}
+
+int ScriptMgr::calEquipmentSellGold(Equipment* equipment)
+{
+    return equipmentNumber(_ls, "CalEquipmentSellGold", equipment, 1);
+}
+
+GameAsset ScriptMgr::calBreakupMaterial(Equipment* equipment)
+{
+    if (!_ls)
+        return GameAsset();
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalBreakupMaterial", 2, [&] { pushEquipment(_ls, equipment); }))
+        return GameAsset();
+    lua_Integer id = 0;
+    readInteger(_ls, -2, &id);
+    int count = 0;
+    readNumber(_ls, -1, &count);
+    return GameAsset(ASSET_ITEM, clampToUnsigned(id), count);
+}
+
+void ScriptMgr::calItemAffix(unsigned templateID, int itemType, int quality, unsigned affixID, int* p1, int* p2)
+{
+    if (!_ls)
+        return;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalItemAffix", 2, [&] {
+            lua_pushinteger(_ls, templateID);
+            lua_pushinteger(_ls, itemType == 47 ? 42 : itemType);
+            lua_pushinteger(_ls, quality);
+            lua_pushinteger(_ls, affixID);
+        }))
+        return;
+    int values[2] = { 0, 0 };
+    if (!lua_isnumber(_ls, -2) || !lua_isnumber(_ls, -1)) {
+        OutputString(OUTPUT_ERROR, 12, "call error: CalItemAffix of affix %u gave no two numbers", affixID);
+        return;
+    }
+    readPair(_ls, -2, values);
+    if (p1)
+        *p1 = values[0];
+    if (p2)
+        *p2 = values[1];
+}
+
+GameAsset ScriptMgr::calShopGoodsPrice(Goods* goods)
+{
+    GoodsTemplate* temp = goods ? goods->getTemplate() : nullptr;
+    if (!_ls || !temp)
+        return GameAsset();
+    StackGuard guard(_ls);
+    Item* item = goods->getItem();
+    if (!callFormula(_ls, "CalShopGoodsPrice", 2, [&] {
+            lua_pushinteger(_ls, temp->getID());
+            lua_pushinteger(_ls, item ? item->getTemplateID() : temp->_item_id);
+            lua_pushinteger(_ls, item ? item->getCount() : temp->_stack);
+            pushItem(_ls, item);
+        }))
+        return GameAsset();
+    lua_Integer type = 0;
+    int amount = 0;
+    if (!readNumber(_ls, -1, &amount) || (temp->_cost.type != ASSET_DIAMOND && !readInteger(_ls, -2, &type))) {
+        OutputString(OUTPUT_ERROR, 12, "call error: CalShopGoodsPrice of goods %u gave no price", temp->getID());
+        return GameAsset();
+    }
+    if (temp->_cost.type == ASSET_DIAMOND)
+        return GameAsset(ASSET_DIAMOND, 0, ((amount / 15) + 9) / 10 * 10);
+    return GameAsset(clampToInt(type), 0, amount);
+}
+
+std::vector<EffectRow> ScriptMgr::calRecastPool(int refreshCount, int* cost)
+{
+    std::vector<EffectRow> rows;
+    if (!_ls)
+        return rows;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalRecastPool", 2, [&] {
+            lua_pushinteger(_ls, refreshCount);
+            lua_pushinteger(_ls, heroLevel());
+        }))
+        return rows;
+    if (!lua_istable(_ls, -2))
+        return rows;
+    const int list = lua_absindex(_ls, -2);
+    lua_pushnil(_ls);
+    while (lua_next(_ls, list) != 0) {
+        lua_Integer id = 0;
+        lua_Integer p1 = 0;
+        lua_Integer p2 = 0;
+        const int row = lua_gettop(_ls);
+        if (lua_istable(_ls, row) && integerField(_ls, row, "id", &id) && integerField(_ls, row, "p1", &p1)
+            && integerField(_ls, row, "p2", &p2))
+            rows.push_back(EffectRow { clampToUnsigned(id), clampToInt(p1), clampToInt(p2) });
+        else
+            OutputString(OUTPUT_ERROR, 12, "call error: CalRecastPool gave a row without integer id, p1 and p2");
+        lua_settop(_ls, row - 1);
+    }
+    lua_Integer price = 0;
+    if (cost && readInteger(_ls, list + 1, &price))
+        *cost = clampToInt(price);
+    return rows;
+}
+
+GameAsset ScriptMgr::getRandBoxGameAsset(int boxType, int luck, int level)
+{
+    if (!_ls)
+        return GameAsset();
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "OpenBlindBox", 1, [&] {
+            lua_pushinteger(_ls, boxType);
+            lua_pushinteger(_ls, luck);
+            lua_pushinteger(_ls, level);
+        }))
+        return GameAsset();
+    if (!lua_istable(_ls, -1))
+        return GameAsset();
+    const int prize = lua_gettop(_ls);
+    const int id = numberField(_ls, prize, "id");
+    return GameAsset(numberField(_ls, prize, "type"), id > 0 ? unsigned(id) : 0u, numberField(_ls, prize, "num"));
 }
 
 // ---- formulas ---------------------------------------------------------------------------------

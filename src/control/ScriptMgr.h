@@ -8,13 +8,18 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "mylib/common/numeric.h"
 #include "mylib/common/scriptexecutor.h"
+#include "src/model/player/GameAsset.h"
 #include "src/model/skill/SkillUseEntry.h"
 #include "src/model/world/GameDefine.h"
 #include "src/model/world/GameMap.h"
 
+class Equipment;
+class Goods;
+class Item;
 class Monster;
 class MyTimer;
 class Unit;
@@ -28,6 +33,13 @@ struct PopDialogInfo {
     float time = 5.0f; // seconds shown
     float gap = 0.0f; // seconds of pause before the next bubble
     float elapsed = 0.0f;
+};
+
+// One affix offered by the scripts: an effect id and its two parameters.
+struct EffectRow {
+    unsigned id = 0;
+    int p1 = 0;
+    int p2 = 0;
 };
 
 class ScriptMgr : public ScriptExecutor
@@ -76,6 +88,32 @@ public:
 
     // Pushes the unit's table (nil for null), with the adjustments when given.
     void pushUnit(Unit* unit, const int* adjust = nullptr);
+
+    // Item, equipment and shop formulas. The tables pushed describe the piece or item as it is at
+    // the moment of the call.
+    static void pushEquipment(lua_State* L, Equipment* equipment);
+    // The item table; an equipment piece gets the equipment table, null gives nil.
+    static void pushItem(lua_State* L, Item* item);
+    // The value of a base attribute; 0 when the script gives none.
+    int calEquipmentAttrib(Equipment* equipment, unsigned effectID);
+    // Up to two parameters written into out, each only when the script gives a number; answers how
+    // many were written.
+    int calEquipmentAffix(Equipment* equipment, unsigned effectID, int out[2]);
+    // As calEquipmentAffix; template id 0 stands for a gem.
+    int calEquipmentSpecial(unsigned templateID, unsigned specialID, int out[2]);
+    // 1 when the script gives no number.
+    int calEquipmentScore(Equipment* equipment);
+    int calEquipmentSellGold(Equipment* equipment);
+    // The item that salvaging the piece gives; all 0 when the script fails.
+    GameAsset calBreakupMaterial(Equipment* equipment);
+    // Both parameters stay as they were unless the script gives two numbers.
+    void calItemAffix(unsigned templateID, int itemType, int quality, unsigned affixID, int* p1, int* p2);
+    // The price of one purchase when the offer has no fixed price; all 0 when the script fails.
+    GameAsset calShopGoodsPrice(Goods* goods);
+    // The affixes of the recast pool of that refresh; the cost is written when asked and given.
+    std::vector<EffectRow> calRecastPool(int refreshCount, int* cost = nullptr);
+    // The prize of a lottery box that the scripts draw; type 0 for none.
+    GameAsset getRandBoxGameAsset(int boxType, int luck, int level);
 
     // Story events; true when the scripts answered nonzero.
     bool triggerTouchMapObject(MapObjType type, const std::string& name, int param, TileCoord tile);

@@ -1,20 +1,14 @@
 #include "src/model/player/DropTemplate.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "engine/seams.h"
 #include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
-#include "src/model/world/Entity.h"
 #include "src/model/player/Item.h"
-
-namespace
-{
-
-// Weights beyond this are data errors; the group would otherwise grow without bound.
-constexpr int kMaxWeight = 100000;
-
-} // namespace
+#include "src/model/world/Entity.h"
 
 std::string DropTemplate::realType() const
 {
@@ -30,27 +24,38 @@ bool DropTemplate::initWithDataLine(engine::Dictionary* data)
 {
     using Super = Template;
     MYLIB_CHECK_RETURN(Super::initWithDataLine(data), false);
-    _items.clear();
-    _items.reserve(100);
+    _ids.clear();
+    _sums.clear();
+    int total = 0;
     for (const std::string& entry : SplitString(data->valueForKey("DropGroup").c_str(), ';')) {
         unsigned id = 0;
         int weight = 1;
         // An item without a readable id adds nothing.
-        if (std::sscanf(entry.c_str(), "%u,%d", &id, &weight) < 1)
+        if (std::sscanf(entry.c_str(), "%u,%d", &id, &weight) < 1 || weight < 1)
             continue;
-        if (weight > kMaxWeight) {
-            OutputString(OUTPUT_ERROR, 15, "drop[%u]: weight %d of item %u is too large", _id, weight, id);
-            weight = kMaxWeight;
+        if (weight > std::numeric_limits<int>::max() - total) {
+            OutputString(OUTPUT_ERROR, 15, "drop[%u]: weight %d of item %u passes the total the group can hold", _id,
+                weight, id);
+            continue;
         }
-        for (int i = 0; i < weight; ++i)
-            _items.push_back(id);
+        total += weight;
+        _ids.push_back(id);
+        _sums.push_back(total);
     }
     return true;
 }
 
+int DropTemplate::entryAt(int index) const
+{
+    if (index < 0 || index >= getItemCount())
+        return -1;
+    return int(std::upper_bound(_sums.begin(), _sums.end(), index) - _sums.begin());
+}
+
 unsigned DropTemplate::getItemIDWithIndex(int index) const
 {
-    return index >= 0 && index < int(_items.size()) ? _items[std::size_t(index)] : 0;
+    int entry = entryAt(index);
+    return entry < 0 ? 0 : _ids[std::size_t(entry)];
 }
 
 ItemTemplate* DropTemplate::getItemTemplateWithIndex(int index) const
@@ -61,7 +66,8 @@ ItemTemplate* DropTemplate::getItemTemplateWithIndex(int index) const
 
 unsigned DropTemplate::getRandomItemID() const
 {
-    if (_items.empty())
+    const int count = getItemCount();
+    if (count < 1)
         return 0;
-    return _items[engine::arc4random() % _items.size()];
+    return getItemIDWithIndex(int(engine::arc4random() % uint32_t(count)));
 }

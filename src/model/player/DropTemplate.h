@@ -1,5 +1,7 @@
-// A drop group: one row of "data/drop.csv", a list of item ids each repeated by its weight, from
-// which one id is drawn uniformly. Immutable once read; owned by the registry.
+// A drop group: one row of "data/drop.csv", a list of item ids with their weights, from which one
+// id is drawn with the chance weight / total. The group reads as the list of its ids each repeated
+// by its weight; it keeps the running sums instead, so that a large weight costs no memory.
+// Immutable once read; owned by the registry.
 #pragma once
 
 #include <vector>
@@ -17,13 +19,19 @@ public:
     // weight 0 or less adds nothing.
     bool initWithDataLine(engine::Dictionary* data) override;
 
-    int getItemCount() const { return int(_items.size()); }
-    // 0 outside the list.
+    // The sum of the weights: the length of the list of repeated ids.
+    int getItemCount() const { return _sums.empty() ? 0 : _sums.back(); }
+    // The id at that place of the list of repeated ids; 0 outside it.
     unsigned getItemIDWithIndex(int index) const;
     ItemTemplate* getItemTemplateWithIndex(int index) const;
     // 0 for an empty group.
     unsigned getRandomItemID() const;
 
 private:
-    std::vector<unsigned> _items;
+    // The place in the list of repeated ids of the entry that holds it; -1 outside the list.
+    int entryAt(int index) const;
+
+    std::vector<unsigned> _ids;
+    // _sums[i]: the weights of entries 0 to i added up.
+    std::vector<int> _sums;
 };

@@ -6,6 +6,7 @@
 #include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
+#include "src/control/ScriptMgr.h"
 
 namespace
 {
@@ -44,36 +45,31 @@ struct ItemFormulaParams {
     int p2 = 0;
 };
 
-// The equipment and item formulas live in the scripts; until the script bridge offers them, each
-// answers what the bridge answers for a failed call.
-ItemFormulaParams itemAffixParams(unsigned, ItemType, int, unsigned)
+ItemFormulaParams itemAffixParams(unsigned templateId, ItemType type, int quality, unsigned affixId)
 {
-    return ItemFormulaParams();
+    ItemFormulaParams params;
+    ScriptMgr::singleton()->calItemAffix(templateId, type, quality, affixId, &params.p1, &params.p2);
+    return params;
 }
 
-ItemFormulaParams equipmentSpecialParams(unsigned, unsigned)
+ItemFormulaParams equipmentSpecialParams(unsigned templateId, unsigned specialId)
 {
-    return ItemFormulaParams();
+    int out[2] = { 0, 0 };
+    ScriptMgr::singleton()->calEquipmentSpecial(templateId, specialId, out);
+    return ItemFormulaParams { out[0], out[1] };
 }
 
-ItemFormulaParams equipmentAffixParams(const Equipment*, unsigned, ItemFormulaParams last)
+// A parameter that the script does not give keeps its last value.
+ItemFormulaParams equipmentAffixParams(Equipment* piece, unsigned affixId, ItemFormulaParams last)
 {
-    return last;
+    int out[2] = { last.p1, last.p2 };
+    ScriptMgr::singleton()->calEquipmentAffix(piece, affixId, out);
+    return ItemFormulaParams { out[0], out[1] };
 }
 
-int equipmentAttribValue(const Equipment*, unsigned)
+std::vector<int> splitNumbers(engine::Dictionary* data, const std::string& key, char separator)
 {
-    return 0;
-}
-
-int equipmentScore(const Equipment*)
-{
-    return 1;
-}
-
-int equipmentSellGold(const Equipment*)
-{
-    return 1;
+    return SplitInteger(data->valueForKey(key).c_str(), separator);
 }
 
 EquipEffect* copyEffect(EquipEffect* source)
@@ -205,7 +201,39 @@ bool EquipmentTemplate::initWithDataLine(engine::Dictionary* data)
         int weight = numbers.size() > 1 ? numbers[1] : 1;
         _recast_affixes.addData(id, weight);
     }
+    _hidden_slots = splitNumbers(data, "HideSlot", ';');
+    std::vector<int> rgb = splitNumbers(data, "Rgb", ',');
+    if (rgb.size() >= 3)
+        _dye_color = DyeColor { float(rgb[0]) / 255.0f, float(rgb[1]) / 255.0f, float(rgb[2]) / 255.0f,
+            rgb.size() >= 4 ? float(rgb[3]) / 255.0f : 1.0f };
+    _dye_slots = splitNumbers(data, "ModelColor", ';');
+    _equip_parts.clear();
+    for (int n = 1; n <= 30; ++n) {
+        unsigned slot = data->uintForKey(StringWithFormat("Slot%d", n));
+        if (slot == 0)
+            continue;
+        for (int attachment : splitNumbers(data, StringWithFormat("Attach%d", n), ';'))
+            _equip_parts.push_back(EquipmentPart { slot, attachment });
+    }
+    _effect_parts.clear();
+    for (int n = 1; n <= 10; ++n) {
+        const std::string& slot = data->valueForKey(StringWithFormat("ESlot%d", n));
+        const std::string& files = data->valueForKey(StringWithFormat("EFile%d", n));
+        if (!slot.empty() && !files.empty())
+            _effect_parts[slot] = SplitString(files.c_str(), ';');
+    }
     return true;
+}
+
+std::vector<EquipmentTemplate*> EquipmentTemplate::getTemplatesWithQuality(int quality)
+{
+    std::vector<EquipmentTemplate*> list;
+    EntityMgr::singleton()->forEachTemplateWithType<EquipmentTemplate>([&](EquipmentTemplate* temp) {
+        if (temp && temp->getQuality() == quality)
+            list.push_back(temp);
+        return true;
+    });
+    return list;
 }
 
 EquipType EquipmentTemplate::getEquipType() const
@@ -253,7 +281,8 @@ bool ConsumableTemplate::initWithDataLine(engine::Dictionary* data)
 
 // Item
 
-std::function<bool(Item*, Item*)> Item::s_pack_compare = [](Item* a, Item* b) {
+bool ItemPackOrder(Item* a, int scoreA, Item* b, int scoreB)
+{
     ItemTemplate* ta = a ? a->getTemplate() : nullptr;
     ItemTemplate* tb = b ? b->getTemplate() : nullptr;
     if (!ta || !tb)
@@ -267,14 +296,15 @@ std::function<bool(Item*, Item*)> Item::s_pack_compare = [](Item* a, Item* b) {
         return a->getQuality() > b->getQuality();
     if (a->getItemType() != b->getItemType())
         return a->getItemType() < b->getItemType();
-    int sa = a->getScore();
-    int sb = b->getScore();
-    if (sa != sb)
-        return sa > sb;
+    if (scoreA != scoreB)
+        return scoreA > scoreB;
     if (ta->getID() != tb->getID())
         return ta->getID() < tb->getID();
     return a->getDisplayCount() > b->getDisplayCount();
-};
+}
+
+std::function<bool(Item*, Item*)> Item::s_pack_compare
+    = [](Item* a, Item* b) { return ItemPackOrder(a, a ? a->getScore() : 0, b, b ? b->getScore() : 0); };
 
 std::function<bool(unsigned, unsigned)> Item::s_pack_ik_compare = [](unsigned ka, unsigned kb) {
     Item* a = ka ? EntityMgr::singleton()->getEntity<Item>(ka) : nullptr;
@@ -305,10 +335,10 @@ Item* Item::createWithIDAndData(unsigned templateId, engine::Dictionary* data)
     Item* item = createWithType(temp->getType());
     if (!item)
         return nullptr;
-    if (isEquipmentItemType(temp->getType()))
-        item->initWithData(data);
-    else
-        item->initWithID(templateId);
+    const bool ready = isEquipmentItemType(temp->getType()) ? item->initWithData(data) : item->initWithID(templateId);
+    // A half-made item (no template, no effects) is never handed out.
+    if (!ready)
+        return nullptr;
     return item;
 }
 
@@ -526,14 +556,18 @@ bool Consumable::unpack(engine::Dictionary* record)
     MYLIB_CHECK_RETURN(temp, false);
     _count = record->intForKey("num");
     clearEffects();
+    // The record always writes all three numbers; a shorter text gives no effect.
+    auto effectOf = [](const std::string& text) {
+        return SplitInteger(text.c_str(), ',').size() >= 3 ? CreateEffectFromRecord(text, false) : nullptr;
+    };
     if (engine::Array* list = record->arrayForKey("affix")) {
         for (std::size_t i = 0; i < list->count(); ++i)
-            if (EquipEffect* effect = CreateEffectFromRecord(list->stringAtIndex(i), false))
+            if (EquipEffect* effect = effectOf(list->stringAtIndex(i)))
                 _affixes.pushBack(effect);
     }
     const std::string& spec = record->valueForKey("spec");
     if (!spec.empty()) {
-        _special = CreateEffectFromRecord(spec, false);
+        _special = effectOf(spec);
         engine::safeRetain(_special);
     }
     return true;
@@ -690,7 +724,7 @@ void Equipment::recalAttributes()
         unsigned id = temp->getBaseAttribID(i);
         if (id == 0)
             continue;
-        if (EquipEffect* effect = EquipEffect::create(id, equipmentAttribValue(this, id), 0))
+        if (EquipEffect* effect = EquipEffect::create(id, ScriptMgr::singleton()->calEquipmentAttrib(this, id), 0))
             _bases.pushBack(effect);
     }
     std::vector<unsigned> drawn;
@@ -770,23 +804,25 @@ bool Equipment::unpack(engine::Dictionary* record)
     _attrib_level = record->intForKey("atlv");
     _intensify_level = record->intForKey("intelv");
     _remould_count = record->intForKey("remc");
+    // A limit lowered since the save was made: the level comes down to it, and the piece keeps the
+    // effects it was saved with rather than losing them to a new draw.
     if (_attrib_level > temp->getAttribLevelLimit()) {
+        OutputString(OUTPUT_WARNING, 10, "equip[%u]: saved attribute level %d above the limit %d, kept at the limit",
+            temp->getID(), _attrib_level, temp->getAttribLevelLimit());
         _attrib_level = temp->getAttribLevelLimit();
-        recalAttributes();
-    } else {
-        clearEffects();
-        auto readList = [record](const char* key, engine::RefVector<EquipEffect>& list, bool withRecast) {
-            engine::Array* array = record->arrayForKey(key);
-            if (!array)
-                return;
-            for (std::size_t i = 0; i < array->count(); ++i)
-                if (EquipEffect* effect = CreateEffectFromRecord(array->stringAtIndex(i), withRecast))
-                    list.pushBack(effect);
-        };
-        readList("base", _bases, false);
-        readList("affix", _affixes, true);
-        readList("sp", _specials, false);
     }
+    clearEffects();
+    auto readList = [record](const char* key, engine::RefVector<EquipEffect>& list, bool withRecast) {
+        engine::Array* array = record->arrayForKey(key);
+        if (!array)
+            return;
+        for (std::size_t i = 0; i < array->count(); ++i)
+            if (EquipEffect* effect = CreateEffectFromRecord(array->stringAtIndex(i), withRecast))
+                list.pushBack(effect);
+    };
+    readList("base", _bases, false);
+    readList("affix", _affixes, true);
+    readList("sp", _specials, false);
     if (engine::Dictionary* gems = record->dictForKey("gem")) {
         for (int i = 0; i < 3; ++i) {
             engine::Dictionary* value = gems->dictForKey(kGemKeys[i]);
@@ -795,8 +831,16 @@ bool Equipment::unpack(engine::Dictionary* record)
             auto* gem = new Consumable();
             gem->setIndexKey(newIncID());
             EntityMgr::singleton()->addEntity(gem);
-            gem->unpack(value);
-            engine::safeRelease(_gems[i]);
+            // A gem record that names no consumable is passed over.
+            if (!gem->unpack(value)) {
+                EntityMgr::singleton()->removeEntity(gem);
+                gem->release();
+                continue;
+            }
+            if (_gems[i]) {
+                EntityMgr::singleton()->removeEntity(_gems[i]);
+                _gems[i]->release();
+            }
             _gems[i] = gem; // the reference of new
         }
     }
@@ -824,10 +868,12 @@ bool Equipment::initWithOther(Item* other)
     for (EquipEffect* effect : source->_specials)
         if (EquipEffect* copy = copyEffect(effect))
             _specials.pushBack(copy);
+    // The copy gets gems of its own: a preview that changes its gems must not change the original's.
     for (int i = 0; i < 3; ++i) {
-        engine::safeRetain(source->_gems[i]);
+        Item* gem = source->_gems[i] ? Item::createWithOther(source->_gems[i]) : nullptr;
         engine::safeRelease(_gems[i]);
-        _gems[i] = source->_gems[i];
+        _gems[i] = dynamic_cast<Consumable*>(gem);
+        engine::safeRetain(_gems[i]);
     }
     return true;
 }
@@ -945,12 +991,53 @@ std::string Equipment::getTips() const
 
 int Equipment::getScore() const
 {
-    return equipmentScore(this);
+    return ScriptMgr::singleton()->calEquipmentScore(const_cast<Equipment*>(this));
 }
 
 int Equipment::getSellGold() const
 {
-    return equipmentSellGold(this);
+    return ScriptMgr::singleton()->calEquipmentSellGold(const_cast<Equipment*>(this));
+}
+
+GameAsset Equipment::getBrokenupMaterial() const
+{
+    return ScriptMgr::singleton()->calBreakupMaterial(const_cast<Equipment*>(this));
+}
+
+bool Equipment::needChangeBody() const
+{
+    EquipmentTemplate* temp = getTemplate();
+    return temp && (!temp->getEquipParts().empty() || !temp->getHiddenSlots().empty());
+}
+
+void Equipment::onLeave()
+{
+    // A gem is registered while its piece is in play; a piece that leaves takes them along.
+    for (Consumable* gem : _gems)
+        if (gem)
+            EntityMgr::singleton()->removeEntity(gem);
+    Item::onLeave();
+}
+
+void Equipment::replaceAffix(int index, EquipEffect* effect)
+{
+    if (!effect || index < 0 || index >= getAffixCount())
+        return;
+    _affixes.insert(std::size_t(index), effect);
+    _affixes.erase(std::size_t(index) + 1);
+}
+
+void Equipment::setBaseAttribParam(int index, int p1, int p2)
+{
+    EquipEffect* effect = getBaseWithIndex(index);
+    if (!effect)
+        return;
+    EquipEffect* changed = EquipEffect::create(EffectIDOf(effect), p1, p2);
+    if (!changed)
+        return;
+    changed->setRecastCount(effect->getRecastCount());
+    _bases.insert(std::size_t(index), changed);
+    _bases.erase(std::size_t(index) + 1);
 }
 
 EquipmentTemplate* Equipment::getTemplate() const

@@ -6,14 +6,15 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/containers.h"
 #include "mylib/common/numeric.h"
-#include "src/model/world/Entity.h"
-#include "src/model/skill/EquipEffect.h"
 #include "src/model/player/GameAsset.h"
+#include "src/model/skill/EquipEffect.h"
+#include "src/model/world/Entity.h"
 #include "src/model/world/Template.h"
 
 class Unit;
@@ -61,6 +62,11 @@ std::string FormatEffectRecord(const EquipEffect* effect, bool withRecast);
 EquipEffect* CreateEffectFromRecord(const std::string& text, bool withRecast);
 bool isConsumableItemType(ItemType type);
 
+class Item;
+// The package order (true when a goes first) with each item's score given, so that a sort can ask
+// every score once.
+bool ItemPackOrder(Item* a, int scoreA, Item* b, int scoreB);
+
 class ItemTemplate : public Template
 {
 public:
@@ -102,25 +108,55 @@ protected:
     int _usage = ITEM_USAGE_NONE;
 };
 
-// A row of "data/equip.csv". The skin and model-effect columns belong to the screens and are not
-// read here.
+// One skin piece that a worn equipment piece puts on the hero's model.
+struct EquipmentPart {
+    unsigned slot = 0;
+    int attachment = 0;
+};
+
+// A tint of four channels, each 0 to 1.
+struct DyeColor {
+    float r = 0;
+    float g = 0;
+    float b = 0;
+    float a = 0;
+};
+
+// A row of "data/equip.csv".
 class EquipmentTemplate : public ItemTemplate
 {
 public:
+    // Every registered equipment template of that quality (0 to 9), in registry order.
+    static std::vector<EquipmentTemplate*> getTemplatesWithQuality(int quality);
+
     std::string realType() const override;
     bool isTypeOf(const std::string& name) const override;
     bool initWithDataLine(engine::Dictionary* data) override;
     bool isFashion() const override { return _fashion; }
+
+    virtual unsigned getModelID() const { return _model_id; }
+    virtual void setModelID(unsigned value) { _model_id = value; }
+    virtual const std::string& getTips() const { return _tips; }
+    virtual void setTips(const std::string& value) { _tips = value; }
+    virtual const std::vector<int>& getHiddenSlots() const { return _hidden_slots; }
+    virtual void setHiddenSlots(const std::vector<int>& value) { _hidden_slots = value; }
+    virtual const std::vector<EquipmentPart>& getEquipParts() const { return _equip_parts; }
+    virtual void setEquipParts(const std::vector<EquipmentPart>& value) { _equip_parts = value; }
+    virtual const DyeColor& getDyeColor() const { return _dye_color; }
+    virtual void setDyeColor(const DyeColor& value) { _dye_color = value; }
+    virtual const std::vector<int>& getDyeSlots() const { return _dye_slots; }
+    virtual void setDyeSlots(const std::vector<int>& value) { _dye_slots = value; }
+    virtual const std::vector<std::string>& getHitSounds() const { return _hit_sounds; }
+    virtual void setHitSounds(const std::vector<std::string>& value) { _hit_sounds = value; }
 
     EquipType getEquipType() const;
     // The options of column "Affix%d" with the number index + 1; empty outside 0 to 4.
     const std::vector<std::string>& getAffixSetWithIndex(int index) const;
     const std::vector<std::string>& getSpecializationSet() const { return _specialization; }
     const ProbabilitySet<unsigned>& getRecastAffixSet() const { return _recast_affixes; }
+    // Effect layout files by model slot name.
+    const std::map<std::string, std::vector<std::string>>& getEffectParts() const { return _effect_parts; }
 
-    unsigned getModelID() const { return _model_id; }
-    const std::string& getTips() const { return _tips; }
-    const std::vector<std::string>& getHitSounds() const { return _hit_sounds; }
     int getLevelRequirement() const { return _level_requirement; }
     int getAttribLevelLimit() const { return _attrib_level_limit; }
     bool needIdentify() const { return _need_identify; }
@@ -132,6 +168,10 @@ public:
 private:
     unsigned _model_id = 0;
     std::string _tips;
+    std::vector<int> _hidden_slots;
+    std::vector<EquipmentPart> _equip_parts;
+    DyeColor _dye_color;
+    std::vector<int> _dye_slots;
     std::vector<std::string> _hit_sounds;
     int _level_requirement = 0;
     int _attrib_level_limit = 0;
@@ -143,6 +183,7 @@ private:
     std::vector<std::string> _affix_sets[5];
     std::vector<std::string> _specialization;
     ProbabilitySet<unsigned> _recast_affixes;
+    std::map<std::string, std::vector<std::string>> _effect_parts;
 };
 
 // A row of "data/item.csv".
@@ -295,10 +336,15 @@ public:
     std::string getTips() const override;
     int getScore() const override;
     int getSellGold() const override;
+    GameAsset getBrokenupMaterial() const override;
     EquipmentTemplate* getTemplate() const override;
+    // Its gems leave the registry with it.
+    void onLeave() override;
 
     // The basic description against the piece worn in the same slot, better values in green.
     virtual std::string getBasicCompareDescription(Equipment* other) const;
+    // Wearing the piece changes the hero's model (skin pieces or hidden slots).
+    virtual bool needChangeBody() const;
 
     // Draws the base effects, the affixes and the specials anew from the template.
     void recalAttributes();
@@ -323,6 +369,10 @@ public:
     void addBaseEffect(EquipEffect* effect) { _bases.pushBack(effect); }
     void addAffix(EquipEffect* effect) { _affixes.pushBack(effect); }
     void addSpecial(EquipEffect* effect) { _specials.pushBack(effect); }
+    // The affix at the index gives way to the effect; nothing for an index outside the list or null.
+    void replaceAffix(int index, EquipEffect* effect);
+    // Nothing for an index outside the base effects.
+    void setBaseAttribParam(int index, int p1, int p2);
 
     int getInlaySpace() const;
     int getGemCount() const;

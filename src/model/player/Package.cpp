@@ -101,11 +101,17 @@ void Package::sortItems()
 {
     if (_items.size() < 2)
         return;
-    std::vector<Item*> order(_items.begin(), _items.end());
-    std::stable_sort(order.begin(), order.end(), [](Item* a, Item* b) { return Item::s_pack_compare(a, b); });
+    // Each score is asked once: an equipment score is a script call, and a sort compares often.
+    std::vector<std::pair<Item*, int>> order;
+    order.reserve(_items.size());
+    for (Item* entry : _items)
+        order.emplace_back(entry, entry->getScore());
+    std::stable_sort(order.begin(), order.end(), [](const std::pair<Item*, int>& a, const std::pair<Item*, int>& b) {
+        return ItemPackOrder(a.first, a.second, b.first, b.second);
+    });
     engine::RefVector<Item> sorted;
-    for (Item* entry : order)
-        sorted.pushBack(entry);
+    for (const auto& entry : order)
+        sorted.pushBack(entry.first);
     _items.swap(sorted);
 }
 

@@ -17,14 +17,14 @@
 #include "mylib/component/Veil.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/DropTemplate.h"
+#include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/skill/SkillEffect.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
-#include "src/model/player/Item.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
-#include "src/model/player/MyPlayer.h"
-#include "src/model/skill/SkillEffect.h"
 #include "src/model/world/Unit.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
@@ -721,7 +721,10 @@ TEST_F(GameControllerPlayerTest, RemovingItemsStopsAtALockedOne)
     data->setString("id", "400001");
     data->setString("lv", "1");
     Item* first = Item::createWithIDAndData(400001, data);
-    Item* second = Item::createWithIDAndData(100001, data);
+    engine::Dictionary* piece = engine::Dictionary::create();
+    piece->setString("id", "100001");
+    piece->setString("lv", "1");
+    Item* second = Item::createWithIDAndData(100001, piece);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     first = player->addNewItemToPackage(ASSET_OP_SCRIPT, first);

@@ -71,16 +71,26 @@ TEST_F(DropTemplateTest, DrawIsUniformOverTheEntries)
     }
 }
 
-TEST_F(DropTemplateTest, RowWithoutIdIsRefusedAndAHugeWeightIsCut)
+TEST_F(DropTemplateTest, RowWithoutIdIsRefusedAndAHugeWeightCostsNoMemory)
 {
     engine::LogCapture log;
     SetOutputMask(0xff000000u);
     EXPECT_EQ(readRow("0", "7"), nullptr);
     EXPECT_TRUE(log.contains("check failed: Super::initWithDataLine(data)"));
-    DropTemplate* drop = readRow("3", "7,2000000000");
+    // Two billion places in the list of repeated ids, kept as two running sums.
+    DropTemplate* drop = readRow("3", "7,2000000000;9,1");
     ASSERT_NE(drop, nullptr);
-    EXPECT_EQ(drop->getItemCount(), 100000);
-    EXPECT_TRUE(log.contains("drop[3]: weight 2000000000 of item 7 is too large"));
+    EXPECT_EQ(drop->getItemCount(), 2000000001);
+    EXPECT_EQ(drop->getItemIDWithIndex(1999999999), 7u);
+    EXPECT_EQ(drop->getItemIDWithIndex(2000000000), 9u);
+    engine::setRandomSource([] { return 2000000000u; });
+    EXPECT_EQ(drop->getRandomItemID(), 9u);
+    // A weight that would carry the total past the int range is left out, and said so.
+    DropTemplate* over = readRow("4", "7,2000000000;8,2000000000;9,5");
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(over->getItemCount(), 2000000005);
+    EXPECT_EQ(over->getItemIDWithIndex(2000000000), 9u);
+    EXPECT_TRUE(log.contains("drop[4]: weight 2000000000 of item 8 passes the total the group can hold"));
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "src/model/player/PlayerFixture.h"
 #include "engine/log.h"
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
+#include "src/model/player/PlayerFixture.h"
 
 namespace
 {
@@ -249,13 +249,19 @@ TEST_F(ItemTest, EquipmentRecordRoundTripsWithAffixesAndGems)
     EXPECT_EQ(copy->getAttribBenefit(nullptr, ATTRIB_CRITICAL, false, true), 4);
     EXPECT_EQ(copy->pack()->generateJsonString(), piece->pack()->generateJsonString());
 
-    // Saved above the template's limit: everything is drawn anew at the limit.
+    // Saved above a limit lowered since: the level comes down to it, the saved effects stay.
+    engine::LogCapture log;
+    SetOutputMask(0xff000000u);
     record->setString("atlv", "25");
-    auto* redrawn = dynamic_cast<Equipment*>(Item::createWithSaveData(record));
-    ASSERT_NE(redrawn, nullptr);
-    EXPECT_EQ(redrawn->getAttribLevel(), 20);
-    EXPECT_EQ(redrawn->getAffixCount(), 0);
-    EXPECT_EQ(redrawn->getBaseCount(), 0);
+    auto* clamped = dynamic_cast<Equipment*>(Item::createWithSaveData(record));
+    ASSERT_NE(clamped, nullptr);
+    EXPECT_EQ(clamped->getAttribLevel(), 20);
+    ASSERT_EQ(clamped->getAffixCount(), 1);
+    EXPECT_EQ(clamped->getAffixWithIndex(0)->getParam1(), 30);
+    EXPECT_EQ(clamped->getAffixWithIndex(0)->getRecastCount(), 2);
+    EXPECT_EQ(clamped->getBaseCount(), 1);
+    EXPECT_EQ(clamped->getSpecialCount(), 1);
+    EXPECT_TRUE(log.contains("equip[10]: saved attribute level 25 above the limit 20, kept at the limit"));
 }
 
 TEST_F(ItemTest, SocketsFollowTheIntensifyLevelOrTheCostumeQuality)
@@ -284,7 +290,7 @@ TEST_F(ItemTest, SocketsFollowTheIntensifyLevelOrTheCostumeQuality)
     EXPECT_EQ(piece->inlayGemWithIndex(makeStack(501, 1), 0), gem);
 }
 
-TEST_F(ItemTest, CopiesShareGemsAndWalksStopAtTheFirstFalse)
+TEST_F(ItemTest, CopiesHaveGemsOfTheirOwnAndWalksStopAtTheFirstFalse)
 {
     Equipment* piece = makePiece(10);
     piece->addBaseEffect(EquipEffect::create(1, 1, 0));
@@ -294,19 +300,26 @@ TEST_F(ItemTest, CopiesShareGemsAndWalksStopAtTheFirstFalse)
     piece->inlayGemWithIndex(gem, 0);
     Equipment* copy = Equipment::createWithOther(piece);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->getGemWithIndex(0), gem);
+    // A preview that takes a gem out of its copy leaves the original's gem where it was.
+    Consumable* copiedGem = copy->getGemWithIndex(0);
+    ASSERT_NE(copiedGem, nullptr);
+    EXPECT_NE(copiedGem, gem);
+    EXPECT_EQ(copiedGem->getTemplateID(), gem->getTemplateID());
+    EXPECT_EQ(copiedGem->getAffixCount(), gem->getAffixCount());
+    copy->inlayGemWithIndex(makeStack(500, 1), 0);
+    EXPECT_EQ(piece->getGemWithIndex(0), gem);
     EXPECT_EQ(copy->getRemouldCount(), 0);
     EXPECT_NE(copy->getAffixWithIndex(0), piece->getAffixWithIndex(0));
     EXPECT_EQ(copy->getAffixWithIndex(0)->getParam1(), 2);
 
     int visits = 0;
-    copy->forEachProperty([&](EquipEffect*) {
+    piece->forEachProperty([&](EquipEffect*) {
         ++visits;
         return false;
     });
     EXPECT_EQ(visits, 1);
     visits = 0;
-    copy->forEachProperty([&](EquipEffect*) {
+    piece->forEachProperty([&](EquipEffect*) {
         ++visits;
         return true;
     });
@@ -365,6 +378,125 @@ TEST_F(ItemTest, AnItemOutlivesTheTemplateStore)
     EXPECT_EQ(piece->getTemplateID(), id);
     EXPECT_FALSE(piece->getTemplate()->getBasicName().empty());
     piece->release();
+}
+
+} // namespace
+
+namespace
+{
+
+// The draws report what the scripts saw: a base value counts the base effects made before it, an
+// affix's second parameter the affixes drawn before it.
+const char* const kDrawScript = R"(
+function CalEquipmentAttrib(e, id) return id * 100 + e.attr_lv + #e.base end
+function CalEquipmentAffix(e, id) return id, #e.affix end
+function CalEquipmentSpecial(t, id) return t, id end
+)";
+
+using Effects = std::vector<std::vector<int>>;
+
+Effects effectsOf(const Equipment* piece, int (Equipment::*count)() const, EquipEffect* (Equipment::*at)(int) const)
+{
+    Effects list;
+    for (int i = 0; i < (piece->*count)(); ++i) {
+        EquipEffect* effect = (piece->*at)(i);
+        list.push_back({ int(EffectIDOf(effect)), effect->getParam1(), effect->getParam2() });
+    }
+    return list;
+}
+
+TEST_F(ItemTest, PiecesDrawTheirEffectsFromTheTemplateAndTheScripts)
+{
+    startScripts(kDrawScript);
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> cells;
+        std::vector<uint32_t> draws;
+        Effects bases;
+        Effects affixes;
+        Effects specials;
+    };
+    const Case cases[] = {
+        { "an option whose first id was drawn is left out; a list left empty gives nothing",
+            { { "Affix1", "5;9" }, { "Affix2", "5,23;22" }, { "Affix3", "23;5" }, { "Affix4", "22,4" },
+                { "Specialization", "23,1000" } },
+            { 0 }, { { 1, 107, 0 }, { 9, 908, 0 } }, { { 5, 5, 0 }, { 22, 22, 1 }, { 23, 23, 2 } },
+            { { 23, 60, 23 }, { 1000, 60, 1000 } } },
+        { "both ids of an option join the drawn set; an id further on in an option does not count",
+            { { "Affix1", "9;22" }, { "Affix2", "5,23;22,4" }, { "Affix3", "23;4,5" }, { "Affix4", "5" } }, { 1 },
+            { { 1, 107, 0 }, { 9, 908, 0 } }, { { 22, 22, 0 }, { 5, 5, 1 }, { 23, 23, 2 }, { 4, 4, 3 }, { 5, 5, 4 } },
+            {} },
+        { "no option lists and no base ids: nothing at all", { { "Base1", "" }, { "Base2", "" } }, { 0 }, {}, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> cells = { { "ID", "60" }, { "ItemName", "eq_test" }, { "Type", "10" },
+            { "Quality", "3" }, { "LevelReq", "1" }, { "AttrLvUpLmt", "30" }, { "Base1", "1" }, { "Base2", "9" } };
+        for (const auto& cell : c.cells)
+            cells[cell.first] = cell.second;
+        EntityMgr::singleton()->clearTemplatesWithType("EquipmentTemplate");
+        addEquipmentTemplate(cells);
+        std::size_t next = 0;
+        engine::setRandomSource([&c, &next] { return c.draws[next++ % c.draws.size()]; });
+        Equipment* piece = makeDrawnPiece(60, 7);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(effectsOf(piece, &Equipment::getBaseCount, &Equipment::getBaseWithIndex), c.bases);
+        EXPECT_EQ(effectsOf(piece, &Equipment::getAffixCount, &Equipment::getAffixWithIndex), c.affixes);
+        EXPECT_EQ(effectsOf(piece, &Equipment::getSpecialCount, &Equipment::getSpecialWithIndex), c.specials);
+    }
+}
+
+TEST_F(ItemTest, AnItemWhoseSetUpFailsIsNeverHandedOut)
+{
+    engine::LogCapture log;
+    SetOutputMask(0xff000000u);
+    engine::Dictionary* wrongRow = engine::Dictionary::create();
+    wrongRow->setString("id", "500");
+    EXPECT_EQ(Item::createWithIDAndData(20, nullptr), nullptr);
+    EXPECT_EQ(Item::createWithIDAndData(20, wrongRow), nullptr);
+    EXPECT_EQ(Item::createWithIDAndData(4242, nullptr), nullptr);
+    EXPECT_TRUE(log.contains("check failed: dict"));
+    EXPECT_TRUE(log.contains("check failed: temp"));
+}
+
+TEST_F(ItemTest, GemsLeaveTheRegistryWithTheirPiece)
+{
+    Equipment* piece = makePiece(10);
+    piece->setIntensifyLevel(6);
+    piece->inlayGemWithIndex(makeStack(501, 1), 0);
+    piece->inlayGemWithIndex(makeStack(501, 1), 1);
+    engine::Dictionary* record = reread(piece->pack());
+    auto* loaded = dynamic_cast<Equipment*>(Item::createWithSaveData(record));
+    ASSERT_NE(loaded, nullptr);
+    EntityMgr* entities = EntityMgr::singleton();
+    auto gemKeys = [loaded] {
+        return std::vector<unsigned> { loaded->getGemWithIndex(0)->getIndexKey(),
+            loaded->getGemWithIndex(1)->getIndexKey() };
+    };
+    const std::vector<unsigned> first = gemKeys();
+    EXPECT_EQ(entities->getEntityCount(), 2u);
+
+    // Reading the record again: the gems it replaces leave the registry.
+    ASSERT_TRUE(loaded->unpack(record));
+    const std::vector<unsigned> second = gemKeys();
+    EXPECT_EQ(entities->getEntityCount(), 2u);
+    EXPECT_EQ(entities->findEntity(first[0]), nullptr);
+    EXPECT_NE(entities->findEntity(second[0]), nullptr);
+
+    // The piece leaves play: its gems go with it.
+    ASSERT_TRUE(entities->addEntity(loaded));
+    ASSERT_TRUE(entities->removeEntity(loaded));
+    EXPECT_EQ(entities->getEntityCount(), 0u);
+
+    // A gem record that names no consumable is passed over.
+    record->dictForKey("gem")->dictForKey("1")->setString("id", "4242");
+    engine::LogCapture log;
+    SetOutputMask(0xff000000u);
+    auto* partly = dynamic_cast<Equipment*>(Item::createWithSaveData(record));
+    ASSERT_NE(partly, nullptr);
+    EXPECT_EQ(partly->getGemCount(), 1);
+    EXPECT_EQ(partly->getGemWithIndex(1), nullptr);
+    EXPECT_EQ(entities->getEntityCount(), 1u);
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "src/model/player/PlayerFixture.h"
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
+#include "src/model/player/PlayerFixture.h"
 
 namespace
 {
@@ -39,32 +39,84 @@ protected:
         return list;
     }
 
+    // Stacks of potion 500 (10 to a stack) side by side in order: each enters full, then takes its count.
+    std::vector<Consumable*> fill(const std::vector<int>& stackCounts)
+    {
+        std::vector<Consumable*> stacks;
+        for (std::size_t i = 0; i < stackCounts.size(); ++i) {
+            stacks.push_back(makeStack(500, 10));
+            _package->addItem(stacks.back(), false, nullptr);
+        }
+        for (std::size_t i = 0; i < stackCounts.size(); ++i)
+            stacks[i]->setCount(stackCounts[i]);
+        return stacks;
+    }
+
     Package* _package = nullptr;
 };
 
-TEST_F(PackageTest, StacksFillBeforeANewEntryStarts)
+TEST_F(PackageTest, UnitsFillTheStacksInOrderAndTheRestEntersWhole)
 {
-    Consumable* old = makeStack(500, 7);
-    _package->addItem(old, false, nullptr);
-    Consumable* big = makeStack(500, 25);
-    std::vector<Item*> touched;
-    EXPECT_EQ(_package->addItem(big, false, &touched), big);
-    // The package never splits an item: what is left enters whole.
-    EXPECT_EQ(counts(), (std::vector<int> { 10, 22 }));
-    ASSERT_EQ(touched.size(), 2u);
-    EXPECT_EQ(touched[0], big);
-    EXPECT_EQ(touched[1], old);
+    struct Case {
+        const char* name;
+        std::vector<int> before;
+        int added;
+        std::vector<int> after;
+        int answer; // the stack of `before` that answers, -1 for the added item
+        std::vector<int> touched; // -1 for the added item
+    };
+    const Case cases[] = {
+        { "25 into an empty package: the package never splits an item", {}, 25, { 25 }, -1, { -1 } },
+        { "25 over a stack of 7", { 7 }, 25, { 10, 22 }, -1, { -1, 0 } },
+        { "25 over full and open stacks", { 10, 4, 9 }, 25, { 10, 10, 10, 18 }, -1, { -1, 1, 2 } },
+        { "3 over 8 of 10", { 8 }, 3, { 10, 1 }, -1, { -1, 0 } },
+        { "2 over 8 of 10 pour away", { 8 }, 2, { 10 }, 0, { -1, 0 } },
+        { "8 over two open stacks pour away into both", { 5, 7 }, 8, { 10, 10 }, 1, { -1, 0, 1 } },
+        { "none", { 4 }, 0, { 4 }, -1, { -1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _package->clearAllItems();
+        std::vector<Consumable*> stacks = fill(c.before);
+        Consumable* added = makeStack(500, c.added);
+        std::vector<Item*> touched;
+        Item* answer = _package->addItem(added, false, &touched);
+        EXPECT_EQ(counts(), c.after);
+        EXPECT_EQ(answer, c.answer < 0 ? static_cast<Item*>(added) : stacks[std::size_t(c.answer)]);
+        ASSERT_EQ(touched.size(), c.touched.size());
+        for (std::size_t i = 0; i < touched.size(); ++i)
+            EXPECT_EQ(touched[i], c.touched[i] < 0 ? static_cast<Item*>(added) : stacks[std::size_t(c.touched[i])]);
+    }
+}
 
-    _package->clearAllItems();
-    Consumable* eight = makeStack(500, 8);
-    _package->addItem(eight, false, nullptr);
-    Consumable* two = makeStack(500, 2);
-    EXPECT_EQ(_package->addItem(two, false, nullptr), eight);
-    EXPECT_EQ(_package->findItemWithIK(two->getIndexKey()), nullptr);
-    EXPECT_EQ(counts(), (std::vector<int> { 10 }));
-    Consumable* three = makeStack(500, 3);
-    EXPECT_EQ(_package->addItem(three, false, nullptr), three);
-    EXPECT_EQ(counts(), (std::vector<int> { 10, 3 }));
+TEST_F(PackageTest, RemovalTakesFromTheLastStacksBackwards)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> before;
+        unsigned templateId;
+        int removed;
+        std::vector<int> after;
+        std::vector<int> gone; // stacks of `before` that left whole, in the order answered
+    };
+    const Case cases[] = {
+        { "5 of 10 and 3", { 10, 3 }, 500, 5, { 8 }, { 1 } },
+        { "15 of 10, 10 and 3", { 10, 10, 3 }, 500, 15, { 8 }, { 2, 1 } },
+        { "more than held", { 10, 3 }, 500, 30, {}, { 1, 0 } },
+        { "exactly the last stack", { 10, 3 }, 500, 3, { 10 }, { 1 } },
+        { "id 0", { 10 }, 0, 5, { 10 }, {} },
+        { "an id not held", { 10 }, 4242, 5, { 10 }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _package->clearAllItems();
+        std::vector<Consumable*> stacks = fill(c.before);
+        std::vector<unsigned> expected;
+        for (int i : c.gone)
+            expected.push_back(stacks[std::size_t(i)]->getIndexKey());
+        EXPECT_EQ(_package->removeItemWithIDAndNumber(c.templateId, c.removed), expected);
+        EXPECT_EQ(counts(), c.after);
+    }
 }
 
 TEST_F(PackageTest, EndlessItemsAndEquipmentKeepTheirOwnEntries)
@@ -82,25 +134,23 @@ TEST_F(PackageTest, EndlessItemsAndEquipmentKeepTheirOwnEntries)
     EXPECT_EQ(_package->getItemCount(), 4);
 }
 
-TEST_F(PackageTest, RemovalTakesFromTheLastEntriesFirst)
+TEST_F(PackageTest, LookupsAndRemovalByKey)
 {
     Consumable* first = makeStack(500, 10);
     Consumable* last = makeStack(500, 3);
     _package->addItem(first, false, nullptr);
     _package->addItem(last, false, nullptr);
     EXPECT_EQ(_package->findItemWithID(500), last);
-    unsigned lastIK = last->getIndexKey();
-    EXPECT_EQ(_package->removeItemWithIDAndNumber(500, 5), (std::vector<unsigned> { lastIK }));
-    EXPECT_EQ(counts(), (std::vector<int> { 8 }));
-    EXPECT_TRUE(_package->removeItemWithIDAndNumber(0, 5).empty());
-    EXPECT_TRUE(_package->removeItemWithIDAndNumber(4242, 5).empty());
-    EXPECT_EQ(_package->findItemNumberWithID(500), 8);
+    EXPECT_EQ(_package->findItemNumberWithID(500), 13);
     EXPECT_EQ(_package->findItemNumberWithID(0), 0);
+    int position = -1;
+    EXPECT_EQ(_package->findItemWithIK(last->getIndexKey(), &position), last);
+    EXPECT_EQ(position, 1);
 
     Item* out = nullptr;
     _package->removeItemWithIK(first->getIndexKey(), true, &out);
     EXPECT_EQ(out, first);
-    EXPECT_EQ(_package->getItemCount(), 0);
+    EXPECT_EQ(_package->getItemCount(), 1);
     out->release();
 }
 
@@ -133,6 +183,29 @@ TEST_F(PackageTest, SortPutsBoxesThenCostumesThenHigherQualityFirst)
     Consumable* b = makeStack(500, 5);
     EXPECT_TRUE(Item::s_pack_compare(b, a));
     EXPECT_FALSE(Item::s_pack_compare(a, b));
+}
+
+TEST_F(PackageTest, PiecesAlikeInQualityAndKindSortByTheirScriptedScore)
+{
+    startScripts("function CalEquipmentScore(e) scored = (scored or 0) + 1 return e.attr_lv end");
+    std::vector<Equipment*> pieces;
+    for (int level : { 3, 9, 1, 9, 5 }) {
+        pieces.push_back(makePiece(20));
+        pieces.back()->setAttribLevel(level);
+        _package->addItem(pieces.back(), false, nullptr);
+    }
+    _package->sortItems();
+    std::vector<int> levels;
+    _package->forEachItem([&levels](Item* item) {
+        levels.push_back(dynamic_cast<Equipment*>(item)->getAttribLevel());
+        return true;
+    });
+    EXPECT_EQ(levels, (std::vector<int> { 9, 9, 5, 3, 1 }));
+    // The two pieces of level 9 keep the order they came in.
+    EXPECT_EQ(_package->getItemWithIndex(0), pieces[1]);
+    EXPECT_EQ(_package->getItemWithIndex(1), pieces[3]);
+    // One script call per piece and sort.
+    EXPECT_EQ(eval("scored"), "5");
 }
 
 TEST_F(PackageTest, RecordDropsEmptyStacksAndCopiesGetNewKeys)

@@ -6,18 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "engine/ref.h"
 #include "engine/seams.h"
 #include "engine/value.h"
 #include "mylib/common/tools.h"
-#include "src/model/world/Entity.h"
-#include "src/model/skill/EquipEffect.h"
-#include "src/model/world/Hero.h"
+#include "src/control/ScriptMgr.h"
 #include "src/model/player/Item.h"
+#include "src/model/skill/EquipEffect.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/skill/SkillTemplate.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/Hero.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
 
@@ -67,9 +69,9 @@ inline const char* const kConsumables = "Consumables\n"
                                         "504,it_scroll,,41,2,1,10,0,0,0,0,0\n";
 
 // The affix rows the tests use: 1 attack, 3 minimum attack, 4 maximum attack, 5 maximum hit
-// points, 6 its percent, 9 defence, 23 critical chance, 102 extra red bottles, 1000 the level of
-// skill 100000.
-inline const unsigned kEffectIDs[] = { 1, 2, 3, 4, 5, 6, 9, 23, 102, 1000 };
+// points, 6 its percent, 9 defence, 22 hit, 23 critical chance, 102 extra red bottles, 1000 the
+// level of skill 100000.
+inline const unsigned kEffectIDs[] = { 1, 2, 3, 4, 5, 6, 9, 22, 23, 102, 1000 };
 
 class PlayerFixture : public ::testing::Test
 {
@@ -102,6 +104,7 @@ protected:
 
     void TearDown() override
     {
+        ScriptMgr::destroySingleton();
         EntityMgr::singleton()->clearAllEntities();
         engine::AutoreleasePool::getInstance()->clear();
         EntityMgr::singleton()->clearAllTemplates();
@@ -117,6 +120,55 @@ protected:
         data->setString("id", std::to_string(templateId));
         data->setString("lv", "1");
         return dynamic_cast<Equipment*>(Item::createWithIDAndData(templateId, data));
+    }
+
+    // Files an equipment template made from the given cells (every other column empty).
+    static EquipmentTemplate* addEquipmentTemplate(const std::map<std::string, std::string>& cells)
+    {
+        engine::Dictionary* row = engine::Dictionary::create();
+        for (const auto& cell : cells)
+            row->setString(cell.first, cell.second);
+        auto* temp = new EquipmentTemplate();
+        temp->autorelease();
+        EXPECT_TRUE(temp->initWithDataLine(row));
+        EntityMgr::singleton()->addTemplate("EquipmentTemplate", temp);
+        EntityMgr::singleton()->addTemplate("ItemTemplate", temp);
+        return temp;
+    }
+
+    // A piece of that template drawn at the level.
+    static Equipment* makeDrawnPiece(unsigned templateId, int level)
+    {
+        engine::Dictionary* data = engine::Dictionary::create();
+        data->setString("id", std::to_string(templateId));
+        data->setString("lv", std::to_string(level));
+        return dynamic_cast<Equipment*>(Item::createWithIDAndData(templateId, data));
+    }
+
+    // Starts the script manager with one root file holding the source.
+    void startScripts(const std::string& source)
+    {
+        _folder.write("formulas.lua", source);
+        ScriptMgr::singleton()->setRootFile({ _folder.path() + "formulas.lua" });
+        ASSERT_TRUE(ScriptMgr::singleton()->start());
+    }
+
+    static void runLua(const std::string& chunk)
+    {
+        lua_State* L = ScriptMgr::singleton()->getLuaState();
+        ASSERT_NE(L, nullptr);
+        ASSERT_EQ(luaL_dostring(L, chunk.c_str()), LUA_OK) << lua_tostring(L, -1);
+    }
+
+    // The value of a script expression as text (nil as "nil").
+    static std::string eval(const std::string& expression)
+    {
+        lua_State* L = ScriptMgr::singleton()->getLuaState();
+        if (!L || luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != LUA_OK)
+            return "<error>";
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
     }
 
     static Consumable* makeStack(unsigned templateId, int count)
