@@ -18,20 +18,21 @@
 #include "src/model/player/BPTaskTemplate.h"
 #include "src/model/player/DiaryTemplate.h"
 #include "src/model/player/DropTemplate.h"
-#include "src/model/world/Entity.h"
-#include "src/model/skill/EquipEffect.h"
-#include "src/model/world/GameMap.h"
 #include "src/model/player/GoodsTemplate.h"
-#include "src/model/world/Hero.h"
 #include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/player/RecipeTemplate.h"
+#include "src/model/player/Shop.h"
+#include "src/model/skill/EquipEffect.h"
+#include "src/model/skill/SkillMgr.h"
+#include "src/model/skill/SkillTemplate.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/GameMap.h"
+#include "src/model/world/Hero.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
-#include "src/model/player/MyPlayer.h"
 #include "src/model/world/Pet.h"
-#include "src/model/player/RecipeTemplate.h"
-#include "src/model/skill/SkillMgr.h"
-#include "src/model/skill/SkillTemplate.h"
 #include "src/model/world/TrapTemplate.h"
 #include "src/model/world/Unit.h"
 
@@ -544,6 +545,17 @@ void GameController::notifyObtainItem(Item* item, Entity* source)
     post("C_OBTAIN_ITEM", d);
 }
 
+void GameController::notifyObtainAsset(const GameAsset& asset)
+{
+    engine::Dictionary* ga = newPayload();
+    setI(ga, "t", asset.type);
+    setU(ga, "id", asset.id);
+    setI(ga, "n", asset.count);
+    engine::Dictionary* d = newPayload();
+    d->setObject(ga, "ga");
+    post("C_OBTAIN_ASSET", d);
+}
+
 void GameController::notifyUnitActionRate(unsigned ik)
 {
     Unit* unit = EntityMgr::singleton()->getEntity<Unit>(ik);
@@ -570,6 +582,10 @@ void GameController::init()
     // A second init without a cleanup in between must not lose the floor it replaces.
     engine::safeRelease(_game_map);
     _game_map = new GameMap();
+    engine::safeRelease(_shop);
+    _shop = new Shop();
+    _shop->updateAllGoods();
+    _shop->updateRecastPool(false);
 }
 
 void GameController::initTemplates()
@@ -617,6 +633,7 @@ void GameController::update(float dt)
 void GameController::cleanup()
 {
     MsgCenter::singleton()->removeReceiver(this);
+    engine::safeRelease(_shop);
     ScriptMgr::singleton()->end();
     EntityMgr::singleton()->clearAllEntities();
     _my_player = nullptr;

@@ -18,7 +18,9 @@ class Entity;
 class GameMap;
 class Item;
 class MyPlayer;
+class Shop;
 class Unit;
+struct GameAsset;
 
 // The two potion bottles; also the index of their counts and cooldowns.
 enum BottleType : int {
@@ -39,6 +41,7 @@ public:
 
     MyPlayer* getMyPlayer() const { return _my_player; }
     GameMap* getGameMap() const { return _game_map; }
+    Shop* getShop() const { return _shop; }
     bool isInEndlessMap() const;
     // While the tower screen is open.
     bool isInTower() const;
@@ -95,6 +98,7 @@ public:
     void notifyObtainBaseAsset(int exp, int gold, int diamond);
     void notifyObtainBottle(BottleType kind, unsigned sourceIK);
     void notifyObtainItem(Item* item, Entity* source);
+    void notifyObtainAsset(const GameAsset& asset);
     void notifyEnterBattle(unsigned targetIK);
     void notifyLeaveBattle(unsigned templateID, int rank, int level, BattleResult result);
     void notifyTaskChange();
@@ -135,5 +139,6 @@ private:
     uint64_t _function_unlocks = 0;
     MyPlayer* _my_player = nullptr;
     GameMap* _game_map = nullptr;
+    Shop* _shop = nullptr;
     int64_t _last_update_time = 0;
 };

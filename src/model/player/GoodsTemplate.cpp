@@ -47,5 +47,12 @@ bool GoodsTemplate::initWithDataLine(engine::Dictionary* data)
     _storages = 0;
     for (int n : SplitInteger(data->valueForKey("storage").c_str(), ';'))
         _storages |= 1u << (unsigned(n) % 32u);
+    // The server sends rows of its own: a price below 0 or of no asset kind would pay the buyer, and
+    // a stack below 1 would sell nothing.
+    if (_cost.count < 0 || _cost.type < ASSET_NONE || _cost.type > ASSET_ITEM || _stack < 1) {
+        OutputString(OUTPUT_ERROR, 15, "goods[%u]: bad price (%d, %u, %d) or stack %d", _id, _cost.type, _cost.id,
+            _cost.count, _stack);
+        return false;
+    }
     return true;
 }
