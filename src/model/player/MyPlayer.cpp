@@ -14,17 +14,18 @@
 #include "mylib/component/Veil.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/DiaryTemplate.h"
+#include "src/model/player/GameRecord.h"
 #include "src/model/skill/EquipEffect.h"
+#include "src/model/skill/SkillMgr.h"
+#include "src/model/world/AttackBehavior.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
-#include "src/model/world/AttackBehavior.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/MoveBehavior.h"
 #include "src/model/world/Pet.h"
 #include "src/model/world/PickupBehavior.h"
 #include "src/model/world/PlayerAI.h"
-#include "src/model/skill/SkillMgr.h"
 
 namespace
 {
@@ -158,6 +159,7 @@ MyPlayer::MyPlayer()
     : _revival_grace(new Cooldown())
     , _package(new Package())
     , _warehouse(new Package())
+    , _map_record(new MapRecord())
 {
 }
 
@@ -165,6 +167,7 @@ MyPlayer::~MyPlayer()
 {
     OutputString(OUTPUT_INFO, 4, "~MyPlayer");
     clearAllFashions();
+    _map_record->release();
     _warehouse->release();
     _package->release();
     _revival_grace->release();
@@ -537,6 +540,7 @@ void MyPlayer::onKillUnit(Unit* victim, KillMode mode)
         controller->notifyLevelUp(oldLevel, newLevel);
 
     int points = killPoints(rank);
+    _map_record->addKillMonster(rank, 1);
     if (endless) {
         _endless_score = saturate(int64_t(_endless_score) + 5 * points);
         _kill_score = saturate(int64_t(_kill_score) + 5 * points);
@@ -714,6 +718,7 @@ void MyPlayer::addGold(AssetOpType, int amount)
     if (amount == 0)
         return;
     _gold = capAsset(_gold, amount);
+    _map_record->addGainGold(amount);
 }
 
 void MyPlayer::addDiamond(AssetOpType, int amount)
@@ -748,6 +753,7 @@ void MyPlayer::addExp(AssetOpType, int amount, int* oldLevel, int* newLevel)
         *oldLevel = before;
     if (newLevel)
         *newLevel = _level;
+    _map_record->addGainExp(amount);
 }
 
 int MyPlayer::addAsset(AssetOpType reason, const GameAsset& asset, bool notify)
@@ -876,6 +882,7 @@ Item* MyPlayer::addNewItemToPackage(AssetOpType, Item* item)
     entry->setNew(true);
     if (item->getCount() > 0)
         EntityMgr::singleton()->addEntity(item);
+    _map_record->addGainItem(item->getIndexKey());
     ItemTemplate* temp = entry->getTemplate();
     unsigned id = entry->getTemplateID();
     if (temp && temp->canUseInTower() && id != 0

@@ -23,6 +23,7 @@
 
 class EquipEffect;
 class MapObject;
+class MapRecord;
 class Pet;
 class PlayerAI;
 
@@ -195,6 +196,8 @@ public:
     int getEndlessScore() const { return _endless_score; }
     int getBoxScore() const { return _box_score; }
     int getEndlessFloor() const { return _endless_floor; }
+    // The tally of the current tower run.
+    MapRecord* getMapRecord() const { return _map_record; }
     void setEndlessFloor(int n) { _endless_floor = n; }
 
     // Story, diary and recipes.
@@ -285,6 +288,7 @@ private:
     Cooldown* _revival_grace;
     Package* _package;
     Package* _warehouse;
+    MapRecord* _map_record;
     Pet* _following_pet = nullptr;
     PlayerAI* _ai = nullptr;
     unsigned _shortcuts[3] = { 0, 0, 0 };
