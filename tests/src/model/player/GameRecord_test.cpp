@@ -13,22 +13,16 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/FloorFixture.h"
 #include "src/model/world/Monster.h"
+#include "support/records.h"
 
 namespace
 {
 
+using testing_support::reread;
+
 class MapRecordTest : public floor_fixture::FloorWorld
 {
 protected:
-    static engine::Dictionary* reread(JsonObject* record)
-    {
-        std::string json = record->generateJsonString();
-        JsonObject parser;
-        engine::Ref* parsed = parser.parseJsonAsObject(json.c_str(), -1);
-        parsed->autorelease();
-        return dynamic_cast<engine::Dictionary*>(parsed);
-    }
-
     static std::vector<unsigned> gained(const MapRecord& record)
     {
         std::vector<unsigned> keys;

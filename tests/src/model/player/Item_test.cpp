@@ -9,9 +9,12 @@
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
 #include "src/model/player/PlayerFixture.h"
+#include "support/records.h"
 
 namespace
 {
+
+using testing_support::reread;
 
 using player_fixture::PlayerFixture;
 
@@ -34,15 +37,6 @@ protected:
         _folder.write("data/string.csv", kStrings);
         ASSERT_TRUE(NewLocalStringMgr::singleton()->initWithFileName("data/string.csv", "-en"));
         PlayerFixture::SetUp();
-    }
-
-    static engine::Dictionary* reread(JsonObject* record)
-    {
-        std::string json = record->generateJsonString();
-        JsonObject parser;
-        engine::Ref* parsed = parser.parseJsonAsObject(json.c_str(), -1);
-        parsed->autorelease();
-        return dynamic_cast<engine::Dictionary*>(parsed);
     }
 
     static Equipment* makeDrawn(int level)
