@@ -27,6 +27,7 @@
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/player/ItemEffectMgr.h"
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
@@ -89,6 +90,7 @@ void FreshStateListener::restore()
     ScriptMgr::destroySingleton();
     SkillMgr::destroySingleton();
     RecipeMgr::destroySingleton();
+    ItemEffectMgr::destroySingleton();
     EntityMgr::destroySingleton();
     FloatMessage::destroySingleton();
     Veil::destroySingleton();

@@ -1,0 +1,168 @@
+#include "src/model/player/ItemEffectMgr.h"
+
+#include <cstdio>
+#include <string>
+
+#include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
+#include "src/control/GameController.h"
+#include "src/control/ScriptMgr.h"
+#include "src/model/player/MyPlayer.h"
+
+namespace
+{
+
+ItemEffectMgr* s_item_effect_mgr = nullptr;
+
+// The prize tables of box types 1 to 20 in draw order, one text per box, prizes separated by
+// blanks: "<item id>x<count>:<weight>", "d<diamonds>:<weight>" or "g<gold>:<weight>".
+const char* const kLotteryTables[LOTTERY_BOX_LAST] = {
+    // box 1, total 100
+    "129011x1:2 400154x1:3 400150x3:5 400170x2:3 400171x2:3 400172x2:3 400132x2:3 400122x5:4 "
+    "400112x20:4 400121x20:5 400111x50:5 400160x2:6 400161x2:6 400162x2:6 400163x2:6 400164x2:6 "
+    "400165x2:6 400052x1:4 400023x1:5 400024x1:5 400025x1:5 400105x2:5",
+    // box 2, total 100
+    "129012x1:2 400154x1:3 400150x3:5 400170x2:3 400171x2:3 400172x2:3 400132x2:3 400122x5:4 "
+    "400112x20:4 400121x20:5 400111x50:5 400160x2:6 400161x2:6 400162x2:6 400163x2:6 400164x2:6 "
+    "400165x2:6 400052x1:4 400023x1:5 400024x1:5 400025x1:5 400105x2:5",
+    // box 3, total 1000
+    "119013x1:10 209013x1:10 219013x1:20 229013x1:20 239013x1:20 249013x1:20 400154x1:50 "
+    "400150x5:50 400131x2:30 400130x5:40 400122x5:40 400121x10:70 400112x15:70 400111x30:70 "
+    "400160x2:50 400161x2:50 400162x2:50 400163x2:50 400164x2:50 400165x2:50 400170x1:30 "
+    "400171x1:30 400172x1:30 400173x1:30 400174x1:30 400175x1:30",
+    // box 4, total 1000
+    "119014x1:10 209014x1:10 219014x1:20 229014x1:20 239014x1:20 249014x1:20 400154x1:50 "
+    "400150x5:50 400131x2:30 400130x5:40 400122x5:40 400121x10:70 400112x15:70 400111x30:70 "
+    "400160x2:50 400161x2:50 400162x2:50 400163x2:50 400164x2:50 400165x2:50 400170x1:30 "
+    "400171x1:30 400172x1:30 400173x1:30 400174x1:30 400175x1:30",
+    // box 5, total 1000
+    "d3000:1 d1200:19 d900:30 d750:50 d600:100 d450:300 d300:500",
+    // box 6, total 100
+    "d40:100",
+    // box 7, total 100
+    "323000x1:1 323001x1:1 323002x1:1 323003x1:1 323004x1:1 322000x1:2 322001x1:2 322002x1:2 "
+    "322003x1:2 322004x1:2 321000x1:5 321001x1:5 321002x1:5 321003x1:5 321004x1:5 400131x2:2 "
+    "400130x5:2 400122x5:5 400121x10:5 400112x15:5 400111x30:5 400160x2:4 400161x2:4 400162x2:4 "
+    "400163x2:4 400164x2:4 400165x2:4 400170x1:2 400171x1:2 400172x1:2 400173x1:2 400174x1:2 "
+    "400175x1:2",
+    // box 8, total 1000
+    "119018x1:10 209018x1:10 219018x1:20 229018x1:20 239018x1:20 249018x1:20 400154x1:50 "
+    "400150x5:50 400131x2:30 400130x5:40 400122x5:40 400121x10:70 400112x15:70 400111x30:70 "
+    "400160x2:50 400161x2:50 400162x2:50 400163x2:50 400164x2:50 400165x2:50 400170x1:30 "
+    "400171x1:30 400172x1:30 400173x1:30 400174x1:30 400175x1:30",
+    // box 9, total 100
+    "610014x1:1 610010x1:5 610011x1:5 610012x1:5 610013x1:5 400131x2:2 400130x5:4 400122x5:27 "
+    "400121x10:5 400112x15:5 400111x30:30 400160x1:1 400161x1:1 400162x1:1 400163x1:1 400164x1:1 "
+    "400165x1:1",
+    // box 10, total 1600
+    "129011x1:8 129012x1:8 119013x1:8 119014x1:8 209000x1:8 209010x1:8 209013x1:8 209014x1:8 "
+    "219000x1:5 229000x1:5 239000x1:5 249000x1:5 219010x1:5 229010x1:5 239010x1:5 249010x1:5 "
+    "219013x1:5 229013x1:5 239013x1:5 249013x1:5 219014x1:5 229014x1:5 239014x1:5 249014x1:5 "
+    "400131x2:16 400130x5:30 400122x5:30 400121x10:60 400112x15:60 400111x30:60 400160x2:150 "
+    "400161x2:150 400162x2:150 400163x2:150 400164x2:150 400165x2:150 400170x1:50 400171x1:50 "
+    "400172x1:50 400173x1:50 400174x1:50 400175x1:50",
+    // box 11, total 400
+    "119021x1:4 219021x1:4 209021x1:5 229021x1:5 239021x1:5 249021x1:5 400131x2:6 400130x5:9 "
+    "400122x5:12 400121x10:25 400112x15:25 400111x30:25 400160x2:30 400161x2:30 400162x2:30 "
+    "400163x2:30 400164x2:30 400165x2:30 400170x1:15 400171x1:15 400172x1:15 400173x1:15 "
+    "400174x1:15 400175x1:15",
+    // box 12, total 10000
+    "d128000:1 d51200:99 d25600:9900",
+    // box 13, total 5
+    "321000x1:1 321001x1:1 321002x1:1 321003x1:1 321004x1:1",
+    // box 14, total 10000
+    "d5000:1 610015x1:60 610016x1:60 610017x1:60 610018x1:20 400131x2:49 400130x5:100 "
+    "400122x5:250 400121x10:300 400112x15:300 400111x30:1500 400160x1:50 400161x1:50 400162x1:50 "
+    "400163x1:50 400164x1:50 400165x1:50 g1000:7000",
+    // box 15, total 10000
+    "d1000:1 610019x1:60 610020x1:60 610021x1:60 610022x1:20 400131x2:49 400130x5:100 "
+    "400122x5:250 400121x10:300 400112x15:300 400111x30:1500 400160x1:50 400161x1:50 400162x1:50 "
+    "400163x1:50 400164x1:50 400165x1:50 g1000:7000",
+    // box 16, total 10140
+    "610041x1:200 400150x1:300 400131x2:40 400130x5:90 400122x5:230 400121x10:290 400112x15:290 "
+    "400111x30:1460 400160x1:40 400161x1:40 400162x1:40 400163x1:40 400164x1:40 400165x1:40 "
+    "g1000:5000 g3000:2000",
+    // box 17, total 10140
+    "610040x1:200 400150x1:300 400131x2:40 400130x5:90 400122x5:230 400121x10:290 400112x15:290 "
+    "400111x30:1460 400160x1:40 400161x1:40 400162x1:40 400163x1:40 400164x1:40 400165x1:40 "
+    "g1000:5000 g3000:2000",
+    // box 18, total 100
+    "610043x1:5 610044x1:5 610045x1:5 610046x1:5 610047x1:1 400131x2:2 400130x5:4 400122x5:27 "
+    "400121x10:5 400112x15:5 400111x30:30 400160x1:1 400161x1:1 400162x1:1 400163x1:1 400164x1:1 "
+    "400165x1:1",
+    // box 19, total 10000
+    "209067x1:20 219067x1:40 239067x1:40 229067x1:100 249067x1:100 400150x1:300 400131x2:30 "
+    "400130x5:80 400122x5:220 400121x10:280 400112x15:280 400111x30:1270 400160x1:40 400161x1:40 "
+    "400162x1:40 400163x1:40 400164x1:40 400165x1:40 g3000:2000 g1000:5000",
+    // box 20, total 10000
+    "209068x1:20 219068x1:40 239068x1:40 229068x1:100 249068x1:100 400150x1:300 400131x2:30 "
+    "400130x5:80 400122x5:220 400121x10:280 400112x15:280 400111x30:1270 400160x1:40 400161x1:40 "
+    "400162x1:40 400163x1:40 400164x1:40 400165x1:40 g3000:2000 g1000:5000",
+};
+
+// One prize of a table text; false for a text that is no prize.
+bool readPrize(const std::string& text, GameAsset* prize, int* weight)
+{
+    unsigned id = 0;
+    int count = 0;
+    int amount = 0;
+    if (std::sscanf(text.c_str(), "%ux%d:%d", &id, &count, weight) == 3) {
+        *prize = GameAsset(ASSET_ITEM, id, count);
+        return true;
+    }
+    const int type = text[0] == 'd' ? ASSET_DIAMOND : text[0] == 'g' ? ASSET_GOLD : ASSET_NONE;
+    if (type == ASSET_NONE || std::sscanf(text.c_str() + 1, "%d:%d", &amount, weight) != 2)
+        return false;
+    *prize = GameAsset(type, 0, amount);
+    return true;
+}
+
+} // namespace
+
+ItemEffectMgr* ItemEffectMgr::singleton()
+{
+    if (!s_item_effect_mgr)
+        s_item_effect_mgr = new ItemEffectMgr();
+    return s_item_effect_mgr;
+}
+
+void ItemEffectMgr::destroySingleton()
+{
+    if (s_item_effect_mgr) {
+        s_item_effect_mgr->release();
+        s_item_effect_mgr = nullptr;
+    }
+}
+
+ProbabilitySet<GameAsset> ItemEffectMgr::getLotteryPrizes(int boxType)
+{
+    ProbabilitySet<GameAsset> prizes;
+    if (boxType < LOTTERY_BOX_FIRST || boxType > LOTTERY_BOX_LAST)
+        return prizes;
+    for (const std::string& text : SplitString(kLotteryTables[boxType - 1], ' ')) {
+        GameAsset prize;
+        int weight = 0;
+        if (readPrize(text, &prize, &weight))
+            prizes.addData(prize, weight);
+    }
+    return prizes;
+}
+
+int ItemEffectMgr::useLotteryBox(int boxType)
+{
+    GameController* controller = GameController::singleton();
+    MyPlayer* player = controller->getMyPlayer();
+    if (!player)
+        return 2;
+    GameAsset prize;
+    if (boxType >= LOTTERY_BOX_FIRST && boxType <= LOTTERY_BOX_LAST)
+        prize = getLotteryPrizes(boxType).drawValue();
+    else
+        prize = ScriptMgr::singleton()->getRandBoxGameAsset(boxType, player->getFinLuck(), player->getLevel());
+    if (prize.type == ASSET_NONE)
+        return 2;
+    player->addAsset(ASSET_OP_OPEN_LOTTERY_BOX, prize, true);
+    if (prize.type != ASSET_ITEM)
+        controller->notifyObtainAsset(prize);
+    return 0;
+}
