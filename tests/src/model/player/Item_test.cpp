@@ -494,3 +494,87 @@ TEST_F(ItemTest, GemsLeaveTheRegistryWithTheirPiece)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ItemTest, TemplatesReadTheSkinAndModelColumns)
+{
+    EquipmentTemplate* temp = addEquipmentTemplate({ { "ID", "61" }, { "Type", "21" }, { "Quality", "4" },
+        { "HideSlot", "3;7" }, { "Rgb", "255,0,51" }, { "ModelColor", "2;4" }, { "Slot1", "5" }, { "Attach1", "10;11" },
+        { "Slot2", "0" }, { "Attach2", "12" }, { "Slot3", "6" }, { "Attach3", "13" }, { "ESlot1", "hand" },
+        { "EFile1", "fx/a;fx/b" }, { "ESlot2", "hand" }, { "EFile2", "fx/c" }, { "ESlot3", "foot" }, { "EFile3", "" },
+        { "ReforgeAffic", "5,10;9,0;22" } });
+    EXPECT_EQ(temp->getHiddenSlots(), (std::vector<int> { 3, 7 }));
+    EXPECT_EQ(temp->getDyeSlots(), (std::vector<int> { 2, 4 }));
+    EXPECT_FLOAT_EQ(temp->getDyeColor().r, 1.0f);
+    EXPECT_FLOAT_EQ(temp->getDyeColor().b, 0.2f);
+    EXPECT_FLOAT_EQ(temp->getDyeColor().a, 1.0f);
+    // A slot of 0 puts on nothing; every attachment of a slot is one part.
+    ASSERT_EQ(temp->getEquipParts().size(), 3u);
+    EXPECT_EQ(temp->getEquipParts()[1].slot, 5u);
+    EXPECT_EQ(temp->getEquipParts()[1].attachment, 11);
+    EXPECT_EQ(temp->getEquipParts()[2].slot, 6u);
+    // A later entry of the same slot replaces the earlier; an empty file cell gives none.
+    ASSERT_EQ(temp->getEffectParts().size(), 1u);
+    EXPECT_EQ(temp->getEffectParts().at("hand"), (std::vector<std::string> { "fx/c" }));
+    // The weight of 0 is refused; a missing weight is 1.
+    EXPECT_EQ(temp->getRecastAffixSet().getTotalProbability(), 11);
+    EXPECT_EQ(temp->getRecastAffixSet().size(), 2u);
+
+    EquipmentTemplate* dull
+        = addEquipmentTemplate({ { "ID", "62" }, { "Type", "21" }, { "Quality", "4" }, { "Rgb", "1,2" } });
+    EXPECT_FLOAT_EQ(dull->getDyeColor().a, 0.0f);
+    EXPECT_TRUE(makeDrawnPiece(61, 1)->needChangeBody());
+    EXPECT_FALSE(makeDrawnPiece(62, 1)->needChangeBody());
+    std::vector<EquipmentTemplate*> fourth = EquipmentTemplate::getTemplatesWithQuality(4);
+    EXPECT_EQ(fourth, (std::vector<EquipmentTemplate*> { temp, dull }));
+}
+
+TEST_F(ItemTest, SmithyChangesReplaceOneEffectInPlace)
+{
+    Equipment* piece = makePiece(10);
+    piece->addBaseEffect(EquipEffect::create(1, 5, 0));
+    piece->addAffix(EquipEffect::create(5, 10, 0));
+    piece->addAffix(EquipEffect::create(9, 3, 0));
+    piece->replaceAffix(0, EquipEffect::create(23, 2, 0));
+    piece->replaceAffix(2, EquipEffect::create(22, 2, 0));
+    piece->setBaseAttribParam(0, 8, 1);
+    piece->setBaseAttribParam(1, 9, 9);
+    ASSERT_EQ(piece->getAffixCount(), 2);
+    EXPECT_EQ(EffectIDOf(piece->getAffixWithIndex(0)), 23u);
+    EXPECT_EQ(EffectIDOf(piece->getAffixWithIndex(1)), 9u);
+    ASSERT_EQ(piece->getBaseCount(), 1);
+    EXPECT_EQ(piece->getBaseWithIndex(0)->getParam1(), 8);
+    EXPECT_EQ(piece->getBaseWithIndex(0)->getParam2(), 1);
+    EXPECT_EQ(piece->getAttribBenefit(nullptr, ATTRIB_ATTACK, true, false), 8);
+}
+
+TEST_F(ItemTest, GemsShowEachEffectUnderTheirIconWithinTheUsableSockets)
+{
+    Equipment* hat = makePiece(40); // a costume of quality 3: one socket
+    engine::Dictionary* gemRecord = engine::Dictionary::create();
+    gemRecord->setString("id", "501");
+    gemRecord->setString("tp", "43");
+    gemRecord->setString("num", "1");
+    auto* affixes = engine::Array::create();
+    affixes->addString("5,10,0");
+    affixes->addString("23,1,0");
+    gemRecord->setObject(affixes, "affix");
+    gemRecord->setString("spec", "1000,1,0");
+    auto* gem = dynamic_cast<Consumable*>(Item::createWithSaveData(gemRecord));
+    ASSERT_NE(gem, nullptr);
+    hat->inlayGemWithIndex(gem, 0);
+    // The second socket holds a gem too, but a quality-3 costume uses only one.
+    hat->inlayGemWithIndex(makeStack(501, 1), 1);
+    EXPECT_EQ(hat->getAdvancedDescription(),
+        "<img=image/icon/item-000000.png#sl=0.3>Life +10\n<img=image/empty.png#sl=30>Critical +1\n"
+        "<img=image/empty.png#sl=30><cr=200,0,255>Strike +1<cr=def>");
+    // A costume weapon shows its attack without the speed line.
+    EquipmentTemplate* staff = addEquipmentTemplate(
+        { { "ID", "63" }, { "ItemName", "eq_staff" }, { "Type", "11" }, { "Fashion", "1" }, { "AtkSpdMult", "100" } });
+    ASSERT_NE(staff, nullptr);
+    EXPECT_EQ(makeDrawnPiece(63, 1)->getBasicDescription(), "Attack: 0 ~ 0");
+}
+
+} // namespace
