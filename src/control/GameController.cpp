@@ -16,6 +16,7 @@
 #include "mylib/component/Veil.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/BPTaskTemplate.h"
+#include "src/model/player/BattlePass.h"
 #include "src/model/player/DiaryTemplate.h"
 #include "src/model/player/DropTemplate.h"
 #include "src/model/player/GoodsTemplate.h"
@@ -159,6 +160,40 @@ void GameController::setFunctionUnlock(int function, bool on)
         _function_unlocks |= bit;
     else
         _function_unlocks &= ~bit;
+}
+
+// ---- battle pass ------------------------------------------------------------------------------
+
+int GameController::feedbackBPTaskReward(unsigned taskID)
+{
+    BPDailyTask* task = _battle_pass ? _battle_pass->getTaskWithID(taskID) : nullptr;
+    if (!task || !task->getTemplate())
+        return 2;
+    if (!task->isFinished())
+        return 212;
+    if (task->getState() != 0)
+        return 213;
+    const int score = task->getTemplate()->_score;
+    _battle_pass->finishTask(taskID);
+    _battle_pass->addScore(score);
+    return 0;
+}
+
+int GameController::feedbackBPTaskBatchRewards()
+{
+    if (!_battle_pass)
+        return 0;
+    std::vector<std::pair<unsigned, int>> claims;
+    _battle_pass->forEachCurrentTask([&claims](BPDailyTask* task) {
+        if (task->isFinished() && task->getState() == 0)
+            claims.emplace_back(task->getTemplate()->getID(), task->getTemplate()->_score);
+        return true;
+    });
+    for (const auto& claim : claims) {
+        _battle_pass->finishTask(claim.first);
+        _battle_pass->addScore(claim.second);
+    }
+    return 0;
 }
 
 // ---- relays of the screens -------------------------------------------------------------------
@@ -586,6 +621,12 @@ void GameController::init()
     _shop = new Shop();
     _shop->updateAllGoods();
     _shop->updateRecastPool(false);
+    if (_battle_pass) {
+        _battle_pass->cleanup();
+        _battle_pass->release();
+    }
+    _battle_pass = new BattlePass();
+    _battle_pass->init();
 }
 
 void GameController::initTemplates()
@@ -634,6 +675,10 @@ void GameController::cleanup()
 {
     MsgCenter::singleton()->removeReceiver(this);
     engine::safeRelease(_shop);
+    if (_battle_pass) {
+        _battle_pass->cleanup();
+        engine::safeRelease(_battle_pass);
+    }
     ScriptMgr::singleton()->end();
     EntityMgr::singleton()->clearAllEntities();
     _my_player = nullptr;

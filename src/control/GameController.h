@@ -14,6 +14,7 @@
 #include "mylib/common/numeric.h"
 #include "src/model/world/GameDefine.h"
 
+class BattlePass;
 class Entity;
 class GameMap;
 class Item;
@@ -42,6 +43,7 @@ public:
     MyPlayer* getMyPlayer() const { return _my_player; }
     GameMap* getGameMap() const { return _game_map; }
     Shop* getShop() const { return _shop; }
+    BattlePass* getBattlePass() const { return _battle_pass; }
     bool isInEndlessMap() const;
     // While the tower screen is open.
     bool isInTower() const;
@@ -64,6 +66,10 @@ public:
     // 1 when the trap hurt the hero, else 0.
     int feedbackTriggerTrap(DamageType type);
     int feedbackRemoveItems(const std::vector<unsigned>& itemIKs);
+    // Claims the current pass task: 2 none of that id, 212 not reached its goal, 213 already claimed.
+    int feedbackBPTaskReward(unsigned taskID);
+    // Claims every current pass task that reached its goal; 0.
+    int feedbackBPTaskBatchRewards();
     void feedbackEscape();
     void feedbackQTEEnd(int r);
     void feedbackCleanPackageEnd(bool get);
@@ -140,5 +146,6 @@ private:
     MyPlayer* _my_player = nullptr;
     GameMap* _game_map = nullptr;
     Shop* _shop = nullptr;
+    BattlePass* _battle_pass = nullptr;
     int64_t _last_update_time = 0;
 };

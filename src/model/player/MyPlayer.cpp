@@ -13,6 +13,7 @@
 #include "mylib/common/tools.h"
 #include "mylib/component/Veil.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/player/BattlePass.h"
 #include "src/model/player/DiaryTemplate.h"
 #include "src/model/player/GameRecord.h"
 #include "src/model/skill/EquipEffect.h"
@@ -521,6 +522,8 @@ void MyPlayer::onKillUnit(Unit* victim, KillMode mode)
     MapTemplate* mapTemp = map ? map->getTemplate() : nullptr;
     bool endless = mapTemp && mapTemp->isEndlessMap();
     int rank = monster->getRank();
+    if (BattlePass* pass = controller->getBattlePass(); pass && !endless)
+        pass->onKillMonster(rank);
     unsigned drop = 0;
     if (mapTemp)
         drop = controller->calItemIDWithDropSet(mapTemp->getMonsterDropWithQuality(rank), mapTemp->getLevel());
@@ -719,6 +722,9 @@ void MyPlayer::addGold(AssetOpType, int amount)
         return;
     _gold = capAsset(_gold, amount);
     _map_record->addGainGold(amount);
+    BattlePass* pass = GameController::singleton()->getBattlePass();
+    if (pass && amount >= 1)
+        pass->onBattleGold(amount);
 }
 
 void MyPlayer::addDiamond(AssetOpType, int amount)
@@ -894,6 +900,9 @@ Item* MyPlayer::addNewItemToPackage(AssetOpType, Item* item)
             }
         }
     }
+    BattlePass* pass = GameController::singleton()->getBattlePass();
+    if (pass && temp && temp->isEquipment())
+        pass->onObtainEquipment(entry->getQuality());
     item->release();
     return entry;
 }

@@ -20,12 +20,13 @@
 #include "mylib/component/FloatMessage.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
-#include "src/model/world/Entity.h"
-#include "src/model/skill/EquipEffect.h"
+#include "src/model/player/BattlePass.h"
 #include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/skill/EquipEffect.h"
+#include "src/model/world/Entity.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
-#include "src/model/player/MyPlayer.h"
 
 namespace
 {
@@ -34,6 +35,8 @@ constexpr AssetOpType kReason = ASSET_OP_OPEN_BOX;
 constexpr float kNoticeSeconds = 3.0f;
 constexpr int kOpenBoxLimit = 99999999;
 constexpr int kCodeShortfall = 103;
+// The map object that the battle pass counts when it is opened.
+constexpr MapObjType kBucketObject = 5;
 constexpr int kCodeNoExchangePiece = 295;
 constexpr unsigned kRedBottleItem = 999997;
 constexpr unsigned kBlueBottleItem = 999998;
@@ -338,6 +341,9 @@ bool PickupBehavior::doDrop(MapObject* object, bool* save)
     const MapObjType type = object->getObjectType();
     unsigned itemID = drawItemID(type);
     MYLIB_CHECK_RETURN(itemID != 0, false);
+    BattlePass* pass = controller->getBattlePass();
+    if (pass && type == kBucketObject)
+        pass->onOpenBucket();
     if (itemID >= kRedBottleItem && itemID <= kBothBottlesItem) {
         controller->notifyOpenMapBox(_obj_ik, 0, 1);
         if (_player->getFightSkillCount() == 0)
