@@ -1,0 +1,143 @@
+// The bag and the making of equipment with the shipped tables and scripts: one item added to a full
+// bag of twenty pages (400 entries of pieces and stacks) with the sort that follows, against the
+// same sort asking every score at each comparison (the ratio is reported), and one piece drawn
+// with its base attributes, affixes and specials. The random source is seeded.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "engine/director.h"
+#include "engine/fileutils.h"
+#include "engine/ref.h"
+#include "engine/seams.h"
+#include "engine/value.h"
+#include "mylib/common/output.h"
+#include "src/control/GameController.h"
+#include "src/control/ScriptMgr.h"
+#include "src/model/player/Item.h"
+#include "src/model/player/Package.h"
+#include "src/model/world/Entity.h"
+
+namespace
+{
+
+// The shipped data lives beside the benchmarks' folder.
+std::string shippedResources()
+{
+    std::string path = __FILE__;
+    const std::string::size_type slash = path.rfind("/bench/");
+    return slash == std::string::npos ? std::string("res/") : path.substr(0, slash) + "/res/";
+}
+
+// The shipped world for the length of one benchmark.
+class World
+{
+public:
+    World()
+        : _mask(GetOutputMask())
+    {
+        SetOutputMask(0xff000fffu);
+        bench::makeScratchFolder();
+        engine::FileUtils::getInstance()->addSearchPath(shippedResources());
+        engine::setRandomSource(engine::makeSeededRandom(2024));
+        GameController::singleton()->init();
+    }
+    ~World()
+    {
+        GameController::destroySingleton();
+        ScriptMgr::destroySingleton();
+        EntityMgr::destroySingleton();
+        engine::Director::destroyInstance();
+        engine::AutoreleasePool::getInstance()->clear();
+        engine::setRandomSource({});
+        SetOutputMask(_mask);
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    bool ready() const { return GameController::singleton()->getMyPlayer() != nullptr; }
+
+private:
+    uint32_t _mask;
+};
+
+Item* makeItem(unsigned id, int level)
+{
+    engine::Dictionary* data = engine::Dictionary::create();
+    data->setString("id", std::to_string(id));
+    data->setString("lv", std::to_string(level));
+    return Item::createWithIDAndData(id, data);
+}
+
+const unsigned kPieces[] = { 100001, 100002, 100003, 120001, 120002, 120003, 120004, 120005, 130001, 130002, 130003 };
+const unsigned kStacks[] = { 400001, 400002, 400010, 400020, 400022, 400030, 610000 };
+
+// 400 entries: two pieces in three, and full stacks, which the next stack of their kind cannot join.
+void fillBag(Package* bag)
+{
+    for (int i = 0; bag->getItemCount() < 400; ++i) {
+        Item* item = i % 3 == 2 ? makeItem(kStacks[i % 7], 1) : makeItem(kPieces[i % 11], 1 + i % 30);
+        item->setCount(item->getTemplate()->getOverlap());
+        bag->addItem(item, false, nullptr);
+    }
+    engine::AutoreleasePool::getInstance()->clear();
+}
+
+void BM_AddItemToFullBagAndSort(benchmark::State& state)
+{
+    World world;
+    if (!world.ready()) {
+        state.SkipWithError("the shipped data could not be loaded");
+        return;
+    }
+    auto* bag = new Package();
+    fillBag(bag);
+    std::vector<Item*> entries;
+    bag->forEachItem([&entries](Item* item) {
+        entries.push_back(item);
+        return true;
+    });
+    // The same order with every score asked at each comparison, as a sort without the cache would.
+    const double uncached = bench::secondsPerCall(5, [&entries] {
+        std::vector<Item*> order = entries;
+        std::stable_sort(order.begin(), order.end(), [](Item* a, Item* b) { return Item::s_pack_compare(a, b); });
+        benchmark::DoNotOptimize(order.data());
+    });
+    for (auto _ : state) {
+        Item* piece = makeItem(100003, 20);
+        Item* held = bag->addItem(piece, true, nullptr);
+        benchmark::DoNotOptimize(held);
+        state.PauseTiming();
+        bag->removeItemWithIK(piece->getIndexKey(), false, nullptr);
+        engine::AutoreleasePool::getInstance()->clear();
+        state.ResumeTiming();
+    }
+    const double cached = bench::secondsPerCall(5, [bag] { bag->sortItems(); });
+    state.counters["entries"] = bag->getItemCount();
+    state.counters["uncached_sort_ratio"] = cached > 0 ? uncached / cached : 0;
+    bag->release();
+}
+BENCHMARK(BM_AddItemToFullBagAndSort)->Unit(benchmark::kMillisecond);
+
+void BM_DrawEquipmentWithAffixes(benchmark::State& state)
+{
+    World world;
+    if (!world.ready()) {
+        state.SkipWithError("the shipped data could not be loaded");
+        return;
+    }
+    int affixes = 0;
+    for (auto _ : state) {
+        auto* piece = dynamic_cast<Equipment*>(makeItem(100003, 20));
+        affixes += piece ? piece->getAffixCount() : 0;
+        benchmark::DoNotOptimize(piece);
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+    state.counters["affixes"] = benchmark::Counter(affixes, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DrawEquipmentWithAffixes)->Unit(benchmark::kMicrosecond);
+
+} // namespace
