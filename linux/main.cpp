@@ -37,6 +37,8 @@
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
 #include "src/control/GameController.h"
+#include "src/model/player/GameRecord.h"
+#include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
@@ -312,6 +314,37 @@ void walkFloor(unsigned mapID)
     printFloor(floor, at);
 }
 
+// Each line of the text on a line of its own below the item, indented.
+void printTextLines(const std::string& text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            std::printf("        %s\n", text.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
+// An item as the bag shows it: its name, count and quality, then its descriptions in the mark-up of
+// the rich-text labels.
+void printItem(const char* prefix, Item* item)
+{
+    std::printf("%s%s x%d (quality %d, item %u)\n", prefix, item->getDisplayName().c_str(), item->getCount(),
+        item->getQuality(), item->getIndexKey());
+    printTextLines(item->getBasicDescription());
+    printTextLines(item->getAdvancedDescription());
+}
+
+// The player's item under the key, in the bag or worn; null when it has none.
+Item* playerItem(unsigned ik)
+{
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    return player && ik ? player->findItemWithIK(ik, nullptr) : nullptr;
+}
+
 // Tells what happens while the automatic player plays a floor.
 class PlayLog : public engine::Ref
 {
@@ -340,7 +373,12 @@ public:
     void msg_C_OBTAIN_ITEM(unsigned, engine::Ref* payload)
     {
         auto* dict = dynamic_cast<engine::Dictionary*>(payload);
-        std::printf("  t=%5.2fs pick-up: item %u\n", now(), dict ? dict->uintForKey("ik") : 0);
+        const unsigned ik = dict ? dict->uintForKey("ik") : 0;
+        Item* item = playerItem(ik);
+        if (item)
+            printItem(StringWithFormat("  t=%5.2fs pick-up: ", now()).c_str(), item);
+        else
+            std::printf("  t=%5.2fs pick-up: item %u\n", now(), ik);
         ++pickups;
     }
     void msg_C_OBTAIN_BOTTLE(unsigned, engine::Ref* payload)
@@ -375,6 +413,8 @@ public:
         std::string kind = type != objectTypes.end() ? StringWithFormat(" (type %d)", type->second) : std::string();
         std::string content = item ? StringWithFormat(", item %u inside", item) : std::string();
         std::printf("  t=%5.2fs open: object %u%s%s\n", now(), object, kind.c_str(), content.c_str());
+        if (Item* inside = playerItem(item))
+            printItem("      ", inside);
         ++openings;
     }
     void msg_C_ALL_MONSTER_KILLED(unsigned, engine::Ref*)
@@ -417,6 +457,8 @@ void autoPlayFloor(unsigned mapID)
         return;
     engine::Director::getInstance()->mainLoop(0); // what the last walk posted
     floor->resetWithID(mapID);
+    // The run starts here: its record counts from nothing.
+    player->getMapRecord()->clear();
     int monsters = 0;
     floor->forEachMonster([&monsters](Monster*) { return ++monsters, true; });
     std::printf("automatic player on floor %u (%d monsters), hero hp %d:\n", mapID, monsters, player->getCurHP());
@@ -450,6 +492,18 @@ void autoPlayFloor(unsigned mapID)
         player->getCurHP(), at.col, at.row);
     log->release();
     director->mainLoop(0);
+
+    // The automatic player discards what it has no use for, so the record may name items no longer held.
+    MapRecord* record = player->getMapRecord();
+    int gained = 0;
+    int held = 0;
+    record->forEachGainItem([&gained, &held](unsigned ik) {
+        ++gained;
+        held += playerItem(ik) ? 1 : 0;
+    });
+    std::printf("run record: %d gold, %d experience, kills by rank %d/%d/%d, %d items gained, %d of them still held\n",
+        record->getGainGold(), record->getGainExp(), record->getKillMonster(1), record->getKillMonster(2),
+        record->getKillMonster(3), gained, held);
 }
 
 // One line of the scene-tree outline per node: class, name, position, and what is hidden. A

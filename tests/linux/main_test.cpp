@@ -145,3 +145,31 @@ TEST_F(MainJobTest, ThePlayLogTellsEachStepAtItsTime)
 }
 
 } // namespace
+
+namespace
+{
+
+// The drops of the automatic player's floor are shown as the bag shows them: the item's name, count
+// and quality, then its description lines; the run's record follows the play.
+TEST_F(MainJobTest, DropsShowAsItemsWithTheirDescriptions)
+{
+    const MainRun run = runMain(std::string("--res ") + VARIZERI_RES_DIR + writable());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream lines(run.output.substr(run.output.find("automatic player")));
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);)
+        all.push_back(line);
+    int shown = 0;
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+        const bool item = all[i].find(" x") != std::string::npos && all[i].find(" (quality ") != std::string::npos;
+        if (!item || (all[i].find("pick-up: ") == std::string::npos && all[i].rfind("      ", 0) != 0))
+            continue;
+        EXPECT_EQ(all[i + 1].rfind("        ", 0), 0u) << all[i];
+        EXPECT_GT(all[i + 1].size(), 8u) << all[i];
+        ++shown;
+    }
+    EXPECT_GT(shown, 0) << run.output;
+    EXPECT_NE(run.output.find("\nrun record: "), std::string::npos) << run.output;
+}
+
+} // namespace
