@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "bench_support.h"
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/ref.h"
 #include "engine/seams.h"
 #include "mylib/common/output.h"
+#include "shipped_world.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/world/Entity.h"
@@ -19,41 +19,20 @@
 namespace
 {
 
-// The shipped data lives beside the benchmarks' folder.
-std::string shippedResources()
-{
-    std::string path = __FILE__;
-    const std::string::size_type slash = path.rfind("/bench/");
-    return slash == std::string::npos ? std::string("res/") : path.substr(0, slash) + "/res/";
-}
-
 void buildFloors(benchmark::State& state, unsigned mapID)
 {
-    const uint32_t savedMask = GetOutputMask();
-    SetOutputMask(0xff000fffu);
-    bench::makeScratchFolder();
-    engine::FileUtils::getInstance()->addSearchPath(shippedResources());
-    engine::setRandomSource(engine::makeSeededRandom(2024));
-    GameController* gc = GameController::singleton();
-    gc->init();
-    GameMap* floor = gc->getGameMap();
-    if (!floor || !gc->getMyPlayer()) {
+    bench::ShippedWorld world;
+    GameMap* floor = GameController::singleton()->getGameMap();
+    if (!world.ready()) {
         state.SkipWithError("the shipped data could not be loaded");
-    } else {
-        for (auto _ : state) {
-            floor->resetWithID(mapID);
-            benchmark::DoNotOptimize(floor->getMonsterCount());
-            engine::AutoreleasePool::getInstance()->clear();
-        }
-        state.counters["monsters"] = floor->getMonsterCount();
+        return;
     }
-    GameController::destroySingleton();
-    ScriptMgr::destroySingleton();
-    EntityMgr::destroySingleton();
-    engine::Director::destroyInstance();
-    engine::AutoreleasePool::getInstance()->clear();
-    engine::setRandomSource({});
-    SetOutputMask(savedMask);
+    for (auto _ : state) {
+        floor->resetWithID(mapID);
+        benchmark::DoNotOptimize(floor->getMonsterCount());
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+    state.counters["monsters"] = floor->getMonsterCount();
 }
 
 void BM_FloorGenTower(benchmark::State& state)

@@ -9,60 +9,14 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "engine/director.h"
-#include "engine/fileutils.h"
 #include "engine/ref.h"
-#include "engine/seams.h"
 #include "engine/value.h"
-#include "mylib/common/output.h"
-#include "src/control/GameController.h"
-#include "src/control/ScriptMgr.h"
+#include "shipped_world.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/Package.h"
-#include "src/model/world/Entity.h"
 
 namespace
 {
-
-// The shipped data lives beside the benchmarks' folder.
-std::string shippedResources()
-{
-    std::string path = __FILE__;
-    const std::string::size_type slash = path.rfind("/bench/");
-    return slash == std::string::npos ? std::string("res/") : path.substr(0, slash) + "/res/";
-}
-
-// The shipped world for the length of one benchmark.
-class World
-{
-public:
-    World()
-        : _mask(GetOutputMask())
-    {
-        SetOutputMask(0xff000fffu);
-        bench::makeScratchFolder();
-        engine::FileUtils::getInstance()->addSearchPath(shippedResources());
-        engine::setRandomSource(engine::makeSeededRandom(2024));
-        GameController::singleton()->init();
-    }
-    ~World()
-    {
-        GameController::destroySingleton();
-        ScriptMgr::destroySingleton();
-        EntityMgr::destroySingleton();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::getInstance()->clear();
-        engine::setRandomSource({});
-        SetOutputMask(_mask);
-    }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-
-    bool ready() const { return GameController::singleton()->getMyPlayer() != nullptr; }
-
-private:
-    uint32_t _mask;
-};
 
 Item* makeItem(unsigned id, int level)
 {
@@ -88,7 +42,7 @@ void fillBag(Package* bag)
 
 void BM_AddItemToFullBagAndSort(benchmark::State& state)
 {
-    World world;
+    bench::ShippedWorld world;
     if (!world.ready()) {
         state.SkipWithError("the shipped data could not be loaded");
         return;
@@ -124,7 +78,7 @@ BENCHMARK(BM_AddItemToFullBagAndSort)->Unit(benchmark::kMillisecond);
 
 void BM_DrawEquipmentWithAffixes(benchmark::State& state)
 {
-    World world;
+    bench::ShippedWorld world;
     if (!world.ready()) {
         state.SkipWithError("the shipped data could not be loaded");
         return;
