@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs, when missing, the Debian packages the project builds with. Run as root on Debian 12.
+# Installs, when missing, the Debian packages the project builds with, and those named as
+# arguments (fuzz/run.sh adds clang's). Run as root on Debian 12.
 set -euo pipefail
 packages=(cmake g++ make pkg-config liblua5.3-dev lua5.3 libjson-c-dev libmbedtls-dev libcurl4-openssl-dev
           libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev)
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

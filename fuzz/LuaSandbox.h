@@ -1,0 +1,33 @@
+// A Lua state for the fuzz targets that run fuzzed scripts: every standard library, except what
+// reaches the machine (os, io, files, modules, binary chunks made from text, the debug library),
+// a budget of instructions and a budget of memory. A script over either budget fails with an
+// error; the state never outlives the object.
+#pragma once
+
+#include <cstddef>
+#include <lua.hpp>
+
+namespace fuzz
+{
+
+class LuaSandbox
+{
+public:
+    LuaSandbox();
+    ~LuaSandbox();
+    LuaSandbox(const LuaSandbox&) = delete;
+    LuaSandbox& operator=(const LuaSandbox&) = delete;
+
+    lua_State* state() const { return _L; }
+
+private:
+    static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
+    static void countHook(lua_State* L, lua_Debug* event);
+
+    lua_State* _L = nullptr;
+    lua_Alloc _alloc = nullptr;
+    void* _alloc_data = nullptr;
+    std::size_t _used = 0;
+};
+
+} // namespace fuzz

@@ -1,0 +1,49 @@
+// Fuzz target of the floor save record: the input is the "map" record of a tower save as JSON text,
+// read into the engine's dictionary form (as the controller reads saves) and unpacked into the
+// floor. A record the floor takes packs again, and that record reads back to the same record.
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "engine/value.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzWorld.h"
+#include "mylib/common/jsonobject.h"
+#include "src/model/world/GameMap.h"
+
+namespace
+{
+
+// The record's text once unpacked into the floor and packed again; empty when the floor refuses it.
+std::string repack(GameMap* floor, const char* text, std::size_t size)
+{
+    JsonObject reader;
+    engine::Ref* root = reader.parseJsonAsObject(text, int(size));
+    auto* record = dynamic_cast<engine::Dictionary*>(root);
+    const bool taken = record && floor->unpack(record);
+    engine::safeRelease(root);
+    if (!taken)
+        return std::string();
+    JsonObject* packed = floor->pack();
+    FUZZ_CHECK(packed != nullptr);
+    return packed->generateJsonString();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Input input;
+    if (size > INT_MAX)
+        return 0;
+    GameMap* floor = fuzz::worldFloor();
+    floor->clearDungeon();
+    const std::string once = repack(floor, reinterpret_cast<const char*>(data), size);
+    if (!once.empty()) {
+        floor->clearDungeon();
+        const std::string twice = repack(floor, once.c_str(), once.size());
+        FUZZ_CHECK(twice == once);
+    }
+    floor->clearDungeon();
+    return 0;
+}
