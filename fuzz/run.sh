@@ -72,7 +72,9 @@ while [ $running -gt 0 ]; do
 done
 
 for t in "${targets[@]}"; do
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$t.log" | tail -1)
+    # The last count of executed inputs, as a plain run or a -fork run prints it.
+    runs=$(sed -n -e 's/^stat::number_of_executed_units: *//p' -e 's/^#\([0-9]*\): cov.*/\1/p' \
+        "$build/logs/$t.log" | tail -1)
     found=$(find "$build/findings/$t" -type f | wc -l)
     echo "$t: ${runs:-?} runs, $(find "$build/corpus/$t" -type f | wc -l) corpus files, $found findings"
     [ "$found" -eq 0 ] || status=1
