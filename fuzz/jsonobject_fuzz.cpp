@@ -1,10 +1,15 @@
 // Fuzz target of the JSON document: the input is parsed as a text and as a file, printed, and the
 // printed text parsed again, twice. Both reads of the input agree, the second document converts to
-// the same engine values as the first, and the third prints and converts as the second.
+// the same engine values as the first (unless a number that is not finite printed as null), and the
+// third prints and converts as the second. Every double of the input, set into a new document,
+// prints and reads back as itself.
+#include <json-c/json.h>
+
 #include <climits>
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/ref.h"
 #include "fuzz/FuzzSupport.h"
@@ -12,6 +17,9 @@
 
 namespace
 {
+
+// Doubles set into documents of their own; beyond these an input only repeats the check.
+constexpr std::size_t kDoublesChecked = 64;
 
 // The printed text and the engine values of a document.
 struct Reading {
@@ -26,29 +34,43 @@ struct Reading {
     ~Reading() { engine::safeRelease(value); }
 };
 
-bool isBareNumber(const std::string& text)
+// The doubles of a json-c value, nested ones included, and whether one of them is not finite.
+void collectDoubles(json_object* value, std::vector<double>& doubles, bool& nonFinite)
 {
-    return !text.empty() && text.find_first_not_of("+-.0123456789eE") == std::string::npos;
+    switch (json_object_get_type(value)) {
+    case json_type_double: {
+        const double d = json_object_get_double(value);
+        if (!std::isfinite(d))
+            nonFinite = true;
+        else if (doubles.size() < kDoublesChecked)
+            doubles.push_back(d);
+        return;
+    }
+    case json_type_object: {
+        json_object_object_foreach(value, key, member)
+        {
+            (void)key;
+            collectDoubles(member, doubles, nonFinite);
+        }
+        return;
+    }
+    case json_type_array:
+        for (std::size_t i = 0; i < json_object_array_length(value); ++i)
+            collectDoubles(json_object_array_get_idx(value, i), doubles, nonFinite);
+        return;
+    default:
+        return;
+    }
 }
 
-// json-c takes a few texts that are no JSON numbers ("0e", "1e+", "07") and prints them much as they came,
-// so a double ("7.000000") may come back as an integer ("7"): the number must stay the same.
-bool sameScalar(const std::string& a, const std::string& b)
+void checkBuiltDouble(double d)
 {
-    if (a == b)
-        return true;
-    if (!isBareNumber(a) || !isBareNumber(b))
-        return false;
-    return std::strtod(a.c_str(), nullptr) == std::strtod(b.c_str(), nullptr);
-}
-
-// json-c cannot tell that a number or a literal (true, null, NaN...) has ended without a byte after it: a
-// document that is one is read back with the text's end byte.
-bool parseAgain(JsonObject& document, const std::string& printed)
-{
-    const bool bare = !printed.empty() && printed[0] != '{' && printed[0] != '[' && printed[0] != '"';
-    const int length = int(printed.size()) + (bare ? 1 : 0);
-    return document.parseJson(printed.c_str(), length) == 0;
+    JsonObject built;
+    built.setDictDouble("v", d);
+    const Reading set(built);
+    JsonObject back;
+    FUZZ_CHECK(back.parseJson(set.printed.c_str(), int(set.printed.size())) == 0);
+    FUZZ_CHECK(fuzz::sameValue(Reading(back).value, set.value));
 }
 
 } // namespace
@@ -68,20 +90,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!parsed)
         return 0;
 
+    std::vector<double> doubles;
+    bool nonFinite = false;
+    json_tokener* tokener = json_tokener_new();
+    json_object* source = json_tokener_parse_ex(tokener, text, int(size));
+    json_tokener_free(tokener);
+    collectDoubles(source, doubles, nonFinite);
+    json_object_put(source);
+    for (double d : doubles)
+        checkBuiltDouble(d);
+
     const Reading one(first);
     FUZZ_CHECK(fuzz::sameValue(one.value, Reading(fromFile).value));
     if (one.printed.empty()) {
-        FUZZ_CHECK(one.value == nullptr);
+        FUZZ_CHECK(one.value == nullptr || nonFinite);
         return 0;
     }
 
     JsonObject second;
-    FUZZ_CHECK(parseAgain(second, one.printed));
+    FUZZ_CHECK(second.parseJson(one.printed.c_str(), int(one.printed.size())) == 0);
     const Reading two(second);
-    FUZZ_CHECK(fuzz::sameValue(two.value, one.value, sameScalar));
+    if (!nonFinite)
+        FUZZ_CHECK(fuzz::sameValue(two.value, one.value));
     // From the second document on the printed text stays as it is.
     JsonObject third;
-    FUZZ_CHECK(parseAgain(third, two.printed));
+    FUZZ_CHECK(third.parseJson(two.printed.c_str(), int(two.printed.size())) == 0);
     const Reading three(third);
     FUZZ_CHECK(three.printed == two.printed);
     FUZZ_CHECK(fuzz::sameValue(three.value, two.value));

@@ -31,11 +31,16 @@ void templates(const std::string& text, const std::string& name, const std::stri
     });
 }
 
+// Every occurrence of the original text is replaced once, left to right; nothing else changes length.
 void replace(std::string text, const std::string& from, const std::string& to)
 {
+    std::size_t occurrences = 0;
+    for (std::size_t at = from.empty() ? std::string::npos : text.find(from); at != std::string::npos;
+         at = text.find(from, at + from.size()))
+        ++occurrences;
+    const std::size_t expected = text.size() - occurrences * from.size() + occurrences * to.size();
     ReplaceString(text, from, to);
-    if (!from.empty() && to.find(from) == std::string::npos)
-        FUZZ_CHECK(text.find(from) == std::string::npos);
+    FUZZ_CHECK(text.size() == expected);
 }
 
 void cut(const std::string& text, int width)
