@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/fileutils.h"
 #include "engine/log.h"
 #include "engine/value.h"
 #include "mylib/common/csvreader.h"
 #include "mylib/common/output.h"
+#include "support/digest.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
 
@@ -79,6 +83,79 @@ TEST_F(CSVReaderTest, RowsFollowTheDataFileFormat)
         ASSERT_EQ(reader.numberOfRows(), int(c.rows.size()));
         for (std::size_t i = 0; i < c.rows.size(); ++i)
             EXPECT_EQ(contentsOf(reader.getRow(int(i))), c.rows[i]) << "row " << i;
+    }
+}
+
+// The rows of a table as one text, in row order and key order.
+std::string rowsText(const CSVReader& reader)
+{
+    std::string text;
+    reader.forEachDataRow([&text](engine::Dictionary* row) {
+        for (const auto& cell : contentsOf(row))
+            text += cell.first + "=" + cell.second + "|";
+        text += "\n";
+        return true;
+    });
+    return text;
+}
+
+// Every shipped table, and tables of random pieces of the format (quotes, both delimiters, the
+// escapes and parts of them, carriage returns, blank lines), read as recorded.
+TEST_F(CSVReaderTest, TablesReadAsRecorded)
+{
+    struct Shipped {
+        const char* file;
+        char delimiter;
+        uint64_t digest;
+    };
+    const Shipped shipped[] = {
+        { "data/bptask.csv", ',', 0x54b6fca3fcd48705ull },
+        { "data/diary.csv", ',', 0x7f5aa8c5af377210ull },
+        { "data/drop.csv", ',', 0x539f4f88fb1b8accull },
+        { "data/equip.csv", ',', 0x4113ffb14db9d248ull },
+        { "data/exp.csv", ',', 0xbb529567987756aeull },
+        { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
+        { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
+        { "data/item.csv", ',', 0xf33e50779c51daa7ull },
+        { "data/map.csv", ',', 0x5853a70e868bae60ull },
+        { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
+        { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },
+        { "data/properties.csv", ',', 0x95882ec80f82caffull },
+        { "data/recipe.csv", ',', 0xbb88388cc4dac68full },
+        { "data/shop.csv", ',', 0x1608fbdde1b76e4cull },
+        { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
+        { "data/string.csv", '\t', 0xa2dbfc942003184cull },
+        { "data/trap.csv", ',', 0xc5522c169a270e0dull },
+    };
+    engine::FileUtils::getInstance()->addSearchPath(VARIZERI_RES_DIR);
+    for (const Shipped& table : shipped) {
+        SCOPED_TRACE(table.file);
+        CSVReader reader;
+        ASSERT_TRUE(reader.load(table.file, table.delimiter, 1));
+        EXPECT_EQ(testing_support::digestOf(rowsText(reader)), table.digest);
+    }
+
+    static const char* const kPieces[] = { "a", "7", ",", "\t", "\"", "\"\"", "$", "$$", "&quot;", "&quo", "&", ";",
+        " ", "\r", "\n", "\r\n", "\n\n", "xyz0123456789abcdef" };
+    struct Random {
+        char delimiter;
+        uint64_t seed;
+        uint64_t digest;
+    };
+    const Random random[] = { { ',', 1, 0xc2e05154d3fe07c7ull }, { ',', 2, 0x4bcf75a41a04ef65ull },
+        { '\t', 3, 0x9d7bd0f9e76f4ca2ull }, { '\t', 4, 0x856af2d5468d60cfull } };
+    for (const Random& table : random) {
+        SCOPED_TRACE("seed " + std::to_string(table.seed));
+        std::string text = "title\nk0,k1\tk2,,k3\tk4,k5\n";
+        uint64_t state = table.seed;
+        for (int i = 0; i < 6000; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            text += kPieces[(state >> 33) % std::size(kPieces)];
+        }
+        _temp.write("random.csv", text);
+        CSVReader reader;
+        ASSERT_TRUE(reader.load("random.csv", table.delimiter, 1));
+        EXPECT_EQ(testing_support::digestOf(rowsText(reader)), table.digest);
     }
 }
 

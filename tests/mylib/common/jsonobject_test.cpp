@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/output.h"
+#include "support/digest.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
 
@@ -151,6 +154,77 @@ TEST_F(JsonObjectTest, ConvertsToEngineObjects)
     auto* string = dynamic_cast<engine::String*>(scalar.get());
     ASSERT_NE(string, nullptr);
     EXPECT_EQ(string->str(), "ab");
+}
+
+// The engine objects of a document as one text: {key=value;...} in key order, [a;b], strings bare.
+std::string dump(const engine::Ref* object)
+{
+    std::string out;
+    if (auto* text = dynamic_cast<const engine::String*>(object)) {
+        for (char c : text->str())
+            out += c == '\0' ? std::string("\\0") : std::string(1, c);
+        return out;
+    }
+    if (auto* dict = dynamic_cast<const engine::Dictionary*>(object)) {
+        out += '{';
+        for (const std::string& key : dict->allKeys())
+            out += key + "=" + dump(dict->objectForKey(key)) + ";";
+        return out + '}';
+    }
+    if (auto* array = dynamic_cast<const engine::Array*>(object)) {
+        out += '[';
+        for (std::size_t i = 0; i < array->count(); ++i)
+            out += dump(array->objectAtIndex(i)) + ";";
+        return out + ']';
+    }
+    return object ? "?" : "none";
+}
+
+// Every scalar reads as the text recorded for it: integers "%lld", doubles "%f", booleans 1 or 0.
+TEST_F(JsonObjectTest, ScalarsConvertToTheirRecordedTexts)
+{
+    struct Case {
+        const char* text;
+        const char* converted;
+    };
+    const Case cases[] = {
+        { "[0,-1,2147483648,-9223372036854775808,9223372036854775807]",
+            "[0;-1;2147483648;-9223372036854775808;9223372036854775807;]" },
+        { "[99999999999999999999,-99999999999999999999]", "[9223372036854775807;-9223372036854775808;]" },
+        { "[1.5,-0.0,0.0078125,0.0234375,2.5e-7,5e-7,1e-7,123456.789,0.1]",
+            "[1.500000;-0.000000;0.007812;0.023438;0.000000;0.000000;0.000000;123456.789000;0.100000;]" },
+        { "[1e20,-1e15,4503599627370497.5,1.7976931348623157e308]",
+            "[100000000000000000000.000000;-1000000000000000.000000;4503599627370498.000000;"
+            "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863276687817154"
+            "04589535143824642343213;]" },
+        { "[NaN,Infinity,-Infinity]", "[nan;inf;-inf;]" },
+        { "[true,false,null,\"\",\"a\\u0000b\"]", "[1;0;;a\\0b;]" },
+        { "{\"b\":{\"c\":[[],{}],\"d\":null},\"a\":[null],\"a\":2}", "{a=2;b={c=[[];{};];};}" },
+        { "-7", "-7" },
+        { "2.25", "2.250000" },
+        { "false", "0" },
+    };
+    JsonObject doc;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Owned object(doc.parseJsonAsObject(c.text, -1));
+        EXPECT_EQ(dump(object.get()), c.converted);
+    }
+
+    // Doubles of every magnitude and sign, drawn from a fixed sequence of bit patterns.
+    std::string many = "[";
+    uint64_t state = 2024;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const int exponent = int(state >> 58) - 32;
+        const double value = std::ldexp(double(int64_t(state) >> 11), exponent);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%s%.17g", i > 0 ? "," : "", value);
+        many += buffer;
+    }
+    many += "]";
+    Owned all(doc.parseJsonAsObject(many.c_str(), int(many.size())));
+    EXPECT_EQ(testing_support::digestOf(dump(all.get())), 0x72701ab5572d8704ull);
 }
 
 TEST_F(JsonObjectTest, LongScalarsAreCutButStringsAreKept)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <queue>
 #include <string>
@@ -12,6 +14,7 @@
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
+#include "support/digest.h"
 
 namespace
 {
@@ -103,6 +106,28 @@ protected:
             return true;
         });
         return text;
+    }
+
+    // Everything a build decides, as one text: every tile's kind and occupant, entry, exit, the
+    // next floor, each monster's kind, rank, level, strength, facing and tile, each object's type,
+    // state and tile, and the draw that follows the build.
+    std::string record() const
+    {
+        std::string text = fingerprint();
+        for (int row = 0; row < MAP_GRID_SIZE; ++row)
+            for (int col = 0; col < MAP_GRID_SIZE; ++col)
+                text += floor->getTile(col, row).occupant != 0 ? '1' : '0';
+        text += "n" + std::to_string(floor->getNextMapID());
+        floor->forEachMonster([&](Monster* m) {
+            text += "m" + std::to_string(m->getLevel()) + "," + std::to_string(m->getMaxHP()) + ","
+                + std::to_string(m->getRate()) + "," + std::to_string(int(m->getDirection()));
+            return true;
+        });
+        floor->forEachMapObject([&](MapObject* o) {
+            text += "o" + std::to_string(o->getParam()) + (o->isBroken() ? "b" : "");
+            return true;
+        });
+        return text + "d" + std::to_string(engine::arc4random());
     }
 
     std::map<int, int> objectTypeCounts() const
@@ -197,6 +222,38 @@ TEST_F(GameMapGenerateTest, TheSameSeedBuildsTheSameFloor)
     engine::setRandomSource(engine::makeSeededRandom(42));
     floor->resetWithID(1009);
     EXPECT_EQ(fingerprint(), first);
+}
+
+// The shipped floors built one after another from one seed, each compared with the record of its
+// build (a 64-bit FNV-1a digest of record()).
+TEST_F(GameMapGenerateTest, ShippedFloorsMatchTheirRecordBySeed)
+{
+    const unsigned maps[] = { 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 10001 };
+    struct Case {
+        uint64_t seed;
+        std::vector<uint64_t> digests; // one per map, in the order above
+    };
+    const Case cases[] = {
+        { 1,
+            { 0xc4da502c23e2b2fbull, 0x0b8006645737e136ull, 0xdc8964c63b2e1d0dull, 0x3e673c82d25695f6ull,
+                0xc2f44efdd844ec06ull, 0x7f3056d2d2359771ull, 0xede31b935e7e04aeull, 0xc8ce3353786485bbull,
+                0x7ac0d9addb78760full, 0xc7e1d10b30e4e5c1ull, 0x583e38a0d6b4bc12ull, 0xb3a41b81a6116dbdull,
+                0x060686b7e22f7d5dull } },
+        { 2024,
+            { 0x8c6fdda13a5ad016ull, 0x42ae29e36db7f721ull, 0x5b241895cd872a66ull, 0x5e50c60f68945671ull,
+                0x1315726c66019b46ull, 0xec398bf45076dc9bull, 0xa2b040ec2fca4b06ull, 0x9fa3e7674c4bd719ull,
+                0x1311e8fe00de5422ull, 0x99f9d975e5a0a9f2ull, 0x15297b407c064f00ull, 0x793fd5ffabc50aabull,
+                0x65678186b6f966bbull } },
+    };
+    for (const Case& c : cases) {
+        engine::setRandomSource(engine::makeSeededRandom(c.seed));
+        for (std::size_t i = 0; i < std::size(maps); ++i) {
+            SCOPED_TRACE("seed " + std::to_string(c.seed) + ", map " + std::to_string(maps[i]));
+            floor->resetWithID(maps[i]);
+            EXPECT_EQ(testing_support::digestOf(record()), c.digests.at(i));
+            engine::AutoreleasePool::getInstance()->clear();
+        }
+    }
 }
 
 TEST_F(GameMapGenerateTest, AFloorWithoutRoomEndsWithNothingAdrift)
