@@ -9,7 +9,8 @@
 #include "engine/ref.h"
 #include "mylib/common/jsonobject.h"
 
-namespace {
+namespace
+{
 
 // A player-like record: currencies, a bag of items with affixes, tasks and a diary.
 std::string makeSaveText()
@@ -52,32 +53,11 @@ const std::string& saveText()
     return text;
 }
 
-double jsoncParseSeconds(const std::string& text)
-{
-    json_tokener* tok = json_tokener_new();
-    double s = bench::secondsPerCall(200, [&] {
-        json_tokener_reset(tok);
-        json_object* o = json_tokener_parse_ex(tok, text.data(), int(text.size()));
-        benchmark::DoNotOptimize(o);
-        json_object_put(o);
-    });
-    json_tokener_free(tok);
-    return s;
-}
+// Rounds of the interleaved measure, and calls of each side in a round.
+constexpr int kRounds = 9;
+constexpr int kCalls = 20;
 
-double jsoncPrintSeconds(const std::string& text)
-{
-    json_object* o = json_tokener_parse(text.c_str());
-    double s = bench::secondsPerCall(200, [&] {
-        const char* printed = json_object_to_json_string_ext(o, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOZERO);
-        std::string copy(printed);
-        benchmark::DoNotOptimize(copy);
-    });
-    json_object_put(o);
-    return s;
-}
-
-}  // namespace
+} // namespace
 
 static void BM_JsonObjectParse100KB(benchmark::State& state)
 {
@@ -87,9 +67,20 @@ static void BM_JsonObjectParse100KB(benchmark::State& state)
         int rc = doc.parseJson(text.data(), int(text.size()));
         benchmark::DoNotOptimize(rc);
     }
-    double ours = bench::secondsPerCall(200, [&] { doc.parseJson(text.data(), int(text.size())); });
+    json_tokener* tok = json_tokener_new();
+    json_object* parsed = nullptr;
     state.counters["bytes"] = double(text.size());
-    state.counters["ratio_to_jsonc"] = ours / jsoncParseSeconds(text);
+    state.counters["ratio_to_jsonc"] = bench::medianRatio(
+        kRounds, kCalls, [&] { doc.parseJson(text.data(), int(text.size())); },
+        [&] {
+            // Like the document, the previous result is dropped at the next parse.
+            json_object_put(parsed);
+            json_tokener_reset(tok);
+            parsed = json_tokener_parse_ex(tok, text.data(), int(text.size()));
+            benchmark::DoNotOptimize(parsed);
+        });
+    json_object_put(parsed);
+    json_tokener_free(tok);
 }
 BENCHMARK(BM_JsonObjectParse100KB)->Unit(benchmark::kMicrosecond);
 
@@ -102,24 +93,36 @@ static void BM_JsonObjectGenerate100KB(benchmark::State& state)
         std::string printed = doc.generateJsonString();
         benchmark::DoNotOptimize(printed);
     }
-    double ours = bench::secondsPerCall(200, [&] {
-        std::string printed = doc.generateJsonString();
-        benchmark::DoNotOptimize(printed);
-    });
-    state.counters["ratio_to_jsonc"] = ours / jsoncPrintSeconds(text);
+    json_object* o = json_tokener_parse(text.c_str());
+    state.counters["ratio_to_jsonc"] = bench::medianRatio(
+        kRounds, kCalls,
+        [&] {
+            std::string printed = doc.generateJsonString();
+            benchmark::DoNotOptimize(printed);
+        },
+        [&] {
+            std::string printed = json_object_to_json_string_ext(o, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOZERO);
+            benchmark::DoNotOptimize(printed);
+        });
+    json_object_put(o);
 }
 BENCHMARK(BM_JsonObjectGenerate100KB)->Unit(benchmark::kMicrosecond);
 
-// Parsing into the engine's containers, as replies and fixed floors are read.
+// Parsing into the engine's containers, as replies and fixed floors are read, against the parse alone.
 static void BM_JsonObjectParseAsObject100KB(benchmark::State& state)
 {
     const std::string& text = saveText();
     JsonObject doc;
-    for (auto _ : state) {
+    auto parseAsObject = [&] {
         engine::Ref* object = doc.parseJsonAsObject(text.data(), int(text.size()));
         benchmark::DoNotOptimize(object);
         if (object)
             object->release();
-    }
+    };
+    for (auto _ : state)
+        parseAsObject();
+    JsonObject plain;
+    state.counters["ratio_to_parseJson"]
+        = bench::medianRatio(kRounds, kCalls, parseAsObject, [&] { plain.parseJson(text.data(), int(text.size())); });
 }
 BENCHMARK(BM_JsonObjectParseAsObject100KB)->Unit(benchmark::kMicrosecond);

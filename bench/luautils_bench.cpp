@@ -5,7 +5,8 @@
 #include "bench_support.h"
 #include "mylib/wrap/luautils.h"
 
-namespace {
+namespace
+{
 
 lua_State* makeState()
 {
@@ -33,7 +34,7 @@ int bySignature(lua_State* L, int a, int b)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 static void BM_LuaUtilsCallBySignature(benchmark::State& state)
 {
@@ -41,9 +42,9 @@ static void BM_LuaUtilsCallBySignature(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(bySignature(L, ++i, 2));
-    double ours = bench::secondsPerCall(100000, [&] { benchmark::DoNotOptimize(bySignature(L, ++i, 2)); });
-    double bare = bench::secondsPerCall(100000, [&] { benchmark::DoNotOptimize(barePcall(L, ++i, 2)); });
-    state.counters["ratio_to_bare_pcall"] = ours / bare;
+    state.counters["ratio_to_bare_pcall"] = bench::medianRatio(
+        15, 20000, [&] { benchmark::DoNotOptimize(bySignature(L, ++i, 2)); },
+        [&] { benchmark::DoNotOptimize(barePcall(L, ++i, 2)); });
     LuaUtils::closeLua(&L);
 }
 BENCHMARK(BM_LuaUtilsCallBySignature);
