@@ -91,7 +91,7 @@ int NewIndexProc(lua_State* L)
     return 0;
 }
 
-// A table whose reads and writes can run no metamethod.
+// A table whose reads and writes can run no metamethod: for it the plain field accessors act as the raw ones.
 bool IsPlainTable(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TTABLE)
@@ -416,6 +416,124 @@ json_object* TableToJsonObject(lua_State* L, int depth)
     return object;
 }
 
+// The call of executeFunction and executeImplement, once the state, name and signature are known to be there.
+// Inlined into both, so that a call by signature costs one function frame.
+__attribute__((always_inline)) inline int CallGlobal(
+    lua_State* L, const char* funcName, const char* format, va_list args)
+{
+    // A global that is there reads the same raw or not; only for a missing one could a metamethod of the globals
+    // table run, and then the read runs protected. On the direct path the table stays below the function until the
+    // call is over: `below` counts what the call keeps under the function.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushstring(L, funcName);
+    int type = lua_rawget(L, -2);
+    int below = 1;
+    if (type == LUA_TNIL && lua_getmetatable(L, -2)) {
+        lua_pop(L, 3);
+        const int status = LuaUtils::getGlobal(L, funcName);
+        if (status != LUA_OK) {
+            OutputString(OUTPUT_ERROR, 10, "call error: %s", ErrorText(L, -1));
+            lua_pop(L, 1);
+            return status;
+        }
+        type = lua_type(L, -1);
+        below = 0;
+    }
+    if (type != LUA_TFUNCTION) {
+        OutputString(OUTPUT_ERROR, 8, "call lua: not function '%s'", funcName);
+        lua_pop(L, 1 + below);
+        return LuaUtils::kRefused;
+    }
+
+    // One check makes room for every letter of the signature; only when it fails is the room checked as the letters
+    // come, so that a call fails where it always did.
+    const std::size_t letters = std::strlen(format);
+    const bool roomy = letters < std::size_t(INT_MAX) && lua_checkstack(L, int(letters));
+    int argumentCount = 0;
+    const char* letter = format;
+    // The letters are tested most common first.
+    for (char code; (code = *letter) != '\0' && code != '>'; ++letter) {
+        if (!roomy && !lua_checkstack(L, 1)) {
+            OutputString(OUTPUT_ERROR, 10, "call lua '%s', too many arguments", funcName);
+            lua_pop(L, argumentCount + 1 + below);
+            return LuaUtils::kRefused;
+        }
+        if (code == 'i' || code == 'd') {
+            lua_pushinteger(L, va_arg(args, int));
+        } else if (code == 's') {
+            lua_pushstring(L, va_arg(args, const char*));
+        } else if (code == 'f') {
+            lua_pushnumber(L, va_arg(args, double));
+        } else if (code == 'b') {
+            lua_pushboolean(L, va_arg(args, int));
+        } else {
+            OutputString(OUTPUT_ERROR, 10, "call lua '%s', unexpected input %c", funcName, code);
+            continue;
+        }
+        ++argumentCount;
+    }
+
+    const char* results = *letter == '>' ? letter + 1 : letter;
+    const std::size_t resultLength = std::size_t(format + letters - results);
+    if (!roomy && (resultLength > INT_MAX || !lua_checkstack(L, int(resultLength)))) {
+        OutputString(OUTPUT_ERROR, 10, "call lua '%s', too many results", funcName);
+        lua_pop(L, argumentCount + 1 + below);
+        return LuaUtils::kRefused;
+    }
+    const int resultCount = int(resultLength);
+
+    const int status = lua_pcall(L, argumentCount, resultCount, 0);
+    if (status != LUA_OK) {
+        OutputString(OUTPUT_ERROR, 10, "call error: %s", ErrorText(L, -1));
+        lua_pop(L, 1 + below);
+        return status;
+    }
+
+    for (int i = 0; i < resultCount; ++i) {
+        const int index = i - resultCount;
+        const char code = results[i];
+        bool accepted = true;
+        if (code == 'i' || code == 'd') {
+            int* out = va_arg(args, int*);
+            int isInteger = 0;
+            const lua_Integer value = lua_tointegerx(L, index, &isInteger);
+            accepted = isInteger || lua_isnumber(L, index);
+            if (out)
+                *out = isInteger ? int(value) : 0;
+        } else if (code == 's') {
+            char* out = va_arg(args, char*);
+            const int type = lua_type(L, index);
+            accepted = type == LUA_TSTRING || type == LUA_TNUMBER;
+            if (out) {
+                std::size_t length = 0;
+                const char* text = accepted ? lua_tolstring(L, index, &length) : nullptr;
+                if (text)
+                    std::memcpy(out, text, length);
+                out[text ? length : 0] = '\0';
+            }
+        } else if (code == 'f') {
+            double* out = va_arg(args, double*);
+            int isNumber = 0;
+            const lua_Number value = lua_tonumberx(L, index, &isNumber);
+            accepted = isNumber;
+            if (out)
+                *out = double(value);
+        } else if (code == 'b') {
+            int* out = va_arg(args, int*);
+            accepted = lua_type(L, index) == LUA_TBOOLEAN;
+            if (out)
+                *out = lua_toboolean(L, index) ? 1 : 0;
+        } else {
+            OutputString(OUTPUT_ERROR, 10, "call lua '%s', unexpected output! (%c)", funcName, code);
+            continue;
+        }
+        if (!accepted)
+            OutputString(OUTPUT_ERROR, 10, "call lua '%s', return value dismatch! (%c)", funcName, code);
+    }
+    lua_pop(L, resultCount + below);
+    return LUA_OK;
+}
+
 } // namespace
 
 lua_State* LuaUtils::newLua()
@@ -489,7 +607,7 @@ int LuaUtils::executeFunction(lua_State* L, const char* funcName, const char* fo
     MYLIB_CHECK_RETURN(funcName && format, kRefused);
     va_list args;
     va_start(args, format);
-    const int status = executeImplement(L, funcName, format, args);
+    const int status = CallGlobal(L, funcName, format, args);
     va_end(args);
     return status;
 }
@@ -498,116 +616,7 @@ int LuaUtils::executeImplement(lua_State* L, const char* funcName, const char* f
 {
     MYLIB_CHECK_RETURN(L, kRefused);
     MYLIB_CHECK_RETURN(funcName && format, kRefused);
-    const int top = lua_gettop(L);
-
-    int status = getGlobal(L, funcName);
-    if (status != LUA_OK) {
-        OutputString(OUTPUT_ERROR, 10, "call error: %s", ErrorText(L, -1));
-        lua_pop(L, 1);
-        return status;
-    }
-    if (!lua_isfunction(L, -1)) {
-        OutputString(OUTPUT_ERROR, 8, "call lua: not function '%s'", funcName);
-        lua_pop(L, 1);
-        return kRefused;
-    }
-
-    const char* letter = format;
-    int argumentCount = 0;
-    for (; *letter && *letter != '>'; ++letter) {
-        if (!lua_checkstack(L, 1)) {
-            OutputString(OUTPUT_ERROR, 10, "call lua '%s', too many arguments", funcName);
-            lua_settop(L, top);
-            return kRefused;
-        }
-        switch (*letter) {
-        case 'b':
-            lua_pushboolean(L, va_arg(args, int));
-            break;
-        case 'd':
-        case 'i':
-            lua_pushinteger(L, va_arg(args, int));
-            break;
-        case 'f':
-            lua_pushnumber(L, va_arg(args, double));
-            break;
-        case 's':
-            lua_pushstring(L, va_arg(args, const char*));
-            break;
-        default:
-            OutputString(OUTPUT_ERROR, 10, "call lua '%s', unexpected input %c", funcName, *letter);
-            continue;
-        }
-        ++argumentCount;
-    }
-
-    const char* results = *letter == '>' ? letter + 1 : letter;
-    const std::size_t resultLength = std::strlen(results);
-    if (resultLength > INT_MAX || !lua_checkstack(L, int(resultLength))) {
-        OutputString(OUTPUT_ERROR, 10, "call lua '%s', too many results", funcName);
-        lua_settop(L, top);
-        return kRefused;
-    }
-    const int resultCount = int(resultLength);
-
-    status = lua_pcall(L, argumentCount, resultCount, 0);
-    if (status != LUA_OK) {
-        OutputString(OUTPUT_ERROR, 10, "call error: %s", ErrorText(L, -1));
-        lua_pop(L, 1);
-        return status;
-    }
-
-    for (int i = 0; i < resultCount; ++i) {
-        const int index = i - resultCount;
-        const char code = results[i];
-        const int type = lua_type(L, index);
-        bool accepted = true;
-        switch (code) {
-        case 'b': {
-            int* out = va_arg(args, int*);
-            accepted = type == LUA_TBOOLEAN;
-            if (out)
-                *out = lua_toboolean(L, index) ? 1 : 0;
-            break;
-        }
-        case 'd':
-        case 'i': {
-            int* out = va_arg(args, int*);
-            accepted = lua_isnumber(L, index);
-            int isInteger = 0;
-            const lua_Integer value = lua_tointegerx(L, index, &isInteger);
-            if (out)
-                *out = isInteger ? int(value) : 0;
-            break;
-        }
-        case 'f': {
-            double* out = va_arg(args, double*);
-            accepted = lua_isnumber(L, index);
-            if (out)
-                *out = double(lua_tonumberx(L, index, nullptr));
-            break;
-        }
-        case 's': {
-            char* out = va_arg(args, char*);
-            accepted = type == LUA_TSTRING || type == LUA_TNUMBER;
-            if (out) {
-                std::size_t length = 0;
-                const char* text = accepted ? lua_tolstring(L, index, &length) : nullptr;
-                if (text)
-                    std::memcpy(out, text, length);
-                out[text ? length : 0] = '\0';
-            }
-            break;
-        }
-        default:
-            OutputString(OUTPUT_ERROR, 10, "call lua '%s', unexpected output! (%c)", funcName, code);
-            continue;
-        }
-        if (!accepted)
-            OutputString(OUTPUT_ERROR, 10, "call lua '%s', return value dismatch! (%c)", funcName, code);
-    }
-    lua_pop(L, resultCount);
-    return LUA_OK;
+    return CallGlobal(L, funcName, format, args);
 }
 
 int LuaUtils::runString(lua_State* L, const char* str)
@@ -653,8 +662,7 @@ int LuaUtils::getField(lua_State* L, int index, const char* name)
 {
     index = lua_absindex(L, index);
     if (IsPlainTable(L, index)) {
-        lua_pushstring(L, name);
-        lua_rawget(L, index);
+        lua_getfield(L, index, name);
         return LUA_OK;
     }
     lua_pushcfunction(L, IndexProc);
@@ -676,9 +684,7 @@ int LuaUtils::setField(lua_State* L, int index, const char* name)
 {
     index = lua_absindex(L, index);
     if (IsPlainTable(L, index)) {
-        lua_pushstring(L, name);
-        lua_insert(L, -2);
-        lua_rawset(L, index);
+        lua_setfield(L, index, name);
         return LUA_OK;
     }
     lua_pushcfunction(L, NewIndexProc);

@@ -432,6 +432,17 @@ TEST_F(LuaUtilsTest, ExecuteFunctionConvertsArgumentsAndResults)
     EXPECT_EQ(second, 6);
     EXPECT_TRUE(log.contains("call lua 'echo', unexpected output! (x)"));
     EXPECT_EQ(lua_gettop(L), 0);
+
+    // With a metatable on the globals table, a global of its own and one it inherits are both called.
+    ASSERT_EQ(
+        LuaUtils::runString(L, "setmetatable(_G, { __index = { twice = function(a) return a * 2 end } })"), LUA_OK);
+    EXPECT_EQ(LuaUtils::executeFunction(L, "add", "ii>i", 5, 6, &sum), LUA_OK);
+    EXPECT_EQ(sum, 11);
+    int doubled = 0;
+    EXPECT_EQ(LuaUtils::executeFunction(L, "twice", "i>i", 21, &doubled), LUA_OK);
+    EXPECT_EQ(doubled, 42);
+    EXPECT_EQ(LuaUtils::executeFunction(L, "absent", ">i", &doubled), 6);
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(LuaUtilsTest, ResultsOfTheWrongTypeNeverAbort)
@@ -499,6 +510,10 @@ TEST_F(LuaUtilsTest, FailedCallsWriteNoResult)
     EXPECT_EQ(result, 99);
     EXPECT_EQ(LuaUtils::executeFunction(L, nullptr, ">i", &result), 6);
     EXPECT_TRUE(log.contains("check failed: funcName && format"));
+    // More results than a stack can hold.
+    EXPECT_EQ(LuaUtils::executeFunction(L, "fail", (">" + std::string(1100000, 'i')).c_str()), 6);
+    EXPECT_TRUE(log.contains("call lua 'fail', too many results"));
+    EXPECT_EQ(result, 99);
 
     // A script that makes reading an unknown global raise is answered with a status.
     ASSERT_EQ(
