@@ -4,6 +4,7 @@
 #include <json-c/json.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -22,37 +23,158 @@ constexpr int kLoggedTextLimit = 2049;
 // Numbers are formed in a fixed buffer; a longer form (a huge double) is cut.
 constexpr std::size_t kScalarBufferSize = 128;
 
-engine::Ref* ConvertValue(json_object* value)
+// The text of a double as "%f" prints it (six decimals, the C locale's point, "nan" and "inf"), formed without the
+// C library's formatter.
+std::string FixedText(double value)
 {
-    char buffer[kScalarBufferSize];
-    switch (json_object_get_type(value)) {
-    case json_type_object: {
-        auto* dict = new engine::Dictionary();
-        JsonObject::pushObject(value, dict, nullptr);
-        return dict;
-    }
-    case json_type_array: {
-        auto* array = new engine::Array();
-        JsonObject::pushObject(value, nullptr, array);
-        return array;
-    }
-    case json_type_string:
-        return new engine::String(
-            std::string(json_object_get_string(value), std::size_t(json_object_get_string_len(value))));
-    case json_type_int:
-        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(json_object_get_int64(value)));
-        return new engine::String(buffer);
-    case json_type_double:
-        std::snprintf(buffer, sizeof buffer, "%f", json_object_get_double(value));
-        return new engine::String(buffer);
-    case json_type_boolean:
-        std::snprintf(buffer, sizeof buffer, "%d", json_object_get_boolean(value) ? 1 : 0);
-        return new engine::String(buffer);
-    case json_type_null:
-        break;
-    }
-    return nullptr;
+    // The longest "%f" form of a double: a sign, 309 digits, the point and six decimals.
+    char buffer[320];
+    const std::to_chars_result printed
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    const std::size_t length = printed.ec == std::errc() ? std::size_t(printed.ptr - buffer) : 0;
+    return std::string(buffer, std::min(length, kScalarBufferSize - 1));
 }
+
+// Turns json-c values into engine objects. Engine strings never change, so equal scalars of one conversion share
+// one string: a record full of small repeated numbers costs one string per distinct value, not one per number.
+class Converter
+{
+public:
+    Converter() = default;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter()
+    {
+        for (Slot& slot : _slots)
+            if (slot.text)
+                slot.text->release();
+    }
+
+    // A new reference, or null for a JSON null.
+    engine::Ref* convert(json_object* value)
+    {
+        const json_type type = json_object_get_type(value);
+        switch (type) {
+        case json_type_object: {
+            auto* dict = new engine::Dictionary();
+            fill(value, dict, nullptr);
+            return dict;
+        }
+        case json_type_array: {
+            auto* array = new engine::Array();
+            fill(value, nullptr, array);
+            return array;
+        }
+        case json_type_string:
+            return text(json_object_get_string(value), std::size_t(json_object_get_string_len(value)));
+        case json_type_int:
+            return number(type, uint64_t(json_object_get_int64(value)));
+        case json_type_double: {
+            const double real = json_object_get_double(value);
+            uint64_t bits = 0;
+            std::memcpy(&bits, &real, sizeof bits);
+            return number(type, bits);
+        }
+        case json_type_boolean:
+            return number(type, json_object_get_boolean(value) ? 1 : 0);
+        case json_type_null:
+            break;
+        }
+        return nullptr;
+    }
+
+    void fill(json_object* value, engine::Dictionary* d, engine::Array* a)
+    {
+        if (!value)
+            return;
+        if (d && json_object_is_type(value, json_type_object)) {
+            if (json_object_object_length(value) > 0)
+                d->removeAllObjects();
+            json_object_object_foreach(value, key, member)
+            {
+                engine::Ref* child = convert(member);
+                if (!child)
+                    continue;
+                d->setObject(child, std::string(key));
+                child->release();
+            }
+        } else if (a && json_object_is_type(value, json_type_array)) {
+            const std::size_t count = json_object_array_length(value);
+            if (count > 0)
+                a->removeAllObjects();
+            for (std::size_t i = 0; i < count; ++i) {
+                engine::Ref* child = convert(json_object_array_get_idx(value, i));
+                if (!child)
+                    continue;
+                a->addObject(child);
+                child->release();
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        json_type type = json_type_null;
+        uint64_t bits = 0;
+        engine::String* text = nullptr;
+    };
+    static constexpr std::size_t kSlots = 256;
+    // Strings longer than this are not shared.
+    static constexpr std::size_t kSharedTextLength = 32;
+
+    // The shared string of a number of the type (its value or bit pattern), made on first use.
+    engine::String* number(json_type type, uint64_t bits)
+    {
+        Slot& slot = _slots[std::size_t(((bits ^ uint64_t(type)) * 0x9E3779B97F4A7C15ull) >> 56) % kSlots];
+        if (slot.text && slot.type == type && slot.bits == bits) {
+            slot.text->retain();
+            return slot.text;
+        }
+        return keep(slot, type, bits, new engine::String(numberText(type, bits)));
+    }
+
+    engine::String* text(const char* bytes, std::size_t length)
+    {
+        if (length > kSharedTextLength)
+            return new engine::String(std::string(bytes, length));
+        uint64_t hash = 14695981039346656037ull;
+        for (std::size_t i = 0; i < length; ++i)
+            hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+        Slot& slot = _slots[std::size_t(hash >> 56) % kSlots];
+        if (slot.text && slot.type == json_type_string && slot.bits == hash && slot.text->length() == length
+            && std::memcmp(slot.text->getCString(), bytes, length) == 0) {
+            slot.text->retain();
+            return slot.text;
+        }
+        return keep(slot, json_type_string, hash, new engine::String(std::string(bytes, length)));
+    }
+
+    static std::string numberText(json_type type, uint64_t bits)
+    {
+        if (type == json_type_double) {
+            double real = 0;
+            std::memcpy(&real, &bits, sizeof real);
+            return FixedText(real);
+        }
+        if (type == json_type_boolean)
+            return bits ? "1" : "0";
+        char buffer[24];
+        const std::to_chars_result printed = std::to_chars(buffer, buffer + sizeof buffer, int64_t(bits));
+        return std::string(buffer, printed.ptr);
+    }
+
+    // The slot keeps one reference of its own; the caller gets the new string's first one.
+    static engine::String* keep(Slot& slot, json_type type, uint64_t bits, engine::String* text)
+    {
+        if (slot.text)
+            slot.text->release();
+        text->retain();
+        slot = Slot { type, bits, text };
+        return text;
+    }
+
+    Slot _slots[kSlots];
+};
 
 bool IsJsonBlank(char c)
 {
@@ -342,37 +464,14 @@ engine::Ref* JsonObject::generateObject() const
 {
     if (!_json)
         return nullptr;
-    return ConvertValue(_json);
+    Converter converter;
+    return converter.convert(_json);
 }
 
 void JsonObject::pushObject(json_object* value, engine::Dictionary* d, engine::Array* a)
 {
-    if (!value)
-        return;
-    if (d && json_object_is_type(value, json_type_object)) {
-        if (json_object_object_length(value) > 0)
-            d->removeAllObjects();
-        json_object_iterator it = json_object_iter_begin(value);
-        const json_object_iterator end = json_object_iter_end(value);
-        for (; !json_object_iter_equal(&it, &end); json_object_iter_next(&it)) {
-            engine::Ref* child = ConvertValue(json_object_iter_peek_value(&it));
-            if (!child)
-                continue;
-            d->setObject(child, json_object_iter_peek_name(&it));
-            child->release();
-        }
-    } else if (a && json_object_is_type(value, json_type_array)) {
-        const std::size_t count = json_object_array_length(value);
-        if (count > 0)
-            a->removeAllObjects();
-        for (std::size_t i = 0; i < count; ++i) {
-            engine::Ref* child = ConvertValue(json_object_array_get_idx(value, i));
-            if (!child)
-                continue;
-            a->addObject(child);
-            child->release();
-        }
-    }
+    Converter converter;
+    converter.fill(value, d, a);
 }
 
 bool JsonObject::loadFromFile(const std::string& path)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/value.h"
@@ -225,6 +226,49 @@ TEST_F(JsonObjectTest, ScalarsConvertToTheirRecordedTexts)
     many += "]";
     Owned all(doc.parseJsonAsObject(many.c_str(), int(many.size())));
     EXPECT_EQ(testing_support::digestOf(dump(all.get())), 0x72701ab5572d8704ull);
+}
+
+// Values that come back again and again (and names of the same spelling) each read as their own text, with
+// integers, doubles, booleans and strings of equal bits or bytes mixed in one document.
+TEST_F(JsonObjectTest, RepeatedScalarsReadAsTheirTexts)
+{
+    std::string text = "[";
+    std::vector<std::string> expected;
+    uint64_t state = 7;
+    for (int i = 0; i < 6000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const int value = int((state >> 33) % 700) - 50;
+        char json[64];
+        char converted[64];
+        switch ((state >> 20) % 4) {
+        case 0:
+            std::snprintf(json, sizeof json, "%d", value);
+            std::snprintf(converted, sizeof converted, "%d", value);
+            break;
+        case 1:
+            std::snprintf(json, sizeof json, "%.2f", value * 0.25);
+            std::snprintf(converted, sizeof converted, "%f", value * 0.25);
+            break;
+        case 2:
+            std::snprintf(json, sizeof json, "%s", value % 2 ? "true" : "false");
+            std::snprintf(converted, sizeof converted, "%d", value % 2 ? 1 : 0);
+            break;
+        default:
+            std::snprintf(json, sizeof json, "\"%d\"", value);
+            std::snprintf(converted, sizeof converted, "%d", value);
+            break;
+        }
+        text += std::string(i > 0 ? "," : "") + json;
+        expected.push_back(converted);
+    }
+    text += "]";
+    JsonObject doc;
+    Owned root(doc.parseJsonAsObject(text.c_str(), int(text.size())));
+    auto* array = dynamic_cast<engine::Array*>(root.get());
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(array->count(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(array->stringAtIndex(i), expected[i]) << "element " << i;
 }
 
 TEST_F(JsonObjectTest, LongScalarsAreCutButStringsAreKept)
