@@ -14,6 +14,7 @@
 
 #include "engine/fileutils.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringcache.h"
 
 namespace
 {
@@ -35,21 +36,25 @@ std::string FixedText(double value)
     return std::string(buffer, std::min(length, kScalarBufferSize - 1));
 }
 
-// Turns json-c values into engine objects. Engine strings never change, so equal scalars of one conversion share
-// one string: a record full of small repeated numbers costs one string per distinct value, not one per number.
+// The text of a number of a json-c type, as the conversion reads it: "%lld", "%f", or 1 and 0.
+std::string NumberText(unsigned type, uint64_t bits)
+{
+    if (type == json_type_double) {
+        double real = 0;
+        std::memcpy(&real, &bits, sizeof real);
+        return FixedText(real);
+    }
+    if (type == json_type_boolean)
+        return bits ? "1" : "0";
+    char buffer[24];
+    const std::to_chars_result printed = std::to_chars(buffer, buffer + sizeof buffer, int64_t(bits));
+    return std::string(buffer, printed.ptr);
+}
+
+// Turns json-c values into engine objects; equal scalars of one conversion share one engine string.
 class Converter
 {
 public:
-    Converter() = default;
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    ~Converter()
-    {
-        for (Slot& slot : _slots)
-            if (slot.text)
-                slot.text->release();
-    }
-
     // A new reference, or null for a JSON null.
     engine::Ref* convert(json_object* value)
     {
@@ -66,17 +71,17 @@ public:
             return array;
         }
         case json_type_string:
-            return text(json_object_get_string(value), std::size_t(json_object_get_string_len(value)));
+            return _strings.text(json_object_get_string(value), std::size_t(json_object_get_string_len(value)));
         case json_type_int:
-            return number(type, uint64_t(json_object_get_int64(value)));
+            return _strings.number(type, uint64_t(json_object_get_int64(value)), NumberText);
         case json_type_double: {
             const double real = json_object_get_double(value);
             uint64_t bits = 0;
             std::memcpy(&bits, &real, sizeof bits);
-            return number(type, bits);
+            return _strings.number(type, bits, NumberText);
         }
         case json_type_boolean:
-            return number(type, json_object_get_boolean(value) ? 1 : 0);
+            return _strings.number(type, json_object_get_boolean(value) ? 1 : 0, NumberText);
         case json_type_null:
             break;
         }
@@ -113,67 +118,7 @@ public:
     }
 
 private:
-    struct Slot {
-        json_type type = json_type_null;
-        uint64_t bits = 0;
-        engine::String* text = nullptr;
-    };
-    static constexpr std::size_t kSlots = 256;
-    // Strings longer than this are not shared.
-    static constexpr std::size_t kSharedTextLength = 32;
-
-    // The shared string of a number of the type (its value or bit pattern), made on first use.
-    engine::String* number(json_type type, uint64_t bits)
-    {
-        Slot& slot = _slots[std::size_t(((bits ^ uint64_t(type)) * 0x9E3779B97F4A7C15ull) >> 56) % kSlots];
-        if (slot.text && slot.type == type && slot.bits == bits) {
-            slot.text->retain();
-            return slot.text;
-        }
-        return keep(slot, type, bits, new engine::String(numberText(type, bits)));
-    }
-
-    engine::String* text(const char* bytes, std::size_t length)
-    {
-        if (length > kSharedTextLength)
-            return new engine::String(std::string(bytes, length));
-        uint64_t hash = 14695981039346656037ull;
-        for (std::size_t i = 0; i < length; ++i)
-            hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
-        Slot& slot = _slots[std::size_t(hash >> 56) % kSlots];
-        if (slot.text && slot.type == json_type_string && slot.bits == hash && slot.text->length() == length
-            && std::memcmp(slot.text->getCString(), bytes, length) == 0) {
-            slot.text->retain();
-            return slot.text;
-        }
-        return keep(slot, json_type_string, hash, new engine::String(std::string(bytes, length)));
-    }
-
-    static std::string numberText(json_type type, uint64_t bits)
-    {
-        if (type == json_type_double) {
-            double real = 0;
-            std::memcpy(&real, &bits, sizeof real);
-            return FixedText(real);
-        }
-        if (type == json_type_boolean)
-            return bits ? "1" : "0";
-        char buffer[24];
-        const std::to_chars_result printed = std::to_chars(buffer, buffer + sizeof buffer, int64_t(bits));
-        return std::string(buffer, printed.ptr);
-    }
-
-    // The slot keeps one reference of its own; the caller gets the new string's first one.
-    static engine::String* keep(Slot& slot, json_type type, uint64_t bits, engine::String* text)
-    {
-        if (slot.text)
-            slot.text->release();
-        text->retain();
-        slot = Slot { type, bits, text };
-        return text;
-    }
-
-    Slot _slots[kSlots];
+    StringCache _strings;
 };
 
 bool IsJsonBlank(char c)

@@ -1,0 +1,40 @@
+// The engine strings made while one document or table is read, shared: engine strings never change, so equal texts,
+// and equal numbers of one kind, can all be one string. The cache holds one reference on every string in it and lets
+// them go when it dies; a slot wanted by another text lets its old string go at once. It is small and forgets freely,
+// lives on the stack of one read and is never shared between threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/value.h"
+
+class StringCache
+{
+public:
+    StringCache() = default;
+    StringCache(const StringCache&) = delete;
+    StringCache& operator=(const StringCache&) = delete;
+    ~StringCache();
+
+    // A new reference to a string of the text.
+    engine::String* text(const char* bytes, std::size_t length);
+    engine::String* text(std::string&& text);
+    // A new reference to the string of a number of a kind (1 and up), known by its bit pattern; `format` makes the
+    // text the first time.
+    engine::String* number(unsigned kind, uint64_t bits, std::string (*format)(unsigned kind, uint64_t bits));
+
+private:
+    struct Slot {
+        unsigned kind = 0; // 0 for a text
+        uint64_t bits = 0; // a text's hash
+        engine::String* string = nullptr;
+    };
+    static constexpr std::size_t kSlots = 256;
+
+    Slot* textSlot(const char* bytes, std::size_t length, uint64_t* hash);
+    static engine::String* keep(Slot& slot, unsigned kind, uint64_t bits, engine::String* string);
+
+    Slot _slots[kSlots];
+};
