@@ -46,27 +46,47 @@ bool istringstream::read_line()
 std::string istringstream::get_delimited_str()
 {
     const char delimiter = _delimiter.empty() ? ',' : _delimiter[0];
-    std::string field;
+    const bool quoting = _trim_quote_on_str;
+    const char quote = _quote;
+    // Only a field holding the first character of an escape, or beginning or ending with a quote, is unescaped.
+    const char escape = _delimiter_escape.empty() ? delimiter : _delimiter_escape[0];
+    const char quoteEscape = quoting && !_quote_escape.empty() ? _quote_escape[0] : delimiter;
+    // The field is every character up to its end: a delimiter outside quotes, a carriage return or a line feed. Only
+    // the characters marked here need a look.
+    bool marked[256] = {};
+    for (const char c : { delimiter, '\n', '\r', escape, quoteEscape })
+        marked[static_cast<unsigned char>(c)] = true;
+    if (quoting)
+        marked[static_cast<unsigned char>(quote)] = true;
+    const char* line = _line.data();
+    const std::size_t size = _line.size();
+    const std::size_t start = _pos < size ? _pos : size;
+    std::size_t end = start;
     bool inQuotes = false;
-    while (true) {
-        if (_pos >= _line.size()) {
-            _line.clear();
-            _pos = 0;
-            break;
-        }
-        const char c = _line[_pos];
-        if (_trim_quote_on_str && c == _quote) {
+    bool escaped = false;
+    for (; end < size; ++end) {
+        const char c = line[end];
+        if (!marked[static_cast<unsigned char>(c)])
+            continue;
+        if (quoting && c == quote) {
             if (inQuotes)
                 inQuotes = false;
-            else if (_pos == 0 || _line[_pos - 1] == delimiter)
+            else if (end == 0 || line[end - 1] == delimiter)
                 inQuotes = true;
         }
-        ++_pos;
         if ((c == delimiter && !inQuotes) || c == '\n' || c == '\r')
             break;
-        field += c;
+        escaped |= (c == escape) | (c == quoteEscape);
     }
-    unescape(field);
+    std::string field(line + start, end - start);
+    if (end < size) {
+        _pos = end + 1;
+    } else {
+        _line.clear();
+        _pos = 0;
+    }
+    if (escaped || (quoting && !field.empty() && (field.front() == quote || field.back() == quote)))
+        unescape(field);
     return field;
 }
 
@@ -74,11 +94,18 @@ void istringstream::unescape(std::string& field) const
 {
     if (!_delimiter_escape.empty())
         replace(field, _delimiter_escape, _delimiter);
-    if (_trim_quote_on_str) {
-        const std::string quote(1, _quote);
-        field = trim_left(trim_right(field, quote), quote);
-        replace(field, _quote_escape, quote);
+    if (!_trim_quote_on_str || field.empty())
+        return;
+    // Trailing quotes, then leading ones, unless the field is made of quotes only.
+    if (field.front() == _quote || field.back() == _quote) {
+        const std::size_t last = field.find_last_not_of(_quote);
+        if (last != std::string::npos) {
+            field.erase(last + 1);
+            field.erase(0, field.find_first_not_of(_quote));
+        }
     }
+    if (!_quote_escape.empty() && field.find(_quote_escape) != std::string::npos)
+        replace(field, _quote_escape, std::string(1, _quote));
 }
 
 std::string& replace(std::string& s, const std::string& from, const std::string& to)
@@ -164,10 +191,13 @@ bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
     _rows.clear();
     while (stream->read_line()) {
         auto* row = new engine::Dictionary();
-        for (const std::string& name : columns) {
+        for (std::size_t i = 0; i < columnCount; ++i) {
             std::string field = stream->get_delimited_str();
-            if (!name.empty())
-                row->setString(name, field);
+            if (columns[i].empty())
+                continue;
+            engine::String* cell = new engine::String(std::move(field));
+            row->setObject(cell, columns[i]);
+            cell->release();
         }
         _rows.pushBack(row);
         row->release();
