@@ -1,5 +1,7 @@
 #include "src/control/MapGenerate.h"
 
+#include <algorithm>
+
 #include "mylib/common/output.h"
 
 namespace
@@ -35,6 +37,10 @@ MapGenerate::MapGenerate(int width, int height, uint32_t seed)
 
 bool MapGenerate::generate(int maxFeatures)
 {
+    // Every feature covers at least three cells, and each adds at most three open exits.
+    const size_t features = std::min(static_cast<size_t>(std::max(maxFeatures, 1)), m_cells.size() / 3 + 1);
+    m_rooms.reserve(features);
+    m_exits.reserve(3 * features + 1);
     randomInt(4);
 
     if (!makeRoom(m_width / 2, m_height / 2, South, false))

@@ -13,12 +13,12 @@
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/DiaryTemplate.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
-#include "src/model/player/MyPlayer.h"
 
 namespace
 {
@@ -139,14 +139,50 @@ void putPlayerOnEntry(const TileCoord& born)
     player->getBehaviorChain()->stopAllBehaviors();
 }
 
-// A monster of a fixed cell, registered; null (logged by the factory) when it cannot be made.
-Monster* createCellMonster(const MapEntityCell& cell, int rank, int level)
+// The record a floor's monsters are made from ("id", "lv", "r" and, on random floors, "rate"), one dictionary for
+// all the monsters of a build, which the factory only reads: only the texts that change are set again.
+class MonsterRecord
 {
-    auto* data = engine::Dictionary::create();
-    data->setString("id", StringWithFormat("%d", cell.value1));
-    data->setString("lv", StringWithFormat("%d", level));
-    data->setString("r", StringWithFormat("%d", rank));
-    Monster* monster = EntityMgr::singleton()->createEntity<Monster>(0, data);
+public:
+    MonsterRecord()
+        : _data(new engine::Dictionary())
+    {
+    }
+    MonsterRecord(const MonsterRecord&) = delete;
+    MonsterRecord& operator=(const MonsterRecord&) = delete;
+    ~MonsterRecord() { _data->release(); }
+
+    void setRate(const std::string& rate) { _data->setString("rate", rate); }
+    void setLevel(int level) { set("lv", std::to_string(level), _level); }
+    void setRank(int rank) { set("r", std::to_string(rank), _rank); }
+    // A new, unregistered monster of the kind; null (logged by the factory) when it cannot be made.
+    Monster* create(const std::string& id)
+    {
+        set("id", id, _id);
+        return EntityMgr::singleton()->createEntity<Monster>(0, _data);
+    }
+
+private:
+    void set(const char* key, const std::string& text, std::string& current)
+    {
+        if (text == current)
+            return;
+        current = text;
+        _data->setString(key, text);
+    }
+
+    engine::Dictionary* _data;
+    std::string _id;
+    std::string _level;
+    std::string _rank;
+};
+
+// A monster of a fixed cell, registered; null (logged by the factory) when it cannot be made.
+Monster* createCellMonster(MonsterRecord& record, const MapEntityCell& cell, int rank, int level)
+{
+    record.setLevel(level);
+    record.setRank(rank);
+    Monster* monster = record.create(std::to_string(cell.value1));
     if (!monster)
         return nullptr;
     monster->setKeyName(cell.keyName);
@@ -197,6 +233,45 @@ void placeCellObjects(
         setOccupant(floor, cell.tile, object->getIndexKey());
     }
 }
+
+// The working lists of a random build keep their room from one build to the next. A build started while another
+// one runs (from a script the first one calls) gets lists of its own.
+class WorkingLists
+{
+public:
+    WorkingLists()
+        : _lists(s_busy ? _own : s_kept)
+        , _owner(!s_busy)
+    {
+        s_busy = true;
+        _lists.floors.clear();
+        _lists.walls.clear();
+        _lists.reserved.clear();
+    }
+    WorkingLists(const WorkingLists&) = delete;
+    WorkingLists& operator=(const WorkingLists&) = delete;
+    ~WorkingLists()
+    {
+        if (_owner)
+            s_busy = false;
+    }
+
+    std::vector<TileCoord>& floors() { return _lists.floors; }
+    std::vector<TileCoord>& walls() { return _lists.walls; }
+    std::vector<TileCoord>& reserved() { return _lists.reserved; }
+
+private:
+    struct Lists {
+        std::vector<TileCoord> floors;
+        std::vector<TileCoord> walls;
+        std::vector<TileCoord> reserved;
+    };
+    static inline Lists s_kept;
+    static inline bool s_busy = false;
+    Lists _own;
+    Lists& _lists;
+    bool _owner;
+};
 
 } // namespace
 
@@ -353,13 +428,16 @@ void GameMap::genRandomMap()
     auto cfg = [&config](const char* key) {
         auto found = config.find(key);
         const int value = found == config.end() ? 0 : found->second;
+        if (value >= 0 && value <= kMaxConfigValue)
+            return value;
         return clampReadValue(StringWithFormat("GetMapConfig %s", key), value, 0, kMaxConfigValue);
     };
     const int deep = cfg("deep");
     OutputString(OUTPUT_INFO, 6, "gen map: deep(%d), loop(%d)", deep, int(((long long)floorNo - 1) % 10 + 1));
 
-    std::vector<TileCoord> floors;
-    std::vector<TileCoord> walls;
+    WorkingLists lists;
+    std::vector<TileCoord>& floors = lists.floors();
+    std::vector<TileCoord>& walls = lists.walls();
     floors.reserve(2500);
     walls.reserve(1000);
     resetWidths(temp->getWidthLevel());
@@ -496,7 +574,7 @@ void GameMap::genRandomMap()
     if (!isInterstitialReady())
         counts[20] = 0;
 
-    std::vector<TileCoord> reserved;
+    std::vector<TileCoord>& reserved = lists.reserved();
     size_t reservedHead = 0;
     const bool hasFightSkill = player && player->getFightSkillCount() > 0;
     for (int category = 0; category < kCategoryCount; ++category) {
@@ -558,17 +636,15 @@ void GameMap::genRandomMap()
         return;
     unsigned s = engine::arc4random() % unsigned(kinds);
     bool besideEntry = id == kTutorialMapID && !(player && player->isStoryFinished(kTutorialStoryID));
-    const std::string rateText = StringWithFormat("%f", rate);
+    MonsterRecord record;
+    record.setLevel(level);
+    record.setRate(StringWithFormat("%f", rate));
     for (int rank = 3; rank >= 1; --rank) {
+        record.setRank(rank);
         for (int n = 0; n < ranks[rank]; ++n) {
             s = (s + 1) % unsigned(kinds);
             const unsigned monsterID = temp->getMonsterIDWithIndex(int(s));
-            auto* data = engine::Dictionary::create();
-            data->setString("id", StringWithFormat("%u", monsterID));
-            data->setString("lv", StringWithFormat("%d", level));
-            data->setString("r", StringWithFormat("%d", rank));
-            data->setString("rate", rateText);
-            Monster* monster = EntityMgr::singleton()->createEntity<Monster>(0, data);
+            Monster* monster = record.create(std::to_string(monsterID));
             if (!monster) {
                 OutputString(OUTPUT_ERROR, 12, "create monster[%u] in map[%u] failed.", monsterID, id);
                 continue;
@@ -632,10 +708,11 @@ void GameMap::genFixedMap()
     buildFixedGround(*this, temp);
     placeCellObjects(*this, _map_objects, temp->getFixObjects(), true);
 
+    MonsterRecord record;
     for (const MapEntityCell& cell : temp->getFixMonsters()) {
         if (!isFreeCellTile(*this, cell.tile))
             continue;
-        Monster* monster = createCellMonster(cell, cell.value2, temp->getLevel());
+        Monster* monster = createCellMonster(record, cell, cell.value2, temp->getLevel());
         if (!monster)
             continue;
         monster->setMapPosition(calPositionWithTile(cell.tile), false);
@@ -675,7 +752,8 @@ void GameMap::genBossMap()
     _boss_position = boss.tile;
     if (!temp->hasBoss() || !isFreeCellTile(*this, boss.tile))
         return;
-    Monster* monster = createCellMonster(boss, MONSTER_BOSS_RANK, temp->getLevel());
+    MonsterRecord record;
+    Monster* monster = createCellMonster(record, boss, MONSTER_BOSS_RANK, temp->getLevel());
     if (!monster)
         return;
     monster->setMapPosition(calPositionWithTile(boss.tile), false);
