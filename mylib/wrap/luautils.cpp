@@ -416,20 +416,33 @@ json_object* TableToJsonObject(lua_State* L, int depth)
     return object;
 }
 
+// Pushes the globals table and, above it, the global's raw value, when that is what an ordinary read gives: the name
+// is there, or the table has no metatable whose metamethods could run. Otherwise pushes nothing and answers false:
+// the read must run protected.
+bool PushGlobalRaw(lua_State* L, const char* name, int* type)
+{
+    if (lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushstring(L, name);
+    *type = lua_rawget(L, -2);
+    if (*type != LUA_TNIL || !lua_getmetatable(L, -2))
+        return true;
+    lua_pop(L, 3);
+    return false;
+}
+
 // The call of executeFunction and executeImplement, once the state, name and signature are known to be there.
 // Inlined into both, so that a call by signature costs one function frame.
 __attribute__((always_inline)) inline int CallGlobal(
     lua_State* L, const char* funcName, const char* format, va_list args)
 {
-    // A global that is there reads the same raw or not; only for a missing one could a metamethod of the globals
-    // table run, and then the read runs protected. On the direct path the table stays below the function until the
-    // call is over: `below` counts what the call keeps under the function.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushstring(L, funcName);
-    int type = lua_rawget(L, -2);
+    // On the direct path the globals table stays below the function until the call is over: `below` counts what the
+    // call keeps under the function.
+    int type = LUA_TNIL;
     int below = 1;
-    if (type == LUA_TNIL && lua_getmetatable(L, -2)) {
-        lua_pop(L, 3);
+    if (!PushGlobalRaw(L, funcName, &type)) {
         const int status = LuaUtils::getGlobal(L, funcName);
         if (status != LUA_OK) {
             OutputString(OUTPUT_ERROR, 10, "call error: %s", ErrorText(L, -1));
@@ -652,6 +665,11 @@ bool LuaUtils::isShippedResource(const std::string& fullPath)
 
 int LuaUtils::getGlobal(lua_State* L, const char* name)
 {
+    int type = LUA_TNIL;
+    if (PushGlobalRaw(L, name, &type)) {
+        lua_remove(L, -2);
+        return LUA_OK;
+    }
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     const int status = getField(L, -1, name);
     lua_remove(L, -2);

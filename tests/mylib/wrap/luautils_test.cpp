@@ -520,6 +520,12 @@ TEST_F(LuaUtilsTest, FailedCallsWriteNoResult)
         LuaUtils::runString(L, "setmetatable(_G, {__index = function(_, k) error('undeclared ' .. k) end})"), LUA_OK);
     EXPECT_EQ(LuaUtils::executeFunction(L, "undeclared", ""), LUA_ERRRUN);
     EXPECT_EQ(lua_gettop(L), 0);
+
+    // Host code that put something else in the globals' place gets a status, not a crash.
+    lua_pushinteger(L, 1);
+    lua_rawseti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    EXPECT_EQ(LuaUtils::executeFunction(L, "fail", ""), LUA_ERRRUN);
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(LuaUtilsTest, RunString)
