@@ -11,28 +11,31 @@ namespace engine {
 namespace {
 
 std::mutex g_seam_mutex;
-std::function<uint32_t()> g_random;
-std::function<double()> g_clock;
+// Held through shared pointers so that a draw takes the source with a reference count instead of
+// copying the function, and a source replaced meanwhile lives until its running call returns.
+std::shared_ptr<const std::function<uint32_t()>> g_random;
+std::shared_ptr<const std::function<double()>> g_clock;
 std::optional<int> g_zone_offset;
 
 }  // namespace
 
 uint32_t arc4random()
 {
-    std::function<uint32_t()> source;
+    std::shared_ptr<const std::function<uint32_t()>> source;
     {
         std::lock_guard<std::mutex> lock(g_seam_mutex);
         source = g_random;
     }
     if (source)
-        return source();
+        return (*source)();
     return ::arc4random();
 }
 
 void setRandomSource(std::function<uint32_t()> source)
 {
+    auto held = source ? std::make_shared<const std::function<uint32_t()>>(std::move(source)) : nullptr;
     std::lock_guard<std::mutex> lock(g_seam_mutex);
-    g_random = std::move(source);
+    g_random = std::move(held);
 }
 
 std::function<uint32_t()> makeSeededRandom(uint64_t seed)
@@ -46,13 +49,13 @@ std::function<uint32_t()> makeSeededRandom(uint64_t seed)
 
 double wallClockSeconds()
 {
-    std::function<double()> clock;
+    std::shared_ptr<const std::function<double()>> clock;
     {
         std::lock_guard<std::mutex> lock(g_seam_mutex);
         clock = g_clock;
     }
     if (clock)
-        return clock();
+        return (*clock)();
     timeval tv;
     gettimeofday(&tv, nullptr);
     return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
@@ -60,8 +63,9 @@ double wallClockSeconds()
 
 void setWallClock(std::function<double()> clock)
 {
+    auto held = clock ? std::make_shared<const std::function<double()>>(std::move(clock)) : nullptr;
     std::lock_guard<std::mutex> lock(g_seam_mutex);
-    g_clock = std::move(clock);
+    g_clock = std::move(held);
 }
 
 void setTimeZoneOffset(std::optional<int> secondsEastOfUtc)
