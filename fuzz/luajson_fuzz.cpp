@@ -67,6 +67,11 @@ std::optional<Json> expected(Json value, int depth)
         json_object_put(result);
         return Json(nullptr);
     }
+    case json_type_int:
+        // A script holds integers in 64 signed bits; one above them comes back as the nearest float.
+        if (json_object_get_int64(value) == INT64_MAX && json_object_get_uint64(value) > uint64_t(INT64_MAX))
+            return json_object_new_double(double(json_object_get_uint64(value)));
+        return json_object_get(value);
     default:
         return json_object_get(value);
     }

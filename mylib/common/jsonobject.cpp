@@ -603,13 +603,19 @@ void JsonObject::reset()
     }
 }
 
+std::string JsonObject::printJson(json_object* value)
+{
+    std::string text;
+    text.reserve(256);
+    AppendJson(text, value);
+    return text;
+}
+
 std::string JsonObject::generateJsonString() const
 {
     std::string text;
-    if (_json) {
-        text.reserve(256);
-        AppendJson(text, _json);
-    }
+    if (_json)
+        text = printJson(_json);
     // A JSON null read as a root leaves the document empty; a root that prints as null is the same.
     if (text == "null")
         text.clear();

@@ -60,6 +60,8 @@ public:
     // values, doubles as "%.17g" (1.0 for an integral one) and a double that is not finite as null.
     // An empty text for an empty document or a root that would print as null.
     std::string generateJsonString() const;
+    // The same printing of any json-c value; a null value prints as "null".
+    static std::string printJson(json_object* value);
     // Replaces the file at the path as given through a temporary file beside it, so that a failed write leaves the
     // previous file whole.
     bool saveToFile(const char* path) const;

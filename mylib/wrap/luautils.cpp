@@ -1,6 +1,7 @@
 #include "mylib/wrap/luautils.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/fileutils.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/output.h"
 #include "mylib/common/slkreader.h"
 #include "mylib/common/stringutil.h"
@@ -288,9 +290,16 @@ void PushJson(lua_State* L, json_object* object)
     case json_type_double:
         lua_pushnumber(L, json_object_get_double(object));
         return;
-    case json_type_int:
-        lua_pushinteger(L, lua_Integer(json_object_get_int64(object)));
+    case json_type_int: {
+        // json-c keeps an integer above the signed 64-bit range unsigned; like a Lua numeral of that
+        // size it becomes a float instead of being held at the largest integer.
+        const int64_t number = json_object_get_int64(object);
+        if (number == INT64_MAX && json_object_get_uint64(object) > uint64_t(INT64_MAX))
+            lua_pushnumber(L, lua_Number(json_object_get_uint64(object)));
+        else
+            lua_pushinteger(L, lua_Integer(number));
         return;
+    }
     case json_type_string:
         lua_pushlstring(L, json_object_get_string(object), std::size_t(json_object_get_string_len(object)));
         return;
@@ -758,7 +767,9 @@ std::string LuaUtils::tableToJson(lua_State* L, int index)
     json_object* object = TableToJsonObject(L, 0);
     if (index != -1)
         lua_pop(L, 1);
-    std::string text = json_object_to_json_string_ext(object, JSON_C_TO_STRING_NOZERO);
+    // The project's printer, not json-c's: its flag that drops trailing zeros also drops the zeros
+    // that end an exponent (1.5e20 would print as 1.5e+2).
+    std::string text = JsonObject::printJson(object);
     json_object_put(object);
     return text;
 }

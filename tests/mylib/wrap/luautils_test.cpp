@@ -558,6 +558,11 @@ TEST_F(LuaUtilsTest, JsonToTable)
             "math.type(v.i) == 'integer' and math.type(v.f) == 'float' and v.s == 'x' and v.t == true and "
             "type(v.o) == 'table' and v.o.e == nil and v.a[1][1] == 1",
             false },
+        // Above the 64-bit integers a number is a float, as a Lua numeral of that size is.
+        { "[9223372036854775807,18446744073709551615]",
+            "math.type(v[1]) == 'integer' and v[1] == math.maxinteger and math.type(v[2]) == 'float' and "
+            "v[2] == 2.0^64",
+            false },
         { "{\"a\":", "v == nil", true },
         { "[1,2", "v == nil", true },
     };
@@ -591,6 +596,8 @@ TEST_F(LuaUtilsTest, TableToJson)
         { "{[2] = 'a'}", R"({"2":"a"})", nullptr },
         { "{a = {b = {}}}", R"({"a":{}})", nullptr },
         { "{1.5, 2, -0.25}", "[1.5,2,-0.25]", nullptr },
+        // Zeros that end an exponent stay: 1.5e20 must not read back as 150.
+        { "{1.5e20, 2.5e-10, 2.0}", "[1.5e+20,2.5000000000000002e-10,2.0]", nullptr },
         { "{1, {}, 'x'}", R"([1,"x"])", nullptr },
         { "{f = print}", "{}", "_AddTableToJson: unexpected value type[function]!" },
         { "(function() local t = {k = 1} t.me = t return t end)()", R"({"k":1})",
