@@ -1,13 +1,19 @@
 // The two path finders on a 100 by 100 floor of rooms and corridors made by a small deterministic
 // generator: a walk from a room in one corner to a room in the far corner, and a walk toward a
 // sealed room that cannot be reached (the walking finder in its nearest mode, as the game walks).
+// Then both finders on every kind of grid, each with its ratio to a textbook A* that expands the
+// same nodes, timed in the same run; the general search also on growing open grids.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "pathfind_maps.h"
+#include "pathfind_reference.h"
 #include "src/control/AStar.h"
 #include "src/control/PathSeeker.h"
 
@@ -199,3 +205,252 @@ static void BM_AStarFindUnreachableEnd(benchmark::State& state)
         state.SkipWithError("a sealed room was reached");
 }
 BENCHMARK(BM_AStarFindUnreachableEnd)->Unit(benchmark::kMicrosecond);
+
+namespace
+{
+
+using pathfind_maps::Chart;
+using Pairs = std::vector<std::pair<TileCoord, TileCoord>>;
+using SeekerReference = pathfind_reference::TextbookAStar<pathfind_reference::SeekerOrder>;
+using SeekerLargerG = pathfind_reference::TextbookAStar<pathfind_reference::SeekerOrder, true>;
+using GeneralReference = pathfind_reference::TextbookAStar<pathfind_reference::GeneralOrder>;
+using GeneralLargerG = pathfind_reference::TextbookAStar<pathfind_reference::GeneralOrder, true>;
+
+constexpr int kPairsPerChart = 48;
+constexpr int kRatioRounds = 15;
+
+// The floors of the game's own generator, as the recorded answers of the finders keep them.
+const std::vector<Chart>& towerCharts()
+{
+    static const std::vector<Chart> charts = [] {
+        std::string path = __FILE__;
+        path = path.substr(0, path.rfind("/bench/")) + "/tests/src/control/pathfind_corpus.txt";
+        std::ifstream in(path);
+        std::vector<Chart> all = pathfind_maps::readCharts(in);
+        std::vector<Chart> towers;
+        for (Chart& chart : all)
+            if (chart.name.compare(0, 6, "tower-") == 0)
+                towers.push_back(std::move(chart));
+        return towers;
+    }();
+    return charts;
+}
+
+// A 100 by 100 chart of each kind, in the order of kKindNames.
+const Chart& chartOfKind(int kind)
+{
+    static const std::vector<Chart> charts = [] {
+        std::vector<Chart> out;
+        out.push_back(pathfind_maps::openChart(kSide, kSide));
+        out.push_back(pathfind_maps::scatterChart(kSide, kSide, 30, 11));
+        out.push_back(pathfind_maps::mazeChart(kSide, kSide, 5, 12));
+        out.push_back(pathfind_maps::pocketChart(kSide, kSide, 14, 13));
+        out.push_back(pathfind_maps::roomsChart(kSide, kSide, 14));
+        out.push_back(towerCharts().empty() ? Chart() : towerCharts().front());
+        return out;
+    }();
+    return charts[size_t(kind)];
+}
+
+const char* const kKindNames[] = { "open", "scatter30", "maze", "pockets", "rooms", "tower" };
+
+// The time of one call of run, which answers n questions, divided among them.
+template <class Run> double secondsPerQuestion(const Run& run, size_t n)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return n > 0 ? spent.count() / double(n) : 0.0;
+}
+
+std::vector<int> cellsOf(const CPathSeeker::Pathway& path, int width)
+{
+    std::vector<int> cells;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        cells.push_back(it->row * width + it->col);
+    return cells;
+}
+
+// The walking finder in its nearest mode over the pairs, against the textbook A* in its order;
+// the reference must give the same path for every pair before anything is timed. Returns the mean
+// time of one question.
+double seekOnChart(benchmark::State& state, const Chart& chart, const Pairs& pairs)
+{
+    if (chart.width != kSide || pairs.empty()) {
+        state.SkipWithError("no chart");
+        return 0.0;
+    }
+    const std::vector<int32_t> costs = chart.costs();
+    auto cost = [&costs](int col, int row) {
+        return col >= 0 && row >= 0 && col < kSide && row < kSide ? costs[size_t(row * kSide + col)] : -1;
+    };
+    CPathSeeker* seeker = CPathSeeker::Inst();
+    seeker->SetCostFunction(cost);
+    SeekerReference reference;
+    SeekerLargerG largerG;
+    CPathSeeker::Pathway path;
+    std::vector<int> cells;
+    size_t expanded = 0;
+    for (const auto& pair : pairs) {
+        seeker->SeekPath(pair.first, pair.second, nullptr, &path, 0, true, nullptr);
+        reference.search(kSide, kSide, pair.first, pair.second, true, cost, cells);
+        expanded += reference.expanded();
+        if (cellsOf(path, kSide) != cells) {
+            state.SkipWithError("the reference took another path");
+            seeker->SetCostFunction(nullptr);
+            return 0.0;
+        }
+    }
+    auto runSeeker = [&] {
+        for (const auto& pair : pairs)
+            seeker->SeekPath(pair.first, pair.second, nullptr, &path, 0, true, nullptr);
+    };
+    auto runReference = [&] {
+        for (const auto& pair : pairs)
+            reference.search(kSide, kSide, pair.first, pair.second, true, cost, cells);
+    };
+    auto runLargerG = [&] {
+        for (const auto& pair : pairs)
+            largerG.search(kSide, kSide, pair.first, pair.second, true, cost, cells);
+    };
+    double spent = 0;
+    for (auto _ : state) {
+        const double seconds = secondsPerQuestion(runSeeker, pairs.size());
+        state.SetIterationTime(seconds);
+        spent += seconds;
+    }
+    state.counters["expanded"] = double(expanded) / double(pairs.size());
+    state.counters["ratio_to_textbook"] = pathfind_reference::medianRatio(kRatioRounds, runSeeker, runReference);
+    state.counters["textbook_to_larger_g"] = pathfind_reference::medianRatio(kRatioRounds, runReference, runLargerG);
+    seeker->SetCostFunction(nullptr);
+    return state.iterations() > 0 ? spent / double(state.iterations()) : 0.0;
+}
+
+std::vector<int> cellsOf(const std::vector<AStar::Vec2>& path, TileCoord start, int width)
+{
+    std::vector<int> cells;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        cells.push_back(it->y * width + it->x);
+    if (!path.empty())
+        cells.push_back(start.row * width + start.col);
+    return cells;
+}
+
+// The general search as the floor asked it (one allocator and one search per question, diagonal
+// steps off) against the textbook A* in its order, which also tries the start's and the end's rows
+// and columns first. Returns the mean time of one question.
+double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pairs)
+{
+    if (chart.width <= 0 || pairs.empty()) {
+        state.SkipWithError("no chart");
+        return 0.0;
+    }
+    const std::vector<int32_t> costs = chart.costs();
+    const int width = chart.width;
+    const int height = chart.height;
+    auto cost = [&costs, width, height](int col, int row) {
+        return col >= 0 && row >= 0 && col < width && row < height ? costs[size_t(row * width + col)] : -1;
+    };
+    AStar::Param param;
+    param.height = height;
+    param.width = width;
+    param.can_pass = [&cost](const AStar::Vec2& pos) { return cost(pos.x, pos.y) >= 0; };
+    GeneralReference reference;
+    GeneralLargerG largerG;
+    std::vector<int> cells;
+    auto textbook = [&](auto& search, TileCoord start, TileCoord end) {
+        auto onCross = [&cost, start, end](int col, int row) {
+            const bool cross = col == start.col || col == end.col || row == start.row || row == end.row;
+            return cross ? cost(col, row) : -1;
+        };
+        if (!search.search(width, height, start, end, false, onCross, cells))
+            search.search(width, height, start, end, false, cost, cells);
+    };
+    std::vector<AStar::Vec2> path;
+    auto ask = [&](TileCoord start, TileCoord end) {
+        param.start_pos = AStar::Vec2(start.col, start.row);
+        param.end_pos = AStar::Vec2(end.col, end.row);
+        BlockAllocator allocator;
+        AStar astar(&allocator);
+        path = astar.find(param);
+    };
+    for (const auto& pair : pairs) {
+        ask(pair.first, pair.second);
+        textbook(reference, pair.first, pair.second);
+        if (cellsOf(path, pair.first, width) != cells) {
+            state.SkipWithError("the reference took another path");
+            return 0.0;
+        }
+    }
+    auto runFind = [&] {
+        for (const auto& pair : pairs)
+            ask(pair.first, pair.second);
+    };
+    auto runReference = [&] {
+        for (const auto& pair : pairs)
+            textbook(reference, pair.first, pair.second);
+    };
+    auto runLargerG = [&] {
+        for (const auto& pair : pairs)
+            textbook(largerG, pair.first, pair.second);
+    };
+    double spent = 0;
+    for (auto _ : state) {
+        const double seconds = secondsPerQuestion(runFind, pairs.size());
+        state.SetIterationTime(seconds);
+        spent += seconds;
+    }
+    state.counters["ratio_to_textbook"] = pathfind_reference::medianRatio(kRatioRounds, runFind, runReference);
+    state.counters["textbook_to_larger_g"] = pathfind_reference::medianRatio(kRatioRounds, runReference, runLargerG);
+    return state.iterations() > 0 ? spent / double(state.iterations()) : 0.0;
+}
+
+} // namespace
+
+static void BM_PathSeekerOnGrid(benchmark::State& state)
+{
+    const Chart& chart = chartOfKind(int(state.range(0)));
+    state.SetLabel(kKindNames[state.range(0)]);
+    seekOnChart(state, chart, pathfind_maps::floorPairs(chart, kPairsPerChart, 101));
+}
+BENCHMARK(BM_PathSeekerOnGrid)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The walk along the open diagonal: how many times the finder asks for a tile's cost.
+static void BM_PathSeekerOpenDiagonal(benchmark::State& state)
+{
+    const Chart& open = chartOfKind(0);
+    const Pairs diagonal { { TileCoord(1, 1), TileCoord(97, 97) } };
+    seekOnChart(state, open, diagonal);
+    int calls = 0;
+    CPathSeeker::Inst()->SetCostFunction([&open, &calls](int col, int row) {
+        ++calls;
+        return open.cost(col, row);
+    });
+    CPathSeeker::Pathway path;
+    CPathSeeker::Inst()->SeekPath(diagonal[0].first, diagonal[0].second, nullptr, &path, 0, true, nullptr);
+    CPathSeeker::Inst()->SetCostFunction(nullptr);
+    state.counters["cost_calls"] = calls;
+    state.counters["path_tiles"] = double(path.size());
+}
+BENCHMARK(BM_PathSeekerOpenDiagonal)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+static void BM_AStarOnGrid(benchmark::State& state)
+{
+    const Chart& chart = chartOfKind(int(state.range(0)));
+    state.SetLabel(kKindNames[state.range(0)]);
+    findOnChart(state, chart, pathfind_maps::floorPairs(chart, kPairsPerChart, 102));
+}
+BENCHMARK(BM_AStarOnGrid)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// An open square grid whose far corner is walled off: the search must list every other tile, so
+// the time per tile shows how the search grows with the grid.
+static void BM_AStarSealedCorner(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    Chart chart = pathfind_maps::openChart(side, side);
+    chart.set(side - 2, side - 1, '#');
+    chart.set(side - 1, side - 2, '#');
+    const double seconds = findOnChart(state, chart, { { TileCoord(0, 0), TileCoord(side - 1, side - 1) } });
+    state.counters["ns_per_tile"] = seconds * 1e9 / (double(side) * double(side));
+}
+BENCHMARK(BM_AStarSealedCorner)->Arg(100)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
