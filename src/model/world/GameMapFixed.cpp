@@ -1,5 +1,6 @@
 // Fixed floors: the tiled-map JSON floor files of the map templates, and the reachability test
 // that the fixed and generated floors share.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -10,7 +11,6 @@
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
-#include "src/control/AStar.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
@@ -190,35 +190,79 @@ void MapTemplate::loadObjectLayer(engine::Dictionary* layer, int, int height, Ti
     });
 }
 
+namespace
+{
+
+// The reachability test's scratch (main thread only), kept from one question to the next: a tile
+// is in the current question's flood when its mark holds the question's stamp; the queue holds
+// tile indexes.
+struct ReachFlood {
+    static constexpr int kTiles = MAP_GRID_SIZE * MAP_GRID_SIZE;
+
+    uint32_t marks[kTiles] = {};
+    int16_t queue[kTiles] = {};
+    uint32_t stamp = 0;
+
+    void start()
+    {
+        if (++stamp == 0) {
+            std::fill(std::begin(marks), std::end(marks), 0u);
+            stamp = 1;
+        }
+    }
+};
+
+ReachFlood& reachFlood()
+{
+    static ReachFlood flood;
+    return flood;
+}
+
+} // namespace
+
 bool GameMap::canReach(TileCoord from, TileCoord to) const
 {
     if (from == to)
         return true;
+    if (!isInside(from.col, from.row) || !isInside(to.col, to.row))
+        return false;
+    if (_tiles[to.row][to.col].kind != MAP_TILE_FLOOR)
+        return false;
 
-    const TileCoord exit = _pass_tile;
-    const bool toExit = to == exit;
-    AStar::Param question;
-    question.corner = false;
-    question.height = MAP_GRID_SIZE;
-    question.width = MAP_GRID_SIZE;
-    question.start_pos = AStar::Vec2(from.col, from.row);
-    question.end_pos = AStar::Vec2(to.col, to.row);
-    question.can_pass = [this, exit, toExit, to](const AStar::Vec2& pos) {
-        const TileCoord tile(pos.x, pos.y);
-        if (tile == exit && !toExit)
-            return false;
-        if (!isInside(tile.col, tile.row))
-            return false;
-        const MapTile& cell = _tiles[tile.row][tile.col];
-        if (cell.kind != MAP_TILE_FLOOR)
-            return false;
-        if (cell.occupant == 0 || tile == to)
-            return true;
-        const MapObject* object = EntityMgr::singleton()->getEntity<MapObject>(cell.occupant);
-        return object && !object->isObstacle();
-    };
-
-    BlockAllocator allocator;
-    AStar search(&allocator);
-    return !search.find(question).empty();
+    // A breadth-first flood from the start, which is never tested itself. Every other tile is
+    // tested once: floor, not the exit, and free or held by an object that is no obstacle; the goal
+    // only needs to be floor.
+    const int goal = to.row * MAP_GRID_SIZE + to.col;
+    const int exit = isInside(_pass_tile.col, _pass_tile.row) ? _pass_tile.row * MAP_GRID_SIZE + _pass_tile.col : -1;
+    const MapTile* tiles = &_tiles[0][0];
+    ReachFlood& flood = reachFlood();
+    flood.start();
+    const uint32_t stamp = flood.stamp;
+    int count = 0;
+    const int first = from.row * MAP_GRID_SIZE + from.col;
+    flood.marks[first] = stamp;
+    flood.queue[count++] = int16_t(first);
+    for (int head = 0; head < count; ++head) {
+        const int cell = flood.queue[head];
+        const int col = cell % MAP_GRID_SIZE;
+        const int next[4] = { col > 0 ? cell - 1 : -1, col + 1 < MAP_GRID_SIZE ? cell + 1 : -1, cell - MAP_GRID_SIZE,
+            cell + MAP_GRID_SIZE };
+        for (const int n : next) {
+            if (n < 0 || n >= ReachFlood::kTiles || flood.marks[n] == stamp)
+                continue;
+            if (n == goal)
+                return true;
+            flood.marks[n] = stamp;
+            const MapTile& tile = tiles[n];
+            if (n == exit || tile.kind != MAP_TILE_FLOOR)
+                continue;
+            if (tile.occupant != 0) {
+                const MapObject* object = EntityMgr::singleton()->getEntity<MapObject>(tile.occupant);
+                if (!object || object->isObstacle())
+                    continue;
+            }
+            flood.queue[count++] = int16_t(n);
+        }
+    }
+    return false;
 }
