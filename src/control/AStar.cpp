@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "mylib/common/output.h"
@@ -10,6 +11,16 @@ namespace
 {
 
 constexpr size_t kChunkTableGrowth = 128;
+
+// The tables of the last search object that ended on this thread (the node table with every
+// entry null, the other two empty), kept for the next one so that a search object made for one
+// question need not fill and grow tables of its own.
+struct SpareTables {
+    std::vector<AStar::Node*> maps;
+    std::vector<AStar::Node*> nodes;
+    std::vector<AStar::Node*> open_list;
+};
+thread_local SpareTables t_spare;
 
 } // namespace
 
@@ -67,23 +78,24 @@ void* BlockAllocator::allocate(int32_t size)
         free_lists_[index] = block->next;
         return block;
     }
+    // The newest chunk of the size hands out its blocks in address order, after every freed one.
+    const int32_t block_size = block_sizes_[index];
+    Uncut& uncut = uncut_[index];
+    if (uncut.next < uncut.end) {
+        char* block = uncut.next;
+        uncut.next += block_size;
+        return block;
+    }
 
     if (chunks_.size() == chunks_.capacity())
         chunks_.reserve(chunks_.capacity() + kChunkTableGrowth);
     auto* memory = static_cast<char*>(std::malloc(kChunkSize));
     if (!memory)
         return nullptr;
-
-    const int32_t block_size = block_sizes_[index];
-    const int32_t block_count = kChunkSize / block_size;
-    for (int32_t i = 0; i < block_count; ++i) {
-        auto* block = reinterpret_cast<Block*>(memory + i * block_size);
-        block->next = i + 1 < block_count ? reinterpret_cast<Block*>(memory + (i + 1) * block_size) : nullptr;
-    }
-    auto* first = reinterpret_cast<Block*>(memory);
-    chunks_.push_back({ block_size, first });
-    free_lists_[index] = first->next;
-    return first;
+    chunks_.push_back({ block_size, reinterpret_cast<Block*>(memory) });
+    uncut.next = memory + block_size;
+    uncut.end = memory + (kChunkSize / block_size) * block_size;
+    return memory;
 }
 
 void BlockAllocator::free(void* block, int32_t size)
@@ -106,16 +118,25 @@ void BlockAllocator::clear()
         std::free(chunk.blocks);
     chunks_.clear();
     std::fill(std::begin(free_lists_), std::end(free_lists_), nullptr);
+    std::fill(std::begin(uncut_), std::end(uncut_), Uncut());
 }
 
 AStar::AStar(BlockAllocator* allocator)
     : _allocator(allocator)
 {
+    _maps.swap(t_spare.maps);
+    _nodes.swap(t_spare.nodes);
+    _open_list.swap(t_spare.open_list);
 }
 
 AStar::~AStar()
 {
     clear();
+    if (_maps.size() >= t_spare.maps.size()) {
+        _maps.swap(t_spare.maps);
+        _nodes.swap(t_spare.nodes);
+        _open_list.swap(t_spare.open_list);
+    }
 }
 
 std::vector<AStar::Vec2> AStar::find(const Param& param)
@@ -123,16 +144,20 @@ std::vector<AStar::Vec2> AStar::find(const Param& param)
     if (!is_vlid_param(param))
         return {};
 
-    Param straight = param;
-    straight.corner = false;
+    const Callback& can_pass = param.can_pass;
     const Vec2 start = param.start_pos;
     const Vec2 end = param.end_pos;
-    const Callback& can_pass = param.can_pass;
-    straight.can_pass = [&can_pass, start, end](const Vec2& pos) {
-        bool on_cross = pos.x == start.x || pos.x == end.x || pos.y == start.y || pos.y == end.y;
-        return on_cross && can_pass(pos);
+    auto on_cross = [&can_pass, start, end](const Vec2& pos) {
+        return (pos.x == start.x || pos.x == end.x || pos.y == start.y || pos.y == end.y) && can_pass(pos);
     };
-    std::vector<Vec2> path = find_path(straight);
+    Param straight;
+    straight.corner = false;
+    straight.height = param.height;
+    straight.width = param.width;
+    straight.start_pos = start;
+    straight.end_pos = end;
+    straight.can_pass = [&on_cross](const Vec2& pos) { return on_cross(pos); };
+    std::vector<Vec2> path = search(straight, on_cross);
     if (path.empty())
         path = find_path(param);
     return path;
@@ -140,9 +165,14 @@ std::vector<AStar::Vec2> AStar::find(const Param& param)
 
 std::vector<AStar::Vec2> AStar::find_path(const Param& param)
 {
-    std::vector<Vec2> path;
     if (!is_vlid_param(param))
-        return path;
+        return {};
+    return search(param, param.can_pass);
+}
+
+template <class Pass> std::vector<AStar::Vec2> AStar::search(const Param& param, const Pass& pass)
+{
+    std::vector<Vec2> path;
     MYLIB_CHECK_RETURN(_allocator != nullptr, path);
 
     clear();
@@ -150,47 +180,71 @@ std::vector<AStar::Vec2> AStar::find_path(const Param& param)
     _width = param.width;
     _can_pass = param.can_pass;
     _end_pos = param.end_pos;
-    _maps.assign(size_t(_width) * size_t(_height), nullptr);
+    // Every entry of the table is null between searches; it only grows.
+    const size_t cells = size_t(_width) * size_t(_height);
+    if (_maps.size() < cells)
+        _maps.assign(cells, nullptr);
 
     Node* start = new_node(param.start_pos, nullptr, 0);
     if (start) {
         start->h = 0;
+        start->heap_index = 0;
         _open_list.push_back(start);
     }
 
-    std::vector<Vec2> around;
-    around.reserve(8);
+    // The neighbours in the order of the 3 by 3 window, the row above first; without diagonal
+    // steps only the four straight ones can be admitted.
+    static const Vec2 kWindow[]
+        = { { -1, -1 }, { 0, -1 }, { 1, -1 }, { -1, 0 }, { 1, 0 }, { -1, 1 }, { 0, 1 }, { 1, 1 } };
+    static const Vec2 kStraight[] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
+    const Vec2* const steps = param.corner ? kWindow : kStraight;
+    const size_t stepCount = param.corner ? std::size(kWindow) : std::size(kStraight);
+
     bool exhausted_pool = false;
     while (!_open_list.empty() && !exhausted_pool) {
         Node* current = pop_best();
         current->state = IN_CLOSEDLIST;
 
         if (current->pos == param.end_pos) {
+            size_t length = 0;
             for (const Node* node = current; node->parent; node = node->parent)
-                path.push_back(node->pos);
-            std::reverse(path.begin(), path.end());
+                ++length;
+            path.resize(length);
+            for (const Node* node = current; node->parent; node = node->parent)
+                path[--length] = node->pos;
             break;
         }
 
-        find_can_reach_pos(current->pos, param.corner, around);
-        for (const Vec2& pos : around) {
-            const int32_t g = current->g + step_cost(current->pos, pos);
-            Node* node = _maps[cell_index(pos)];
-            if (node) {
-                if (node->state == IN_OPENLIST && g < node->g) {
-                    node->g = g;
-                    node->parent = current;
-                    size_t index = 0;
-                    if (get_node_index(node, &index))
-                        percolate_up(index);
+        const Vec2 at = current->pos;
+        for (size_t i = 0; i < stepCount; ++i) {
+            const Vec2 pos(at.x + steps[i].x, at.y + steps[i].y);
+            if (pos.x < 0 || pos.x >= _width || pos.y < 0 || pos.y >= _height)
+                continue;
+            Node*& slot = _maps[cell_index(pos)];
+            if (slot && slot->state == IN_CLOSEDLIST)
+                continue;
+            // A listed node passed when it was made; a diagonal step also needs both corner cells.
+            const bool diagonal = steps[i].x != 0 && steps[i].y != 0;
+            if (!slot && !pass(pos))
+                continue;
+            if (diagonal && !(pass(Vec2(pos.x, at.y)) && pass(Vec2(at.x, pos.y))))
+                continue;
+
+            const int32_t g = current->g + (diagonal ? _oblique_value : _step_value);
+            if (slot) {
+                if (slot->state == IN_OPENLIST && g < slot->g) {
+                    slot->g = g;
+                    slot->parent = current;
+                    percolate_up(size_t(slot->heap_index));
                 }
                 continue;
             }
-            node = new_node(pos, current, g);
+            Node* node = new_node(pos, current, g);
             if (!node) {
                 exhausted_pool = true;
                 break;
             }
+            node->heap_index = int32_t(_open_list.size());
             _open_list.push_back(node);
             percolate_up(_open_list.size() - 1);
         }
@@ -245,35 +299,39 @@ bool AStar::is_vlid_param(const Param& param) const
 
 bool AStar::get_node_index(const Node* node, size_t* index) const
 {
-    for (size_t i = 0; i < _open_list.size(); ++i) {
-        if (_open_list[i]->pos == node->pos) {
-            *index = i;
-            return true;
-        }
-    }
-    return false;
+    // The open list holds at most one node per position: the one the table keeps there.
+    const Vec2& pos = node->pos;
+    if (pos.x < 0 || pos.x >= _width || pos.y < 0 || pos.y >= _height)
+        return false;
+    const Node* listed = _maps[cell_index(pos)];
+    if (!listed || listed->state != IN_OPENLIST)
+        return false;
+    *index = size_t(listed->heap_index);
+    return true;
 }
 
 void AStar::percolate_up(size_t index)
 {
     if (index >= _open_list.size())
         return;
+    Node* rising = _open_list[index];
     while (index > 0) {
         const size_t parent = (index - 1) / 2;
-        if (_open_list[index]->f() >= _open_list[parent]->f())
+        if (rising->f() >= _open_list[parent]->f())
             break;
-        std::swap(_open_list[index], _open_list[parent]);
+        place(index, _open_list[parent]);
         index = parent;
     }
+    place(index, rising);
 }
 
 void AStar::clear()
 {
-    for (Node* node : _maps) {
-        if (node)
-            _allocator->free(node, int32_t(sizeof(Node)));
+    for (Node* node : _nodes) {
+        _maps[cell_index(node->pos)] = nullptr;
+        _allocator->free(node, int32_t(sizeof(Node)));
     }
-    _maps.clear();
+    _nodes.clear();
     _can_pass = nullptr;
     _open_list.clear();
     _height = 0;
@@ -289,7 +347,6 @@ AStar::Node* AStar::pop_best()
     if (count == 0)
         return best;
 
-    _open_list[0] = last;
     size_t index = 0;
     for (;;) {
         const size_t left = index * 2 + 1;
@@ -300,9 +357,10 @@ AStar::Node* AStar::pop_best()
             child = left + 1;
         if (_open_list[child]->f() > last->f())
             break;
-        std::swap(_open_list[index], _open_list[child]);
+        place(index, _open_list[child]);
         index = child;
     }
+    place(index, last);
     return best;
 }
 
@@ -317,10 +375,6 @@ AStar::Node* AStar::new_node(const Vec2& pos, Node* parent, int32_t g)
     node->state = IN_OPENLIST;
     node->parent = parent;
     _maps[cell_index(pos)] = node;
+    _nodes.push_back(node);
     return node;
-}
-
-int32_t AStar::step_cost(const Vec2& from, const Vec2& to) const
-{
-    return (from.x != to.x && from.y != to.y) ? _oblique_value : _step_value;
 }

@@ -1,7 +1,8 @@
 // A general A* search over a grid described by one question (size, start, end, a passability
 // callback), with BlockAllocator, the pool its nodes come from. AStar uses the allocator it is
-// given and never owns it; every node of a search goes back to the pool when the search ends.
-// The allocator keeps its 16 KB chunks until it is cleared or destroyed; it never shrinks on free.
+// given and never owns it; every node of a search goes back to the pool when the search ends, and
+// its emptied tables pass to the next AStar made on the same thread. The allocator keeps its 16 KB
+// chunks until it is cleared or destroyed; it never shrinks on free.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +43,15 @@ private:
     static bool s_block_size_lookup_initialized_;
 
     std::vector<Chunk> chunks_;
+    // The blocks of a size's newest chunk that were never handed out, from next to end; a chunk is
+    // cut lazily, in the order an eager cut would have listed its blocks.
+    struct Uncut {
+        char* next = nullptr;
+        char* end = nullptr;
+    };
+
     Block* free_lists_[kBlockSizeCount];
+    Uncut uncut_[kBlockSizeCount];
 };
 
 class AStar
@@ -84,6 +93,7 @@ public:
         int32_t h = 0;
         Vec2 pos;
         NodeState state = NOTEXIST;
+        int32_t heap_index = -1; // the node's place in the open list while it is open
         Node* parent = nullptr;
 
         int32_t f() const { return g + h; }
@@ -115,9 +125,15 @@ public:
 
 private:
     size_t cell_index(const Vec2& pos) const { return size_t(pos.x) + size_t(_width) * size_t(pos.y); }
+    // One search of find_path, asking pass (the question's can_pass or what stands for it).
+    template <class Pass> std::vector<Vec2> search(const Param& param, const Pass& pass);
     Node* pop_best();
+    void place(size_t index, Node* node)
+    {
+        _open_list[index] = node;
+        node->heap_index = int32_t(index);
+    }
     Node* new_node(const Vec2& pos, Node* parent, int32_t g);
-    int32_t step_cost(const Vec2& from, const Vec2& to) const;
 
     int32_t _step_value = 10;
     int32_t _oblique_value = 14;
@@ -125,6 +141,7 @@ private:
     int32_t _width = 0;
     Vec2 _end_pos;
     std::vector<Node*> _maps;
+    std::vector<Node*> _nodes; // every node of the running search, to give back to the pool
     Callback _can_pass;
     std::vector<Node*> _open_list;
     BlockAllocator* _allocator;

@@ -358,6 +358,8 @@ TEST(BlockAllocatorTest, FreedBlocksAreReusedFirst)
     allocator.free(a, 32);
     EXPECT_EQ(a, allocator.allocate(17));
     EXPECT_EQ(b, allocator.allocate(30));
+    // With no freed block left, the chunk goes on with the block after the last one handed out.
+    EXPECT_EQ(static_cast<char*>(b) + 32, allocator.allocate(32));
     // Another block size has its own list.
     void* c = allocator.allocate(64);
     EXPECT_NE(a, c);
