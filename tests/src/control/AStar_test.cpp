@@ -294,6 +294,40 @@ TEST(AStarTest, FindTriesTheStraightSearchFirst)
     EXPECT_TRUE(isStraightStep(path[0], path[1]));
 }
 
+TEST(AStarTest, SearchObjectsAliveTogetherOrOneAfterAnotherAnswerAlike)
+{
+    const Picture wide { {
+        "S.........#.........",
+        "#########.#.#######.",
+        "..........#.#.....E.",
+        ".##########.#.######",
+        "............#.......",
+    } };
+    const Picture narrow { {
+        "S#E",
+        ".#.",
+        "...",
+    } };
+    BlockAllocator allocator;
+    size_t wideSteps = 0;
+    {
+        AStar first(&allocator);
+        wideSteps = first.find(wide.question(false)).size();
+        ASSERT_GT(wideSteps, 0u);
+        // A second object while the first lives, on another width, then the first again.
+        AStar second(&allocator);
+        EXPECT_EQ(6u, second.find(narrow.question(false)).size());
+        EXPECT_EQ(wideSteps, first.find(wide.question(false)).size());
+        EXPECT_EQ(6u, first.find(narrow.question(false)).size());
+    }
+    // Objects made after those ended take over their tables.
+    for (int round = 0; round < 3; ++round) {
+        AStar later(&allocator);
+        EXPECT_EQ(6u, later.find(narrow.question(false)).size());
+        EXPECT_EQ(wideSteps, later.find(wide.question(false)).size());
+    }
+}
+
 TEST(AStarTest, WithoutAnAllocatorTheSearchIsRefused)
 {
     const Picture grid { { "S.E" } };
