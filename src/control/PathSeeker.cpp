@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "mylib/common/output.h"
 
@@ -33,6 +34,7 @@ bool CPathSeeker::Lists::Reset(int maxNodes, int cols, int rows)
 
     if (nodes > size_t(capacity) || open.empty()) {
         open.assign(nodes + 1, nullptr);
+        openKeys.assign(nodes + 1, OpenKey { 0, 0 });
         closed.assign(nodes + 1, nullptr);
         capacity = int(nodes);
     } else {
@@ -81,8 +83,8 @@ void CPathSeeker::Lists::AppendToOpen(Node* node)
     if (openCount >= capacity || !isListed(node->col, node->row))
         return;
     ++openCount;
-    open[openCount] = node;
-    wordAt(node->col, node->row).set(uint32_t(openCount), openStamp);
+    open[size_t(openCount)] = node;
+    openKeys[size_t(openCount)].tile = uint32_t(tileOf(node->col, node->row));
     GoUp(openCount);
 }
 
@@ -97,42 +99,74 @@ void CPathSeeker::Lists::AppendToClosed(Node* node)
 
 CPathSeeker::Node* CPathSeeker::Lists::PopBestNode()
 {
+    uint32_t tile = 0;
+    Node* best = TakeBest(&tile);
+    if (best)
+        map[tile] = MapNode();
+    return best;
+}
+
+CPathSeeker::Node* CPathSeeker::Lists::CloseBest()
+{
+    uint32_t tile = 0;
+    Node* best = TakeBest(&tile);
+    if (!best)
+        return nullptr;
+    // An open node's tile is always listed; only a full closed list refuses it.
+    if (closedCount < capacity) {
+        ++closedCount;
+        closed[size_t(closedCount)] = best;
+        map[tile].set(uint32_t(closedCount), closedStamp);
+    } else {
+        map[tile] = MapNode();
+    }
+    return best;
+}
+
+CPathSeeker::Node* CPathSeeker::Lists::TakeBest(uint32_t* tile)
+{
     if (openCount <= 0)
         return nullptr;
     Node* best = open[1];
-    if (openCount > 1) {
-        Node* last = open[openCount];
-        open[1] = last;
-        MapNode& word = wordAt(last->col, last->row);
-        word.set(1, word.stamp());
-    }
-    open[openCount] = nullptr;
+    *tile = openKeys[1].tile;
+    Node* last = open[size_t(openCount)];
+    const OpenKey key = openKeys[size_t(openCount)];
+    open[size_t(openCount)] = nullptr;
     --openCount;
+    if (openCount == 0)
+        return best;
 
+    // The last entry sinks from the top: to the right child only when it is strictly smaller than
+    // the left, and only past a child strictly smaller than itself.
     int index = 1;
     for (;;) {
         const int left = index * 2;
         if (left > openCount)
             break;
         int child = left;
-        if (left + 1 <= openCount && open[left + 1]->f < open[left]->f)
+        if (left + 1 <= openCount && openKeys[size_t(left) + 1].f < openKeys[size_t(left)].f)
             child = left + 1;
-        if (!(open[child]->f < open[index]->f) || !_Swap(index, child))
+        if (!(openKeys[size_t(child)].f < key.f))
             break;
+        place(index, open[size_t(child)], openKeys[size_t(child)]);
         index = child;
     }
-    wordAt(best->col, best->row) = MapNode();
+    place(index, last, key);
     return best;
 }
 
 void CPathSeeker::Lists::GoUp(int index)
 {
+    Node* rising = open[size_t(index)];
+    const OpenKey key { rising->f, openKeys[size_t(index)].tile };
     while (index > 1) {
         const int parent = index / 2;
-        if (!(open[index]->f < open[parent]->f) || !_Swap(index, parent))
+        if (!(key.f < openKeys[size_t(parent)].f))
             break;
+        place(index, open[size_t(parent)], openKeys[size_t(parent)]);
         index = parent;
     }
+    place(index, rising, key);
 }
 
 bool CPathSeeker::Lists::FindInOpen(int col, int row, Node** node, int* index) const
@@ -161,21 +195,6 @@ bool CPathSeeker::Lists::FindInClosed(int col, int row, Node** node, int* index)
     return true;
 }
 
-bool CPathSeeker::Lists::_Swap(int i, int j)
-{
-    Node* p1 = open[i];
-    Node* p2 = open[j];
-    MYLIB_CHECK_RETURN(p1->col < numCols && p1->row < numRows && p2->col < numCols && p2->row < numRows, false);
-    open[i] = p2;
-    open[j] = p1;
-    MapNode& w1 = wordAt(p1->col, p1->row);
-    MapNode& w2 = wordAt(p2->col, p2->row);
-    const uint32_t index1 = w1.index();
-    w1.set(w2.index(), w1.stamp());
-    w2.set(index1, w2.stamp());
-    return true;
-}
-
 CPathSeeker* CPathSeeker::Inst()
 {
     static CPathSeeker instance;
@@ -195,8 +214,19 @@ bool CPathSeeker::SetSeekNodes(int maxNodes, int cols, int rows)
     return true;
 }
 
-bool CPathSeeker::SeekPath(const TileCoord& start, const TileCoord& end, Pathway* way, Pathway* path, unsigned maxSteps,
-    bool nearest, TileCoord* reached)
+template <class Tiles> void CPathSeeker::_Assign(Pathway& list, Tiles first, Tiles last)
+{
+    const size_t count = size_t(std::distance(first, last));
+    if (list.size() > count)
+        _spare.splice(_spare.end(), list, std::prev(list.end(), long(list.size() - count)), list.end());
+    while (list.size() < count && !_spare.empty())
+        list.splice(list.end(), _spare, _spare.begin());
+    list.assign(first, last);
+}
+
+// Every walk of the walking behaviour is planned here: the calls of the search are folded into it.
+[[gnu::flatten]] bool CPathSeeker::SeekPath(const TileCoord& start, const TileCoord& end, Pathway* way, Pathway* path,
+    unsigned maxSteps, bool nearest, TileCoord* reached)
 {
     if (!_costFunction)
         return false;
@@ -227,8 +257,7 @@ bool CPathSeeker::SeekPath(const TileCoord& start, const TileCoord& end, Pathway
     Node* best = first;
     Node* goal = nullptr;
     for (unsigned rounds = 0; _lists.openCount > 0 && rounds < limit; ++rounds) {
-        Node* node = _lists.PopBestNode();
-        _lists.AppendToClosed(node);
+        Node* node = _lists.CloseBest();
         if (node->col == end.col && node->row == end.row) {
             goal = node;
             break;
@@ -245,12 +274,18 @@ bool CPathSeeker::SeekPath(const TileCoord& start, const TileCoord& end, Pathway
 
     const Node* found = goal ? goal : (nearest ? best : first);
     if (goal || nearest) {
-        Pathway& saved = path ? *path : _pathway;
-        saved.clear();
+        _tiles.clear();
         for (const Node* node = found; node; node = node->parent)
-            saved.push_front(TileCoord(node->col, node->row));
-        if (way)
-            _SaveWay(saved, *way);
+            _tiles.emplace_back(node->col, node->row);
+        Pathway& saved = path ? *path : _pathway;
+        _Assign(saved, _tiles.rbegin(), _tiles.rend());
+        if (way == &saved) {
+            // The way clears its list before reading the path from it.
+            saved.clear();
+        } else if (way) {
+            _SaveWay(saved, _tiles);
+            _Assign(*way, _tiles.begin(), _tiles.end());
+        }
     }
     if (reached)
         *reached = TileCoord(found->col, found->row);
@@ -259,17 +294,17 @@ bool CPathSeeker::SeekPath(const TileCoord& start, const TileCoord& end, Pathway
 
 bool CPathSeeker::_GenerateChild(Node* parent, int slot, int col, int row)
 {
-    Node* node = nullptr;
-    int index = 0;
-    if (_lists.FindInClosed(col, row, &node, &index))
+    // Within one search every tile costs the same each time it is asked, so a tile is asked once:
+    // a listed node's cost is what its g adds to its parent's, and an impassable tile keeps the
+    // closed stamp (with no closed index) for the rest of the search.
+    const bool listed = _lists.isListed(col, row);
+    MapNode* word = listed ? &_lists.wordAt(col, row) : nullptr;
+    if (word && word->stamp() == _lists.closedStamp)
         return true;
-
-    const int32_t cost = _costFunction(col, row);
-    if (cost < 0)
-        return true;
-    const int32_t g = parent->g + cost;
-
-    if (_lists.FindInOpen(col, row, &node, &index)) {
+    if (word && word->stamp() == _lists.openStamp) {
+        const int index = int(word->index());
+        Node* node = _lists.open[size_t(index)];
+        const int32_t g = parent->g + (node->g - node->parent->g);
         if (g >= node->g)
             return true;
         node->parent = parent;
@@ -279,21 +314,31 @@ bool CPathSeeker::_GenerateChild(Node* parent, int slot, int col, int row)
         return true;
     }
 
-    node = _lists.NewNode();
+    const int32_t cost = _costFunction(col, row);
+    if (cost < 0) {
+        if (word)
+            word->set(0, _lists.closedStamp);
+        return true;
+    }
+    // Tiles of row 0 and column 0 and tiles off the grid never enter the lists.
+    if (!listed)
+        return true;
+
+    Node* node = _lists.NewNode();
     if (!node)
         return false;
     node->col = int16_t(col);
     node->row = int16_t(row);
-    node->g = g;
+    node->g = parent->g + cost;
     node->h = estimate(col, row, _end);
-    node->f = g + node->h;
+    node->f = node->g + node->h;
     node->parent = parent;
     parent->children[slot] = node;
     _lists.AppendToOpen(node);
     return true;
 }
 
-void CPathSeeker::_SaveWay(const Pathway& path, Pathway& way)
+void CPathSeeker::_SaveWay(const Pathway& path, std::vector<TileCoord>& way)
 {
     way.clear();
     if (path.empty())

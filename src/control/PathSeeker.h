@@ -1,8 +1,8 @@
 // The walking path finder of the floor: one process-wide A* over the tile grid with a fixed node
 // pool, a caller-supplied cost per tile (negative: impassable), a limit on expansions, and a
 // nearest mode that, when the end cannot be reached, plans the way to the closest tile it reached.
-// The pool, heap arrays and tile map are allocated once and reused; tiles of row 0 and column 0
-// never take part in a search. Main thread only, one search at a time.
+// Pool, heap arrays, tile map and list entries are made once and reused; tiles of row 0 and
+// column 0 never take part in a search. Main thread only, one search at a time.
 #pragma once
 
 #include <cstdint>
@@ -71,14 +71,38 @@ public:
         uint32_t closedStamp = 2;
 
     private:
+        friend class CPathSeeker;
+
+        // Beside each open entry, in heap order: its f, and its tile, which its node had when listed
+        // (a rise takes the node's f afresh).
+        struct OpenKey {
+            int32_t f;
+            uint32_t tile;
+        };
+
+        // PopBestNode without clearing the taken node's tile word; tile receives the word's place.
+        Node* TakeBest(uint32_t* tile);
+        // PopBestNode, then AppendToClosed, writing the tile word once.
+        Node* CloseBest();
         bool isListed(int col, int row) const { return col > 0 && row > 0 && col < numCols && row < numRows; }
-        MapNode& wordAt(int col, int row) { return map[size_t(row) * size_t(numCols) + size_t(col)]; }
-        const MapNode& wordAt(int col, int row) const { return map[size_t(row) * size_t(numCols) + size_t(col)]; }
-        bool _Swap(int i, int j);
+        MapNode& wordAt(int col, int row) { return map[tileOf(col, row)]; }
+        const MapNode& wordAt(int col, int row) const { return map[tileOf(col, row)]; }
+        size_t tileOf(int col, int row) const { return size_t(row) * size_t(numCols) + size_t(col); }
+        // Puts an open entry at a place of the heap; its tile word keeps the open stamp.
+        void place(int index, Node* node, OpenKey key)
+        {
+            open[size_t(index)] = node;
+            openKeys[size_t(index)] = key;
+            map[key.tile].set(uint32_t(index), openStamp);
+        }
+
+        std::vector<OpenKey> openKeys;
     };
 
     static CPathSeeker* Inst();
 
+    // A search asks for a tile's cost once (for a tile it never lists, each time it meets it), so a
+    // tile's cost must not change while a search runs.
     void SetCostFunction(CostFunction fn) { _costFunction = std::move(fn); }
     // True only when the end was reached. path runs from start to the tile where the saved path ends,
     // both included (the internal list when path is null); way receives its turning points and
@@ -95,12 +119,16 @@ private:
 
     // False when the pool is exhausted.
     bool _GenerateChild(Node* parent, int slot, int col, int row);
-    static void _SaveWay(const Pathway& path, Pathway& way);
+    // Gives the list the tiles, keeping its own entries and taking spare ones before making any.
+    template <class Tiles> void _Assign(Pathway& list, Tiles first, Tiles last);
+    static void _SaveWay(const Pathway& path, std::vector<TileCoord>& way);
 
     Lists _lists;
     int maxNodes = 0; // the expansion limit
     TileCoord _start;
     TileCoord _end;
     Pathway _pathway;
+    Pathway _spare; // entries that saved lists gave up, for the lists of later searches
+    std::vector<TileCoord> _tiles; // the saved path from its end back, then its way
     CostFunction _costFunction;
 };

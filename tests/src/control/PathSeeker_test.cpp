@@ -475,6 +475,40 @@ TEST_F(PathSeekerTest, WithoutAPathListTheInternalOneIsUsed)
     EXPECT_TRUE(TileCoord(3, 1) == reached);
 }
 
+TEST_F(PathSeekerTest, ListsUsedAgainHoldOnlyTheNewWalk)
+{
+    const Floor floor { {
+        "###########",
+        "#.........#",
+        "#.#######.#",
+        "#.........#",
+        "###########",
+    } };
+    walkOn(floor);
+    // Long, short, long again and a miss: every list must read as if it had been empty.
+    const std::pair<TileCoord, TileCoord> walks[]
+        = { { { 1, 1 }, { 9, 3 } }, { { 1, 1 }, { 2, 1 } }, { { 9, 1 }, { 1, 3 } }, { { 5, 1 }, { 5, 2 } } };
+    Pathway path;
+    Pathway way;
+    Pathway other;
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(describe({ walk.first, walk.second }));
+        Pathway freshPath;
+        Pathway freshWay;
+        seeker()->SeekPath(walk.first, walk.second, &freshWay, &freshPath, 0, true, nullptr);
+        seeker()->SeekPath(walk.first, walk.second, &way, &path, 0, true, nullptr);
+        EXPECT_EQ(describe(freshPath), describe(path));
+        EXPECT_EQ(describe(freshWay), describe(way));
+        // Another caller's list after entries were given up by these.
+        seeker()->SeekPath(walk.first, walk.second, nullptr, &other, 0, true, nullptr);
+        EXPECT_EQ(describe(freshPath), describe(other));
+    }
+
+    // A way saved over its own path clears the list before reading the path from it.
+    EXPECT_TRUE(seeker()->SeekPath({ 1, 1 }, { 9, 3 }, &path, &path, 0, false, nullptr));
+    EXPECT_TRUE(path.empty());
+}
+
 TEST(PathSeekerListsTest, TheHeapKeepsTheTileWordsInStep)
 {
     using Node = CPathSeeker::Node;
