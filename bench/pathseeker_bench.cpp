@@ -272,8 +272,10 @@ std::vector<int> cellsOf(const CPathSeeker::Pathway& path, int width)
 }
 
 // The walking finder in its nearest mode over the pairs, against the textbook A* in its order;
-// the reference must give the same path for every pair before anything is timed. Returns the mean
-// time of one question.
+// the reference must give the same path for every pair before anything is timed. The finder takes
+// its costs through its cost function, and the textbook A* asks the same function; it asks once
+// more with the costs read inline, which shows what asking through the function costs. Returns the
+// mean time of one question.
 double seekOnChart(benchmark::State& state, const Chart& chart, const Pairs& pairs)
 {
     if (chart.width != kSide || pairs.empty()) {
@@ -281,9 +283,10 @@ double seekOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
         return 0.0;
     }
     const std::vector<int32_t> costs = chart.costs();
-    auto cost = [&costs](int col, int row) {
+    auto inlineCost = [&costs](int col, int row) {
         return col >= 0 && row >= 0 && col < kSide && row < kSide ? costs[size_t(row * kSide + col)] : -1;
     };
+    const CPathSeeker::CostFunction cost = inlineCost;
     CPathSeeker* seeker = CPathSeeker::Inst();
     seeker->SetCostFunction(cost);
     SeekerReference reference;
@@ -309,6 +312,10 @@ double seekOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
         for (const auto& pair : pairs)
             reference.search(kSide, kSide, pair.first, pair.second, true, cost, cells);
     };
+    auto runInline = [&] {
+        for (const auto& pair : pairs)
+            reference.search(kSide, kSide, pair.first, pair.second, true, inlineCost, cells);
+    };
     auto runLargerG = [&] {
         for (const auto& pair : pairs)
             largerG.search(kSide, kSide, pair.first, pair.second, true, cost, cells);
@@ -321,6 +328,7 @@ double seekOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
     }
     state.counters["expanded"] = double(expanded) / double(pairs.size());
     state.counters["ratio_to_textbook"] = pathfind_reference::medianRatio(kRatioRounds, runSeeker, runReference);
+    state.counters["ratio_to_inline_textbook"] = pathfind_reference::medianRatio(kRatioRounds, runSeeker, runInline);
     state.counters["textbook_to_larger_g"] = pathfind_reference::medianRatio(kRatioRounds, runReference, runLargerG);
     seeker->SetCostFunction(nullptr);
     return state.iterations() > 0 ? spent / double(state.iterations()) : 0.0;
@@ -338,7 +346,8 @@ std::vector<int> cellsOf(const std::vector<AStar::Vec2>& path, TileCoord start, 
 
 // The general search as the floor asked it (one allocator and one search per question, diagonal
 // steps off) against the textbook A* in its order, which also tries the start's and the end's rows
-// and columns first. Returns the mean time of one question.
+// and columns first; the textbook A* asks the question's passability callback, and once more reads
+// the costs inline. Returns the mean time of one question.
 double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pairs)
 {
     if (chart.width <= 0 || pairs.empty()) {
@@ -348,23 +357,24 @@ double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
     const std::vector<int32_t> costs = chart.costs();
     const int width = chart.width;
     const int height = chart.height;
-    auto cost = [&costs, width, height](int col, int row) {
+    auto inlineCost = [&costs, width, height](int col, int row) {
         return col >= 0 && row >= 0 && col < width && row < height ? costs[size_t(row * width + col)] : -1;
     };
     AStar::Param param;
     param.height = height;
     param.width = width;
-    param.can_pass = [&cost](const AStar::Vec2& pos) { return cost(pos.x, pos.y) >= 0; };
+    param.can_pass = [&inlineCost](const AStar::Vec2& pos) { return inlineCost(pos.x, pos.y) >= 0; };
+    auto cost = [&param](int col, int row) { return param.can_pass(AStar::Vec2(col, row)) ? 10 : -1; };
     GeneralReference reference;
     GeneralLargerG largerG;
     std::vector<int> cells;
-    auto textbook = [&](auto& search, TileCoord start, TileCoord end) {
-        auto onCross = [&cost, start, end](int col, int row) {
+    auto textbook = [&](auto& search, const auto& tileCost, TileCoord start, TileCoord end) {
+        auto onCross = [&tileCost, start, end](int col, int row) {
             const bool cross = col == start.col || col == end.col || row == start.row || row == end.row;
-            return cross ? cost(col, row) : -1;
+            return cross ? tileCost(col, row) : -1;
         };
         if (!search.search(width, height, start, end, false, onCross, cells))
-            search.search(width, height, start, end, false, cost, cells);
+            search.search(width, height, start, end, false, tileCost, cells);
     };
     std::vector<AStar::Vec2> path;
     auto ask = [&](TileCoord start, TileCoord end) {
@@ -376,7 +386,7 @@ double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
     };
     for (const auto& pair : pairs) {
         ask(pair.first, pair.second);
-        textbook(reference, pair.first, pair.second);
+        textbook(reference, cost, pair.first, pair.second);
         if (cellsOf(path, pair.first, width) != cells) {
             state.SkipWithError("the reference took another path");
             return 0.0;
@@ -388,11 +398,15 @@ double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
     };
     auto runReference = [&] {
         for (const auto& pair : pairs)
-            textbook(reference, pair.first, pair.second);
+            textbook(reference, cost, pair.first, pair.second);
+    };
+    auto runInline = [&] {
+        for (const auto& pair : pairs)
+            textbook(reference, inlineCost, pair.first, pair.second);
     };
     auto runLargerG = [&] {
         for (const auto& pair : pairs)
-            textbook(largerG, pair.first, pair.second);
+            textbook(largerG, cost, pair.first, pair.second);
     };
     double spent = 0;
     for (auto _ : state) {
@@ -401,6 +415,7 @@ double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
         spent += seconds;
     }
     state.counters["ratio_to_textbook"] = pathfind_reference::medianRatio(kRatioRounds, runFind, runReference);
+    state.counters["ratio_to_inline_textbook"] = pathfind_reference::medianRatio(kRatioRounds, runFind, runInline);
     state.counters["textbook_to_larger_g"] = pathfind_reference::medianRatio(kRatioRounds, runReference, runLargerG);
     return state.iterations() > 0 ? spent / double(state.iterations()) : 0.0;
 }
