@@ -5,7 +5,6 @@
 // of the same grid, timed in the same run.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,14 +141,11 @@ void ask(benchmark::State& state, GameMap* floor, TileCoord from, TileCoord to, 
 // floor of its own with its occupants registered; pairsOf gives the questions of each.
 template <class PairsOf> void askOnTowerFloors(benchmark::State& state, const PairsOf& pairsOf)
 {
-    std::string path = __FILE__;
-    path = path.substr(0, path.rfind("/bench/")) + "/tests/src/control/pathfind_corpus.txt";
-    std::ifstream in(path);
     std::vector<GameMap*> floors;
     std::vector<Question> questions;
-    for (const pathfind_maps::Chart& chart : pathfind_maps::readCharts(in)) {
-        if (chart.name.compare(0, 6, "tower-") != 0 || floors.size() == 4)
-            continue;
+    for (const pathfind_maps::Chart& chart : pathfind_maps::recordedCharts(VARIZERI_SOURCE_DIR, "tower-")) {
+        if (floors.size() == 4)
+            break;
         floors.push_back(new GameMap());
         pathfind_maps::paint(*floors.back(), chart);
         for (const auto& pair : pairsOf(chart))

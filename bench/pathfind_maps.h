@@ -4,9 +4,11 @@
 // text and read back. Everything is drawn from explicit seeds, so the same call gives the same grid.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -340,6 +342,18 @@ inline std::vector<Chart> readCharts(std::istream& in)
         else
             std::getline(in, word);
     }
+    return charts;
+}
+
+// The floors of the generators that the recorded answers of the finders keep, those whose names
+// begin with prefix ("tower-": the game's own generator); root is the project's folder.
+inline std::vector<Chart> recordedCharts(const std::string& root, const std::string& prefix)
+{
+    std::ifstream in(root + "tests/src/control/pathfind_corpus.txt");
+    std::vector<Chart> charts = readCharts(in);
+    charts.erase(std::remove_if(charts.begin(), charts.end(),
+                     [&prefix](const Chart& chart) { return chart.name.compare(0, prefix.size(), prefix) != 0; }),
+        charts.end());
     return charts;
 }
 

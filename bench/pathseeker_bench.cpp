@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -222,17 +221,7 @@ constexpr int kRatioRounds = 15;
 // The floors of the game's own generator, as the recorded answers of the finders keep them.
 const std::vector<Chart>& towerCharts()
 {
-    static const std::vector<Chart> charts = [] {
-        std::string path = __FILE__;
-        path = path.substr(0, path.rfind("/bench/")) + "/tests/src/control/pathfind_corpus.txt";
-        std::ifstream in(path);
-        std::vector<Chart> all = pathfind_maps::readCharts(in);
-        std::vector<Chart> towers;
-        for (Chart& chart : all)
-            if (chart.name.compare(0, 6, "tower-") == 0)
-                towers.push_back(std::move(chart));
-        return towers;
-    }();
+    static const std::vector<Chart> charts = pathfind_maps::recordedCharts(VARIZERI_SOURCE_DIR, "tower-");
     return charts;
 }
 
