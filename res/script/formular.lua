@@ -245,3 +245,109 @@ function OpenBlindBox(boxType, luck, level)
     end
     return { type = 1, id = 0, num = (boxType - 20) * 100 * math.max(1, level) + math.max(0, luck) * 10 }
 end
+
+-- ---- the player ---------------------------------------------------------------------------------
+
+-- A new hero starts with a purse, a few potions, a plain sword with a helm and boots, and knows
+-- how to brew twin flasks and forge the plain mail.
+function InitNewPlayer()
+    return {
+        gold = 500,
+        diamond = 50,
+        red_bottle = 5,
+        blue_bottle = 2,
+        equip_ids = { 100001, 120001, 120005 },
+    }
+end
+
+function GetInitRecipes()
+    return { 1, 2 }
+end
+
+-- A daily task pays gold and experience by its level and size; opening and hunting tasks add
+-- potions.
+function CalTaskRewards(task)
+    local lv = math.max(1, task.lv or 1)
+    local num = math.max(1, task.num or 1)
+    local rewards = {
+        { t = 1, id = 0, n = 50 + lv * 20 + num * 5 },
+        { t = 3, id = 0, n = 20 + lv * 10 },
+    }
+    if task.type == 4 or task.type == 6 then
+        rewards[#rewards + 1] = { t = 4, id = 400001, n = 2 }
+    end
+    return rewards
+end
+
+-- Strengthening grows dearer and riskier with each level; from +4 it also takes diamonds. Each
+-- base line grows by a tenth and one.
+function CalEquipmentIntensify(equip)
+    local lv = equip.inte_lv
+    local base = {}
+    for i, effect in ipairs(equip.base) do
+        base[i] = { p1 = effect.p1 + math.max(1, floor(effect.p1 / 10)), p2 = effect.p2 }
+    end
+    return {
+        gold = 100 * (lv + 1) * math.max(1, equip.quality),
+        diamond = lv >= 4 and 5 * (lv - 3) or 0,
+        success = math.max(0.1, 1 - lv * 0.15),
+        base = base,
+    }
+end
+
+-- A remould draws each line again between four fifths and one third above its number; every
+-- locked line costs diamonds.
+local function remouldBounds(list)
+    local bounds = {}
+    for i, effect in ipairs(list or {}) do
+        bounds[i] = { floor(effect.p1 * 4 / 5), floor(effect.p1 * 4 / 3) + 1, effect.p2, effect.p2 }
+    end
+    return bounds
+end
+
+function CalEquipmentRemould(equip, locks)
+    return {
+        gold = 200 * math.max(1, equip.quality) + 50 * equip.attr_lv,
+        diamond = 10 * math.max(0, locks - 1),
+        base = remouldBounds(equip.base),
+        affix = remouldBounds(equip.affix),
+    }
+end
+
+-- A recast costs more for pieces with a rich pool and for a line recast before.
+function CalEquipmentRecast(equip, pool, index, count)
+    local total = 0
+    for _, entry in ipairs(pool) do
+        total = total + entry.p
+    end
+    return { gold = 300 * math.max(1, equip.quality) * (count + 1) + total }
+end
+
+-- Every new gem costs gold by its socket; replacing a gem costs a little more.
+function CalEquipmentInlay(equip, current, gems)
+    local gold = 0
+    for socket, _ in pairs(gems) do
+        gold = gold + 100 * socket
+        if current[socket] ~= nil then
+            gold = gold + 50
+        end
+    end
+    return { gold = gold }
+end
+
+-- The first pages are bought with gold, later ones with diamonds.
+function CalUnlockPackageCost(pages)
+    if pages < 5 then
+        return 1, 1000 * pages
+    end
+    return 2, 50 * pages
+end
+
+-- What a pet gains from eating an item: equipment by its quality and level, other items by their
+-- quality and number.
+function CalPetExpFromItem(item)
+    if item.base ~= nil then
+        return 10 * item.quality + item.attr_lv
+    end
+    return 5 * item.quality * item.count
+end

@@ -14,6 +14,7 @@
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/Veil.h"
+#include "mylib/component/ViewNode.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/BPTaskTemplate.h"
 #include "src/model/player/BattlePass.h"
@@ -693,7 +694,7 @@ bool GameController::isInEndlessMap() const
 
 bool GameController::isInTower() const
 {
-    return false;
+    return ViewNode::getManagedNode("tower") != nullptr;
 }
 
 int GameController::getItemDropLevel() const
@@ -833,6 +834,7 @@ void GameController::createPlayer()
     MYLIB_CHECK_RETURN_VOID(player);
     EntityMgr::singleton()->addEntity(player);
     _my_player = player;
+    player->updateDailyTasks();
     if (old)
         EntityMgr::singleton()->removeEntity(old);
 }
@@ -981,6 +983,43 @@ int GameController::feedbackTriggerTrap(DamageType type)
     else
         ScriptMgr::singleton()->triggerTrapped();
     return 1;
+}
+
+int GameController::feedbackObtainTaskReward(int index)
+{
+    Task* task = _my_player ? _my_player->getDailyTaskWithIndex(index) : nullptr;
+    MYLIB_CHECK_RETURN(task, 2);
+    if (!task->isCompleted())
+        return 212;
+    if (task->getState() == TASK_REWARDED)
+        return 213;
+    const std::vector<GameAsset> rewards = task->getRewards();
+    const int code = _my_player->checkObtainAssets(rewards);
+    if (code != 0)
+        return code;
+    // The claim holds the task: the refill below replaces it in the list.
+    task->retain();
+    for (const GameAsset& reward : rewards)
+        _my_player->addAsset(ASSET_OP_TASK_REWARD, reward, true);
+    if (_battle_pass)
+        _battle_pass->onFinishTask();
+    task->onObtainRewards();
+    task->setState(TASK_REWARDED);
+    task->release();
+    _my_player->updateDailyTasks();
+    notifyTaskReward(index);
+    notifyTaskChange();
+    return 0;
+}
+
+void GameController::feedbackLeaveTrap(bool hurt)
+{
+    if (!_my_player)
+        return;
+    _my_player->forEachDailyTask([hurt](Task* task) {
+        task->onLeaveTrap(hurt);
+        return true;
+    });
 }
 
 int GameController::feedbackRemoveItems(const std::vector<unsigned>& itemIKs)

@@ -66,6 +66,11 @@ public:
     // 1 when the trap hurt the hero, else 0.
     int feedbackTriggerTrap(DamageType type);
     int feedbackRemoveItems(const std::vector<unsigned>& itemIKs);
+    // Claims the rewards of the daily task at the index: 2 no task there, 212 not complete, 213
+    // already claimed, or the bag's refusal; the claimed task is replaced at once.
+    int feedbackObtainTaskReward(int index);
+    // The hero left a trap area; hurt when the trap hit it while inside.
+    void feedbackLeaveTrap(bool hurt);
     // Claims the current pass task: 2 none of that id, 212 not reached its goal, 213 already claimed.
     int feedbackBPTaskReward(unsigned taskID);
     // Claims every current pass task that reached its goal; 0.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "engine/value.h"
@@ -18,6 +19,7 @@
 #include "src/model/player/GoodsTemplate.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/player/Task.h"
 #include "src/model/skill/SkillTemplate.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/Hero.h"
@@ -623,6 +625,342 @@ GameAsset ScriptMgr::getRandBoxGameAsset(int boxType, int luck, int level)
     return GameAsset(numberField(_ls, prize, "type"), id > 0 ? unsigned(id) : 0u, numberField(_ls, prize, "num"));
 }
 
+// ---- the player's formulas ----------------------------------------------------------------------
+
+namespace
+{
+
+// Pushes {{"id", "p"}, ...} of the set's values and weights in the set's order.
+void pushWeightedSet(lua_State* L, const ProbabilitySet<unsigned>& set)
+{
+    lua_createtable(L, int(set.size()), 0);
+    lua_Integer index = 1;
+    set.forEachData([&](const unsigned& value, int weight) {
+        lua_createtable(L, 0, 2);
+        setField(L, "id", value);
+        setField(L, "p", weight);
+        lua_rawseti(L, -2, index++);
+        return true;
+    });
+}
+
+// The number field of the table as an integer; false, logged as a script error of the formula,
+// when the field is missing or no number.
+bool requiredNumber(lua_State* L, int table, const char* key, const char* formula, int* out)
+{
+    if (!succeeded(L, LuaUtils::getField(L, table, key)))
+        return false;
+    const bool ok = readNumber(L, -1, out);
+    lua_pop(L, 1);
+    if (!ok)
+        OutputString(OUTPUT_ERROR, 12, "call error: %s gave no number '%s'", formula, key);
+    return ok;
+}
+
+// Pushes the element at the index of the table; raw, so that it never raises.
+bool pushElement(lua_State* L, int table, lua_Integer index)
+{
+    lua_rawgeti(L, table, index);
+    return true;
+}
+
+// "gold" and "diamond" of the cost table at the index, each only when it is a number.
+void readCurrencies(lua_State* L, int table, engine::Dictionary* costs)
+{
+    for (const char* key : { "gold", "diamond" }) {
+        if (!succeeded(L, LuaUtils::getField(L, table, key)))
+            continue;
+        int value = 0;
+        if (readNumber(L, -1, &value))
+            costs->setInt(key, value);
+        lua_pop(L, 1);
+    }
+}
+
+void setOk(bool* ok, bool value)
+{
+    if (ok)
+        *ok = value;
+}
+
+} // namespace
+
+engine::Dictionary* ScriptMgr::getNewPlayerData()
+{
+    engine::Dictionary* data = engine::Dictionary::create();
+    if (!_ls)
+        return data;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "InitNewPlayer", 1, [] {}) || !lua_istable(_ls, -1))
+        return data;
+    const int table = lua_gettop(_ls);
+    for (const char* key : { "gold", "diamond", "red_bottle", "blue_bottle" }) {
+        int value = 0;
+        if (requiredNumber(_ls, table, key, "InitNewPlayer", &value))
+            data->setInt(key, value);
+    }
+    if (!succeeded(_ls, LuaUtils::getField(_ls, table, "equip_ids")) || !lua_istable(_ls, -1))
+        return data;
+    const int list = lua_gettop(_ls);
+    engine::Array* ids = engine::Array::create();
+    const lua_Integer length = lua_Integer(lua_rawlen(_ls, list));
+    for (lua_Integer i = 1; i <= length; ++i) {
+        lua_rawgeti(_ls, list, i);
+        lua_Integer id = 0;
+        if (readInteger(_ls, -1, &id))
+            ids->addString(StringWithFormat("%u", clampToUnsigned(id)));
+        lua_pop(_ls, 1);
+    }
+    data->setObject(ids, "equip_ids");
+    return data;
+}
+
+std::vector<int> ScriptMgr::getInitRecipes()
+{
+    std::vector<int> recipes;
+    if (!_ls)
+        return recipes;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "GetInitRecipes", 1, [] {}) || !lua_istable(_ls, -1))
+        return recipes;
+    const int table = lua_gettop(_ls);
+    lua_pushnil(_ls);
+    while (lua_next(_ls, table) != 0) {
+        lua_Integer id = 0;
+        if (readInteger(_ls, -1, &id))
+            recipes.push_back(clampToInt(id));
+        lua_pop(_ls, 1);
+    }
+    return recipes;
+}
+
+std::vector<GameAsset> ScriptMgr::calTaskRewards(Task* task)
+{
+    std::vector<GameAsset> rewards;
+    if (!_ls || !task)
+        return rewards;
+    StackGuard guard(_ls);
+    const std::string json = task->packForScript()->generateJsonString();
+    if (!callFormula(_ls, "CalTaskRewards", 1, [&] { LuaUtils::jsonToTable(_ls, json.data(), json.size()); })
+        || !lua_istable(_ls, -1))
+        return rewards;
+    const int table = lua_gettop(_ls);
+    const lua_Integer length = lua_Integer(lua_rawlen(_ls, table));
+    for (lua_Integer i = 1; i <= length; ++i) {
+        lua_rawgeti(_ls, table, i);
+        const int entry = lua_gettop(_ls);
+        if (lua_istable(_ls, entry)) {
+            lua_Integer id = 0;
+            integerField(_ls, entry, "id", &id);
+            rewards.emplace_back(numberField(_ls, entry, "t"), clampToUnsigned(id), numberField(_ls, entry, "n"));
+        }
+        lua_settop(_ls, entry - 1);
+    }
+    return rewards;
+}
+
+engine::Dictionary* ScriptMgr::calEquipmentIntensify(Equipment* equipment, bool* ok)
+{
+    engine::Dictionary* costs = engine::Dictionary::create();
+    setOk(ok, false);
+    if (!_ls)
+        return costs;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalEquipmentIntensify", 1, [&] { pushEquipment(_ls, equipment); }) || !lua_istable(_ls, -1))
+        return costs;
+    const int table = lua_gettop(_ls);
+    if (!succeeded(_ls, LuaUtils::getField(_ls, table, "success")))
+        return costs;
+    if (!lua_isnumber(_ls, -1)) {
+        OutputString(OUTPUT_ERROR, 12, "call error: CalEquipmentIntensify gave no number 'success'");
+        return costs;
+    }
+    double success = lua_tonumber(_ls, -1) + double(getAddIntensifyRate());
+    lua_pop(_ls, 1);
+    if (equipment && equipment->getIntensifyLevel() == 2)
+        success += 0.2;
+    engine::Dictionary* result = engine::Dictionary::create();
+    readCurrencies(_ls, table, result);
+    result->setFloat("success", success);
+    if (equipment && succeeded(_ls, LuaUtils::getField(_ls, table, "base"))) {
+        const int bases = lua_gettop(_ls);
+        for (int i = 0; lua_istable(_ls, bases) && i < equipment->getBaseCount(); ++i) {
+            if (!pushElement(_ls, bases, i + 1))
+                return costs;
+            const int entry = lua_gettop(_ls);
+            int p1 = 0;
+            int p2 = 0;
+            if (lua_istable(_ls, entry)) {
+                if (!requiredNumber(_ls, entry, "p1", "CalEquipmentIntensify", &p1)
+                    || !requiredNumber(_ls, entry, "p2", "CalEquipmentIntensify", &p2))
+                    return costs;
+                result->setString(StringWithFormat("base_%d", i), StringWithFormat("%d,%d", p1, p2));
+            }
+            lua_settop(_ls, entry - 1);
+        }
+    }
+    setOk(ok, true);
+    return result;
+}
+
+engine::Dictionary* ScriptMgr::calEquipmentRemould(Equipment* equipment, int lockCount, bool* ok)
+{
+    engine::Dictionary* costs = engine::Dictionary::create();
+    setOk(ok, false);
+    if (!_ls)
+        return costs;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalEquipmentRemould", 1,
+            [&] {
+                pushEquipment(_ls, equipment);
+                lua_pushinteger(_ls, lockCount);
+            })
+        || !lua_istable(_ls, -1))
+        return costs;
+    const int table = lua_gettop(_ls);
+    engine::Dictionary* result = engine::Dictionary::create();
+    readCurrencies(_ls, table, result);
+    if (!equipment) {
+        setOk(ok, true);
+        return result;
+    }
+    struct Lines {
+        const char* key;
+        int count;
+        std::function<EquipEffect*(int)> effect;
+    };
+    const Lines lines[] = {
+        { "base", equipment->getBaseCount(), [equipment](int i) { return equipment->getBaseWithIndex(i); } },
+        { "affix", equipment->getAffixCount(), [equipment](int i) { return equipment->getAffixWithIndex(i); } },
+    };
+    for (const Lines& group : lines) {
+        if (!succeeded(_ls, LuaUtils::getField(_ls, table, group.key)))
+            return costs;
+        const int list = lua_gettop(_ls);
+        for (int i = 0; lua_istable(_ls, list) && i < group.count; ++i) {
+            if (!pushElement(_ls, list, i + 1))
+                return costs;
+            const int entry = lua_gettop(_ls);
+            if (lua_istable(_ls, entry)) {
+                int bounds[4] = { 0, 0, 0, 0 };
+                for (int b = 0; b < 4; ++b) {
+                    if (!pushElement(_ls, entry, b + 1))
+                        return costs;
+                    const bool read = readNumber(_ls, -1, &bounds[b]);
+                    lua_pop(_ls, 1);
+                    if (!read) {
+                        OutputString(OUTPUT_ERROR, 12, "call error: CalEquipmentRemould gave no bound %d of %s %d",
+                            b + 1, group.key, i + 1);
+                        return costs;
+                    }
+                }
+                const EquipEffect* effect = group.effect(i);
+                const int current[2] = { effect->getParam1(), effect->getParam2() };
+                for (int p = 0; p < 2; ++p) {
+                    int& low = bounds[p * 2];
+                    int& high = bounds[p * 2 + 1];
+                    low = std::max(low, current[p]);
+                    high = std::max(high, current[p]);
+                    low = low < high ? low + 1 : high;
+                }
+                result->setString(StringWithFormat("%s_%d", group.key, i),
+                    StringWithFormat("%d,%d,%d,%d", bounds[0], bounds[1], bounds[2], bounds[3]));
+            }
+            lua_settop(_ls, entry - 1);
+        }
+        lua_settop(_ls, list - 1);
+    }
+    setOk(ok, true);
+    return result;
+}
+
+engine::Dictionary* ScriptMgr::calEquipmentRecast(Equipment* equipment, int affix, bool* ok)
+{
+    engine::Dictionary* costs = engine::Dictionary::create();
+    setOk(ok, false);
+    EquipmentTemplate* temp = equipment ? equipment->getTemplate() : nullptr;
+    if (!_ls || !temp)
+        return costs;
+    StackGuard guard(_ls);
+    EquipEffect* line = equipment->getAffixWithIndex(affix);
+    if (!callFormula(_ls, "CalEquipmentRecast", 1,
+            [&] {
+                pushEquipment(_ls, equipment);
+                pushWeightedSet(_ls, temp->getRecastAffixSet());
+                lua_pushinteger(_ls, lua_Integer(affix) + 1);
+                lua_pushinteger(_ls, line ? line->getRecastCount() : 0);
+            })
+        || !lua_istable(_ls, -1))
+        return costs;
+    readCurrencies(_ls, lua_gettop(_ls), costs);
+    setOk(ok, true);
+    return costs;
+}
+
+engine::Dictionary* ScriptMgr::calEquipmentInlay(Equipment* equipment, const unsigned gems[3], bool* ok)
+{
+    engine::Dictionary* costs = engine::Dictionary::create();
+    setOk(ok, false);
+    if (!_ls)
+        return costs;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalEquipmentInlay", 1,
+            [&] {
+                pushEquipment(_ls, equipment);
+                lua_createtable(_ls, 3, 0);
+                if (equipment) {
+                    equipment->forEachGem([this](Consumable* gem, int socket) {
+                        lua_pushinteger(_ls, gem->getTemplateID());
+                        lua_rawseti(_ls, -2, socket + 1);
+                        return true;
+                    });
+                }
+                lua_createtable(_ls, 3, 0);
+                for (int k = 0; gems && k < 3; ++k) {
+                    auto* gem = EntityMgr::singleton()->getEntity<Consumable>(gems[k]);
+                    if (!gem)
+                        continue;
+                    lua_pushinteger(_ls, gem->getTemplateID());
+                    lua_rawseti(_ls, -2, k + 1);
+                }
+            })
+        || !lua_istable(_ls, -1))
+        return costs;
+    readCurrencies(_ls, lua_gettop(_ls), costs);
+    setOk(ok, true);
+    return costs;
+}
+
+GameAsset ScriptMgr::calUnlockPackageCost(int pageCount, bool* ok)
+{
+    setOk(ok, false);
+    if (!_ls)
+        return GameAsset();
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalUnlockPackageCost", 2, [&] { lua_pushinteger(_ls, pageCount); }))
+        return GameAsset();
+    lua_Integer type = 0;
+    int amount = 0;
+    if (!readInteger(_ls, -2, &type) || !readNumber(_ls, -1, &amount)) {
+        OutputString(OUTPUT_ERROR, 12, "call error: CalUnlockPackageCost of %d pages gave no price", pageCount);
+        return GameAsset();
+    }
+    setOk(ok, true);
+    return GameAsset(clampToInt(type), 0, amount);
+}
+
+int ScriptMgr::calPetExpFromItem(Item* item)
+{
+    if (!_ls || !item)
+        return 0;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalPetExpFromItem", 1, [&] { pushItem(_ls, item); }))
+        return 0;
+    int value = 0;
+    readNumber(_ls, -1, &value);
+    return value;
+}
+
 // ---- formulas ---------------------------------------------------------------------------------
 
 void ScriptMgr::calAttackDamage(Unit* attacker, Unit* defender, bool hitRequest, bool criticalRequest,
@@ -737,15 +1075,7 @@ unsigned ScriptMgr::calDropID(const ProbabilitySet<unsigned>& set, int luck, int
     StackGuard guard(_ls);
     if (!pushGlobal(_ls, "CalDropID"))
         return 0;
-    lua_createtable(_ls, int(set.size()), 0);
-    lua_Integer index = 1;
-    set.forEachData([&](const unsigned& value, int weight) {
-        lua_createtable(_ls, 0, 2);
-        setField(_ls, "id", value);
-        setField(_ls, "p", weight);
-        lua_rawseti(_ls, -2, index++);
-        return true;
-    });
+    pushWeightedSet(_ls, set);
     lua_pushinteger(_ls, luck);
     lua_pushinteger(_ls, level);
     if (!protectedCall(_ls, 3, 1) || !lua_isnumber(_ls, -1))

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/value.h"
 #include "mylib/common/numeric.h"
 #include "mylib/common/scriptexecutor.h"
 #include "src/model/player/GameAsset.h"
@@ -21,6 +22,7 @@ class Equipment;
 class Goods;
 class Item;
 class Monster;
+class Task;
 class MyTimer;
 class Unit;
 
@@ -114,6 +116,25 @@ public:
     std::vector<EffectRow> calRecastPool(int refreshCount, int* cost = nullptr);
     // The prize of a lottery box that the scripts draw; type 0 for none.
     GameAsset getRandBoxGameAsset(int boxType, int luck, int level);
+
+    // The player's formulas. A cost map holds "gold" and "diamond" where the script gives them; ok,
+    // when given, tells a failed call (an empty map) from a free operation.
+    // "gold", "diamond", "red_bottle", "blue_bottle" and the array "equip_ids"; empty on a failure.
+    engine::Dictionary* getNewPlayerData();
+    std::vector<int> getInitRecipes();
+    // The rewards the script gives the task's script table, in order; empty on a failure.
+    std::vector<GameAsset> calTaskRewards(Task* task);
+    // Also "success" (the chance with the manager's extra rate) and "base_%d" ("p1,p2").
+    engine::Dictionary* calEquipmentIntensify(Equipment* equipment, bool* ok = nullptr);
+    // Also "base_%d" and "affix_%d": "low1,high1,low2,high2", never below the current numbers.
+    engine::Dictionary* calEquipmentRemould(Equipment* equipment, int lockCount, bool* ok = nullptr);
+    engine::Dictionary* calEquipmentRecast(Equipment* equipment, int affix, bool* ok = nullptr);
+    // gems: the index keys of the gems for sockets 0 to 2, 0 for none.
+    engine::Dictionary* calEquipmentInlay(Equipment* equipment, const unsigned gems[3], bool* ok = nullptr);
+    // The currency kind and the amount of one more page; {0, 0, 0} on a failure.
+    GameAsset calUnlockPackageCost(int pageCount, bool* ok = nullptr);
+    // 0 for null or when the script gives no number.
+    int calPetExpFromItem(Item* item);
 
     // Story events; true when the scripts answered nonzero.
     bool triggerTouchMapObject(MapObjType type, const std::string& name, int param, TileCoord tile);

@@ -26,12 +26,14 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
+#include "src/control/ResMgr.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/ItemEffectMgr.h"
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
 #include "src/platform/GamePlugin.h"
+#include "src/platform/GameStat.h"
 
 namespace testing_support
 {
@@ -91,6 +93,8 @@ void FreshStateListener::restore()
     SkillMgr::destroySingleton();
     RecipeMgr::destroySingleton();
     ItemEffectMgr::destroySingleton();
+    GameStat::destroySingleton();
+    ResMgr::destroySingleton();
     EntityMgr::destroySingleton();
     FloatMessage::destroySingleton();
     Veil::destroySingleton();

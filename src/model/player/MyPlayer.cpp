@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/seams.h"
+#include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
@@ -16,6 +17,8 @@
 #include "src/model/player/BattlePass.h"
 #include "src/model/player/DiaryTemplate.h"
 #include "src/model/player/GameRecord.h"
+#include "src/model/player/Goods.h"
+#include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/EquipEffect.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/AttackBehavior.h"
@@ -27,6 +30,7 @@
 #include "src/model/world/Pet.h"
 #include "src/model/world/PickupBehavior.h"
 #include "src/model/world/PlayerAI.h"
+#include "src/platform/GameStat.h"
 
 namespace
 {
@@ -73,12 +77,41 @@ int truncFloat(float value)
     return static_cast<int>(value);
 }
 
+// The sum in 64 bits, held at the cap when it grows (an amount already above the cap is kept).
 int capAsset(int current, int n)
 {
-    int64_t value = int64_t(current) + n;
-    if (value > PLAYER_ASSET_CAP)
-        value = PLAYER_ASSET_CAP;
+    const int64_t value = int64_t(current) + n;
+    if (n > 0)
+        return saturate(std::max<int64_t>(current, std::min<int64_t>(value, PLAYER_ASSET_CAP)));
     return saturate(value);
+}
+
+// A scalar of the record; a missing key or a value of another JSON kind gives the fallback.
+int readInt(engine::Dictionary* record, const char* key, int fallback)
+{
+    auto* text = dynamic_cast<engine::String*>(record->objectForKey(key));
+    return text ? text->intValue() : fallback;
+}
+
+unsigned readUnsigned(engine::Dictionary* record, const char* key)
+{
+    auto* text = dynamic_cast<engine::String*>(record->objectForKey(key));
+    return text ? text->uintValue() : 0;
+}
+
+bool readBool(engine::Dictionary* record, const char* key, bool fallback)
+{
+    auto* text = dynamic_cast<engine::String*>(record->objectForKey(key));
+    return text ? text->boolValue() : fallback;
+}
+
+// An empty document of that JSON text ("[]" or "{}"), for keys that are written even when empty.
+JsonObject* emptyDocument(const char* text)
+{
+    auto* document = new JsonObject();
+    document->autorelease();
+    document->parseJson(text, -1);
+    return document;
 }
 
 void postMessage(const char* name)
@@ -126,8 +159,7 @@ void readBuffs(engine::Dictionary* record, const char* key, engine::RefVector<Eq
 
 JsonObject* packEquipmentPage(Equipment* const* slots, bool emptyAsPlaceholder)
 {
-    auto* page = new JsonObject();
-    page->autorelease();
+    auto* page = emptyDocument("{}");
     bool any = false;
     for (int slot = 0; slot < EQUIP_SLOT_COUNT; ++slot) {
         if (!slots[slot])
@@ -522,20 +554,24 @@ void MyPlayer::onKillUnit(Unit* victim, KillMode mode)
     MapTemplate* mapTemp = map ? map->getTemplate() : nullptr;
     bool endless = mapTemp && mapTemp->isEndlessMap();
     int rank = monster->getRank();
-    if (BattlePass* pass = controller->getBattlePass(); pass && !endless)
-        pass->onKillMonster(rank);
     unsigned drop = 0;
     if (mapTemp)
         drop = controller->calItemIDWithDropSet(mapTemp->getMonsterDropWithQuality(rank), mapTemp->getLevel());
     MonsterTemplate* kind = monster->getTemplate();
-    if (!endless && kind) {
-        if (rank < 2) {
+    if (!endless) {
+        if (kind && rank < 2) {
             if (engine::arc4random() % 100 <= 9 && kind->questDrops.getTotalProbability() >= 1)
                 drop = kind->questDrops.drawValue();
-        } else if (rank > 2) {
+        } else if (kind && rank > 2) {
             if (getKillCount(kind->getID()) == 0 && kind->firstDrops.getTotalProbability() >= 1)
                 drop = kind->firstDrops.drawValue();
         }
+        forEachDailyTask([monster, &drop](Task* task) {
+            task->onKillingMonster(monster, &drop);
+            return true;
+        });
+        if (BattlePass* pass = controller->getBattlePass())
+            pass->onKillMonster(rank);
     }
     giveKillDrop(drop, monster, mode);
     controller->notifyPlayerAttribChange();
@@ -543,11 +579,11 @@ void MyPlayer::onKillUnit(Unit* victim, KillMode mode)
         controller->notifyLevelUp(oldLevel, newLevel);
 
     int points = killPoints(rank);
-    _map_record->addKillMonster(rank, 1);
     if (endless) {
         _endless_score = saturate(int64_t(_endless_score) + 5 * points);
         _kill_score = saturate(int64_t(_kill_score) + 5 * points);
         controller->notifyAddEndlessScore(5 * points, monster->getIndexKey());
+        _map_record->addKillMonster(rank, 1);
         return;
     }
     int rise = addReturnPower(points);
@@ -555,6 +591,11 @@ void MyPlayer::onKillUnit(Unit* victim, KillMode mode)
         controller->notifyAddReturnPower(rise, monster->getIndexKey());
     if (kind)
         addKillCount(kind->getID());
+    _map_record->addKillMonster(rank, 1);
+    forEachDailyTask([monster](Task* task) {
+        task->onKilledMonster(monster);
+        return true;
+    });
 }
 
 void MyPlayer::giveKillDrop(unsigned itemID, Unit* monster, KillMode mode)
@@ -592,9 +633,7 @@ void MyPlayer::giveKillDrop(unsigned itemID, Unit* monster, KillMode mode)
         controller->notifyObtainItem(stored, monster);
         controller->notifyPackageChange();
     } else if (code == 200 && mode == KillMode::BATTLE) {
-        // The bag-cleaning behaviour that keeps such a drop comes with the pick-up behaviours; until
-        // then the drop is logged so that it is not lost without a trace.
-        OutputString(OUTPUT_WARNING, 12, "kill drop %u: bag full", itemID);
+        cleanPackageForItem(ASSET_OP_KILL_MONSTER, item);
     }
 }
 
@@ -714,27 +753,226 @@ void MyPlayer::clearAllFashions()
     }
 }
 
+bool MyPlayer::isBodyEquipment(Equipment* equip) const
+{
+    return equip && isBodyEquipmentWithIK(equip->getIndexKey(), nullptr);
+}
+
+void MyPlayer::forEachFashionWithPage(int page, const std::function<bool(Equipment*)>& callback)
+{
+    MYLIB_CHECK_RETURN_VOID(callback);
+    if (page < 0 || page >= PLAYER_FASHION_PAGES)
+        return;
+    for (int slot = 0; slot < EQUIP_SLOT_COUNT; ++slot) {
+        Equipment* piece = _fashions[page * EQUIP_SLOT_COUNT + slot];
+        if (piece && !callback(piece))
+            return;
+    }
+}
+
+int MyPlayer::getCurFashionCount() const
+{
+    if (_cur_fashion_page < 0 || _cur_fashion_page >= PLAYER_FASHION_PAGES)
+        return 0;
+    const auto first = std::begin(_fashions) + _cur_fashion_page * EQUIP_SLOT_COUNT;
+    return int(std::count_if(first, first + EQUIP_SLOT_COUNT, [](Equipment* piece) { return piece != nullptr; }));
+}
+
+// Smithy, forge and shop checks
+
+int MyPlayer::checkCosts(engine::Dictionary* costs) const
+{
+    if (costs->intForKey("gold") > _gold)
+        return 101;
+    if (costs->intForKey("diamond") > _diamond)
+        return 103;
+    return 0;
+}
+
+namespace
+{
+
+// The code of a cost that the scripts could not compute: the operation is refused, not made free.
+constexpr int kNoCost = 6;
+
+bool isFashionPiece(Equipment* equip)
+{
+    return equip->getTemplate() && equip->getTemplate()->isFashion();
+}
+
+} // namespace
+
+int MyPlayer::checkIntensifyCondition(Equipment* equip)
+{
+    MYLIB_CHECK_RETURN(equip, 2);
+    if (isFashionPiece(equip))
+        return 288;
+    if (equip->getIntensifyLevel() > 5)
+        return 206;
+    bool ok = false;
+    engine::Dictionary* costs = ScriptMgr::singleton()->calEquipmentIntensify(equip, &ok);
+    return ok ? checkCosts(costs) : kNoCost;
+}
+
+int MyPlayer::checkRemouldCondition(Equipment* equip, int lockCount)
+{
+    MYLIB_CHECK_RETURN(equip && lockCount > 0, 2);
+    if (isFashionPiece(equip))
+        return 288;
+    bool ok = false;
+    engine::Dictionary* costs = ScriptMgr::singleton()->calEquipmentRemould(equip, lockCount, &ok);
+    return ok ? checkCosts(costs) : kNoCost;
+}
+
+int MyPlayer::checkRecastCondition(Equipment* equip, int affix)
+{
+    MYLIB_CHECK_RETURN(equip, 2);
+    if (isFashionPiece(equip))
+        return 288;
+    if (equip->getQuality() < 2 || equip->getAffixCount() == 0)
+        return 210;
+    if (affix < 0)
+        return 0;
+    if (affix >= equip->getAffixCount())
+        return 2;
+    for (int i = 0; i < equip->getAffixCount(); ++i)
+        if (i != affix && equip->getAffixWithIndex(i)->getRecastCount() > 0)
+            return 211;
+    bool ok = false;
+    engine::Dictionary* costs = ScriptMgr::singleton()->calEquipmentRecast(equip, affix, &ok);
+    return ok ? checkCosts(costs) : kNoCost;
+}
+
+int MyPlayer::checkInlayCondition(Equipment* equip, const unsigned* gems)
+{
+    MYLIB_CHECK_RETURN(equip, 2);
+    const int sockets = equip->getInlaySpace();
+    if (sockets < 1)
+        return 216;
+    if (!gems)
+        return 0;
+    if ((gems[1] != 0 && sockets <= 1) || (gems[2] != 0 && sockets <= 2))
+        return 3;
+    bool ok = false;
+    engine::Dictionary* costs = ScriptMgr::singleton()->calEquipmentInlay(equip, gems, &ok);
+    return ok ? checkCosts(costs) : kNoCost;
+}
+
+int MyPlayer::checkBreakupCondition(Item* item)
+{
+    auto* piece = dynamic_cast<Equipment*>(item);
+    if (!piece)
+        return 2;
+    if (piece->getQuality() < 2)
+        return 263;
+    if (piece->getQuality() > 4)
+        return 292;
+    bool worn = false;
+    if (!findItemWithIK(piece->getIndexKey(), &worn))
+        return 252;
+    if (piece->isLocked())
+        return 266;
+    if (worn)
+        return 264;
+    return 0;
+}
+
+int MyPlayer::checkForge(unsigned recipeID)
+{
+    if (!isOwnRecipe(recipeID, nullptr))
+        return 260;
+    RecipeTemplate* recipe = EntityMgr::singleton()->getTemplate<RecipeTemplate>(recipeID);
+    if (!recipe)
+        return 2;
+    if (recipe->_cost.type == ASSET_DIAMOND && _diamond < recipe->_cost.count)
+        return 103;
+    if (recipe->_cost.type == ASSET_GOLD && _gold < recipe->_cost.count)
+        return 101;
+    auto* scratch = new Package();
+    scratch->copyFromOther(_package);
+    int result = 0;
+    for (const GameAsset& material : recipe->getMaterailVector()) {
+        if (scratch->findItemNumberWithID(material.id) < material.count) {
+            result = 261;
+            break;
+        }
+        scratch->removeItemWithIDAndNumber(material.id, material.count);
+    }
+    if (result == 0) {
+        engine::Dictionary* data = engine::Dictionary::create();
+        data->setString("lv", "1");
+        data->setString("id", StringWithFormat("%u", recipe->_output.id));
+        Item* output = Item::createWithIDAndData(recipe->_output.id, data);
+        if (!output) {
+            result = 6;
+        } else {
+            output->setCount(recipe->_output.count);
+            result = checkObtainItem(output, scratch);
+        }
+    }
+    scratch->release();
+    return result;
+}
+
+int MyPlayer::calForgeCountWithRecipe(unsigned recipeID) const
+{
+    RecipeTemplate* recipe = EntityMgr::singleton()->getTemplate<RecipeTemplate>(recipeID);
+    if (!recipe)
+        return 0;
+    int count = std::numeric_limits<int>::max();
+    for (const GameAsset& material : recipe->getMaterailVector()) {
+        const int held = _package->findItemNumberWithID(material.id);
+        count = std::min(count, material.count <= 0 ? 0 : held / material.count);
+        if (count == 0)
+            break;
+    }
+    return count;
+}
+
+int MyPlayer::checkBuyGoods(Goods* goods)
+{
+    MYLIB_CHECK_RETURN(goods, 2);
+    const GameAsset cost = goods->getCost();
+    if (cost.type == ASSET_ITEM && _package->findItemNumberWithID(cost.id) < cost.count)
+        return 104;
+    if (cost.type == ASSET_DIAMOND && _diamond < cost.count)
+        return 103;
+    if (cost.type == ASSET_GOLD && _gold < cost.count)
+        return 101;
+    Item* item = goods->getItem();
+    auto* scroll = item ? dynamic_cast<ConsumableTemplate*>(item->getTemplate()) : nullptr;
+    if (scroll && scroll->getUsage() == ITEM_USAGE_RECIPE && isOwnRecipe(unsigned(scroll->getParam()), nullptr))
+        return 262;
+    return checkObtainItem(item, _package);
+}
+
 // Assets
 
-void MyPlayer::addGold(AssetOpType, int amount)
+void MyPlayer::addGold(AssetOpType reason, int amount)
 {
     if (amount == 0)
         return;
+    const int before = _gold;
     _gold = capAsset(_gold, amount);
-    _map_record->addGainGold(amount);
+    // What the cap cut off was never gained: only the change really made is told on.
+    const int change = saturate(int64_t(_gold) - before);
+    _map_record->addGainGold(change);
+    GameStat::singleton()->changeAsset(reason, ASSET_GOLD, 0, change, _gold);
     BattlePass* pass = GameController::singleton()->getBattlePass();
-    if (pass && amount >= 1)
-        pass->onBattleGold(amount);
+    if (pass && change >= 1)
+        pass->onBattleGold(change);
 }
 
-void MyPlayer::addDiamond(AssetOpType, int amount)
+void MyPlayer::addDiamond(AssetOpType reason, int amount)
 {
     if (amount == 0)
         return;
+    const int before = _diamond;
     _diamond = capAsset(_diamond, amount);
+    GameStat::singleton()->changeAsset(reason, ASSET_DIAMOND, 0, saturate(int64_t(_diamond) - before), _diamond);
 }
 
-void MyPlayer::addExp(AssetOpType, int amount, int* oldLevel, int* newLevel)
+void MyPlayer::addExp(AssetOpType reason, int amount, int* oldLevel, int* newLevel)
 {
     if (amount == 0)
         return;
@@ -754,12 +992,39 @@ void MyPlayer::addExp(AssetOpType, int amount, int* oldLevel, int* newLevel)
         _cur_hp = getFinMaxHP();
         _cur_mp = getFinMaxMP();
         ScriptMgr::singleton()->triggerLevelUp();
+        GameStat::singleton()->onUpdateRole();
     }
     if (oldLevel)
         *oldLevel = before;
     if (newLevel)
         *newLevel = _level;
     _map_record->addGainExp(amount);
+    GameStat::singleton()->changeAsset(reason, ASSET_EXP, 0, amount, _exp);
+}
+
+int MyPlayer::forEachAssetStack(
+    const GameAsset& asset, int level, Package* package, const std::function<void(Item*)>& place, int* added) const
+{
+    ItemTemplate* temp = EntityMgr::singleton()->getTemplate<ItemTemplate>(asset.id);
+    const int stack = std::max(1, temp ? temp->getOverlap() : 9999);
+    int left = asset.count;
+    while (left > 0) {
+        engine::Dictionary* data = engine::Dictionary::create();
+        data->setString("id", StringWithFormat("%u", asset.id));
+        data->setString("lv", StringWithFormat("%d", level));
+        Item* item = Item::createWithIDAndData(asset.id, data);
+        MYLIB_CHECK_RETURN(item, 2);
+        const int count = std::min(stack, left);
+        item->setCount(count);
+        const int code = checkObtainItem(item, package);
+        if (code != 0)
+            return code;
+        place(item);
+        left -= count;
+        if (added)
+            *added += count;
+    }
+    return 0;
 }
 
 int MyPlayer::addAsset(AssetOpType reason, const GameAsset& asset, bool notify)
@@ -800,38 +1065,14 @@ int MyPlayer::addAsset(AssetOpType reason, const GameAsset& asset, bool notify)
             controller->notifyPackageChange();
         return 0;
     }
-    if (asset.count == 0)
-        return 0;
-    ItemTemplate* temp = EntityMgr::singleton()->getTemplate<ItemTemplate>(asset.id);
-    int stack = temp ? temp->getOverlap() : 9999;
-    if (stack < 1)
-        stack = 1;
-    int left = asset.count;
     int added = 0;
-    int result = 0;
-    while (left > 0) {
-        engine::Dictionary* data = engine::Dictionary::create();
-        data->setString("id", StringWithFormat("%u", asset.id));
-        data->setString("lv", StringWithFormat("%d", controller->getItemDropLevel()));
-        Item* item = Item::createWithIDAndData(asset.id, data);
-        if (!item) {
-            MYLIB_CHECK_LOG(item);
-            result = 2;
-            break;
-        }
-        int count = std::min(stack, left);
-        item->setCount(count);
-        int code = checkObtainItem(item, _package);
-        if (code != 0) {
-            result = code;
-            break;
-        }
-        addNewItemToPackage(reason, item);
-        left -= count;
-        added += count;
-    }
-    if (added > 0 && notify)
+    const int result = forEachAssetStack(
+        asset, controller->getItemDropLevel(), _package,
+        [this, reason](Item* item) { addNewItemToPackage(reason, item); }, &added);
+    if (added > 0 && notify) {
+        controller->notifyObtainAsset(GameAsset(ASSET_ITEM, asset.id, added));
         controller->notifyPackageChange();
+    }
     return result;
 }
 
@@ -840,6 +1081,24 @@ int MyPlayer::subAsset(AssetOpType reason, const GameAsset& asset, bool notify)
     GameAsset negated = asset;
     negated.count = asset.count == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -asset.count;
     return addAsset(reason, negated, notify);
+}
+
+int MyPlayer::checkObtainAssets(const std::vector<GameAsset>& assets) const
+{
+    auto* scratch = new Package();
+    scratch->copyFromOther(_package);
+    int result = 0;
+    for (const GameAsset& asset : assets) {
+        // An id that makes no item has no place to take; the same stacks as addAsset are tried.
+        if (asset.type != ASSET_ITEM || !EntityMgr::singleton()->getTemplate<ItemTemplate>(asset.id))
+            continue;
+        result = forEachAssetStack(
+            asset, 1, scratch, [scratch](Item* item) { scratch->addItem(item, true, nullptr); }, nullptr);
+        if (result != 0)
+            break;
+    }
+    scratch->release();
+    return result;
 }
 
 bool MyPlayer::haveEnoughAssets(const GameAsset& asset) const
@@ -870,36 +1129,64 @@ int MyPlayer::checkObtainItem(Item* item, Package* package) const
     int stack = temp ? temp->getOverlap() : 1;
     if (stack <= 1)
         return 200;
-    bool room = false;
+    // A full bag takes the item only when its stacks of the same kind can hold every unit of it;
+    // a remainder would become one entry beyond the capacity.
+    int64_t room = 0;
     package->forEachItem([&](Item* entry) {
-        if (entry->getTemplateID() == item->getTemplateID() && entry->getCount() < stack)
-            room = true;
-        return !room;
+        if (entry->getTemplateID() == item->getTemplateID() && entry->getOnlyEndless() == item->getOnlyEndless())
+            room += std::max(0, stack - entry->getCount());
+        return true;
     });
-    return room ? 0 : 200;
+    return room >= 1 && room >= item->getCount() ? 0 : 200;
 }
 
-Item* MyPlayer::addNewItemToPackage(AssetOpType, Item* item)
+int MyPlayer::checkPutItemInWarehouse(Item* item) const
+{
+    MYLIB_CHECK_RETURN(item, 2);
+    int capacity = saturate(int64_t(_warehouse_page) * WAREHOUSE_PAGE_SIZE);
+    if (_warehouse->getItemCount() < capacity)
+        return 0;
+    ItemTemplate* temp = item->getTemplate();
+    int stack = temp ? temp->getOverlap() : 1;
+    if (stack <= 1)
+        return 214;
+    bool room = false;
+    _warehouse->forEachItem([&](Item* entry) {
+        room
+            = entry->getTemplateID() == item->getTemplateID() && int64_t(entry->getCount()) + item->getCount() <= stack;
+        return !room;
+    });
+    return room ? 0 : 214;
+}
+
+Item* MyPlayer::addNewItemToPackage(AssetOpType reason, Item* item)
 {
     MYLIB_CHECK_RETURN(item, nullptr);
     // Held so that a fully poured item lives to the end of this call.
     item->retain();
+    const int count = item->getCount();
+    const unsigned id = item->getTemplateID();
     Item* entry = _package->addItem(item, true, nullptr);
     entry->setNew(true);
     if (item->getCount() > 0)
         EntityMgr::singleton()->addEntity(item);
+    forEachDailyTask([entry](Task* task) {
+        task->onObtainItem(entry);
+        return true;
+    });
     _map_record->addGainItem(item->getIndexKey());
     ItemTemplate* temp = entry->getTemplate();
-    unsigned id = entry->getTemplateID();
-    if (temp && temp->canUseInTower() && id != 0
-        && std::find(std::begin(_shortcuts), std::end(_shortcuts), id) == std::end(_shortcuts)) {
+    const unsigned entryID = entry->getTemplateID();
+    if (temp && temp->canUseInTower() && entryID != 0
+        && std::find(std::begin(_shortcuts), std::end(_shortcuts), entryID) == std::end(_shortcuts)) {
         for (unsigned& slot : _shortcuts) {
             if (slot == 0) {
-                slot = id;
+                slot = entryID;
                 break;
             }
         }
     }
+    GameStat::singleton()->changeAsset(reason, ASSET_ITEM, id, count, findItemCountWithID(id));
     BattlePass* pass = GameController::singleton()->getBattlePass();
     if (pass && temp && temp->isEquipment())
         pass->onObtainEquipment(entry->getQuality());
@@ -907,10 +1194,12 @@ Item* MyPlayer::addNewItemToPackage(AssetOpType, Item* item)
     return entry;
 }
 
-void MyPlayer::removeItemFromPackage(AssetOpType, unsigned templateId, int count, engine::RefVector<Item>* removed)
+void MyPlayer::removeItemFromPackage(
+    AssetOpType reason, unsigned templateId, int count, engine::RefVector<Item>* removed)
 {
     if (templateId == 0 || count < 1)
         return;
+    const int before = _package->findItemNumberWithID(templateId);
     for (unsigned ik : _package->removeItemWithIDAndNumber(templateId, count)) {
         if (ik == 0)
             continue;
@@ -921,9 +1210,12 @@ void MyPlayer::removeItemFromPackage(AssetOpType, unsigned templateId, int count
             removed->pushBack(item);
         EntityMgr::singleton()->removeEntity(item);
     }
+    // The log gets what really left the bag, which may be less than was asked.
+    const int taken = before - _package->findItemNumberWithID(templateId);
+    GameStat::singleton()->changeAsset(reason, ASSET_ITEM, templateId, -taken, findItemCountWithID(templateId));
 }
 
-void MyPlayer::removeItemFromBodyAndPackage(AssetOpType, unsigned ik, bool fromBody, bool fromBag)
+void MyPlayer::removeItemFromBodyAndPackage(AssetOpType reason, unsigned ik, bool fromBody, bool fromBag)
 {
     Item* found = nullptr;
     if (fromBody) {
@@ -941,8 +1233,67 @@ void MyPlayer::removeItemFromBodyAndPackage(AssetOpType, unsigned ik, bool fromB
         _package->removeItemWithIK(ik, true, &found);
     if (!found)
         return;
+    const unsigned id = found->getTemplateID();
+    const int count = found->getCount();
     EntityMgr::singleton()->removeEntity(found);
+    GameStat::singleton()->changeAsset(reason, ASSET_ITEM, id, -count, findItemCountWithID(id));
     found->release();
+}
+
+void MyPlayer::clearAllItemsInPackage()
+{
+    _package->forEachItem([](Item* item) {
+        EntityMgr::singleton()->removeEntity(item);
+        return true;
+    });
+    _package->clearAllItems();
+}
+
+bool MyPlayer::haveEnoughItems(const std::vector<GameAsset>& costs) const
+{
+    std::map<unsigned, int64_t> held;
+    _package->forEachItem([&held](Item* item) {
+        held[item->getTemplateID()] += item->getCount();
+        return true;
+    });
+    for (const GameAsset& cost : costs) {
+        // A cost in gold or diamonds is not a number of items: it is the player's purse that pays.
+        if (cost.type != ASSET_ITEM) {
+            if (!haveEnoughAssets(cost))
+                return false;
+            continue;
+        }
+        auto it = held.find(cost.id);
+        if ((it == held.end() ? 0 : it->second) < cost.count)
+            return false;
+    }
+    return true;
+}
+
+int MyPlayer::checkUnlockPage(int pages, int maxPages) const
+{
+    if (pages >= maxPages)
+        return 218;
+    bool ok = false;
+    const GameAsset cost = ScriptMgr::singleton()->calUnlockPackageCost(pages, &ok);
+    // A price that cannot be computed must not make the page free.
+    if (!ok)
+        return 6;
+    if (cost.type == ASSET_DIAMOND && _diamond < cost.count)
+        return 103;
+    if (cost.type == ASSET_GOLD && _gold < cost.count)
+        return 101;
+    return 0;
+}
+
+int MyPlayer::checkUnlockPackage() const
+{
+    return checkUnlockPage(_pack_page, PACKAGE_MAX_PAGES);
+}
+
+int MyPlayer::checkUnlockWarehouse() const
+{
+    return checkUnlockPage(_warehouse_page, WAREHOUSE_MAX_PAGES);
 }
 
 Item* MyPlayer::findItemWithIK(unsigned ik, bool* worn) const
@@ -957,6 +1308,26 @@ Item* MyPlayer::findItemWithIK(unsigned ik, bool* worn) const
         }
     }
     return _package->findItemWithIK(ik);
+}
+
+engine::RefVector<Item> MyPlayer::findItemsWithFilter(const std::function<bool(Item*)>& filter) const
+{
+    engine::RefVector<Item> found;
+    MYLIB_CHECK_RETURN(filter, found);
+    _package->forEachItem([&](Item* item) {
+        if (filter(item))
+            found.pushBack(item);
+        return true;
+    });
+    return found;
+}
+
+void MyPlayer::resetAllItemsDisplayCount()
+{
+    _package->forEachItem([](Item* item) {
+        item->setDisplayCount(-1);
+        return true;
+    });
 }
 
 int MyPlayer::findItemCountWithID(unsigned templateId) const
@@ -1002,6 +1373,22 @@ void MyPlayer::setShortcutItemID(int slot, unsigned templateId)
 unsigned MyPlayer::getShortcutItemID(int slot) const
 {
     return slot >= 0 && slot <= 2 ? _shortcuts[slot] : 0;
+}
+
+void MyPlayer::addEndlessReward(Item* item)
+{
+    MYLIB_CHECK_RETURN_VOID(item);
+    _endless_rewards.pushBack(item);
+}
+
+void MyPlayer::removeEndlessReward(Item* item)
+{
+    _endless_rewards.eraseObject(item);
+}
+
+void MyPlayer::clearEndlessRewards()
+{
+    _endless_rewards.clear();
 }
 
 // Item buffs
@@ -1329,12 +1716,95 @@ void MyPlayer::setFollowingPet(unsigned templateId)
     _following_pet = pet;
 }
 
-void MyPlayer::clearOwnPets()
+Pet* MyPlayer::getOwnPetWithIndex(int index) const
+{
+    return index >= 0 ? _own_pets.at(std::size_t(index)) : nullptr;
+}
+
+void MyPlayer::clearAllOwnPets()
 {
     engine::safeRelease(_following_pet);
     for (Pet* pet : _own_pets)
         EntityMgr::singleton()->removeEntity(pet);
     _own_pets.clear();
+}
+
+namespace
+{
+
+constexpr std::size_t kMaxPetMaterials = 10;
+constexpr unsigned kRevivalStone = 610008;
+constexpr int kRevivalDiamonds = 600;
+
+} // namespace
+
+int MyPlayer::checkUpgradePet(unsigned templateId, const std::set<unsigned>& materials, int* exp, int* gold)
+{
+    Pet* pet = getOwnPetWithID(templateId);
+    if (!pet)
+        return 2;
+    if (pet->getLevel() >= pet->getLevelLimit())
+        return pet->getStar() < 5 ? 283 : 277;
+    if (pet->getLevel() > _level)
+        return 278;
+    if (materials.empty())
+        return 275;
+    if (materials.size() > kMaxPetMaterials)
+        return 276;
+    int64_t total = 0;
+    for (unsigned ik : materials) {
+        // Only what the bag holds may be eaten: a worn piece, a costume or an item kept elsewhere
+        // gives nothing here, and a worn piece refuses the meal.
+        bool worn = false;
+        Item* item = findItemWithIK(ik, &worn);
+        if (item && item->isLocked())
+            return 266;
+        if (worn)
+            return 264;
+        total += ScriptMgr::singleton()->calPetExpFromItem(item);
+    }
+    const int64_t cost = int64_t(materials.size()) * pet->getLevelUpGold(pet->getLevel());
+    if (exp)
+        *exp = saturate(total);
+    if (gold)
+        *gold = saturate(cost);
+    return cost > _gold ? 101 : 0;
+}
+
+int MyPlayer::checkEvolvePet(unsigned templateId, int* gold, int* genes)
+{
+    Pet* pet = getOwnPetWithID(templateId);
+    if (!pet || !pet->getTemplate())
+        return 2;
+    if (pet->getStar() > 4)
+        return 281;
+    if (pet->getLevel() != pet->getLevelLimit())
+        return 280;
+    auto* row = EntityMgr::singleton()->getTemplate<PetStatTemplate>(
+        PetStatTemplate::getIDWithStarLevel(pet->getStar(), pet->getLevel()));
+    if (!row)
+        return 6;
+    const int needed = pet->getNextEvolveCount();
+    if (pet->getGeneCount() < needed)
+        return 282;
+    if (gold)
+        *gold = row->getNextGold();
+    if (genes)
+        *genes = needed;
+    return row->getNextGold() > _gold ? 101 : 0;
+}
+
+GameAsset MyPlayer::getResurgeCost() const
+{
+    const int deaths = _map_record->getDeadCount();
+    if (findItemCountWithID(kRevivalStone) > deaths)
+        return GameAsset(ASSET_ITEM, kRevivalStone, saturate(int64_t(deaths) + 1));
+    return GameAsset(ASSET_DIAMOND, 0, getResurgeDiamond());
+}
+
+int MyPlayer::getResurgeDiamond() const
+{
+    return saturate(int64_t(kRevivalDiamonds) * _map_record->getDeadCount() + kRevivalDiamonds);
 }
 
 // Bottles
@@ -1379,6 +1849,11 @@ void MyPlayer::beginBottleCD(BottleType kind)
 bool MyPlayer::isBottleCDing(BottleType kind) const
 {
     return _bottle_cd[kind == BOTTLE_BLUE ? 1 : 0] > 0;
+}
+
+float MyPlayer::getBottleCDProgress(BottleType kind) const
+{
+    return (PLAYER_BOTTLE_CD - _bottle_cd[kind == BOTTLE_BLUE ? 1 : 0]) * 0.5f;
 }
 
 // The tower
@@ -1436,6 +1911,146 @@ int MyPlayer::addReturnPower(int n)
     int64_t power = int64_t(_return_power) + n;
     _return_power = saturate(std::min<int64_t>(PLAYER_RETURN_POWER_CAP, power));
     return _return_power - before;
+}
+
+// Daily tasks
+
+namespace
+{
+
+// The kinds drawn for the daily list; transmuting and avoiding traps are never drawn.
+const std::vector<unsigned> kDailyTaskKinds
+    = { TASK_GATHER, TASK_KILL, TASK_VISIT, TASK_OPEN_BOX, TASK_EQUIPMENT, TASK_HUNT, TASK_INTENSIFY };
+
+void removeKind(std::vector<unsigned>& kinds, unsigned kind)
+{
+    kinds.erase(std::remove(kinds.begin(), kinds.end(), kind), kinds.end());
+}
+
+} // namespace
+
+Task* MyPlayer::drawDailyTask(std::vector<unsigned>& kinds)
+{
+    while (!kinds.empty()) {
+        const unsigned kind = kinds[engine::arc4random() % unsigned(kinds.size())];
+        Task* task = Task::createWithType(kind);
+        if (task) {
+            task->initTask();
+            if (task->canBeGenerated()) {
+                removeKind(kinds, kind);
+                return task;
+            }
+        }
+        removeKind(kinds, kind);
+    }
+    return nullptr;
+}
+
+std::vector<int> MyPlayer::updateDailyTasks()
+{
+    std::vector<unsigned> kinds = kDailyTaskKinds;
+    for (Task* task : _daily_tasks)
+        if (task->getState() == TASK_IN_PROGRESS)
+            removeKind(kinds, task->getType());
+    std::vector<int> refilled;
+    for (int slot = 0; slot < PLAYER_DAILY_TASKS; ++slot) {
+        Task* held = _daily_tasks.at(std::size_t(slot));
+        if (held && held->getState() == TASK_IN_PROGRESS)
+            continue;
+        Task* task = drawDailyTask(kinds);
+        if (!task)
+            break;
+        if (held) {
+            _daily_tasks.erase(std::size_t(slot));
+            _daily_tasks.insert(std::size_t(slot), task);
+        } else {
+            _daily_tasks.pushBack(task);
+        }
+        refilled.push_back(slot);
+    }
+    return refilled;
+}
+
+void MyPlayer::resetDailyTasks()
+{
+    _daily_tasks.clear();
+    updateDailyTasks();
+}
+
+void MyPlayer::forEachDailyTask(const std::function<bool(Task*)>& callback)
+{
+    MYLIB_CHECK_RETURN_VOID(callback);
+    const engine::RefVector<Task> tasks = _daily_tasks;
+    for (Task* task : tasks)
+        if (!callback(task))
+            return;
+}
+
+Task* MyPlayer::getDailyTaskWithIndex(int index) const
+{
+    return index >= 0 ? _daily_tasks.at(std::size_t(index)) : nullptr;
+}
+
+// Story, diary and recipes
+
+unsigned MyPlayer::findLastStoryID() const
+{
+    constexpr unsigned kFirstSideStory = 5000;
+    unsigned last = 0;
+    for (unsigned id : _finished_stories)
+        if (id < kFirstSideStory && id > last)
+            last = id;
+    return last;
+}
+
+void MyPlayer::setStoryTask(StoryTaskType type, const std::string& icon, const std::string& titleKey,
+    const std::string& descriptionKey, const std::string& goalKey, const std::string& rewardKey)
+{
+    StoryTask* task = nullptr;
+    for (StoryTask* held : _story_tasks) {
+        if (held->getType() == type) {
+            task = held;
+            break;
+        }
+    }
+    if (!task) {
+        task = StoryTask::createWithType(type);
+        _story_tasks.pushBack(task);
+        std::vector<StoryTask*> sorted(_story_tasks.begin(), _story_tasks.end());
+        std::stable_sort(
+            sorted.begin(), sorted.end(), [](StoryTask* a, StoryTask* b) { return a->getType() < b->getType(); });
+        engine::RefVector<StoryTask> ordered;
+        for (StoryTask* held : sorted)
+            ordered.pushBack(held);
+        _story_tasks = ordered;
+    }
+    NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
+    task->setIcon(icon);
+    task->setTitle(FormatString(strings->getString(titleKey.c_str())));
+    task->setDescription(FormatString(strings->getString(descriptionKey.c_str())));
+    task->setGoal(FormatString(strings->getString(goalKey.c_str())));
+    task->setReward(FormatString(strings->getString(rewardKey.c_str())));
+}
+
+void MyPlayer::resetStoryTask(StoryTaskType type)
+{
+    for (StoryTask* held : _story_tasks) {
+        if (held->getType() == type) {
+            _story_tasks.eraseObject(held);
+            return;
+        }
+    }
+}
+
+bool MyPlayer::isStoryTaskExist(StoryTaskType type) const
+{
+    return std::any_of(
+        _story_tasks.begin(), _story_tasks.end(), [type](StoryTask* task) { return task->getType() == type; });
+}
+
+StoryTask* MyPlayer::getStoryTaskWithIndex(int index) const
+{
+    return index >= 0 ? _story_tasks.at(std::size_t(index)) : nullptr;
 }
 
 // Story, diary and recipes
@@ -1504,6 +2119,42 @@ bool MyPlayer::isOwnRecipe(unsigned id, bool* isNew) const
     return true;
 }
 
+void MyPlayer::updateRouletteID(unsigned id)
+{
+    _roulette_id = id;
+}
+
+bool MyPlayer::isGetRouletteReward(int index) const
+{
+    auto it = _roulette_rewards.find(_roulette_id);
+    return it != _roulette_rewards.end() && it->second.count(index) != 0;
+}
+
+void MyPlayer::setRouletteRewardLock(int index)
+{
+    _roulette_rewards[_roulette_id].insert(index);
+}
+
+int MyPlayer::getRouletteRewardCount() const
+{
+    auto it = _roulette_rewards.find(_roulette_id);
+    return it == _roulette_rewards.end() ? 0 : int(it->second.size());
+}
+
+bool MyPlayer::activateGiftBag(const std::string& name, unsigned seconds)
+{
+    if (_gift_bags.count(name))
+        return false;
+    _gift_bags[name] = LocalTime::singleton()->getCurrentTimestamp() + int64_t(seconds);
+    return true;
+}
+
+int64_t MyPlayer::getGiftBagExpiration(const std::string& name) const
+{
+    auto it = _gift_bags.find(name);
+    return it == _gift_bags.end() ? 0 : it->second;
+}
+
 int MyPlayer::getKillCount(unsigned monsterID) const
 {
     auto it = _kill_counts.find(monsterID);
@@ -1511,6 +2162,35 @@ int MyPlayer::getKillCount(unsigned monsterID) const
 }
 
 // The record
+
+void MyPlayer::initNewData()
+{
+    engine::Dictionary* data = ScriptMgr::singleton()->getNewPlayerData();
+    _role_id = 0;
+    _gold = data->intForKey("gold");
+    _diamond = data->intForKey("diamond");
+    const int bottles[2] = { data->intForKey("red_bottle"), data->intForKey("blue_bottle") };
+    setBottle(bottles);
+    if (engine::Array* ids = data->arrayForKey("equip_ids")) {
+        for (std::size_t i = 0; i < ids->count(); ++i) {
+            const std::string& id = ids->stringAtIndex(i);
+            engine::Dictionary* itemData = engine::Dictionary::create();
+            itemData->setString("id", id);
+            itemData->setString("lv", "1");
+            auto* piece = dynamic_cast<Equipment*>(
+                Item::createWithIDAndData(unsigned(std::strtoul(id.c_str(), nullptr, 10)), itemData));
+            if (!piece)
+                continue;
+            piece->setNew(false);
+            // A second piece for the same slot takes its place; the first is no longer the player's.
+            if (unsigned replaced = addEquipment(piece, true))
+                EntityMgr::singleton()->removeEntity(EntityMgr::singleton()->findEntity(replaced));
+            EntityMgr::singleton()->addEntity(piece);
+        }
+    }
+    for (int id : ScriptMgr::singleton()->getInitRecipes())
+        addRecipe(unsigned(id), true);
+}
 
 JsonObject* MyPlayer::pack()
 {
@@ -1539,7 +2219,7 @@ JsonObject* MyPlayer::pack()
         record->setDictObject("drop", drops);
         drops->release();
     }
-    auto* roulettes = new JsonObject();
+    JsonObject* roulettes = emptyDocument("{}");
     for (const auto& entry : _roulette_rewards) {
         if (entry.second.empty())
             continue;
@@ -1550,7 +2230,6 @@ JsonObject* MyPlayer::pack()
         taken->release();
     }
     record->setDictObject("roulo", roulettes);
-    roulettes->release();
     auto* bottles = new JsonObject();
     bottles->addArrayInt32(_bottles[0]);
     bottles->addArrayInt32(_bottles[1]);
@@ -1566,7 +2245,7 @@ JsonObject* MyPlayer::pack()
         fashions->addArrayObject(packEquipmentPage(&_fashions[page * EQUIP_SLOT_COUNT], true));
     record->setDictObject("fashion", fashions);
     fashions->release();
-    record->setDictObject("pack", _package->pack());
+    record->setDictObject("pack", _package->getItemCount() > 0 ? _package->pack() : emptyDocument("[]"));
     if (!_own_skills.empty()) {
         auto* skills = new JsonObject();
         for (const auto& entry : _own_skills)
@@ -1574,6 +2253,10 @@ JsonObject* MyPlayer::pack()
         record->setDictObject("skills", skills);
         skills->release();
     }
+    JsonObject* tasks = emptyDocument("[]");
+    for (Task* task : _daily_tasks)
+        tasks->addArrayObject(task->pack());
+    record->setDictObject("dtask", tasks);
     if (!_finished_stories.empty()) {
         auto* stories = new JsonObject();
         for (unsigned id : _finished_stories)
@@ -1588,6 +2271,13 @@ JsonObject* MyPlayer::pack()
         record->setDictObject("stdata", data);
         data->release();
     }
+    if (!_story_tasks.empty()) {
+        auto* stories = new JsonObject();
+        for (StoryTask* task : _story_tasks)
+            stories->addArrayObject(task->pack());
+        record->setDictObject("sttask", stories);
+        stories->release();
+    }
     if (!_kill_counts.empty()) {
         auto* kills = new JsonObject();
         for (const auto& entry : _kill_counts)
@@ -1596,7 +2286,7 @@ JsonObject* MyPlayer::pack()
         kills->release();
     }
     record->setDictInt32("whsn", _warehouse_page);
-    record->setDictObject("whs", _warehouse->pack());
+    record->setDictObject("whs", _warehouse->getItemCount() > 0 ? _warehouse->pack() : emptyDocument("[]"));
     writeBuffs(record, "fbuf", _floor_buffs);
     writeBuffs(record, "tbuf", _tower_buffs);
     auto* shortcuts = new JsonObject();
@@ -1605,11 +2295,10 @@ JsonObject* MyPlayer::pack()
     record->setDictObject("short", shortcuts);
     shortcuts->release();
     for (const auto& list : { std::make_pair("reci", &_recipes), std::make_pair("diary", &_diaries) }) {
-        auto* owned = new JsonObject();
+        JsonObject* owned = emptyDocument("{}");
         for (const auto& entry : *list.second)
             owned->setDictBoolean(StringWithFormat("%u", entry.first).c_str(), entry.second);
         record->setDictObject(list.first, owned);
-        owned->release();
     }
     if (!_own_pets.empty()) {
         auto* pets = new JsonObject();
@@ -1641,11 +2330,9 @@ bool MyPlayer::unpack(engine::Dictionary* record)
 {
     if (!Hero::unpack(record))
         return false;
-    auto intOr
-        = [record](const char* key, int fallback) { return record->hasKey(key) ? record->intForKey(key) : fallback; };
-    auto boolOr
-        = [record](const char* key, bool fallback) { return record->hasKey(key) ? record->boolForKey(key) : fallback; };
-    _role_id = record->uintForKey("rid");
+    auto intOr = [record](const char* key, int fallback) { return readInt(record, key, fallback); };
+    auto boolOr = [record](const char* key, bool fallback) { return readBool(record, key, fallback); };
+    _role_id = readUnsigned(record, "rid");
     _monster_detail = boolOr("mondetail", false);
     _task_panel = boolOr("taskpan", true);
     _gold = intOr("gold", 0);
@@ -1659,7 +2346,7 @@ bool MyPlayer::unpack(engine::Dictionary* record)
     _used_skill_point = intOr("uskpt", 0);
     _return_power = intOr("power", 0);
     _free_spin_used = intOr("roule", 0);
-    _roulette_id = record->uintForKey("rouid");
+    _roulette_id = readUnsigned(record, "rouid");
     _endless_score = intOr("els", 0);
     _kill_score = intOr("elki", 0);
     _floor_score = intOr("elfl", 0);
@@ -1776,6 +2463,21 @@ bool MyPlayer::unpack(engine::Dictionary* record)
         });
     }
 
+    _daily_tasks.clear();
+    if (engine::Array* tasks = record->arrayForKey("dtask")) {
+        for (std::size_t i = 0; i < tasks->count(); ++i) {
+            engine::Dictionary* entry = tasks->dictAtIndex(i);
+            Task* task = entry ? Task::createWithType(readUnsigned(entry, "tp")) : nullptr;
+            if (!task)
+                continue;
+            task->unpack(entry);
+            if (!task->getDescription().empty())
+                _daily_tasks.pushBack(task);
+        }
+    }
+    if (_daily_tasks.size() < std::size_t(PLAYER_DAILY_TASKS))
+        updateDailyTasks();
+
     _finished_stories.clear();
     if (engine::Array* stories = record->arrayForKey("fstory")) {
         for (std::size_t i = 0; i < stories->count(); ++i) {
@@ -1793,6 +2495,17 @@ bool MyPlayer::unpack(engine::Dictionary* record)
             return true;
         });
     }
+    _story_tasks.clear();
+    if (engine::Array* stories = record->arrayForKey("sttask")) {
+        for (std::size_t i = 0; i < stories->count(); ++i) {
+            auto* task = new StoryTask();
+            if (task->unpack(stories->objectAtIndex(i)))
+                _story_tasks.pushBack(task);
+            task->release();
+        }
+    }
+    updateDailyTasks();
+
     _kill_counts.clear();
     if (engine::Dictionary* kills = record->dictForKey("kill")) {
         kills->forEach([this, kills](const std::string& key, engine::Ref*) {
@@ -1817,6 +2530,8 @@ bool MyPlayer::unpack(engine::Dictionary* record)
             return true;
         });
     }
+    for (int id : ScriptMgr::singleton()->getInitRecipes())
+        addRecipe(unsigned(id), true);
     _diaries.clear();
     if (engine::Dictionary* diaries = record->dictForKey("diary")) {
         diaries->forEach([this, diaries](const std::string& key, engine::Ref*) {
@@ -1825,7 +2540,7 @@ bool MyPlayer::unpack(engine::Dictionary* record)
         });
     }
 
-    clearOwnPets();
+    clearAllOwnPets();
     if (engine::Array* pets = record->arrayForKey("pet")) {
         for (std::size_t i = 0; i < pets->count(); ++i) {
             auto* pet = new Pet();

@@ -18,10 +18,13 @@
 #include "src/control/GameController.h"
 #include "src/model/player/GameAsset.h"
 #include "src/model/player/Package.h"
+#include "src/model/player/StoryTask.h"
+#include "src/model/player/Task.h"
 #include "src/model/skill/SkillTemplate.h"
 #include "src/model/world/Hero.h"
 
 class EquipEffect;
+class Goods;
 class MapObject;
 class MapRecord;
 class Pet;
@@ -33,6 +36,9 @@ constexpr int WAREHOUSE_PAGE_SIZE = 12;
 constexpr int PLAYER_ASSET_CAP = 999999999;
 constexpr int PLAYER_RETURN_POWER_CAP = 100;
 constexpr float PLAYER_BOTTLE_CD = 2.0f;
+constexpr int PLAYER_DAILY_TASKS = 3;
+constexpr int PACKAGE_MAX_PAGES = 20;
+constexpr int WAREHOUSE_MAX_PAGES = 9;
 
 class MyPlayer : public Hero
 {
@@ -45,6 +51,8 @@ public:
     // Joins the schedule, then listens for "C_UNIT_TRIGGER".
     void onEnter() override;
     void onLeave() override;
+    // The starting state of a new player from the scripts' new-player data.
+    void initNewData();
     JsonObject* pack() override;
     // Replaces the state by the record; false (nothing changed) only without a record.
     bool unpack(engine::Dictionary* record) override;
@@ -102,11 +110,28 @@ public:
     void forEachEquipment(const std::function<bool(Equipment*)>& callback, bool withCostumes) override;
     void forEachPageEquipment(const std::function<bool(Equipment*)>& callback);
     bool isBodyEquipmentWithIK(unsigned ik, EquipType* slot) const;
+    bool isBodyEquipment(Equipment* equip) const;
     unsigned addFashion(int page, Equipment* equip);
     // The page it was on, -1 when no costume page holds it.
     int removeFashion(unsigned ik);
+    void forEachFashionWithPage(int page, const std::function<bool(Equipment*)>& callback);
     Equipment* getFashion(int page, EquipType slot) const;
+    int getCurFashionCount() const;
     void clearAllFashions();
+
+    // Smithy, forge and shop checks: 0 allowed, else the code of the first failed test. A cost that
+    // the scripts cannot compute refuses with 6.
+    int checkIntensifyCondition(Equipment* equip);
+    int checkRemouldCondition(Equipment* equip, int lockCount);
+    // An affix below 0 asks whether the piece as such may be recast.
+    int checkRecastCondition(Equipment* equip, int affix);
+    // gems: the index keys for sockets 0 to 2 (0 none), or null.
+    int checkInlayCondition(Equipment* equip, const unsigned* gems);
+    int checkBreakupCondition(Item* item);
+    int checkForge(unsigned recipeID);
+    int checkBuyGoods(Goods* goods);
+    // How often the bag's materials make the recipe; 0 without a recipe.
+    int calForgeCountWithRecipe(unsigned recipeID) const;
 
     // Gold, diamonds, experience and assets.
     void addGold(AssetOpType reason, int amount);
@@ -115,18 +140,32 @@ public:
     // 0, or the refusal code of the bag (200) or 2 for an item that cannot be made.
     int addAsset(AssetOpType reason, const GameAsset& asset, bool notify);
     int subAsset(AssetOpType reason, const GameAsset& asset, bool notify);
+    // 0 when every item of the list would fit into the bag, else the first refusal; the bag stays.
+    int checkObtainAssets(const std::vector<GameAsset>& assets) const;
     bool haveEnoughAssets(const GameAsset& asset) const;
 
     // Bag.
-    // 0 room, 200 full, 2 null item; a null package means the bag.
+    // 0 room, 200 full, 2 null item; a null package means the bag, whose capacity always counts.
     int checkObtainItem(Item* item, Package* package = nullptr) const;
+    // 0 room, 214 full, 2 null item.
+    int checkPutItemInWarehouse(Item* item) const;
     // The bag entry that now holds the item; a poured-away item is not registered.
     Item* addNewItemToPackage(AssetOpType reason, Item* item);
     void removeItemFromPackage(AssetOpType reason, unsigned templateId, int count, engine::RefVector<Item>* removed);
     void removeItemFromBodyAndPackage(AssetOpType reason, unsigned ik, bool fromBody, bool fromBag);
+    void clearAllItemsInPackage();
+    // Item costs against the bag's counts (worn pieces do not count), other kinds as haveEnoughAssets.
+    bool haveEnoughItems(const std::vector<GameAsset>& costs) const;
+    // 0, 101, 103 or 218 (no more pages); 6 when the price cannot be computed.
+    int checkUnlockPackage() const;
+    int checkUnlockWarehouse() const;
     Item* findItemWithIK(unsigned ik, bool* worn) const;
+    engine::RefVector<Item> findItemsWithFilter(const std::function<bool(Item*)>& filter) const;
+    // The bag count, plus one when a worn piece of either page has that id.
     int findItemCountWithID(unsigned templateId) const;
+    void resetAllItemsDisplayCount();
     bool isPackageFull() const;
+    // Pages x 20 - entries; may be negative.
     int getPackageSpace() const;
     Package* getPackage() const { return _package; }
     Package* getWarehouse() const { return _warehouse; }
@@ -134,6 +173,10 @@ public:
     void addItemDropCount(unsigned templateId, int n);
     void setShortcutItemID(int slot, unsigned templateId);
     unsigned getShortcutItemID(int slot) const;
+    void addEndlessReward(Item* item);
+    void removeEndlessReward(Item* item);
+    void clearEndlessRewards();
+    const engine::RefVector<Item>& getEndlessRewards() const { return _endless_rewards; }
 
     // Item buffs: the floor list or the tower list.
     void addItemBuff(EquipEffect* effect, bool toFloorList);
@@ -170,9 +213,17 @@ public:
     Pet* addOwnPet(unsigned templateId);
     Pet* getOwnPetWithID(unsigned templateId) const;
     int getOwnPetCount() const { return int(_own_pets.size()); }
+    Pet* getOwnPetWithIndex(int index) const;
     Pet* getFollowingPet() const { return _following_pet; }
     // 0 or an id not owned leaves no follower.
     void setFollowingPet(unsigned templateId);
+    void clearAllOwnPets();
+    // materials: index keys of bag items to be eaten; the experience and gold are written when given.
+    int checkUpgradePet(unsigned templateId, const std::set<unsigned>& materials, int* exp, int* gold);
+    int checkEvolvePet(unsigned templateId, int* gold, int* genes);
+    // What reviving costs now: the revival stones when enough are held, else diamonds.
+    GameAsset getResurgeCost() const;
+    int getResurgeDiamond() const;
 
     // Bottles.
     void getBottleLimit(int limits[2]);
@@ -181,8 +232,10 @@ public:
     int checkObtainBottle(BottleType kind);
     int getBottle(BottleType kind) const { return _bottles[kind == BOTTLE_BLUE ? 1 : 0]; }
     void setBottle(const int bottles[2]);
+    float getBottleCDTime() const { return PLAYER_BOTTLE_CD; }
     void beginBottleCD(BottleType kind);
     bool isBottleCDing(BottleType kind) const;
+    float getBottleCDProgress(BottleType kind) const;
 
     // The tower.
     void onArriveFloor(unsigned, GameMap* map);
@@ -200,9 +253,25 @@ public:
     MapRecord* getMapRecord() const { return _map_record; }
     void setEndlessFloor(int n) { _endless_floor = n; }
 
-    // Story, diary and recipes.
+    // Daily tasks.
+    // Refills the slots without a task in progress; answers the refilled slots, ascending.
+    std::vector<int> updateDailyTasks();
+    void resetDailyTasks();
+    void forEachDailyTask(const std::function<bool(Task*)>& callback);
+    int getDailyTaskCount() const { return int(_daily_tasks.size()); }
+    Task* getDailyTaskWithIndex(int index) const;
+
+    // Story, diary, recipes, roulette and gift bags.
     bool isStoryFinished(unsigned storyID) const { return _finished_stories.count(storyID) != 0; }
     void setStoryFinished(unsigned storyID, bool finished);
+    // The highest finished story id below 5000; 0 when none.
+    unsigned findLastStoryID() const;
+    void setStoryTask(StoryTaskType type, const std::string& icon, const std::string& titleKey,
+        const std::string& descriptionKey, const std::string& goalKey, const std::string& rewardKey);
+    void resetStoryTask(StoryTaskType type);
+    bool isStoryTaskExist(StoryTaskType type) const;
+    int getStoryTaskCount() const { return int(_story_tasks.size()); }
+    StoryTask* getStoryTaskWithIndex(int index) const;
     std::string getStoryData(const std::string& key) const;
     // An empty value removes the key.
     void setStoryData(const std::string& key, const std::string& value);
@@ -213,6 +282,14 @@ public:
     bool isOwnRecipe(unsigned id, bool* isNew) const;
     int getKillCount(unsigned monsterID) const;
     void addKillCount(unsigned monsterID) { ++_kill_counts[monsterID]; }
+    unsigned getRouletteID() const { return _roulette_id; }
+    void updateRouletteID(unsigned id);
+    bool isGetRouletteReward(int index) const;
+    void setRouletteRewardLock(int index);
+    int getRouletteRewardCount() const;
+    // False, changing nothing, when the bag was activated before.
+    bool activateGiftBag(const std::string& name, unsigned seconds);
+    int64_t getGiftBagExpiration(const std::string& name) const;
 
     int getGold() const { return _gold; }
     void setGold(int n) { _gold = n; }
@@ -223,6 +300,11 @@ public:
     int getPackPage() const { return _pack_page; }
     void setPackPage(int n) { _pack_page = n; }
     int getWarehousePage() const { return _warehouse_page; }
+    void setWarehousePage(int n) { _warehouse_page = n; }
+    bool getShowTask() const { return _task_panel; }
+    void setShowTask(bool show) { _task_panel = show; }
+    bool getFirstGiftTaken() const { return _first_gift_taken; }
+    void setFirstGiftTaken(bool taken) { _first_gift_taken = taken; }
     int getFashionPage() const { return _fashion_page; }
     void setFashionPage(int n) { _fashion_page = n; }
     int getMaxFloor() const { return _max_floor; }
@@ -231,6 +313,8 @@ public:
     void setMaxLevel(int n) { _max_level = n; }
     virtual int getCurFashionPage() const { return _cur_fashion_page; }
     virtual void setCurFashionPage(int page) { _cur_fashion_page = page; }
+    virtual int getEndlessHigh() const { return _endless_high; }
+    virtual void setEndlessHigh(int score) { _endless_high = score; }
     virtual bool getShowFashion() const { return _show_fashion; }
     virtual void setShowFashion(bool show) { _show_fashion = show; }
     virtual int getRefreshShopCount() const { return _refresh_shop_count; }
@@ -250,7 +334,16 @@ private:
     void giveKillDrop(unsigned itemID, Unit* monster, KillMode mode);
     int petValue(int (Unit::*getter)());
     int floorResistBonus() const;
-    void clearOwnPets();
+    // Makes the item asset's stacks in turn (the template's stack size, 9999 without a template),
+    // each checked against the package and handed to place; 0, the first refusal, or 2 for an item
+    // that cannot be made. added (when given) grows by the units placed.
+    int forEachAssetStack(
+        const GameAsset& asset, int level, Package* package, const std::function<void(Item*)>& place, int* added) const;
+    // The cost map's gold and diamonds against the player's: 101, 103 or 0.
+    int checkCosts(engine::Dictionary* costs) const;
+    int checkUnlockPage(int pages, int maxPages) const;
+    // A new task of one of the kinds that its player may get; null when none is left.
+    Task* drawDailyTask(std::vector<unsigned>& kinds);
 
     unsigned _role_id = 0;
     bool _monster_detail = false;
@@ -277,12 +370,14 @@ private:
     unsigned _roulette_id = 0;
     int _bottles[2] = { 5, 2 };
     int _cur_fashion_page = 0;
+    int _endless_high = 0;
     bool _show_fashion = true;
     int _refresh_shop_count = 0;
     int _refresh_pool_count = 0;
     int _recast_count = 0;
     int _intensify_count = 0;
     int _open_box_count = 0;
+    bool _first_gift_taken = true;
     float _stand_time = 0;
     float _bottle_cd[2] = { 0, 0 };
     Cooldown* _revival_grace;
@@ -292,10 +387,12 @@ private:
     Pet* _following_pet = nullptr;
     PlayerAI* _ai = nullptr;
     unsigned _shortcuts[3] = { 0, 0, 0 };
+    engine::RefVector<Task> _daily_tasks;
     std::map<unsigned, HeroSkill*> _own_skills;
     engine::RefVector<HeroSkill> _fight_skills;
     engine::RefVector<Pet> _own_pets;
     std::unordered_set<unsigned> _finished_stories;
+    engine::RefVector<StoryTask> _story_tasks;
     std::unordered_map<std::string, std::string> _story_data;
     std::unordered_map<unsigned, bool> _recipes;
     std::unordered_map<unsigned, bool> _diaries;

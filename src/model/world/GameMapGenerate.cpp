@@ -605,6 +605,13 @@ void GameMap::genRandomMap()
         }
     }
 
+    if (player) {
+        player->forEachDailyTask([this, &walls, &floors](Task* task) {
+            task->onGenerateMapObjects(this, walls, floors);
+            return true;
+        });
+    }
+
     updateValidField(_min_tile, _max_tile);
     putPlayerOnEntry(_born_tile);
 

@@ -246,6 +246,10 @@ bool PickupBehavior::init()
     GameMap* floor = currentFloor();
     if (floor && !object->isObstacle())
         floor->removeMapObject(object);
+    _player->forEachDailyTask([floor, type](Task* task) {
+        task->onOpenBox(floor, type);
+        return true;
+    });
     object->release();
     end();
     triggerObject(true, type, name, param, tile);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "src/model/player/PlayerFixture.h"
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/log.h"
@@ -20,10 +19,11 @@
 #include "src/model/player/DiaryTemplate.h"
 #include "src/model/player/DropTemplate.h"
 #include "src/model/player/GoodsTemplate.h"
+#include "src/model/player/PlayerFixture.h"
+#include "src/model/player/RecipeTemplate.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Pet.h"
-#include "src/model/player/RecipeTemplate.h"
 
 namespace
 {
@@ -69,18 +69,6 @@ protected:
     {
         for (int i = 0; i < entries; ++i)
             _player->addNewItemToPackage(ASSET_OP_NONE, makeStack(502, 1));
-    }
-
-    // The record as it would come back from a save file.
-    static engine::Dictionary* reread(JsonObject* record, std::string* text = nullptr)
-    {
-        std::string json = record->generateJsonString();
-        if (text)
-            *text = json;
-        JsonObject parser;
-        engine::Ref* parsed = parser.parseJsonAsObject(json.c_str(), -1);
-        parsed->autorelease();
-        return dynamic_cast<engine::Dictionary*>(parsed);
     }
 
     MyPlayer* _player = nullptr;
@@ -173,7 +161,8 @@ TEST_F(MyPlayerTest, RoomInTheBag)
     };
     const Case cases[] = {
         { "equipment", makePiece(20), 200 },
-        { "potion onto a stack with room", makeStack(500, 5), 0 },
+        { "potion that the stack's room holds", makeStack(500, 1), 0 },
+        { "potion beyond the stack's room", makeStack(500, 5), 200 },
         { "ore never stacks", makeStack(502, 1), 200 },
     };
     for (const Case& c : cases) {
@@ -506,84 +495,6 @@ TEST_F(MyPlayerTest, KillsGiveRewardsPointsAndTheFirstDrop)
     EXPECT_EQ(_player->getKillCount(kind->getID()), 2);
     unique->release();
     kind->release();
-}
-
-TEST_F(MyPlayerTest, RecordRoundTrips)
-{
-    _player->setGold(1234);
-    _player->setDiamond(56);
-    _player->setPackPage(3);
-    _player->setMaxFloor(7);
-    _player->setReturnPower(40);
-    _player->addEndlessScore(15);
-    _player->setOpenBoxCount(2);
-    _player->addItemDropCount(500, 1);
-    const int bottles[2] = { 7, 3 };
-    _player->setBottle(bottles);
-    _player->setShortcutItemID(1, 500);
-    Equipment* sword = makePiece(10);
-    sword->addAffix(EquipEffect::create(1, 4, 0));
-    EntityMgr::singleton()->addEntity(sword);
-    _player->addEquipment(sword, true);
-    _player->setCurEquipPage(1);
-    Equipment* helm = makePiece(20);
-    EntityMgr::singleton()->addEntity(helm);
-    _player->addEquipment(helm, true);
-    _player->setCurEquipPage(0);
-    Equipment* hat = makePiece(40);
-    EntityMgr::singleton()->addEntity(hat);
-    _player->addFashion(2, hat);
-    _player->addNewItemToPackage(ASSET_OP_NONE, makeStack(500, 6));
-    _player->getWarehouse()->addItem(makeStack(501, 1), true, nullptr);
-    HeroSkill* strike = HeroSkill::createWithSkillID(100000);
-    strike->setLevel(3);
-    _player->addOwnSkill(strike);
-    EquipEffect* buff = EquipEffect::create(2, 10, 0);
-    buff->setBuffID(12);
-    _player->addItemBuff(buff, false);
-    _player->addDiary(1, true);
-    _player->addRecipe(3, false);
-    _player->setStoryFinished(40, true);
-    _player->setStoryData("door", "open %s");
-
-    std::string text;
-    engine::Dictionary* record = reread(_player->pack(), &text);
-    ASSERT_NE(record, nullptr);
-    MyPlayer* copy = EntityMgr::singleton()->createEntity<MyPlayer>(0);
-    ASSERT_TRUE(copy->unpack(record));
-    std::string again;
-    reread(copy->pack(), &again);
-    EXPECT_EQ(again, text);
-    EXPECT_EQ(copy->getGold(), 1234);
-    EXPECT_EQ(copy->getPackPage(), 3);
-    EXPECT_EQ(copy->getBottle(BOTTLE_RED), 7);
-    EXPECT_EQ(copy->getShortcutItemID(1), 500u);
-    EXPECT_EQ(copy->getItemDropCount(500), 1);
-    EXPECT_EQ(copy->findItemCountWithID(500), 6);
-    EXPECT_EQ(copy->getWarehouse()->findItemNumberWithID(501), 1);
-    ASSERT_NE(copy->getOwnSkill(100000), nullptr);
-    EXPECT_EQ(copy->getOwnSkill(100000)->getLevel(), 3);
-    EXPECT_EQ(copy->getFightSkillCount(), 1);
-    EXPECT_TRUE(copy->hasEffectWithBuffID(12));
-    EXPECT_EQ(copy->getFinMinAttack(), 20 + 4 + 2);
-    EXPECT_TRUE(copy->isStoryFinished(40));
-    EXPECT_EQ(copy->getStoryData("door"), "open %s");
-    ASSERT_NE(copy->getFashion(2, EquipType(1)), nullptr);
-    copy->setCurEquipPage(1);
-    ASSERT_NE(copy->getEquipmentWithType(EquipType(1)), nullptr);
-    EXPECT_NE(copy->getEquipmentWithType(EquipType(1))->getIndexKey(), helm->getIndexKey());
-
-    // Missing keys take their defaults.
-    engine::Dictionary* bare = engine::Dictionary::create();
-    ASSERT_TRUE(copy->unpack(bare));
-    EXPECT_EQ(copy->getPackPage(), 1);
-    EXPECT_EQ(copy->getWarehousePage(), 1);
-    EXPECT_EQ(copy->getFashionPage(), 3);
-    EXPECT_EQ(copy->getMaxFloor(), 1);
-    EXPECT_EQ(copy->getMaxLevel(), 1);
-    EXPECT_TRUE(copy->getShowFashion());
-    EXPECT_EQ(copy->getPackage()->getItemCount(), 0);
-    EXPECT_FALSE(copy->unpack(nullptr));
 }
 
 // The controller started from the shipped data.

@@ -29,6 +29,7 @@
 #include "src/model/world/Monster.h"
 #include "src/model/player/MyPlayer.h"
 #include "support/outputmask.h"
+#include "support/templates.h"
 #include "support/tempfolder.h"
 
 namespace floor_fixture
@@ -96,14 +97,7 @@ protected:
     // Files a map template made from the given cells (every other column empty).
     MapTemplate* addMapTemplate(const std::map<std::string, std::string>& cells)
     {
-        auto* data = engine::Dictionary::create();
-        for (const auto& cell : cells)
-            data->setString(cell.first, cell.second);
-        auto* temp = new MapTemplate();
-        temp->autorelease();
-        EXPECT_TRUE(temp->initWithDataLine(data));
-        EntityMgr::singleton()->addTemplate("MapTemplate", temp);
-        return temp;
+        return testing_support::addMapTemplate(cells);
     }
 
     // Replaces the scripts' floor configuration by a fixed table (Lua table constructor text).
