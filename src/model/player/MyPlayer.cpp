@@ -172,6 +172,13 @@ JsonObject* packEquipmentPage(Equipment* const* slots, bool emptyAsPlaceholder)
     return page;
 }
 
+// A piece that another took the place of is no longer the player's: it leaves the registry.
+void dropFromRegistry(unsigned replacedIK)
+{
+    if (replacedIK != 0)
+        EntityMgr::singleton()->removeEntity(EntityMgr::singleton()->findEntity(replacedIK));
+}
+
 // A new registered piece read from the record; null when the record names no equipment.
 Equipment* createRegisteredEquipment(engine::Dictionary* record)
 {
@@ -2182,9 +2189,7 @@ void MyPlayer::initNewData()
             if (!piece)
                 continue;
             piece->setNew(false);
-            // A second piece for the same slot takes its place; the first is no longer the player's.
-            if (unsigned replaced = addEquipment(piece, true))
-                EntityMgr::singleton()->removeEntity(EntityMgr::singleton()->findEntity(replaced));
+            dropFromRegistry(addEquipment(piece, true));
             EntityMgr::singleton()->addEntity(piece);
         }
     }
@@ -2396,7 +2401,7 @@ bool MyPlayer::unpack(engine::Dictionary* record)
             return;
         page->forEach([this](const std::string&, engine::Ref* value) {
             if (Equipment* piece = createRegisteredEquipment(dynamic_cast<engine::Dictionary*>(value)))
-                addEquipment(piece, false);
+                dropFromRegistry(addEquipment(piece, false));
             return true;
         });
     };
@@ -2422,7 +2427,7 @@ bool MyPlayer::unpack(engine::Dictionary* record)
                 if (!pieceRecord)
                     return true;
                 if (Equipment* piece = createRegisteredEquipment(pieceRecord))
-                    addFashion(int(page), piece);
+                    dropFromRegistry(addFashion(int(page), piece));
                 return true;
             });
         }

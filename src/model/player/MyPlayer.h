@@ -10,8 +10,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/containers.h"
@@ -391,12 +389,12 @@ private:
     std::map<unsigned, HeroSkill*> _own_skills;
     engine::RefVector<HeroSkill> _fight_skills;
     engine::RefVector<Pet> _own_pets;
-    std::unordered_set<unsigned> _finished_stories;
+    std::set<unsigned> _finished_stories;
     engine::RefVector<StoryTask> _story_tasks;
-    std::unordered_map<std::string, std::string> _story_data;
-    std::unordered_map<unsigned, bool> _recipes;
-    std::unordered_map<unsigned, bool> _diaries;
-    std::unordered_map<unsigned, int> _kill_counts;
+    std::map<std::string, std::string> _story_data;
+    std::map<unsigned, bool> _recipes;
+    std::map<unsigned, bool> _diaries;
+    std::map<unsigned, int> _kill_counts;
     engine::RefVector<EquipEffect> _floor_buffs;
     engine::RefVector<EquipEffect> _tower_buffs;
     engine::RefVector<Item> _endless_rewards;

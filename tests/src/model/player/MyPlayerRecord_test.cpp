@@ -229,6 +229,18 @@ TEST_F(MyPlayerRecordTest, AnOldRecordTakesTheDefaults)
     EXPECT_EQ(old->getGold(), gold + 5);
 }
 
+TEST_F(MyPlayerRecordTest, ADamagedRecordLeavesNoUnownedPieceRegistered)
+{
+    const std::string helm = dynamic_cast<Equipment*>(makeItem(120001))->pack()->generateJsonString();
+    MyPlayer* other = newPlayer();
+    const std::size_t entities = EntityMgr::singleton()->getEntityCount();
+    ASSERT_TRUE(other->unpack(parse(
+        R"({"equ":[{"1":)" + helm + R"(,"2":)" + helm + R"(}],"fashion":[{"0":)" + helm + R"(,"1":)" + helm + "}]}")));
+    EXPECT_EQ(EntityMgr::singleton()->getEntityCount(), entities + 2);
+    ASSERT_TRUE(other->unpack(parse("{}")));
+    EXPECT_EQ(EntityMgr::singleton()->getEntityCount(), entities);
+}
+
 TEST_F(MyPlayerRecordTest, PagesPetsAndTasksOfUnusualRecords)
 {
     Equipment* sword = dynamic_cast<Equipment*>(makeItem(100002));

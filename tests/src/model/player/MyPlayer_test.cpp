@@ -53,15 +53,8 @@ protected:
         PlayerFixture::SetUp();
         _folder.write("data/diary.csv", kDiary);
         ASSERT_TRUE(EntityMgr::singleton()->initTemplatesWithFile<DiaryTemplate>("data/diary.csv", {}));
-        _player = EntityMgr::singleton()->createEntity<MyPlayer>(1);
+        _player = holdPlayer();
         ASSERT_NE(_player, nullptr);
-        _player->retain();
-    }
-
-    void TearDown() override
-    {
-        _player->release();
-        PlayerFixture::TearDown();
     }
 
     // Bag entries of the ore, which never stacks.

@@ -15,6 +15,7 @@
 #include "mylib/common/tools.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/model/skill/EquipEffect.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/skill/SkillTemplate.h"
@@ -104,6 +105,7 @@ protected:
 
     void TearDown() override
     {
+        engine::safeRelease(_held_player);
         ScriptMgr::destroySingleton();
         EntityMgr::singleton()->clearAllEntities();
         engine::AutoreleasePool::getInstance()->clear();
@@ -179,8 +181,20 @@ protected:
         return item;
     }
 
+    // A player of hero level 1, held until the test ends.
+    MyPlayer* holdPlayer()
+    {
+        engine::safeRelease(_held_player);
+        _held_player = EntityMgr::singleton()->createEntity<MyPlayer>(1);
+        engine::safeRetain(_held_player);
+        return _held_player;
+    }
+
     testing_support::OutputMaskGuard _mask { 0 };
     testing_support::TempFolder _folder;
+
+private:
+    MyPlayer* _held_player = nullptr;
 };
 
 } // namespace player_fixture

@@ -28,8 +28,8 @@
 #include "src/model/world/Monster.h"
 #include "support/messagelog.h"
 #include "support/outputmask.h"
-#include "support/templates.h"
 #include "support/tempfolder.h"
+#include "support/templates.h"
 
 namespace player_world
 {

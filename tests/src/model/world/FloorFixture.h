@@ -29,8 +29,8 @@
 #include "src/model/world/Monster.h"
 #include "src/model/player/MyPlayer.h"
 #include "support/outputmask.h"
-#include "support/templates.h"
 #include "support/tempfolder.h"
+#include "support/templates.h"
 
 namespace floor_fixture
 {
