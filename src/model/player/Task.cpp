@@ -90,13 +90,13 @@ JsonObject* Task::packForScript()
     return table;
 }
 
-void Task::unpack(engine::Dictionary* record)
+void Task::unpack(engine::Dictionary* dict)
 {
-    MYLIB_CHECK_RETURN_VOID(record);
-    _state = record->intForKey("st");
-    _level = record->intForKey("lv");
+    MYLIB_CHECK_RETURN_VOID(dict);
+    _state = dict->intForKey("st");
+    _level = dict->intForKey("lv");
     GameAsset slots[TASK_REWARD_SLOTS];
-    if (engine::Array* rewards = record->arrayForKey("re")) {
+    if (engine::Array* rewards = dict->arrayForKey("re")) {
         for (std::size_t i = 0; i < rewards->count() && i < std::size_t(TASK_REWARD_SLOTS); ++i) {
             engine::Dictionary* entry = rewards->dictAtIndex(i);
             if (!entry)

@@ -206,14 +206,14 @@ JsonObject* TaskGather::packForScript()
     return scriptTableWithNumber(Task::packForScript(), _require);
 }
 
-void TaskGather::unpack(engine::Dictionary* record)
+void TaskGather::unpack(engine::Dictionary* dict)
 {
-    MYLIB_CHECK_RETURN_VOID(record);
-    Task::unpack(record);
-    _map_id = record->uintForKey("map");
-    _monster_id = record->uintForKey("mon");
-    _item_id = record->uintForKey("iid");
-    _require = readRequirement(record, "rn");
+    MYLIB_CHECK_RETURN_VOID(dict);
+    Task::unpack(dict);
+    _map_id = dict->uintForKey("map");
+    _monster_id = dict->uintForKey("mon");
+    _item_id = dict->uintForKey("iid");
+    _require = readRequirement(dict, "rn");
     abandonOutsideMaps(this, _map_id);
 }
 
@@ -296,11 +296,11 @@ JsonObject* TaskCount::packForScript()
     return scriptTableWithNumber(Task::packForScript(), _require);
 }
 
-void TaskCount::unpack(engine::Dictionary* record)
+void TaskCount::unpack(engine::Dictionary* dict)
 {
-    MYLIB_CHECK_RETURN_VOID(record);
-    Task::unpack(record);
-    readCount(record);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    Task::unpack(dict);
+    readCount(dict);
 }
 
 std::string TaskCount::getDescription()
@@ -383,12 +383,12 @@ JsonObject* TaskKill::pack()
     return record;
 }
 
-void TaskKill::unpack(engine::Dictionary* record)
+void TaskKill::unpack(engine::Dictionary* dict)
 {
-    MYLIB_CHECK_RETURN_VOID(record);
-    TaskCount::unpack(record);
-    _map_id = record->uintForKey("map");
-    _monster_id = record->uintForKey("mid");
+    MYLIB_CHECK_RETURN_VOID(dict);
+    TaskCount::unpack(dict);
+    _map_id = dict->uintForKey("map");
+    _monster_id = dict->uintForKey("mid");
     abandonOutsideMaps(this, _map_id);
 }
 
@@ -450,13 +450,13 @@ JsonObject* TaskVisit::pack()
     return record;
 }
 
-void TaskVisit::unpack(engine::Dictionary* record)
+void TaskVisit::unpack(engine::Dictionary* dict)
 {
-    MYLIB_CHECK_RETURN_VOID(record);
-    Task::unpack(record);
-    _map_id = record->uintForKey("map");
-    _object_kind = record->uintForKey("ot");
-    _visited = record->boolForKey("v");
+    MYLIB_CHECK_RETURN_VOID(dict);
+    Task::unpack(dict);
+    _map_id = dict->uintForKey("map");
+    _object_kind = dict->uintForKey("ot");
+    _visited = dict->boolForKey("v");
     abandonOutsideMaps(this, _map_id);
 }
 
@@ -548,11 +548,11 @@ JsonObject* TaskOpenBox::packForScript()
     return table;
 }
 
-void TaskOpenBox::unpack(engine::Dictionary* record)
+void TaskOpenBox::unpack(engine::Dictionary* dict)
 {
-    MYLIB_CHECK_RETURN_VOID(record);
-    TaskCount::unpack(record);
-    _object_kind = record->intForKey("ot");
+    MYLIB_CHECK_RETURN_VOID(dict);
+    TaskCount::unpack(dict);
+    _object_kind = dict->intForKey("ot");
 }
 
 std::string TaskOpenBox::getDescription()
@@ -594,11 +594,11 @@ JsonObject* TaskGrade::packForScript()
     return table;
 }
 
-void TaskGrade::unpack(engine::Dictionary* record)
+void TaskGrade::unpack(engine::Dictionary* dict)
 {
-    MYLIB_CHECK_RETURN_VOID(record);
-    TaskCount::unpack(record);
-    _grade = record->uintForKey("qual");
+    MYLIB_CHECK_RETURN_VOID(dict);
+    TaskCount::unpack(dict);
+    _grade = dict->uintForKey("qual");
 }
 
 std::string TaskGrade::getDescription()

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/seams.h"
+#include "mylib/common/output.h"
 #include "src/model/player/PlayerWorldFixture.h"
 #include "src/model/player/TaskSub.h"
 #include "src/model/world/MapObject.h"
@@ -176,6 +178,19 @@ TEST_F(TaskTest, EachKindCountsItsEvents)
     Task* visitElsewhere = readTask(3, R"({"map":4,"ot":9})");
     visitElsewhere->onOpenBox(floor, 9);
     EXPECT_FALSE(visitElsewhere->isCompleted());
+}
+
+TEST_F(TaskTest, AMissingRecordChangesNothing)
+{
+    Task* task = readTask(7, R"({"lv":4,"rc":3,"ic":1})");
+    engine::LogCapture log;
+    SetOutputMask(0xff000000u);
+    task->unpack(nullptr);
+    EXPECT_TRUE(log.contains("check failed: dict\nfile: 'src/model/TaskSub', function: 'unpack'"));
+    task->Task::unpack(nullptr);
+    EXPECT_TRUE(log.contains("check failed: dict\nfile: 'src/model/Task', function: 'unpack'"));
+    EXPECT_EQ(task->getLevel(), 4);
+    EXPECT_EQ(task->getProgress(), "1/3");
 }
 
 TEST_F(TaskTest, CompletionNeedsTheWholeRate)
