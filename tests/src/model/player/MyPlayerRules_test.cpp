@@ -554,6 +554,40 @@ TEST_F(MyPlayerRulesTest, WornPiecesAndCostumes)
     EXPECT_EQ(EntityMgr::singleton()->findEntity(key), nullptr);
 }
 
+TEST_F(MyPlayerRulesTest, TheEffectWalkGoesOnAfterAPieceStops)
+{
+    for (unsigned id : { 10u, 20u }) {
+        Equipment* piece = wear(id);
+        piece->addAffix(EquipEffect::create(1, 1, 0));
+        piece->addAffix(EquipEffect::create(9, 1, 0));
+    }
+    _player->addItemBuff(EquipEffect::create(2, 1, 0), true);
+    _player->addItemBuff(EquipEffect::create(5, 1, 0), false);
+    int visits = 0;
+    _player->forEachEffect([&](Effect*) {
+        ++visits;
+        return false;
+    });
+    // The first affix of each piece, then the first item buff, which ends the buff walk.
+    EXPECT_EQ(visits, 3);
+}
+
+TEST_F(MyPlayerRulesTest, CountsOfTheBodyAndTheDay)
+{
+    _player->setCurEquipPage(1);
+    wear(20);
+    _player->setCurEquipPage(0);
+    wear(20);
+    stash(makePiece(20));
+    stash(makePiece(20));
+    stash(makeStack(500, 3));
+    EXPECT_EQ(_player->findItemCountWithID(20), 3);
+    EXPECT_EQ(_player->findItemCountWithID(500), 3);
+    EXPECT_EQ(_player->getItemDropCount(610006), 0);
+    _player->addItemDropCount(610006, 5);
+    EXPECT_EQ(_player->getItemDropCount(610006), 1);
+}
+
 TEST_F(MyPlayerRulesTest, TheBuffSumRunsInSinglePrecision)
 {
     struct Case {
