@@ -89,7 +89,24 @@ TEST_F(ServerProcessTest, AServerKilledUnderLoadKeepsEveryAnsweredRequest)
                 }
             });
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 160));
+        // The kill falls at a random moment once the round's load reaches the server, so a slow
+        // machine still kills a server that is busy writing.
+        const std::size_t before = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return answered.size();
+        }();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (answered.size() > before)
+                    break;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 160));
         server.kill();
         stop = true;
         for (std::thread& client : clients)
@@ -98,7 +115,7 @@ TEST_F(ServerProcessTest, AServerKilledUnderLoadKeepsEveryAnsweredRequest)
     std::string integrity;
     const std::set<std::string> stored = StoredFeedback(database, &integrity);
     EXPECT_EQ(integrity, "ok");
-    ASSERT_GT(answered.size(), std::size_t(kKills)) << "the load reached the server";
+    ASSERT_GE(answered.size(), std::size_t(kKills)) << "the load reached the server in every round";
     std::size_t missing = 0;
     for (const std::string& content : answered)
         missing += stored.count(content) == 0 ? 1 : 0;
