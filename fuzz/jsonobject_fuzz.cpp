@@ -94,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool nonFinite = false;
     json_tokener* tokener = json_tokener_new();
     json_object* source = json_tokener_parse_ex(tokener, text, int(size));
+    if (json_tokener_get_error(tokener) == json_tokener_continue)
+        source = json_tokener_parse_ex(tokener, "", 1); // the text ends here, as the document reads it
     json_tokener_free(tokener);
     collectDoubles(source, doubles, nonFinite);
     json_object_put(source);

@@ -72,6 +72,12 @@ std::optional<Json> expected(Json value, int depth)
         if (json_object_get_int64(value) == INT64_MAX && json_object_get_uint64(value) > uint64_t(INT64_MAX))
             return json_object_new_double(double(json_object_get_uint64(value)));
         return json_object_get(value);
+    case json_type_double:
+        // JSON holds no infinities: a number that overflowed is printed as null, whose place in
+        // the table is left to the converter.
+        if (!std::isfinite(json_object_get_double(value)))
+            return std::nullopt;
+        return json_object_get(value);
     default:
         return json_object_get(value);
     }
