@@ -21,19 +21,40 @@ constexpr int kComparedDepth = 6;
 
 using Json = json_object*;
 
-// The JSON value that the converters should give back for the value: null for nothing (a null, or
-// a container that ends up empty); no value when the result is not settled by the input.
-std::optional<Json> expected(Json value, int depth)
+// Whether the JSON-to-table converter leaves the value out of its table: a null, or an empty
+// object or array.
+bool becomesNil(Json value)
 {
     switch (json_object_get_type(value)) {
     case json_type_null:
+        return true;
+    case json_type_object:
+        return json_object_object_length(value) == 0;
+    case json_type_array:
+        return json_object_array_length(value) == 0;
+    default:
+        return false;
+    }
+}
+
+// The JSON value that the converters should give back for the value: null for nothing (what the
+// table converter leaves out, or a table without entries); no value when the result is not settled
+// by the input. A table with entries that all print as nothing is an empty object or array.
+std::optional<Json> expected(Json value, int depth)
+{
+    if (becomesNil(value))
         return Json(nullptr);
+    switch (json_object_get_type(value)) {
     case json_type_object: {
         if (depth > kComparedDepth)
             return std::nullopt;
         Json result = json_object_new_object();
+        bool entries = false;
         json_object_object_foreach(value, key, member)
         {
+            if (becomesNil(member))
+                continue;
+            entries = true;
             std::optional<Json> kept = expected(member, depth + 1);
             if (!kept) {
                 json_object_put(result);
@@ -42,7 +63,7 @@ std::optional<Json> expected(Json value, int depth)
             if (*kept)
                 json_object_object_add(result, key, *kept);
         }
-        if (json_object_object_length(result) > 0)
+        if (entries)
             return result;
         json_object_put(result);
         return Json(nullptr);
@@ -50,22 +71,25 @@ std::optional<Json> expected(Json value, int depth)
     case json_type_array: {
         if (depth > kComparedDepth)
             return std::nullopt;
+        std::size_t holes = 0;
+        for (std::size_t i = 0; i < json_object_array_length(value); ++i)
+            holes += becomesNil(json_object_array_get_idx(value, i)) ? 1 : 0;
+        if (holes == json_object_array_length(value))
+            return Json(nullptr);
+        // A hole leaves the sequence's border to the table's inner layout.
+        if (holes > 0)
+            return std::nullopt;
         Json result = json_object_new_array();
         for (std::size_t i = 0; i < json_object_array_length(value); ++i) {
             std::optional<Json> kept = expected(json_object_array_get_idx(value, i), depth + 1);
-            // A hole leaves the sequence's border to the table's inner layout.
-            if (!kept || !*kept) {
-                if (kept)
-                    json_object_put(*kept);
+            if (!kept) {
                 json_object_put(result);
                 return std::nullopt;
             }
-            json_object_array_add(result, *kept);
+            if (*kept)
+                json_object_array_add(result, *kept);
         }
-        if (json_object_array_length(result) > 0)
-            return result;
-        json_object_put(result);
-        return Json(nullptr);
+        return result;
     }
     case json_type_int:
         // A script holds integers in 64 signed bits; one above them comes back as the nearest float.
