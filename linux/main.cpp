@@ -14,6 +14,8 @@
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/glprogram.h"
+#include "engine/jni.h"
+#include "engine/messagebox.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
@@ -30,6 +32,7 @@
 #include "mylib/common/msgmap.h"
 #include "mylib/common/mylib.h"
 #include "mylib/common/mytimer.h"
+#include "mylib/common/platformmgr.h"
 #include "mylib/common/scriptexecutor.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/CaptureView.h"
@@ -37,6 +40,7 @@
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
 #include "src/control/GameController.h"
+#include "src/control/ResMgr.h"
 #include "src/model/player/GameRecord.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
@@ -191,6 +195,29 @@ void printUnit(const char* what, Unit* unit)
     std::printf("  %-26s hp %5d  mp %4d  attack %4d-%-4d  defence %4d  hit %3d  dodge %3d  crit %3d\n", what,
         unit->getFinMaxHP(), unit->getFinMaxMP(), unit->getFinMinAttack(), unit->getFinMaxAttack(),
         unit->getFinDefense(), unit->getFinHit(), unit->getFinDodge(), unit->getFinCritical());
+}
+
+// A few of the resource manager's lookups over the shipped tables.
+void printResources(unsigned map)
+{
+    ResMgr* res = ResMgr::singleton();
+    std::printf("resources: skin slots by group");
+    for (int group = 0; group < SKIN_GROUP_COUNT; ++group)
+        std::printf(" %zu", res->getSkinSlots(group).size());
+    std::printf(", %zu base pieces\n", res->getSkinBaseModel().size());
+    const MapOrnaments& ornaments = res->getOrnamentsWithMap(map);
+    std::printf("resources: floor %u ornaments on %zu tile patterns", map, ornaments.size());
+    for (const auto& entry : ornaments)
+        std::printf(" [%s] %d%%", entry.first.c_str(), entry.second.percent);
+    std::printf("\n");
+    for (const char* npc : { "smithy", "roulette" }) {
+        for (const std::string& tip : res->getTipsWithNPC(npc))
+            std::printf("resources: %s says \"%s\"\n", npc, tip.c_str());
+    }
+    std::printf("resources: 50 gold %s, quality 4 in %s, map object 22 %s with %s, reason 15 %s\n",
+        ResMgr::getAssetString(GameAsset(ASSET_GOLD, 0, 50), 0.5f).c_str(),
+        ResMgr::getColorStringWithQuality(4).c_str(), ResMgr::getMapObjectRes(22, 0, 0).c_str(),
+        ResMgr::getMapObjectIcon(22).c_str(), ResMgr::getAssetOpString(ASSET_OP_KILL_MONSTER).c_str());
 }
 
 // The template tables as the controller loaded them, and the hero, a monster and a pet at a few levels.
@@ -614,8 +641,15 @@ int main(int argc, char** argv)
         NewLocalStringMgr::singleton()->getStringWithCode(200).c_str(), numbers ? "loaded" : "missing",
         MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
 
+    // The shell's side of the game's orderly end.
+    engine::JniBridge::registerStaticMethod(kAppActivityClass, "exitApp", "()V", [](const auto&) {
+        std::printf("shell: the game asked to exit\n");
+        return engine::JniValue();
+    });
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
+    engine::MessageBoxRecorder::clear();
     GameController::singleton()->init();
+    const bool dataChecked = engine::MessageBoxRecorder::records().empty();
     int status = 0;
     missing = listData([numbers](const char*, const char* type) {
         return type ? EntityMgr::singleton()->getTemplates(type).empty() : !numbers;
@@ -623,11 +657,18 @@ int main(int argc, char** argv)
     if (!missing.empty()) {
         std::fprintf(stderr, "varizeri: the game data in '%s' could not be loaded: %s\n", res.c_str(), missing.c_str());
         status = kDataFailed;
+    } else if (!dataChecked) {
+        // The game ends 2.5 s after the check; nothing is saved.
+        director->runFrames(int(2.5 / director->getAnimationInterval() + 0.5));
+        std::fprintf(stderr, "varizeri: the data in '%s' do not match their check codes\n", res.c_str());
+        status = kDataFailed;
     } else if (!EntityMgr::singleton()->getTemplate<MapTemplate>(options.map)) {
         std::fprintf(stderr, "varizeri: --map %u names no floor of data/map.csv\n", options.map);
         status = kBadCommandLine;
     } else {
+        std::printf("data checks: the four groups match their check codes\n");
         printWorld();
+        printResources(options.map);
         walkFloor(options.map);
         autoPlayFloor(options.map);
         skill_demo::useFightSkills();
@@ -635,6 +676,7 @@ int main(int argc, char** argv)
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();
     GameController::destroySingleton();
+    ResMgr::destroySingleton();
     engine::AutoreleasePool::getInstance()->clear();
     if (status != 0) {
         CleanMyLib();

@@ -3,11 +3,15 @@
 #include <ctime>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
+#include "engine/director.h"
 #include "engine/fileutils.h"
+#include "engine/messagebox.h"
 #include "engine/seams.h"
 #include "engine/value.h"
+#include "mylib/common/encode.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/mytimer.h"
@@ -15,6 +19,8 @@
 #include "mylib/common/tools.h"
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
+#include "src/control/DataCheck.h"
+#include "src/control/ResMgr.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/BPTaskTemplate.h"
 #include "src/model/player/BattlePass.h"
@@ -37,6 +43,7 @@
 #include "src/model/world/Pet.h"
 #include "src/model/world/TrapTemplate.h"
 #include "src/model/world/Unit.h"
+#include "src/platform/GamePlugin.h"
 
 namespace
 {
@@ -67,6 +74,12 @@ void setS(engine::Dictionary* d, const char* key, const std::string& v)
 {
     d->setString(key, v);
 }
+
+// The scheduler's target of the timers that end the game after a failed data check.
+char s_data_check_end = 0;
+constexpr float kDataCheckEndDelay = 2.5f;
+// The result code whose text the data-check warning shows.
+constexpr int kDataCheckMessageCode = 5;
 
 // The wait-veil bit of floor changes.
 constexpr unsigned kVeilFloorChange = 256;
@@ -583,12 +596,8 @@ void GameController::notifyObtainItem(Item* item, Entity* source)
 
 void GameController::notifyObtainAsset(const GameAsset& asset)
 {
-    engine::Dictionary* ga = newPayload();
-    setI(ga, "t", asset.type);
-    setU(ga, "id", asset.id);
-    setI(ga, "n", asset.count);
     engine::Dictionary* d = newPayload();
-    d->setObject(ga, "ga");
+    d->setObject(ResMgr::genDictionaryWithAsset(asset), "ga");
     post("C_OBTAIN_ASSET", d);
 }
 
@@ -606,7 +615,10 @@ void GameController::notifyUnitActionRate(unsigned ik)
 
 void GameController::init()
 {
+    for (const DataFileGroup& group : shippedDataGroups())
+        checkDataFiles(group.files, group.codeFile);
     initTemplates();
+    MYLIB_CHECK_LOG(ResMgr::singleton()->init());
 
     std::vector<std::string> roots;
     for (const char* name : kRootScripts)
@@ -628,6 +640,21 @@ void GameController::init()
     }
     _battle_pass = new BattlePass();
     _battle_pass->init();
+}
+
+void GameController::checkDataFiles(const std::vector<std::string>& files, const std::string& codeFile)
+{
+    const std::string code = engine::FileUtils::getInstance()->getStringFromFile(codeFile);
+    const std::string data = joinDataFiles(files);
+    if (data.size() <= size_t(std::numeric_limits<int>::max())
+        && Encode::checkDataCode(data.data(), int(data.size()), code))
+        return;
+    OutputString(OUTPUT_ERROR, 12, "data files do not match '%s'", codeFile.c_str());
+    setNoSave(true);
+    engine::Director::getInstance()->getScheduler()->scheduleOnce([](float) { GamePlugin::singleton()->exitApp(); },
+        &s_data_check_end, kDataCheckEndDelay, StringWithFormat("data check %u", newIncID()));
+    NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
+    engine::messageBox(strings->getStringWithCode(kDataCheckMessageCode), strings->getString("warning"));
 }
 
 void GameController::initTemplates()
@@ -681,6 +708,7 @@ void GameController::cleanup()
         engine::safeRelease(_battle_pass);
     }
     ScriptMgr::singleton()->end();
+    ResMgr::singleton()->cleanup();
     EntityMgr::singleton()->clearAllEntities();
     _my_player = nullptr;
     engine::safeRelease(_game_map);

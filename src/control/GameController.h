@@ -39,6 +39,13 @@ public:
     void initTemplates();
     void update(float dt);
     void cleanup();
+    // Compares the check code of the files, joined in order, with the text of the code file. A
+    // mismatch shows the warning box, refuses every later save and ends the game 2.5 s later;
+    // start-up goes on meanwhile.
+    void checkDataFiles(const std::vector<std::string>& files, const std::string& codeFile);
+    // Once set, no save of any kind is written until the game ends.
+    void setNoSave(bool on) { _no_save = on; }
+    bool getNoSave() const { return _no_save; }
 
     MyPlayer* getMyPlayer() const { return _my_player; }
     GameMap* getGameMap() const { return _game_map; }
@@ -147,6 +154,7 @@ private:
     // False when the key names no monster.
     bool monsterRank(unsigned ik, int* rank) const;
 
+    bool _no_save = false;
     uint64_t _function_unlocks = 0;
     MyPlayer* _my_player = nullptr;
     GameMap* _game_map = nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/jni.h"
 #include "mylib/common/platformmgr.h"
+#include "src/control/GameSession.h"
 
 namespace
 {
@@ -37,4 +38,10 @@ std::string GamePlugin::getChannel()
     std::optional<std::string> channel
         = engine::JniBridge::callStaticString(kAppActivityClass, "getChannel", "()Ljava/lang/String;");
     return channel && !channel->empty() ? *channel : std::string("default");
+}
+
+void GamePlugin::exitApp()
+{
+    GameSession::singleton()->sendLeaveGame();
+    engine::JniBridge::callStaticVoid(kAppActivityClass, "exitApp", "()V");
 }

@@ -21,6 +21,10 @@ public:
     GamePlugin() = default;
     ~GamePlugin() override = default;
 
+    // The orderly end of the app: the server hears that the player left, then the shell's activity
+    // is asked to exit.
+    virtual void exitApp();
+
     // The unique user id of saves and requests: the login's user id.
     virtual std::string getUniqueUserID() { return _user_id; }
     // The shell's channel; "default" when the shell gives none.

@@ -92,12 +92,33 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
     }
 }
 
+// Shipped data that no longer match their check codes show the warning at start-up; the game ends
+// 2.5 s later through the shell, and nothing is played.
+TEST_F(MainJobTest, DataThatFailTheirCheckEndTheGame)
+{
+    namespace fs = std::filesystem;
+    const std::string changed = _folder.path() + "changed";
+    fs::copy(VARIZERI_RES_DIR, changed, fs::copy_options::recursive);
+    _folder.write("changed/avatar/npc/code", std::string(32, '0'));
+
+    const MainRun run = runMain("--res " + changed + writable());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "MessageBox: "), 1u) << run.output;
+    EXPECT_NE(run.output.find("data files do not match 'avatar/npc/code'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("shell: the game asked to exit"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("do not match their check codes"), std::string::npos) << run.output;
+    EXPECT_EQ(countOf(run.output, "varizeri: "), 1u) << run.output;
+    EXPECT_EQ(run.output.find("automatic player"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(_folder.path() + "writable/game.sav"));
+}
+
 // The play log of the automatic player shows what happens after the floor is cleared, in order:
 // each opening, then the walk and the arrival on the exit, with their own times.
 TEST_F(MainJobTest, ThePlayLogTellsEachStepAtItsTime)
 {
     const MainRun run = runMain(std::string("--res ") + VARIZERI_RES_DIR + writable());
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("data checks: the four groups match their check codes"), std::string::npos);
 
     struct Step {
         float time;
