@@ -15,7 +15,6 @@
 #include "engine/fileutils.h"
 #include "engine/glprogram.h"
 #include "engine/jni.h"
-#include "engine/messagebox.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
@@ -218,6 +217,25 @@ void printResources(unsigned map)
         ResMgr::getAssetString(GameAsset(ASSET_GOLD, 0, 50), 0.5f).c_str(),
         ResMgr::getColorStringWithQuality(4).c_str(), ResMgr::getMapObjectRes(22, 0, 0).c_str(),
         ResMgr::getMapObjectIcon(22).c_str(), ResMgr::getAssetOpString(ASSET_OP_KILL_MONSTER).c_str());
+}
+
+// The shell's side of the game's orderly end.
+void registerShellExit()
+{
+    engine::JniBridge::registerStaticMethod(kAppActivityClass, "exitApp", "()V", [](const auto&) {
+        std::printf("shell: the game asked to exit\n");
+        return engine::JniValue();
+    });
+}
+
+// Data that failed their check codes are not played: the game only runs the 2.5 s until its end,
+// and saves nothing.
+int waitForTheEndOfAFailedDataCheck(const std::string& res)
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->runFrames(int(2.5 / director->getAnimationInterval() + 0.5));
+    std::fprintf(stderr, "varizeri: the data in '%s' do not match their check codes\n", res.c_str());
+    return kDataFailed;
 }
 
 // The template tables as the controller loaded them, and the hero, a monster and a pet at a few levels.
@@ -641,15 +659,9 @@ int main(int argc, char** argv)
         NewLocalStringMgr::singleton()->getStringWithCode(200).c_str(), numbers ? "loaded" : "missing",
         MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
 
-    // The shell's side of the game's orderly end.
-    engine::JniBridge::registerStaticMethod(kAppActivityClass, "exitApp", "()V", [](const auto&) {
-        std::printf("shell: the game asked to exit\n");
-        return engine::JniValue();
-    });
+    registerShellExit();
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
-    engine::MessageBoxRecorder::clear();
     GameController::singleton()->init();
-    const bool dataChecked = engine::MessageBoxRecorder::records().empty();
     int status = 0;
     missing = listData([numbers](const char*, const char* type) {
         return type ? EntityMgr::singleton()->getTemplates(type).empty() : !numbers;
@@ -657,11 +669,8 @@ int main(int argc, char** argv)
     if (!missing.empty()) {
         std::fprintf(stderr, "varizeri: the game data in '%s' could not be loaded: %s\n", res.c_str(), missing.c_str());
         status = kDataFailed;
-    } else if (!dataChecked) {
-        // The game ends 2.5 s after the check; nothing is saved.
-        director->runFrames(int(2.5 / director->getAnimationInterval() + 0.5));
-        std::fprintf(stderr, "varizeri: the data in '%s' do not match their check codes\n", res.c_str());
-        status = kDataFailed;
+    } else if (GameController::singleton()->getNoSave()) {
+        status = waitForTheEndOfAFailedDataCheck(res);
     } else if (!EntityMgr::singleton()->getTemplate<MapTemplate>(options.map)) {
         std::fprintf(stderr, "varizeri: --map %u names no floor of data/map.csv\n", options.map);
         status = kBadCommandLine;

@@ -5,6 +5,7 @@
 #include "engine/jni.h"
 #include "mylib/common/platformmgr.h"
 #include "src/control/GameSession.h"
+#include "src/platform/GameStat.h"
 
 namespace
 {
@@ -43,5 +44,6 @@ std::string GamePlugin::getChannel()
 void GamePlugin::exitApp()
 {
     GameSession::singleton()->sendLeaveGame();
+    GameStat::singleton()->sendAssetOpList();
     engine::JniBridge::callStaticVoid(kAppActivityClass, "exitApp", "()V");
 }

@@ -21,8 +21,8 @@ public:
     GamePlugin() = default;
     ~GamePlugin() override = default;
 
-    // The orderly end of the app: the server hears that the player left, then the shell's activity
-    // is asked to exit.
+    // The orderly end of the app: the server hears that the player left and gets the asset-change
+    // log, then the shell's activity is asked to exit.
     virtual void exitApp();
 
     // The unique user id of saves and requests: the login's user id.
