@@ -23,6 +23,8 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/LinuxPlugin.h"
+#include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
@@ -648,6 +650,7 @@ int main(int argc, char** argv)
 
     bool settings = AppSettings::singleton()->load();
     std::printf("settings: %s\n", settings ? "loaded settings.ini" : "settings.ini missing, built-in defaults");
+    LinuxPlugin::install();
 
     bool audio = InitMyLib();
     std::printf("core library: started (audio %s, %zu shader programs)\n", audio ? "ready" : "failed",
@@ -681,6 +684,7 @@ int main(int argc, char** argv)
         walkFloor(options.map);
         autoPlayFloor(options.map);
         skill_demo::useFightSkills();
+        server_exchange::run(res + "../server/data");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

@@ -57,6 +57,15 @@ public:
     bool isFunctionUnlocked(int function) const;
     void setFunctionUnlock(int function, bool on);
     int getItemDropLevel() const;
+    // Main saves written by this game ("scnt").
+    int64_t getSaveCount() const { return _save_count; }
+    void setSaveCount(int64_t count) { _save_count = count; }
+    // Seconds of the last news request.
+    int64_t getLastNewTime() const { return _last_new_time; }
+    void setLastNewTime(int64_t time) { _last_new_time = time; }
+    // Ad-information requests sent since the app started.
+    int getAdRequestCount() const { return _ad_request_count; }
+    void setAdRequestCount(int count) { _ad_request_count = count; }
     // An item id drawn from a set of drop-template ids with the player's luck; 0 when none.
     unsigned calItemIDWithDropSet(const ProbabilitySet<unsigned>& set, int level);
 
@@ -155,6 +164,9 @@ private:
     bool monsterRank(unsigned ik, int* rank) const;
 
     bool _no_save = false;
+    int64_t _save_count = 0;
+    int64_t _last_new_time = 0;
+    int _ad_request_count = 0;
     uint64_t _function_unlocks = 0;
     MyPlayer* _my_player = nullptr;
     GameMap* _game_map = nullptr;

@@ -12,6 +12,7 @@
 #include "mylib/common/appsettings.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/jsonobject.h"
+#include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
@@ -19,6 +20,7 @@
 #include "mylib/common/tools.h"
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
+#include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/platform/GamePlugin.h"
 
@@ -33,6 +35,7 @@ constexpr int kConnectTimeout = 30;
 constexpr unsigned kNetworkVeilBit = 8;
 constexpr int kVeilWithoutCountdown = -1;
 constexpr const char* kCookieFile = "session.cookies";
+constexpr int64_t kNewsInterval = 300;
 
 // Keys whose values are secrets (saves, tokens, codes, identity data): logged by their length.
 constexpr const char* kSecretKeys[] = { "save", "token", "code", "dcode", "info" };
@@ -150,6 +153,23 @@ void SetLanguage(JsonObject& json)
 void SetVersion(JsonObject& json, MyPlayer&)
 {
     json.setDictString("ver", PlatformMgr::singleton()->getAppVersion().c_str());
+}
+
+// The JSON text of an array of integers, printed by the document's own printer.
+template <typename Value> std::string ArrayText(int count, const std::function<Value(int)>& value)
+{
+    JsonObject array;
+    for (int i = 0; i < count; ++i)
+        array.addArrayInt64(int64_t(value(i)));
+    return array.generateJsonString();
+}
+
+std::string TemplateIDs(const std::function<Equipment*(int)>& piece)
+{
+    return ArrayText<unsigned>(EQUIP_SLOT_COUNT, [&piece](int slot) {
+        Equipment* equip = piece(slot);
+        return equip ? equip->getTemplateID() : 0u;
+    });
 }
 
 void SetMail(JsonObject& json, unsigned type, unsigned id)
@@ -325,13 +345,17 @@ void GameSession::send(const char* name, JsonObject* json, int veil)
 
 void GameSession::sendWithRole(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill)
 {
-    MyPlayer* player = playerWithRole();
-    if (!player)
-        return;
+    if (MyPlayer* player = playerWithRole())
+        sendForRole(name, veil, *player, fill);
+}
+
+void GameSession::sendForRole(
+    const char* name, int veil, MyPlayer& player, const std::function<void(JsonObject&, MyPlayer&)>& fill)
+{
     JsonObject json;
-    json.setDictInt64("rid", player->getRoleID());
+    json.setDictInt64("rid", player.getRoleID());
     if (fill)
-        fill(json, *player);
+        fill(json, player);
     send(name, &json, veil);
 }
 
@@ -355,16 +379,69 @@ void GameSession::sendFangChenMi()
     singleton()->send("S_FANGCHENMI", &json, 0);
 }
 
-void GameSession::sendWithUser(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill)
+void GameSession::sendEnterGame(bool isReturn, bool noc, int mode)
+{
+    GameController* controller = GameController::singleton();
+    if (controller->isInEndlessMap())
+        return;
+    PlatformMgr* platform = PlatformMgr::singleton();
+    GamePlugin* plugin = GamePlugin::singleton();
+    const int64_t saves = controller->getSaveCount();
+    const bool sent
+        = sendWithUser(isReturn ? "S_RETURN_GAME" : "S_ENTER_GAME", 0, [&](JsonObject& json, MyPlayer& player) {
+              json.setDictString("name", player.getName().c_str());
+              json.setDictInt32("gold", player.getGold());
+              json.setDictInt32("diam", player.getDiamond());
+              json.setDictInt32("equs", player.getEquipmentsScoreSum());
+              json.setDictInt32("lv", player.getLevel());
+              json.setDictInt32("mfl", player.getMaxFloor());
+              json.setDictInt64("last", player.findLastStoryID());
+              json.setDictString("ver", platform->getAppVersion().c_str());
+              json.setDictString("rver", platform->getBuildVersion().c_str());
+              json.setDictString("chan", plugin->getChannel().c_str());
+              json.setDictString("idfa", platform->getIDFA().c_str());
+              json.setDictString("andid", platform->getAndroidID().c_str());
+              json.setDictInt64("scnt", saves);
+              json.setDictInt32("noc", noc ? 1 : 0);
+              json.setDictInt32("mode", mode);
+              const int* skins = player.getBodySkins();
+              json.setDictString("body", ArrayText<int>(HERO_BODY_SKINS, [skins](int i) { return skins[i]; }).c_str());
+              json.setDictString("equip",
+                  TemplateIDs([&player](int slot) { return player.getEquipmentWithType(EquipType(slot)); }).c_str());
+              const int page = player.getCurFashionPage();
+              json.setDictString("fashion",
+                  TemplateIDs([&player, page](int slot) { return player.getFashion(page, EquipType(slot)); }).c_str());
+          });
+    if (sent)
+        sendCheckList();
+}
+
+bool GameSession::sendWithUser(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill)
 {
     MyPlayer* player = GameController::singleton()->getMyPlayer();
     const std::string uuid = GamePlugin::singleton()->getUniqueUserID();
     if (!player || uuid.empty())
-        return;
+        return false;
     JsonObject json;
     json.setDictString("uuid", uuid.c_str());
     fill(json, *player);
     send(name, &json, veil);
+    return true;
+}
+
+void GameSession::sendWithEntry(
+    const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill, bool withDocument)
+{
+    MyPlayer* p = GameController::singleton()->getMyPlayer();
+    MYLIB_CHECK_RETURN_VOID(p);
+    if (p->getRoleID() == 0) {
+        sendEnterGame(false, false, 0);
+        return;
+    }
+    if (withDocument)
+        sendForRole(name, veil, *p, fill);
+    else
+        send(name, nullptr, veil);
 }
 
 void GameSession::sendLeaveGame()
@@ -415,6 +492,37 @@ void GameSession::sendGetMailGift(unsigned type, unsigned id)
     });
 }
 
+void GameSession::sendCheckNews(bool at, bool up, bool da, bool bp, int score)
+{
+    GameController* controller = GameController::singleton();
+    const int64_t now = LocalTime::singleton()->getCurrentTimestamp();
+    if (now - controller->getLastNewTime() < kNewsInterval && !at && !bp)
+        return;
+    controller->setLastNewTime(now);
+    sendCheckList();
+    sendWithRole("S_CHECK_NEWS", 0, [at, up, da, bp, score](JsonObject& json, MyPlayer& player) {
+        SetDevice(json);
+        SetVersion(json, player);
+        json.setDictBoolean("at", at);
+        json.setDictBoolean("up", up);
+        json.setDictBoolean("da", da);
+        json.setDictBoolean("bp", bp);
+        json.setDictInt32("bpscr", score);
+        json.setDictInt32("lv", player.getLevel());
+    });
+}
+
+void GameSession::sendAdInfo(int mode)
+{
+    GameController* controller = GameController::singleton();
+    controller->setAdRequestCount(controller->getAdRequestCount() + 1);
+    const int count = controller->getAdRequestCount();
+    sendWithRole("S_AD_INFO", 15, [mode, count](JsonObject& json, MyPlayer&) {
+        json.setDictInt32("mode", mode);
+        json.setDictInt32("cnt", count);
+    });
+}
+
 void GameSession::sendAdFinish(int mode)
 {
     sendWithRole("S_AD_FINISH", 0, [mode](JsonObject& json, MyPlayer&) { json.setDictInt32("mode", mode); });
@@ -456,6 +564,63 @@ void GameSession::sendLeaderDetail(unsigned roleID)
     send("S_LEADER_DETAIL", &json, 30);
 }
 
+void GameSession::sendCheckBuff()
+{
+    sendWithEntry("S_CHECK_BUFF", 0);
+}
+
+void GameSession::sendBuffList()
+{
+    sendWithEntry("S_BUFF_LIST", 30, nullptr, false);
+}
+
+void GameSession::sendBuyBuff(const std::string& type, int hour)
+{
+    sendWithEntry("S_BUY_BUFF", 60, [&type, hour](JsonObject& json, MyPlayer&) {
+        json.setDictString("type", type.c_str());
+        json.setDictInt32("hour", hour);
+    });
+}
+
+void GameSession::sendAdBuffList()
+{
+    sendWithEntry("S_AD_BUFF_LIST", 30, SetVersion);
+}
+
+void GameSession::sendBuyAdBuff(const std::string& type)
+{
+    sendWithEntry(
+        "S_BUY_AD_BUFF", 60, [&type](JsonObject& json, MyPlayer&) { json.setDictString("type", type.c_str()); });
+}
+
+void GameSession::sendRouletteInfo()
+{
+    sendWithEntry("S_ROULETTE_INFO", 60, SetVersion);
+}
+
+void GameSession::sendRouletteReward()
+{
+    sendWithEntry("S_ROULETTE_REWARD", 60);
+}
+
+void GameSession::sendNewRouletteInfo()
+{
+    sendWithEntry("S_NEW_ROULETTE_INFO", 60, SetVersion);
+}
+
+void GameSession::sendNewRouletteReward(unsigned rouletteID, int count)
+{
+    sendWithEntry("S_NEW_ROULETTE_REWARD", 60, [rouletteID, count](JsonObject& json, MyPlayer&) {
+        json.setDictInt64("rouid", rouletteID);
+        json.setDictInt32("cnt", count);
+    });
+}
+
+void GameSession::sendRequestEndless()
+{
+    sendWithEntry("S_REQUEST_ENDLESS", 60);
+}
+
 void GameSession::sendBindID(const std::string& uuid, unsigned roleID)
 {
     JsonObject json;
@@ -474,6 +639,14 @@ void GameSession::sendTopRoles(int tab)
 void GameSession::sendIllegalWords()
 {
     send("S_ILLEGAL_WORDS", nullptr, 0);
+}
+
+void GameSession::sendExchangeCode(const std::string& code)
+{
+    sendWithEntry("S_EXCHANGE_CODE", 30, [&code](JsonObject& json, MyPlayer& player) {
+        json.setDictString("code", code.c_str());
+        SetVersion(json, player);
+    });
 }
 
 void GameSession::sendExchangeInfo(const std::string& code)
@@ -540,6 +713,15 @@ void GameSession::sendRequestDLC(unsigned mapID, int level)
     sendWithRole("S_REQUEST_DLC", 60, [mapID, level](JsonObject& json, MyPlayer& player) {
         json.setDictInt32("mid", int(mapID));
         json.setDictInt32("lv", level);
+        SetVersion(json, player);
+    });
+}
+
+void GameSession::sendBPTaskInfo(int64_t lastTaskTime, int mode)
+{
+    sendWithEntry("S_BP_TASK_INFO", 60, [lastTaskTime, mode](JsonObject& json, MyPlayer& player) {
+        json.setDictInt64("lts", lastTaskTime);
+        json.setDictInt32("mode", mode);
         SetVersion(json, player);
     });
 }

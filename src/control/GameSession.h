@@ -44,12 +44,19 @@ public:
 
     static void sendCheckAccount();
     static void sendFangChenMi();
+    // S_RETURN_GAME when isReturn; noc is sent as 1 or 0. Needs a unique user id and a map that is
+    // no endless-mode floor; S_CHECK_LIST follows.
+    void sendEnterGame(bool isReturn, bool noc, int mode);
     void sendLeaveGame();
     void sendDeleteRole();
     void sendFirstIAPGift();
     void sendGetMailList();
     void sendGetMailContent(unsigned type, unsigned id);
     void sendGetMailGift(unsigned type, unsigned id);
+    // Goes out at most once in 300 s unless at or bp is set; S_CHECK_LIST goes first.
+    void sendCheckNews(bool at, bool up, bool da, bool bp, int score);
+    // Counts the request on the controller and sends the new count.
+    void sendAdInfo(int mode);
     void sendAdFinish(int mode);
     void sendUpdateGift();
     void sendUpdateDaily();
@@ -57,9 +64,21 @@ public:
     void sendSevenSign();
     void sendLeaderboard(int tab, int start, int num);
     void sendLeaderDetail(unsigned roleID);
+    void sendCheckBuff();
+    void sendBuffList();
+    // type: "exp", "gold" or "luck".
+    void sendBuyBuff(const std::string& type, int hour);
+    void sendAdBuffList();
+    void sendBuyAdBuff(const std::string& type);
     void sendBindID(const std::string& uuid, unsigned roleID);
+    void sendRouletteInfo();
+    void sendRouletteReward();
+    void sendNewRouletteInfo();
+    void sendNewRouletteReward(unsigned rouletteID, int count);
+    void sendRequestEndless();
     void sendTopRoles(int tab);
     void sendIllegalWords();
+    void sendExchangeCode(const std::string& code);
     void sendExchangeInfo(const std::string& code);
     void sendLoadResult(int result, const std::string& save);
     void sendRoleSaveUp(const std::string& save);
@@ -70,6 +89,7 @@ public:
     void sendEndlessRewardGet();
     void sendRequestDifficult(unsigned mapID);
     void sendRequestDLC(unsigned mapID, int level);
+    void sendBPTaskInfo(int64_t lastTaskTime, int mode);
     void sendBPRewardInfo();
     void sendBPRewardGet(int score, int type, int id);
     void sendBPRewardBatchGet(int score);
@@ -89,9 +109,16 @@ private:
     static MyPlayer* playerWithRole();
     // Sends {"rid"} followed by the keys that `fill` sets, under the role guard.
     void sendWithRole(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill = nullptr);
+    // Sends {"rid"} of the player followed by the keys that `fill` sets.
+    void sendForRole(
+        const char* name, int veil, MyPlayer& player, const std::function<void(JsonObject&, MyPlayer&)>& fill);
+    // Like sendWithRole, but a player without a role id sends the game entry instead, so that the
+    // server assigns one; without a document only the guard applies.
+    void sendWithEntry(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill = nullptr,
+        bool withDocument = true);
     // Sends {"uuid"} followed by the keys that `fill` sets, when the player exists and the plugin
-    // has a unique user id (silently nothing otherwise).
-    void sendWithUser(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill);
+    // has a unique user id (silently nothing otherwise); true when sent.
+    bool sendWithUser(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill);
     // Looks the number up by name and sends.
     void send(const char* name, JsonObject* json, int veil);
 

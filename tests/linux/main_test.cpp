@@ -194,3 +194,27 @@ TEST_F(MainJobTest, DropsShowAsItemsWithTheirDescriptions)
 }
 
 } // namespace
+
+namespace
+{
+
+// Without a configured server the program starts its own on loopback and talks to it as the
+// game would; a second run in the same writable folder is still the same role.
+TEST_F(MainJobTest, TalksToAServerOfItsOwnAsItsRole)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const MainRun main = runMain(std::string("--res ") + VARIZERI_RES_DIR + writable());
+        ASSERT_EQ(main.status, 0) << main.output;
+        EXPECT_NE(main.output.find("server: embedded game server on http://127.0.0.1:"), std::string::npos)
+            << main.output;
+        EXPECT_NE(
+            main.output.find("server: account check of user 'linux-player' (channel linux): r=0"), std::string::npos)
+            << main.output;
+        EXPECT_NE(main.output.find(": r=0, role 1; check list r=0"), std::string::npos) << main.output;
+        EXPECT_NE(main.output.find(") sent up: r=0"), std::string::npos) << main.output;
+        EXPECT_NE(main.output.find("server: mail list: r=0, 2 mails"), std::string::npos) << main.output;
+    }
+}
+
+} // namespace

@@ -11,12 +11,17 @@
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/httpclient.h"
+#include "engine/jni.h"
 #include "engine/log.h"
+#include "engine/seams.h"
 #include "engine/value.h"
+#include "linux/LinuxPlugin.h"
+#include "mylib/common/appsettings.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
+#include "mylib/common/platformmgr.h"
 #include "mylib/component/Veil.h"
 #include "server/GameData.h"
 #include "server/GameServer.h"
@@ -25,11 +30,13 @@
 #include "server/ServerStore.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
 #include "src/platform/GamePlugin.h"
+#include "src/platform/GameStat.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
 
@@ -347,6 +354,307 @@ TEST_F(GameSessionTest, ARequestThatNeedsARoleIsNotSentWithoutOne)
     GameController::destroySingleton();
 }
 
+// One request as the session sent it: the message number, the raw JSON text and the veil it
+// raised.
+struct Sent {
+    unsigned msg;
+    std::string json;
+};
+
+std::string Unescaped(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A body "msg=%u&data=...&sign=..." read back; the code must be the one of the raw text.
+Sent ReadBody(const std::string& body)
+{
+    Sent sent { 0, std::string() };
+    const std::size_t data = body.find("&data=");
+    const std::size_t sign = body.rfind("&sign=");
+    if (body.rfind("msg=", 0) != 0 || data == std::string::npos || sign == std::string::npos || sign < data)
+        return sent;
+    sent.msg = unsigned(std::stoul(body.substr(4, data - 4)));
+    sent.json = Unescaped(body.substr(data + 6, sign - data - 6));
+    EXPECT_EQ(body.substr(sign + 6), sent.json.empty() ? std::string() : Code(sent.json)) << body;
+    return sent;
+}
+
+// The session's requests over a player made from the shipped data, on the Linux plugin whose
+// answers come from the settings; a recording server takes the requests.
+class GameSessionRequestTest : public GameSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        GameSessionTest::SetUp();
+        engine::FileUtils::getInstance()->setSearchPaths({ VARIZERI_RES_DIR });
+        ASSERT_TRUE(
+            MsgMap::singleton()->loadFromLua(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "g_msg"));
+        AppSettings* settings = AppSettings::singleton();
+        settings->setString("linux", "version", "1.4.2");
+        settings->setString("linux", "build", "57");
+        settings->setString("linux", "channel", "store");
+        settings->setString("linux", "android_id", "and-1");
+        settings->setString("linux", "idfa", "ad-9");
+        LinuxPlugin::install();
+        GamePlugin::singleton()->setUserID("user-1");
+        GameController::singleton()->init();
+        player = GameController::singleton()->getMyPlayer();
+        ASSERT_NE(player, nullptr);
+        player->setName("Hero");
+        player->setGold(1200);
+        player->setDiamond(30);
+        player->setLevel(4);
+        player->setMaxFloor(12);
+        player->setRoleID(7);
+        server = std::make_unique<LoopbackServer>();
+        GameSession::singleton()->setServerURL(server->url());
+    }
+
+    void TearDown() override
+    {
+        GameController::destroySingleton();
+        GameSessionTest::TearDown();
+    }
+
+    // What one call sent, in order, and the veil it left up until the replies came.
+    std::vector<Sent> sent(const std::function<void(GameSession&)>& call, unsigned* mask, float* countdown)
+    {
+        const std::size_t before = server->requests().size();
+        call(*GameSession::singleton());
+        *mask = Veil::singleton()->getMask();
+        *countdown = Veil::singleton()->getCountdown();
+        EXPECT_TRUE(testing_support::PumpUntilAnswered());
+        std::vector<Sent> out;
+        const auto requests = server->requests();
+        for (std::size_t i = before; i < requests.size(); ++i)
+            out.push_back(ReadBody(requests[i].body));
+        return out;
+    }
+
+    unsigned msg(const char* name) const { return MsgMap::singleton()->getMsgNumber(name); }
+
+    // The game entry as the player above sends it: nothing worn, no story finished.
+    std::string entry(int noc, int mode) const
+    {
+        return "{\"uuid\":\"user-1\",\"name\":\"Hero\",\"gold\":1200,\"diam\":30,\"equs\":0,\"lv\":4,\"mfl\":12,"
+               "\"last\":0,\"ver\":\"1.4.2\",\"rver\":\"57\",\"chan\":\"store\",\"idfa\":\"ad-9\",\"andid\":\"and-1\","
+               "\"scnt\":5000000000,\"noc\":"
+            + std::to_string(noc) + ",\"mode\":" + std::to_string(mode)
+            + ",\"body\":\"[1,2,3,4,5,6,7]\",\"equip\":\"[0,0,0,0,0,0,0,0,0]\",\"fashion\":\"[0,0,0,0,0,0,0,0,0]\"}";
+    }
+
+    MyPlayer* player = nullptr;
+};
+
+TEST_F(GameSessionRequestTest, EachRequestSendsItsKeysInOrderUnderItsVeil)
+{
+    testing_support::OutputMaskGuard mask(0);
+    const int skins[HERO_BODY_SKINS] = { 1, 2, 3, 4, 5, 6, 7 };
+    player->setBodySkins(skins);
+    GameController::singleton()->setSaveCount(5000000000LL);
+    const std::string checkList = "{\"rid\":7,\"ver\":\"1.4.2\"}";
+    struct Case {
+        const char* name;
+        std::function<void(GameSession&)> call;
+        std::vector<std::pair<const char*, std::string>> sent;
+        int veil;
+    };
+    const Case cases[] = {
+        { "enter", [](GameSession& s) { s.sendEnterGame(false, false, 0); },
+            { { "S_ENTER_GAME", entry(0, 0) }, { "S_CHECK_LIST", checkList } }, 0 },
+        { "return", [](GameSession& s) { s.sendEnterGame(true, true, 1); },
+            { { "S_RETURN_GAME", entry(1, 1) }, { "S_CHECK_LIST", checkList } }, 0 },
+        { "news", [](GameSession& s) { s.sendCheckNews(true, false, true, false, 120); },
+            { { "S_CHECK_LIST", checkList },
+                { "S_CHECK_NEWS",
+                    "{\"rid\":7,\"de\":1,\"ver\":\"1.4.2\",\"at\":true,\"up\":false,\"da\":true,\"bp\":false,"
+                    "\"bpscr\":120,\"lv\":4}" } },
+            0 },
+        { "ad info", [](GameSession& s) { s.sendAdInfo(3); }, { { "S_AD_INFO", "{\"rid\":7,\"mode\":3,\"cnt\":1}" } },
+            15 },
+        { "second ad info", [](GameSession& s) { s.sendAdInfo(0); },
+            { { "S_AD_INFO", "{\"rid\":7,\"mode\":0,\"cnt\":2}" } }, 15 },
+        { "check buff", [](GameSession& s) { s.sendCheckBuff(); }, { { "S_CHECK_BUFF", "{\"rid\":7}" } }, 0 },
+        { "buff list", [](GameSession& s) { s.sendBuffList(); }, { { "S_BUFF_LIST", "" } }, 30 },
+        { "buy buff", [](GameSession& s) { s.sendBuyBuff("gold", 2); },
+            { { "S_BUY_BUFF", "{\"rid\":7,\"type\":\"gold\",\"hour\":2}" } }, 60 },
+        { "ad buff list", [](GameSession& s) { s.sendAdBuffList(); },
+            { { "S_AD_BUFF_LIST", "{\"rid\":7,\"ver\":\"1.4.2\"}" } }, 30 },
+        { "buy ad buff", [](GameSession& s) { s.sendBuyAdBuff("exp"); },
+            { { "S_BUY_AD_BUFF", "{\"rid\":7,\"type\":\"exp\"}" } }, 60 },
+        { "roulette info", [](GameSession& s) { s.sendRouletteInfo(); },
+            { { "S_ROULETTE_INFO", "{\"rid\":7,\"ver\":\"1.4.2\"}" } }, 60 },
+        { "roulette reward", [](GameSession& s) { s.sendRouletteReward(); }, { { "S_ROULETTE_REWARD", "{\"rid\":7}" } },
+            60 },
+        { "new roulette info", [](GameSession& s) { s.sendNewRouletteInfo(); },
+            { { "S_NEW_ROULETTE_INFO", "{\"rid\":7,\"ver\":\"1.4.2\"}" } }, 60 },
+        { "new roulette reward", [](GameSession& s) { s.sendNewRouletteReward(3, 2); },
+            { { "S_NEW_ROULETTE_REWARD", "{\"rid\":7,\"rouid\":3,\"cnt\":2}" } }, 60 },
+        { "request endless", [](GameSession& s) { s.sendRequestEndless(); }, { { "S_REQUEST_ENDLESS", "{\"rid\":7}" } },
+            60 },
+        { "exchange code", [](GameSession& s) { s.sendExchangeCode("AB CD"); },
+            { { "S_EXCHANGE_CODE", "{\"rid\":7,\"code\":\"AB CD\",\"ver\":\"1.4.2\"}" } }, 30 },
+        { "pass tasks", [](GameSession& s) { s.sendBPTaskInfo(5000000001LL, 2); },
+            { { "S_BP_TASK_INFO", "{\"rid\":7,\"lts\":5000000001,\"mode\":2,\"ver\":\"1.4.2\"}" } }, 60 },
+    };
+    for (const Case& c : cases) {
+        unsigned veilMask = 0;
+        float countdown = 0;
+        const std::vector<Sent> got = sent(c.call, &veilMask, &countdown);
+        ASSERT_EQ(got.size(), c.sent.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].msg, msg(c.sent[i].first)) << c.name << " " << i;
+            EXPECT_EQ(got[i].json, c.sent[i].second) << c.name << " " << i;
+        }
+        EXPECT_EQ(veilMask, c.veil != 0 ? 8u : 0u) << c.name;
+        if (c.veil != 0) {
+            EXPECT_EQ(countdown, float(c.veil)) << c.name;
+        }
+    }
+}
+
+TEST_F(GameSessionRequestTest, ThePlayersPiecesAndStoryTravelInTheEntry)
+{
+    testing_support::OutputMaskGuard mask(0);
+    engine::Dictionary* data = engine::Dictionary::create();
+    data->setString("id", "100001");
+    data->setString("lv", "1");
+    auto* sword = dynamic_cast<Equipment*>(Item::createWithIDAndData(100001, data));
+    ASSERT_NE(sword, nullptr);
+    player->addEquipment(sword, false);
+    player->setStoryFinished(12, true);
+    player->setStoryFinished(5003, true);
+    unsigned veilMask = 0;
+    float countdown = 0;
+    const std::vector<Sent> got = sent([](GameSession& s) { s.sendEnterGame(false, false, 0); }, &veilMask, &countdown);
+    ASSERT_FALSE(got.empty());
+    JsonObject json;
+    engine::Ref* parsed = json.parseJsonAsObject(got[0].json.data(), int(got[0].json.size()));
+    auto* entry = dynamic_cast<engine::Dictionary*>(parsed);
+    ASSERT_NE(entry, nullptr) << got[0].json;
+    EXPECT_EQ(entry->valueForKey("equip"), "[100001,0,0,0,0,0,0,0,0]");
+    EXPECT_EQ(entry->intForKey("equs"), sword->getScore());
+    EXPECT_EQ(entry->intForKey("last"), 12) << "side stories do not count";
+    parsed->release();
+}
+
+TEST_F(GameSessionRequestTest, GuardsStopOrReplaceTheRequest)
+{
+    // Every type at every level.
+    testing_support::OutputMaskGuard mask(0xff000000u);
+    const std::vector<std::function<void(GameSession&)>> entryGuarded = {
+        [](GameSession& s) { s.sendCheckBuff(); },
+        [](GameSession& s) { s.sendBuffList(); },
+        [](GameSession& s) { s.sendBuyBuff("exp", 1); },
+        [](GameSession& s) { s.sendAdBuffList(); },
+        [](GameSession& s) { s.sendBuyAdBuff("luck"); },
+        [](GameSession& s) { s.sendRouletteInfo(); },
+        [](GameSession& s) { s.sendRouletteReward(); },
+        [](GameSession& s) { s.sendNewRouletteInfo(); },
+        [](GameSession& s) { s.sendNewRouletteReward(1, 0); },
+        [](GameSession& s) { s.sendRequestEndless(); },
+        [](GameSession& s) { s.sendExchangeCode("X"); },
+        [](GameSession& s) { s.sendBPTaskInfo(0, 0); },
+    };
+    unsigned veilMask = 0;
+    float countdown = 0;
+    player->setRoleID(0);
+    for (std::size_t i = 0; i < entryGuarded.size(); ++i) {
+        const std::vector<Sent> got = sent(entryGuarded[i], &veilMask, &countdown);
+        ASSERT_EQ(got.size(), 2u) << i;
+        EXPECT_EQ(got[0].msg, msg("S_ENTER_GAME")) << i;
+        EXPECT_NE(got[0].json.find("\"noc\":0,\"mode\":0,"), std::string::npos) << i;
+        EXPECT_EQ(got[1].msg, msg("S_CHECK_LIST")) << i;
+        EXPECT_EQ(got[1].json, "{\"rid\":0,\"ver\":\"1.4.2\"}") << i;
+        EXPECT_EQ(veilMask, 0u) << i;
+    }
+
+    engine::LogCapture log;
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        std::function<void(GameSession&)> call;
+        std::vector<const char*> sent;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "ad info without a role", nullptr, [](GameSession& s) { s.sendAdInfo(0); }, {}, "roleID != 0" },
+        { "news without a role: the check list still goes", nullptr,
+            [](GameSession& s) { s.sendCheckNews(false, false, false, true, 0); }, { "S_CHECK_LIST" }, "roleID != 0" },
+        { "entry without a user id", [] { GamePlugin::singleton()->setUserID(""); },
+            [](GameSession& s) { s.sendEnterGame(false, false, 0); }, {}, nullptr },
+        { "an entry-guarded request without a user id sends nothing", [] { GamePlugin::singleton()->setUserID(""); },
+            [](GameSession& s) { s.sendCheckBuff(); }, {}, nullptr },
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        GamePlugin::singleton()->setUserID("user-1");
+        if (c.setUp)
+            c.setUp();
+        const std::vector<Sent> got = sent(c.call, &veilMask, &countdown);
+        ASSERT_EQ(got.size(), c.sent.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].msg, msg(c.sent[i])) << c.name;
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(std::string("check failed: ") + c.logged)) << c.name;
+        }
+    }
+
+    // Without a player nothing goes out and the check failure names it.
+    log.clear();
+    GameController::singleton()->cleanup();
+    for (std::size_t i = 0; i < entryGuarded.size(); ++i)
+        EXPECT_TRUE(sent(entryGuarded[i], &veilMask, &countdown).empty()) << i;
+    EXPECT_EQ(log.count("check failed: p\n"), entryGuarded.size());
+}
+
+TEST_F(GameSessionRequestTest, NewsGoOutOnceInFiveMinutesUnlessForced)
+{
+    testing_support::OutputMaskGuard mask(0);
+    // The clock outlives the test body: the fresh state puts the test clock back after tear-down.
+    auto clock = std::make_shared<double>(1741953600.0);
+    double& now = *clock;
+    engine::setWallClock([clock] { return *clock; });
+    struct Case {
+        const char* name;
+        double advance;
+        bool at;
+        bool bp;
+        bool sent;
+    };
+    const Case cases[] = {
+        { "the first", 0, false, false, true },
+        { "again at once", 0, false, false, false },
+        { "299 s later", 299, false, false, false },
+        { "299 s later with bp", 0, false, true, true },
+        { "299 s after that with at", 299, true, false, true },
+        { "299 s after the forced one", 299, false, false, false },
+        { "300 s after it", 1, false, false, true },
+    };
+    unsigned veilMask = 0;
+    float countdown = 0;
+    for (const Case& c : cases) {
+        now += c.advance;
+        const std::vector<Sent> got
+            = sent([&c](GameSession& s) { s.sendCheckNews(c.at, false, false, c.bp, 0); }, &veilMask, &countdown);
+        EXPECT_EQ(got.size(), c.sent ? 2u : 0u) << c.name;
+        if (c.sent) {
+            EXPECT_EQ(GameController::singleton()->getLastNewTime(), int64_t(now)) << c.name;
+        }
+    }
+}
+
 // The client against the real server on loopback: account, game entry (which hands the client its
 // session), and the requests of a role, each answered with what the client reads.
 class GameSessionServerTest : public GameSessionTest
@@ -476,6 +784,113 @@ TEST_F(GameSessionServerTest, ARoleSignsInEntersAndIsAnswered)
     EXPECT_EQ(probe->last(MsgMap::singleton()->getMsgNumber("S_CHECK_LIST"))->intForKey("r"), 0);
     EXPECT_EQ(probe->last(MsgMap::singleton()->getMsgNumber("S_ILLEGAL_WORDS"))->arrayForKey("ws")->count(), 3u);
     EXPECT_EQ(probe->last(MsgMap::singleton()->getMsgNumber("S_BP_REWARD_INFO"))->valueForKey("pst"), "000");
+}
+
+} // namespace
+
+namespace
+{
+
+// Every request of the game against the real server, in an order a player could take: each one
+// reaches its handler and is answered under its own message with the result and the key the
+// game reads.
+TEST_F(GameSessionServerTest, EveryRequestIsAnsweredUnderItsOwnMessage)
+{
+    testing_support::OutputMaskGuard mask(0);
+    GameSession* session = GameSession::singleton();
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    const std::string save = "{\"scnt\":3}";
+    const std::string signedSave = save + Encode::generateCheckCode(save.data(), int(save.size()));
+    std::string downCode;
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        int r;
+        const char* key;
+    };
+    const Case cases[] = {
+        { "S_CHECK_ACCOUNT", [] { GameSession::sendCheckAccount(); }, 0, "account_id" },
+        { "S_ENTER_GAME", [session] { session->sendEnterGame(false, false, 0); }, 0, "rid" },
+        { "S_CHECK_LIST", [session] { session->sendCheckList(); }, 0, "r" },
+        { "S_ASSET_OP",
+            [] {
+                GameStat::singleton()->changeAsset(ASSET_OP_TASK_REWARD, ASSET_DIAMOND, 0, 5, 35);
+                GameStat::singleton()->sendAssetOpList();
+            },
+            0, "t" },
+        { "S_RETURN_GAME", [session] { session->sendEnterGame(true, true, 1); }, 0, "mode" },
+        { "S_FANGCHENMI", [] { GameSession::sendFangChenMi(); }, 0, "r" },
+        { "S_CHECK_NEWS", [session] { session->sendCheckNews(true, true, true, true, 0); }, 0, "nmid" },
+        { "S_GET_MAIL_LIST", [session] { session->sendGetMailList(); }, 0, "m" },
+        { "S_GET_MAIL_CONTENT", [session] { session->sendGetMailContent(1, 1); }, 0, "mc" },
+        { "S_GET_MAIL_GIFT", [session] { session->sendGetMailGift(1, 1); }, 0, "gi" },
+        { "S_AD_INFO", [session] { session->sendAdInfo(1); }, 0, "cnt" },
+        { "S_AD_FINISH", [session] { session->sendAdFinish(1); }, 0, "r" },
+        { "S_UPDATE_GIFT", [session] { session->sendUpdateGift(); }, 0, "r" },
+        { "S_UPDATE_DAILY", [session] { session->sendUpdateDaily(); }, 0, "r" },
+        { "S_SEVEN_INFO", [session] { session->sendSevenInfo(); }, 0, "r" },
+        { "S_SEVEN_SIGN", [session] { session->sendSevenSign(); }, 0, "day" },
+        { "S_LEADERBOARD", [session] { session->sendLeaderboard(1, 1, 10); }, 0, "lst" },
+        { "S_LEADER_DETAIL", [session, player] { session->sendLeaderDetail(player->getRoleID()); }, 0, "r" },
+        { "S_TOP_ROLES", [session] { session->sendTopRoles(1); }, 0, "r" },
+        { "S_CHECK_BUFF", [session] { session->sendCheckBuff(); }, 0, "gold" },
+        { "S_BUFF_LIST", [session] { session->sendBuffList(); }, 0, "exp" },
+        { "S_BUY_BUFF", [session] { session->sendBuyBuff("gold", 1); }, 0, "r" },
+        { "S_AD_BUFF_LIST", [session] { session->sendAdBuffList(); }, 0, "luck" },
+        { "S_BUY_AD_BUFF", [session] { session->sendBuyAdBuff("exp"); }, 0, "r" },
+        { "S_ROULETTE_INFO", [session] { session->sendRouletteInfo(); }, 0, "lst" },
+        { "S_ROULETTE_REWARD", [session] { session->sendRouletteReward(); }, 0, "cnt" },
+        { "S_NEW_ROULETTE_INFO", [session] { session->sendNewRouletteInfo(); }, 0, "rs" },
+        { "S_NEW_ROULETTE_REWARD", [session] { session->sendNewRouletteReward(1, 0); }, 0, "rs" },
+        { "S_REQUEST_ENDLESS", [session] { session->sendRequestEndless(); }, 0, "r" },
+        { "S_FINISH_ENDLESS", [session] { session->sendFinishEndless(100, 5, 3, 1, 0, 0, 0, 3); }, 0, "r" },
+        { "S_EL_REWARD_INFO", [session] { session->sendEndlessRewardInfo(); }, 0, "r" },
+        { "S_EL_REWARD_GET", [session] { session->sendEndlessRewardGet(); }, 0, "r" },
+        { "S_ILLEGAL_WORDS", [session] { session->sendIllegalWords(); }, 0, "ws" },
+        { "S_EXCHANGE_INFO", [session] { session->sendExchangeInfo("VARIZERI"); }, 0, "r" },
+        { "S_EXCHANGE_CODE", [session] { session->sendExchangeCode("VARIZERI"); }, 0, "gift" },
+        { "S_LOAD_RESULT", [session, &signedSave] { session->sendLoadResult(0, signedSave); }, 0, "r" },
+        { "S_ROLE_SAVE_UP", [session, &signedSave] { session->sendRoleSaveUp(signedSave); }, 0, "r" },
+        { "S_ROLE_SAVE_DOWN", [session] { session->sendRoleSaveDown(); }, 0, "save" },
+        { "S_FINISH_GAME", [session] { session->sendFinishGame(); }, 0, "r" },
+        { "S_REQUEST_DIFFICULT", [session] { session->sendRequestDifficult(2001); }, 0, "r" },
+        { "S_REQUEST_DLC", [session] { session->sendRequestDLC(3001, 1); }, 0, "r" },
+        { "S_BP_TASK_INFO", [session] { session->sendBPTaskInfo(0, 0); }, 0, "tasks" },
+        { "S_BP_REWARD_INFO", [session] { session->sendBPRewardInfo(); }, 0, "pst" },
+        { "S_BP_REWARD_GET", [session] { session->sendBPRewardGet(10, 3, 1); }, 0, "gift" },
+        { "S_BP_REWARD_BATCH_GET", [session] { session->sendBPRewardBatchGet(10); }, 0, "r" },
+        { "S_LEVEL_FUND_INFO", [session] { session->sendLevelFundInfo(); }, 0, "step" },
+        // A level 1 hero has reached no step of the fund.
+        { "S_LEVEL_FUND_GET", [session] { session->sendLevelFundGet(0); }, 607, "r" },
+        { "S_LEVEL_FUND_BATCH_GET", [session] { session->sendLevelFundBatchGet(); }, 0, "r" },
+        { "S_POWER_FULL", [session] { session->sendPowerFull(); }, 0, "r" },
+        { "S_FEEDBACK", [session] { session->sendFeedback("a b&c=d"); }, 0, "r" },
+        { "S_FIRST_IAP_GIFT", [session] { session->sendFirstIAPGift(); }, 0, "r" },
+        { "S_UPLOAD_SAVE", [session, &signedSave] { session->sendUploadSave(signedSave); }, 0, "r" },
+        { "S_DOWNLOAD_SAVE", [session, &downCode] { session->sendDownloadSave(downCode); }, 0, "save" },
+        { "S_BIND_ID", [session, player] { session->sendBindID("user-1", player->getRoleID()); }, 0, "r" },
+        { "S_LEAVE_GAME", [session] { session->sendLeaveGame(); }, 0, "r" },
+        { "S_DELETE_ROLE", [session] { session->sendDeleteRole(); }, 0, "r" },
+    };
+    // The asset-change log goes out only with a network.
+    engine::JniBridge::registerStaticMethod(
+        kAppActivityClass, "getNetState", "()I", [](const std::vector<engine::JniValue>&) { return 1; });
+    for (const Case& c : cases)
+        probe->listen(MsgMap::singleton()->getMsgNumber(c.name));
+    for (const Case& c : cases) {
+        c.call();
+        engine::Dictionary* answer = reply(c.name);
+        ASSERT_NE(answer, nullptr) << c.name;
+        EXPECT_EQ(answer->intForKey("r"), c.r) << c.name;
+        EXPECT_NE(answer->objectForKey(c.key), nullptr) << c.name << " lacks " << c.key;
+        const std::string name = c.name;
+        if (name == "S_CHECK_ACCOUNT")
+            GamePlugin::singleton()->setAccountID(answer->uintForKey("account_id"));
+        else if (name == "S_ENTER_GAME") {
+            player->setRoleID(answer->uintForKey("rid"));
+            downCode = answer->valueForKey("dcode");
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,216 @@
+#include "linux/ServerExchange.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "engine/director.h"
+#include "engine/fileutils.h"
+#include "engine/httpclient.h"
+#include "engine/value.h"
+#include "linux/LinuxPlugin.h"
+#include "mylib/common/encode.h"
+#include "mylib/common/jsonobject.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/platformmgr.h"
+#include "server/GameData.h"
+#include "server/GameServer.h"
+#include "server/GameService.h"
+#include "server/ServerStore.h"
+#include "src/control/GameController.h"
+#include "src/control/GameSession.h"
+#include "src/model/player/MyPlayer.h"
+
+namespace
+{
+
+constexpr const char* kServerDatabase = "varizeri-server.db";
+constexpr int kAnswerSeconds = 20;
+
+// Keeps the last payload of every message it listens to.
+class Replies : public engine::Ref
+{
+public:
+    ~Replies() override
+    {
+        MsgCenter::singleton()->removeReceiver(this);
+        for (auto& entry : _last)
+            engine::safeRelease(entry.second);
+    }
+    void listen(const char* name)
+    {
+        MsgCenter::singleton()->addReceiver(
+            MsgMap::singleton()->getMsgNumber(name), this, msg_selector(Replies::msg_any));
+    }
+    void msg_any(unsigned msg, engine::Ref* payload)
+    {
+        engine::safeRetain(payload);
+        engine::safeRelease(_last[msg]);
+        _last[msg] = payload;
+    }
+    // The reply of the message once every request is answered; null when none came.
+    engine::Dictionary* await(const char* name)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
+        auto* director = engine::Director::getInstance();
+        while (
+            engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            director->mainLoop(0);
+        }
+        // The message centre hands the replies over at the start of the next frame.
+        director->mainLoop(0);
+        auto found = _last.find(MsgMap::singleton()->getMsgNumber(name));
+        return found == _last.end() ? nullptr : dynamic_cast<engine::Dictionary*>(found->second);
+    }
+
+private:
+    std::map<unsigned, engine::Ref*> _last;
+};
+
+// A game server on a free loopback port, serving on a thread of its own until destroyed.
+class EmbeddedServer
+{
+public:
+    bool start(const std::string& serverData, const std::string& database)
+    {
+        if (!_data.load(serverData))
+            std::printf("server: some server data of '%s' did not load\n", serverData.c_str());
+        _store = ServerStore::openSqlite(database);
+        if (!_store)
+            return false;
+        _service = std::make_unique<GameService>(*_store, _data);
+        if (!_service->seed())
+            return false;
+        GameServer::Options options;
+        options.port = 0;
+        options.threads = 4;
+        _server = std::make_unique<GameServer>(*_service, options);
+        _port = _server->bind();
+        if (_port < 0)
+            return false;
+        _serving = std::thread([this] { _server->serve(); });
+        return true;
+    }
+    ~EmbeddedServer()
+    {
+        if (_serving.joinable()) {
+            _server->stop();
+            _serving.join();
+        }
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(_port) + GameServer::kPath; }
+
+private:
+    GameData _data;
+    std::unique_ptr<ServerStore> _store;
+    std::unique_ptr<GameService> _service;
+    std::unique_ptr<GameServer> _server;
+    int _port = -1;
+    std::thread _serving;
+};
+
+int Result(engine::Dictionary* reply)
+{
+    return reply ? reply->intForKey("r") : -1;
+}
+
+// The player's record, signed as saves are.
+std::string SaveText(MyPlayer* player, int64_t saveCount)
+{
+    JsonObject save;
+    save.setDictInt64("scnt", saveCount);
+    if (JsonObject* record = player->pack())
+        save.setDictObject("player", record);
+    const std::string text = save.generateJsonString();
+    return text + Encode::generateCheckCode(text.data(), int(text.size()));
+}
+
+void Talk(Replies& replies)
+{
+    GamePlugin* plugin = GamePlugin::singleton();
+    GameSession* session = GameSession::singleton();
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+
+    // The offline login's result: the device's unique id is the user id.
+    plugin->setUserID(PlatformMgr::singleton()->getUniqueID());
+    GameSession::sendCheckAccount();
+    engine::Dictionary* account = replies.await("S_CHECK_ACCOUNT");
+    std::printf("server: account check of user '%s' (channel %s): r=%d\n", plugin->getUserID().c_str(),
+        plugin->getChannel().c_str(), Result(account));
+    if (Result(account) != 0)
+        return;
+    plugin->setAccountID(account->uintForKey("account_id"));
+
+    session->sendEnterGame(false, false, 0);
+    engine::Dictionary* entered = replies.await("S_ENTER_GAME");
+    std::printf("server: entered the game as '%s' (level %d, %d gold): r=%d, role %u; check list r=%d\n",
+        player->getName().empty() ? "(unnamed)" : player->getName().c_str(), player->getLevel(), player->getGold(),
+        Result(entered), entered ? entered->uintForKey("rid") : 0u, Result(replies.await("S_CHECK_LIST")));
+    if (Result(entered) != 0 || entered->uintForKey("rid") == 0)
+        return;
+    player->setRoleID(entered->uintForKey("rid"));
+
+    GameController* controller = GameController::singleton();
+    controller->setSaveCount(controller->getSaveCount() + 1);
+    const std::string save = SaveText(player, controller->getSaveCount());
+    session->sendRoleSaveUp(save);
+    std::printf("server: save %lld (%zu bytes) sent up: r=%d\n", (long long)controller->getSaveCount(), save.size(),
+        Result(replies.await("S_ROLE_SAVE_UP")));
+
+    session->sendGetMailList();
+    engine::Dictionary* list = replies.await("S_GET_MAIL_LIST");
+    engine::Array* mails = list ? list->arrayForKey("m") : nullptr;
+    std::printf("server: mail list: r=%d, %zu mails\n", Result(list), mails ? mails->count() : 0);
+    for (std::size_t i = 0; mails && i < mails->count(); ++i) {
+        engine::Dictionary* mail = mails->dictAtIndex(i);
+        if (!mail)
+            continue;
+        session->sendGetMailContent(mail->uintForKey("mt"), mail->uintForKey("id"));
+        engine::Dictionary* content = replies.await("S_GET_MAIL_CONTENT");
+        engine::Dictionary* body = content ? content->dictForKey("mc") : nullptr;
+        std::printf("  mail '%s' from '%s': %s\n", mail->valueForKey("ti").c_str(), mail->valueForKey("se").c_str(),
+            body ? body->valueForKey("co").c_str() : "(not read)");
+    }
+}
+
+} // namespace
+
+namespace server_exchange
+{
+
+void run(const std::string& serverData)
+{
+    auto* plugin = dynamic_cast<LinuxPlugin*>(GamePlugin::singleton());
+    if (!plugin || !GameController::singleton()->getMyPlayer()) {
+        std::printf("server: no Linux plugin or no player, nothing to talk about\n");
+        return;
+    }
+    EmbeddedServer embedded;
+    if (plugin->getServerUrl().empty()) {
+        const std::string database = engine::FileUtils::getInstance()->getWritablePath() + kServerDatabase;
+        if (!embedded.start(serverData, database)) {
+            std::printf("server: the embedded game server could not start (see the log)\n");
+            return;
+        }
+        plugin->setServerUrl(embedded.address());
+        std::printf("server: embedded game server on %s\n", embedded.address().c_str());
+    }
+    // A session made before takes the plugin's address anew, with the session's own checks.
+    GameSession::destroySingleton();
+
+    auto* replies = new Replies();
+    for (const char* name : { "S_CHECK_ACCOUNT", "S_ENTER_GAME", "S_CHECK_LIST", "S_ROLE_SAVE_UP", "S_GET_MAIL_LIST",
+             "S_GET_MAIL_CONTENT" })
+        replies->listen(name);
+    Talk(*replies);
+    replies->release();
+    // Nothing may call back into the session once the server is gone.
+    engine::HttpClient::destroyInstance();
+    GameSession::destroySingleton();
+}
+
+} // namespace server_exchange
