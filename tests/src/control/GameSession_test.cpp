@@ -35,6 +35,8 @@
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
+#include "src/model/world/GameMap.h"
+#include "src/model/world/MapTemplate.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
 #include "support/outputmask.h"
@@ -594,12 +596,19 @@ TEST_F(GameSessionRequestTest, GuardsStopOrReplaceTheRequest)
             [](GameSession& s) { s.sendCheckNews(false, false, false, true, 0); }, { "S_CHECK_LIST" }, "roleID != 0" },
         { "entry without a user id", [] { GamePlugin::singleton()->setUserID(""); },
             [](GameSession& s) { s.sendEnterGame(false, false, 0); }, {}, nullptr },
+        { "entry on an endless floor",
+            [] {
+                GameController::singleton()->getGameMap()->setTemplate(
+                    EntityMgr::singleton()->getTemplate<MapTemplate>(10001));
+            },
+            [](GameSession& s) { s.sendEnterGame(true, true, 0); }, {}, nullptr },
         { "an entry-guarded request without a user id sends nothing", [] { GamePlugin::singleton()->setUserID(""); },
             [](GameSession& s) { s.sendCheckBuff(); }, {}, nullptr },
     };
     for (const Case& c : cases) {
         log.clear();
         GamePlugin::singleton()->setUserID("user-1");
+        GameController::singleton()->getGameMap()->setTemplate(nullptr);
         if (c.setUp)
             c.setUp();
         const std::vector<Sent> got = sent(c.call, &veilMask, &countdown);
@@ -810,7 +819,8 @@ TEST_F(GameSessionServerTest, EveryRequestIsAnsweredUnderItsOwnMessage)
     };
     const Case cases[] = {
         { "S_CHECK_ACCOUNT", [] { GameSession::sendCheckAccount(); }, 0, "account_id" },
-        { "S_ENTER_GAME", [session] { session->sendEnterGame(false, false, 0); }, 0, "rid" },
+        // A request that needs a role, asked before there is one, enters the game in its place.
+        { "S_ENTER_GAME", [session] { session->sendCheckBuff(); }, 0, "rid" },
         { "S_CHECK_LIST", [session] { session->sendCheckList(); }, 0, "r" },
         { "S_ASSET_OP",
             [] {
