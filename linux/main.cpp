@@ -553,6 +553,39 @@ void autoPlayFloor(unsigned mapID)
         record->getKillMonster(3), gained, held);
 }
 
+// The run is saved in the tower save after the floor, the game starts again from that save, and
+// the main save is written once the hero is back in town.
+void saveAndResumeRun()
+{
+    GameController* controller = GameController::singleton();
+    MyPlayer* player = controller->getMyPlayer();
+    GameMap* floor = controller->getGameMap();
+    if (!player || !floor || !floor->getTemplate())
+        return;
+    if (player->getName().empty())
+        player->setName("Varizeri");
+    const unsigned mapID = floor->getTemplate()->getID();
+    const int gold = player->getGold();
+    const TileCoord at = player->getTilePosition();
+    const bool towerSaved = controller->saveTower();
+    std::printf("save: tower save after floor %u %s\n", mapID, towerSaved ? "written" : "failed");
+
+    // Another floor and an empty purse stand in for a restarted game until the save is read.
+    floor->resetWithID(mapID == 1001 ? 1002 : 1001);
+    player->setGold(0);
+    const bool resumed = controller->haveTowerSave() && controller->loadTower();
+    const TileCoord back = player->getTilePosition();
+    std::printf("save: %s from the tower save: floor %u, gold %d (was %d), hero at (%d, %d) (was (%d, %d))\n",
+        resumed ? "started again" : "could not start again", floor->getTemplate() ? floor->getTemplate()->getID() : 0u,
+        player->getGold(), gold, back.col, back.row, at.col, at.row);
+
+    controller->deleteTower();
+    const bool mainSaved = controller->saveGame();
+    std::printf("save: main save %s (save count %lld); tower save %s\n", mainSaved ? "written" : "failed",
+        (long long)controller->getSaveCount(), controller->haveTowerSave() ? "still there" : "removed");
+    engine::Director::getInstance()->mainLoop(0);
+}
+
 // One line of the scene-tree outline per node: class, name, position, and what is hidden. A
 // skeleton is named by its file (its node name is an address).
 void printTree(engine::Node* node, int depth)
@@ -683,6 +716,7 @@ int main(int argc, char** argv)
         printResources(options.map);
         walkFloor(options.map);
         autoPlayFloor(options.map);
+        saveAndResumeRun();
         skill_demo::useFightSkills();
         server_exchange::run(res + "../server/data");
     }

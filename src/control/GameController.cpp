@@ -701,6 +701,7 @@ void GameController::update(float dt)
 
 void GameController::cleanup()
 {
+    cleanupCheckMessages(true);
     MsgCenter::singleton()->removeReceiver(this);
     engine::safeRelease(_shop);
     if (_battle_pass) {

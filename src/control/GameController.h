@@ -16,6 +16,7 @@
 
 class BattlePass;
 class Entity;
+class JsonObject;
 class GameMap;
 class Item;
 class MyPlayer;
@@ -23,10 +24,22 @@ class Shop;
 class Unit;
 struct GameAsset;
 
+namespace engine
+{
+class Dictionary;
+}
+
 // The two potion bottles; also the index of their counts and cooldowns.
 enum BottleType : int {
     BOTTLE_RED = 0, // hit points
     BOTTLE_BLUE = 1, // mana
+};
+
+// One operation awaiting the server's confirmation; the entry holds one reference on its document.
+struct CheckMessage {
+    int send_count = 0;
+    int msg = 0;
+    JsonObject* json = nullptr;
 };
 
 class GameController : public engine::Ref
@@ -147,6 +160,41 @@ public:
     void notifyHeroVisible(bool visible, bool ae);
     void notifyAddMapObject(unsigned ik);
 
+    // Saves: the main save "game.sav" between runs and the tower save "tower.sav" during a run, in
+    // the writable folder. A present save that is damaged, newer or not this user's is copied
+    // aside before anything replaces it; a refused or failed save answers false.
+    // The tower save while the tower is open, else the main save.
+    bool save();
+    bool saveGame();
+    bool hasGameSave() const;
+    bool loadGame();
+    // The verified text of the main save (JSON and code), or empty.
+    std::string getSaveContent() const;
+    bool uploadGame();
+    // Stores a save text downloaded from the server as the main save once it reads as one; the
+    // save it replaces is kept beside it.
+    bool writeSaveContent(const std::string& text);
+    void popupSaveMessage();
+    bool saveTower();
+    // A tower save whose code matches exists.
+    bool haveTowerSave() const;
+    bool loadTower();
+    void deleteTower();
+    // A new array of the queue as the main save keeps it, owned by the caller.
+    JsonObject* packCheckMessages() const;
+    void unpackCheckMessages(engine::Ref* value);
+    // With true drops every entry, with false the entries sent at least once.
+    void cleanupCheckMessages(bool all);
+    const std::vector<CheckMessage>& getCheckMessages() const { return _check_messages; }
+
+    int64_t getSaveCount() const { return _save_count; }
+    void setSaveCount(int64_t n) { _save_count = n; }
+    std::string getSaveCode() const { return _save_code; }
+    bool getSaveEnabled() const { return _save_enabled; }
+    void setSaveEnabled(bool on) { _save_enabled = on; }
+    bool getAutoIntensity() const { return _auto_intensity; }
+    void setAutoIntensity(bool on) { _auto_intensity = on; }
+
 private:
     GameController();
     ~GameController() override;
@@ -163,10 +211,23 @@ private:
     // False when the key names no monster.
     bool monsterRank(unsigned ik, int* rank) const;
 
+    // Save helpers (GameControllerSave.cpp).
+    JsonObject* packGlobal() const;
+    int64_t applyGlobal(engine::Dictionary* root);
+    bool canSave() const;
+    // count < 0: a file without a save count (the tower save).
+    bool keepPresentSave(const std::string& path, int64_t count);
+
     bool _no_save = false;
     int64_t _save_count = 0;
     int64_t _last_new_time = 0;
     int _ad_request_count = 0;
+    std::string _save_code;
+    // The code of the newer save last copied aside, so that repeated refusals keep it once.
+    std::string _kept_newer_code;
+    bool _save_enabled = true;
+    bool _auto_intensity = true;
+    std::vector<CheckMessage> _check_messages;
     uint64_t _function_unlocks = 0;
     MyPlayer* _my_player = nullptr;
     GameMap* _game_map = nullptr;

@@ -252,6 +252,8 @@ bool PickupBehavior::init()
     });
     object->release();
     end();
+    if (save)
+        GameController::singleton()->saveTower();
     triggerObject(true, type, name, param, tile);
     return true;
 }
@@ -758,6 +760,7 @@ bool AskPickBehavior::payBox()
         controller->notifyOpenMapBox(_obj_ik, entry ? entry->getIndexKey() : 0, 1);
         controller->notifyPackageChange();
     }
+    controller->saveTower();
     _player->setOpenBoxCount(_player->getOpenBoxCount() + 1);
     return true;
 }

@@ -1,0 +1,62 @@
+// What the save-file fuzz targets share: the shipped world's controller with a server address that
+// no request can leave for, the requests of one input answered (as failures) before it ends, and
+// the save files of the scratch folder removed so that every input starts without them.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/director.h"
+#include "engine/fileutils.h"
+#include "engine/httpclient.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzWorld.h"
+#include "mylib/common/savefile.h"
+#include "src/control/GameController.h"
+#include "src/control/GameSession.h"
+#include "src/model/player/MyPlayer.h"
+
+namespace fuzz
+{
+
+inline GameController* saveWorld()
+{
+    worldFloor();
+    GameSession::singleton()->setServerURL("none://nowhere");
+    GameController* controller = GameController::singleton();
+    controller->setNoSave(false);
+    controller->setSaveEnabled(true);
+    controller->setSaveCount(0);
+    controller->cleanupCheckMessages(true);
+    controller->getMyPlayer()->setName("Fuzz");
+    return controller;
+}
+
+// Stores the input after its first byte as a save file: with a matching check code when bit 0 of
+// that byte is set, as it came otherwise. False for an input too short or too long.
+inline bool writeSaveInput(const std::string& name, const uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > std::size_t(INT_MAX))
+        return false;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    writeScratchFile(name, (data[0] & 1) ? SealSaveText(text) : text);
+    return true;
+}
+
+// Hands every request of the input its failed answer, then removes the save files.
+inline void endSaveInput()
+{
+    engine::HttpClient* http = engine::HttpClient::getInstance();
+    for (int frames = 0; http->getPendingCount() > 0 && frames < 100000; ++frames)
+        engine::Director::getInstance()->mainLoop(1.0f / 60);
+    engine::Director::getInstance()->mainLoop(1.0f / 60);
+    const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
+    for (const std::string& name : engine::FileUtils::getInstance()->listFiles(folder)) {
+        if (name.find(".sav") != std::string::npos)
+            std::remove((folder + name).c_str());
+    }
+}
+
+} // namespace fuzz
