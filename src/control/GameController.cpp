@@ -718,7 +718,7 @@ void GameController::cleanup()
 
 bool GameController::isInEndlessMap() const
 {
-    return _game_map && _game_map->getTemplate() && _game_map->getTemplate()->isEndlessMap();
+    return isInTower() && _game_map && _game_map->getTemplate() && _game_map->getTemplate()->isEndlessMap();
 }
 
 bool GameController::isInTower() const

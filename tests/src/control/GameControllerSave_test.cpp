@@ -411,6 +411,31 @@ TEST_F(GameControllerSaveTest, NothingIsSavedOnceSavingStopped)
     EXPECT_EQ(file("game.sav"), main);
 }
 
+TEST_F(GameControllerSaveTest, AfterADownloadedSaveIsShownNothingMoreIsSaved)
+{
+    testing_support::OutputMaskGuard mask(0);
+    ASSERT_TRUE(gc->writeSaveContent("{\"player\":{\"name\":\"Cloud\",\"gold\":42,\"rid\":9}}"));
+    const std::string stored = file("game.sav");
+    gc->popupSaveMessage();
+    EXPECT_EQ(player->getGold(), 42);
+    EXPECT_FALSE(gc->saveGame());
+    EXPECT_FALSE(gc->saveTower());
+    EXPECT_EQ(file("game.sav"), stored);
+    const std::vector<Sent> requests = sent();
+    ASSERT_GE(requests.size(), 1u);
+    EXPECT_EQ(requests.back().name, "S_CHECK_LIST");
+    bool returned = false;
+    for (const Sent& s : requests) {
+        if (s.name == "S_RETURN_GAME") {
+            returned = true;
+            EXPECT_EQ(s.values.at("noc"), "1");
+            EXPECT_EQ(s.values.at("mode"), "0");
+            EXPECT_EQ(s.values.at("name"), "Cloud");
+        }
+    }
+    EXPECT_TRUE(returned);
+}
+
 TEST_F(GameControllerSaveTest, AFailedWriteIsAnsweredAsAFailure)
 {
     testing_support::OutputMaskGuard mask(0);

@@ -10,11 +10,13 @@
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/log.h"
+#include "engine/node.h"
 #include "engine/seams.h"
 #include "engine/value.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/component/Veil.h"
+#include "mylib/component/ViewNode.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/DropTemplate.h"
 #include "src/model/player/Item.h"
@@ -831,9 +833,16 @@ TEST_F(GameControllerPlayerTest, NoStoryReachesTheScriptsOnAnEndlessFloor)
     EXPECT_FALSE(gc->isInEndlessMap());
     EXPECT_EQ(ScriptMgr::singleton()->triggerTrapped(), 5);
     gc->getGameMap()->setTemplate(endless);
+    // An endless floor counts only while the tower screen is open.
+    EXPECT_FALSE(gc->isInEndlessMap());
+    auto* towerView = new engine::Node();
+    towerView->setName("tower");
+    ViewNode::addManagedNode(towerView);
     EXPECT_TRUE(gc->isInEndlessMap());
     EXPECT_EQ(ScriptMgr::singleton()->triggerTrapped(), 0);
     EXPECT_FALSE(ScriptMgr::singleton()->triggerArriveTile(TileCoord(1, 1)));
+    ViewNode::removeManagedNode(towerView);
+    towerView->release();
     gc->getGameMap()->setTemplate(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fileutils.h"
 #include "engine/messagebox.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/model/player/DropTemplate.h"
@@ -320,6 +321,56 @@ TEST_F(PickupTest, ADropIntoAFullBagWaitsForTheCleanUp)
     EXPECT_EQ(nullptr, current<CleanBehavior>());
     EXPECT_EQ(1, _player->findItemCountWithID(kSword));
     EXPECT_EQ(1u, take("C_PACKAGE_CHANGE").size());
+}
+
+// The run is saved after a drop that made an item, after the area kill and after a locked box,
+// and after nothing else.
+TEST_F(PickupTest, TheRunIsSavedAfterTheObjectsThatSayItDoes)
+{
+    testing_support::TempFolder writable(testing_support::TempFolder::kWritablePath);
+    ASSERT_TRUE(writable.ok());
+    _player->setName("Ayla");
+    const std::string save = writable.path() + "tower.sav";
+    auto saved = [&save] { return engine::FileUtils::getInstance()->isFileExist(save); };
+    struct Case {
+        const char* name;
+        MapObjType type;
+        bool saved;
+    };
+    const Case cases[] = {
+        { "wood box: a potion made", 1, true },
+        { "gold box: a bottle, no item", 2, false },
+        { "area kill", 19, true },
+        { "gold", 23, false },
+        { "red bottle", 12, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(save.c_str());
+        draw({ "#####", "#...#", "#...#", "#...#", "#####" });
+        placePlayer(TileCoord(1, 2));
+        _player->setBottle(std::vector<int> { 0, 0 }.data());
+        EXPECT_TRUE(touch(object(c.type)));
+        EXPECT_EQ(saved(), c.saved);
+        for (int n = 0; n < 20 && c.type == 19; ++n)
+            engine::Director::getInstance()->mainLoop(0.05f);
+        _player->getBehaviorChain()->stopAllBehaviors();
+        frame();
+        clearFloor();
+    }
+
+    std::remove(save.c_str());
+    draw({ "#####", "#...#", "#...#", "#...#", "#####" });
+    placePlayer(TileCoord(1, 2));
+    MapObject* box = object(3);
+    _player->setDiamond(1000);
+    _player->askPickObject(box);
+    ASSERT_NE(nullptr, current<AskPickBehavior>());
+    EXPECT_FALSE(saved());
+    answer(box->getIndexKey(), true);
+    EXPECT_TRUE(box->isBroken());
+    EXPECT_TRUE(saved());
+    engine::MessageBoxRecorder::clear();
 }
 
 TEST_F(PickupTest, ItemsLeftInTheCleanUpLeaveTheRegistry)
