@@ -1,6 +1,7 @@
 #include "mylib/common/savefile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
