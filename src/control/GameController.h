@@ -187,8 +187,6 @@ public:
     void cleanupCheckMessages(bool all);
     const std::vector<CheckMessage>& getCheckMessages() const { return _check_messages; }
 
-    int64_t getSaveCount() const { return _save_count; }
-    void setSaveCount(int64_t n) { _save_count = n; }
     std::string getSaveCode() const { return _save_code; }
     bool getSaveEnabled() const { return _save_enabled; }
     void setSaveEnabled(bool on) { _save_enabled = on; }
