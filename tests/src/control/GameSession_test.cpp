@@ -23,6 +23,7 @@
 #include "mylib/common/msgmap.h"
 #include "mylib/common/platformmgr.h"
 #include "mylib/component/Veil.h"
+#include "mylib/component/ViewNode.h"
 #include "server/GameData.h"
 #include "server/GameServer.h"
 #include "server/GameService.h"
@@ -590,6 +591,7 @@ TEST_F(GameSessionRequestTest, GuardsStopOrReplaceTheRequest)
         std::vector<const char*> sent;
         const char* logged;
     };
+    engine::Node* tower = nullptr;
     const Case cases[] = {
         { "ad info without a role", nullptr, [](GameSession& s) { s.sendAdInfo(0); }, {}, "roleID != 0" },
         { "news without a role: the check list still goes", nullptr,
@@ -597,9 +599,13 @@ TEST_F(GameSessionRequestTest, GuardsStopOrReplaceTheRequest)
         { "entry without a user id", [] { GamePlugin::singleton()->setUserID(""); },
             [](GameSession& s) { s.sendEnterGame(false, false, 0); }, {}, nullptr },
         { "entry on an endless floor",
-            [] {
+            [&tower] {
                 GameController::singleton()->getGameMap()->setTemplate(
                     EntityMgr::singleton()->getTemplate<MapTemplate>(10001));
+                // The floor counts as endless while the tower screen is open.
+                tower = new engine::Node();
+                tower->setName("tower");
+                ViewNode::addManagedNode(tower);
             },
             [](GameSession& s) { s.sendEnterGame(true, true, 0); }, {}, nullptr },
         { "an entry-guarded request without a user id sends nothing", [] { GamePlugin::singleton()->setUserID(""); },
@@ -612,6 +618,11 @@ TEST_F(GameSessionRequestTest, GuardsStopOrReplaceTheRequest)
         if (c.setUp)
             c.setUp();
         const std::vector<Sent> got = sent(c.call, &veilMask, &countdown);
+        if (tower) {
+            ViewNode::removeManagedNode(tower);
+            tower->release();
+            tower = nullptr;
+        }
         ASSERT_EQ(got.size(), c.sent.size()) << c.name;
         for (std::size_t i = 0; i < got.size(); ++i)
             EXPECT_EQ(got[i].msg, msg(c.sent[i])) << c.name;
