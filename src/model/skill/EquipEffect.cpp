@@ -2,42 +2,20 @@
 
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
-#include "src/model/world/Entity.h"
 #include "src/model/skill/EquipEffectAttrib.h"
 #include "src/model/skill/EquipEffectCombat.h"
+#include "src/model/skill/EquipEffectFight.h"
 #include "src/model/skill/EquipEffectOnGuard.h"
 #include "src/model/skill/EquipEffectOnHit.h"
+#include "src/model/skill/EquipEffectProc.h"
 #include "src/model/skill/EquipEffectSkill.h"
+#include "src/model/skill/EquipEffectSpecial.h"
+#include "src/model/world/Entity.h"
 
 namespace
 {
 
-struct IDRange {
-    unsigned first;
-    unsigned last;
-};
-
-// Ids whose affix classes (the special effects) are not part of this build yet. They give null,
-// logged, rather than a plain effect that would pass for the real affix.
-// clang-format off
-const IDRange LATER_CLASS_IDS[] = {
-    {480, 485}, {490, 490}, {500, 503}, {510, 512}, {520, 522}, {530, 532}, {550, 555}, {600, 610},
-    {612, 612}, {614, 632}, {634, 647}, {650, 666}, {9001, 9006}, {9011, 9015}, {9021, 9022}, {9031, 9036},
-    {9041, 9042}, {9044, 9045}, {9051, 9052},
-};
-// clang-format on
-
-bool isLaterClassID(unsigned id)
-{
-    for (const IDRange& range : LATER_CLASS_IDS) {
-        if (id >= range.first && id <= range.last)
-            return true;
-    }
-    return false;
-}
-
-// A new object of the class of that id, a plain effect for an id without a class, or null for a
-// class that is not available.
+// A new object of the class of that id, or a plain effect for an id without a class.
 EquipEffect* newEffectOfID(unsigned id)
 {
     switch (id) {
@@ -57,13 +35,13 @@ EquipEffect* newEffectOfID(unsigned id)
         EQUIP_EFFECT_COMBAT_IDS(EQUIP_EFFECT_NEW_FAMILY)
         EQUIP_EFFECT_ONHIT_IDS(EQUIP_EFFECT_NEW_FAMILY)
         EQUIP_EFFECT_ONGUARD_IDS(EQUIP_EFFECT_NEW_FAMILY)
+        EQUIP_EFFECT_SPECIAL_IDS(EQUIP_EFFECT_NEW_FAMILY)
+        EQUIP_EFFECT_PROC_IDS(EQUIP_EFFECT_NEW_FAMILY)
+        EQUIP_EFFECT_FIGHT_IDS(EQUIP_EFFECT_NEW_FAMILY)
 #undef EQUIP_EFFECT_NEW_FAMILY
     default:
-        break;
+        return new EquipEffect();
     }
-    if (isLaterClassID(id))
-        return nullptr;
-    return new EquipEffect();
 }
 
 bool isParamTag(const std::string& tag)
@@ -99,10 +77,6 @@ bool EquipEffectTemplate::initWithDataLine(engine::Dictionary* data)
 EquipEffect* EquipEffect::create(unsigned id, int param1, int param2)
 {
     EquipEffect* effect = newEffectOfID(id);
-    if (!effect) {
-        OutputString(OUTPUT_ERROR, 10, "EquipEffect::create: no class for effect %u in this build", id);
-        return nullptr;
-    }
     if (!effect->initWithID(id, param1, param2)) {
         effect->release();
         return nullptr;

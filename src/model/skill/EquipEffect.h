@@ -36,8 +36,8 @@ public:
     using DescriptionCallback = std::function<bool(std::string& output, const std::string& tag)>;
 
     // The affix of that id, released at the end of the frame unless kept; null (logged) when the id
-    // has no row in the properties table or its class is not available in this build. An id with a
-    // row but no class of its own gives a plain effect that changes nothing.
+    // has no row in the properties table. An id with a row but no class of its own gives a plain
+    // effect that changes nothing.
     static EquipEffect* create(unsigned id, int param1, int param2);
 
     EquipEffect() = default;

@@ -6,12 +6,12 @@
 
 #include "engine/seams.h"
 #include "src/control/GameController.h"
-#include "src/model/world/Hero.h"
 #include "src/model/player/Item.h"
-#include "src/model/world/Monster.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/skill/SkillEffect.h"
 #include "src/model/skill/SkillEffectSub.h"
+#include "src/model/world/Hero.h"
+#include "src/model/world/Monster.h"
 
 namespace
 {
@@ -146,6 +146,61 @@ void EquipEffectCombat::attachTimed(Unit* unit, float duration, SkillEffect* eff
     if (unit)
         unit->addSkillBuff(timed, false);
     timed->release();
+}
+
+void EquipEffectCombat::dealEffectDamage(Unit* source, Unit* target, DamageType type, int value, bool passOn)
+{
+    if (source && target) {
+        GameController::singleton()->dealDamageUnit(
+            0, source->getIndexKey(), target->getIndexKey(), DamageMode::EFFECT, type, value, false, false, passOn);
+    }
+}
+
+SkillEffect* EquipEffectCombat::newDamageTick(Unit* source, Unit* target, DamageType type, int value)
+{
+    auto* tick = new SkillDamage(
+        0, source->getIndexKey(), target->getIndexKey(), DamageMode::EFFECT, type, value, false, true);
+    tick->setPassOn(false);
+    return tick;
+}
+
+void EquipEffectCombat::bodyNotice(const std::string& file, Unit* unit, const std::string& slot, const std::string& key)
+{
+    if (unit)
+        GameController::singleton()->notifyBodyEffect(file, unit->getIndexKey(), slot, key);
+}
+
+void EquipEffectCombat::sceneNotice(
+    const std::string& file, const std::string& root, Unit* unit, const std::string& slot)
+{
+    if (unit)
+        GameController::singleton()->notifySceneEffect(file, root, unit->getIndexKey(), slot);
+}
+
+SkillEffect* EquipEffectCombat::newStatusMark(AbnormalStatus status)
+{
+    auto* mark = new SkillFreeEffect();
+    mark->setAttachedCall([status](Unit* carrier) {
+        if (carrier)
+            carrier->addAbnormalStatus(status);
+    });
+    mark->setDetachedCall([status](Unit* carrier) {
+        if (carrier)
+            carrier->removeAbnormalStatus(status);
+    });
+    return mark;
+}
+
+SkillEffect* EquipEffectCombat::newSureCriticalMark()
+{
+    auto* mark = new SkillFreeEffect();
+    mark->setBeforeDamageCall([](Unit*, Unit*, int*, int*, DamageInfo, DamageInfo* live) {
+        if (live) {
+            live->hit = true;
+            live->critical = true;
+        }
+    });
+    return mark;
 }
 
 void EquipEffectLevelDamage::raiseByLevel(Unit* unit, const DamageInfo& snapshot, DamageInfo* hit)
@@ -320,19 +375,19 @@ void EquipEffect_220::beforeDamageCalculation(Unit* unit, Unit* target, int*, in
         hit->critical = true;
 }
 
-void EquipEffect_221::beforeDamageCalculation(Unit* unit, Unit* target, int*, int*, DamageInfo, DamageInfo* hit)
+void EquipEffectFreshStun::beforeDamageCalculation(Unit* unit, Unit* target, int*, int*, DamageInfo, DamageInfo* hit)
 {
     if (unit && target && hit && hit->mode == DamageMode::ATTACK && target->getCurHP() >= target->getFinMaxHP())
         _stun_pending = true;
 }
 
-void EquipEffect_221::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo&)
+void EquipEffectFreshStun::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo&)
 {
     if (!unit || !_stun_pending)
         return;
     _stun_pending = false;
     if (target)
-        attachTimed(target, 2.0f, new SkillFaint());
+        attachTimed(target, stunSeconds(), new SkillFaint());
 }
 
 void EquipEffect_222::afterDamageCalculation(Unit* unit, Unit* target, DamageInfo snapshot, DamageInfo* hit)

@@ -4,6 +4,8 @@
 // them or ask the controller and skill effects to act; none keeps a reference on a unit.
 #pragma once
 
+#include <string>
+
 #include "src/model/skill/EquipEffect.h"
 #include "src/model/world/Unit.h"
 
@@ -46,6 +48,19 @@ public:
     static void instantRecovery(Unit* unit, int hitPoints, int mana);
     // Attaches effect to the unit for the duration; takes over the caller's reference on effect.
     static void attachTimed(Unit* unit, float duration, SkillEffect* effect);
+    // Damage of an effect (mode 4) through the target's calculation; its be-damaged hooks run only
+    // with passOn.
+    static void dealEffectDamage(Unit* source, Unit* target, DamageType type, int value, bool passOn = false);
+    // One tick of damage over time for a periodic wrapper; it sets off no be-damaged hook.
+    static SkillEffect* newDamageTick(Unit* source, Unit* target, DamageType type, int value);
+    static void bodyNotice(const std::string& file, Unit* unit, const std::string& slot = std::string(),
+        const std::string& key = std::string());
+    static void sceneNotice(
+        const std::string& file, const std::string& root, Unit* unit, const std::string& slot = std::string());
+    // A free effect that raises the status of its carrier while attached and lowers it when removed.
+    static SkillEffect* newStatusMark(AbnormalStatus status);
+    // A free effect that makes every attack of its carrier a sure, critical hit while attached.
+    static SkillEffect* newSureCriticalMark();
 };
 
 // One amount of a skill hit raised by share(p1): 30 physical to 34 poison.
@@ -378,7 +393,7 @@ public:
 };
 
 // A plain attack on a target at full hit points stuns it when the holder's next hit lands.
-class EquipEffect_221 : public EquipEffectCombat
+class EquipEffectFreshStun : public EquipEffectCombat
 {
 public:
     void beforeDamageCalculation(
@@ -387,8 +402,17 @@ public:
 
     bool isStunPending() const { return _stun_pending; }
 
+protected:
+    virtual float stunSeconds() const = 0;
+
 private:
     bool _stun_pending = false;
+};
+
+class EquipEffect_221 : public EquipEffectFreshStun
+{
+protected:
+    float stunSeconds() const override { return 2.0f; }
 };
 
 class EquipEffect_222 : public EquipEffectCombat

@@ -5,9 +5,10 @@
 
 #include "engine/seams.h"
 #include "src/control/GameController.h"
+#include "src/model/skill/EquipEffectCombat.h"
+#include "src/model/skill/SkillEffectSub.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/Monster.h"
-#include "src/model/skill/SkillEffectSub.h"
 #include "src/model/world/Unit.h"
 
 namespace
@@ -98,21 +99,6 @@ void attachResistances(Unit* unit, int amount)
 {
     for (UnitAttrib attribute : RESISTANCES)
         attachSkillEffect(unit, benefit(attribute, amount));
-}
-
-// Adds the abnormal status while attached and takes it away again when removed.
-SkillEffect* statusMark(AbnormalStatus status)
-{
-    auto* mark = new SkillFreeEffect();
-    mark->setAttachedCall([status](Unit* unit) {
-        if (unit)
-            unit->addAbnormalStatus(status);
-    });
-    mark->setDetachedCall([status](Unit* unit) {
-        if (unit)
-            unit->removeAbnormalStatus(status);
-    });
-    return mark;
 }
 
 SkillEffect* elementChange(DamageType type, int percent)
@@ -338,7 +324,7 @@ void EquipEffect_413::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
 {
     if (!unit || !isRetaliation(attacker, hit) || !roll(_param1))
         return;
-    attachSkillEffect(attacker, newTimedEffect(4.0f, statusMark(AbnormalStatus::LOWER_ATTACK)));
+    attachSkillEffect(attacker, newTimedEffect(4.0f, EquipEffectCombat::newStatusMark(AbnormalStatus::LOWER_ATTACK)));
     bodyNotice("pe-9-9-1", attacker, "dp-1");
 }
 
@@ -485,7 +471,7 @@ void EquipEffect_443::onEnterBattle(Unit* unit, Unit*)
 {
     if (!unit)
         return;
-    attachSkillEffect(unit, newTimedEffect(4.0f, statusMark(AbnormalStatus::UPPER_ATTACK)));
+    attachSkillEffect(unit, newTimedEffect(4.0f, EquipEffectCombat::newStatusMark(AbnormalStatus::UPPER_ATTACK)));
     bodyNotice("pe-9-6-1", unit, "ap-4");
 }
 

@@ -8,6 +8,7 @@
 #include "src/model/skill/EquipEffect.h"
 
 // clang-format off
+// The classes are not final: some ids from 9000 up act as one of them does and take its code.
 #define EQUIP_EFFECT_ONGUARD_IDS(X) \
     X(390) X(391) X(392) X(393) \
     X(400) X(401) X(402) X(403) X(404) X(405) X(406) X(407) X(408) X(409) X(410) X(411) X(412) X(413) \
@@ -17,17 +18,17 @@
     X(460) X(461) X(462) X(463) X(464) X(465) X(466) X(467) X(468)
 
 #define EQUIP_EFFECT_ONGUARD_DODGE(n) \
-    class EquipEffect_##n final : public EquipEffect { \
+    class EquipEffect_##n : public EquipEffect { \
     public: \
         void onDodgeEnemy(Unit* unit, Unit* attacker, const DamageInfo& hit) override; \
     };
 #define EQUIP_EFFECT_ONGUARD_DAMAGED(n) \
-    class EquipEffect_##n final : public EquipEffect { \
+    class EquipEffect_##n : public EquipEffect { \
     public: \
         void onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageInfo& hit, int damage) override; \
     };
 #define EQUIP_EFFECT_ONGUARD_BATTLE(n) \
-    class EquipEffect_##n final : public EquipEffect { \
+    class EquipEffect_##n : public EquipEffect { \
     public: \
         void onEnterBattle(Unit* unit, Unit* enemy) override; \
     };

@@ -7,10 +7,11 @@
 #include "engine/seams.h"
 #include "src/control/GameController.h"
 #include "src/model/player/GameAsset.h"
-#include "src/model/world/Monster.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/skill/EquipEffectCombat.h"
 #include "src/model/skill/SkillEffect.h"
 #include "src/model/skill/SkillEffectSub.h"
+#include "src/model/world/Monster.h"
 #include "src/model/world/Unit.h"
 
 namespace
@@ -97,20 +98,6 @@ void attachTicks(Unit* unit, Unit* target, int count, int percent, DamageType ty
 {
     attachSkillEffect(target,
         newPeriodicEffect(1.0f, count, tick(unit, target, type, pct(percent, unit->getFinAverageAttack()), true)));
-}
-
-SkillEffect* upperAttack()
-{
-    auto* effect = new SkillFreeEffect();
-    effect->setAttachedCall([](Unit* unit) {
-        if (unit)
-            unit->addAbnormalStatus(AbnormalStatus::UPPER_ATTACK);
-    });
-    effect->setDetachedCall([](Unit* unit) {
-        if (unit)
-            unit->removeAbnormalStatus(AbnormalStatus::UPPER_ATTACK);
-    });
-    return effect;
 }
 
 SkillEffect* elementChange(int fire, int cold, int light, int poison)
@@ -278,14 +265,7 @@ void EquipEffect_320::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
-    auto* sure = new SkillFreeEffect();
-    sure->setBeforeDamageCall([](Unit*, Unit*, int*, int*, DamageInfo, DamageInfo* live) {
-        if (live) {
-            live->hit = true;
-            live->critical = true;
-        }
-    });
-    attachSkillEffect(unit, newTimedEffect(3.0f, sure));
+    attachSkillEffect(unit, newTimedEffect(3.0f, EquipEffectCombat::newSureCriticalMark()));
     bodyNotice("pe-9-5-2", unit, "ap-4", "euqeff320");
 }
 
@@ -293,7 +273,7 @@ void EquipEffect_321::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canAct(unit, target, hit) || !roll(_param1))
         return;
-    attachSkillEffect(unit, newTimedEffect(4.0f, upperAttack()));
+    attachSkillEffect(unit, newTimedEffect(4.0f, EquipEffectCombat::newStatusMark(AbnormalStatus::UPPER_ATTACK)));
     bodyNotice("pe-9-6-1", unit, "ap-4", "euqeff321");
 }
 
@@ -450,7 +430,7 @@ void EquipEffect_374::onHitEnemy(Unit* unit, Unit* target, int, const DamageInfo
 {
     if (!canActOnCritical(unit, target, hit))
         return;
-    attachSkillEffect(unit, newTimedEffect(4.0f, upperAttack()));
+    attachSkillEffect(unit, newTimedEffect(4.0f, EquipEffectCombat::newStatusMark(AbnormalStatus::UPPER_ATTACK)));
     bodyNotice("pe-9-6-1", unit, "ap-4", "euqeff374");
 }
 

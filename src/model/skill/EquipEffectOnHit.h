@@ -20,8 +20,9 @@
     X(334) X(335) X(336) X(337) X(338) X(339) X(340) X(341) X(360) X(361) X(370) X(371) X(372) \
     X(373) X(374) X(375) X(376)
 
+// Not final: some ids from 9000 up act as one of these does and take its code.
 #define EQUIP_EFFECT_ONHIT_DECLARE(n) \
-    class EquipEffect_##n final : public EquipEffect \
+    class EquipEffect_##n : public EquipEffect \
     { \
     public: \
         void onHitEnemy(Unit* unit, Unit* target, int damage, const DamageInfo& hit) override; \

@@ -108,9 +108,11 @@ TEST_F(EquipEffectTest, FactoryChoosesTheClassByID)
         { 296, Made::OwnClass },
         { 376, Made::OwnClass },
         { 468, Made::OwnClass },
-        { 612, Made::Null },
-        { 9001, Made::Null },
-        { 9052, Made::Null },
+        { 480, Made::OwnClass },
+        { 612, Made::OwnClass },
+        { 666, Made::OwnClass },
+        { 9001, Made::OwnClass },
+        { 9052, Made::OwnClass },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -130,30 +132,27 @@ TEST_F(EquipEffectTest, FactoryKnowsEveryNumberedClass)
         ownClasses += made == Made::OwnClass;
         unavailable += made == Made::Null;
     }
-    // 39 attribute, 93 skill-level and 193 combat affixes; the 113 special effects are not in this
-    // build.
-    EXPECT_EQ(ownClasses, 325);
-    EXPECT_EQ(unavailable, 113);
+    // 39 attribute, 93 skill-level and 193 combat affixes and 113 special effects; an id with a row
+    // always gives an effect.
+    EXPECT_EQ(ownClasses, 438);
+    EXPECT_EQ(unavailable, 0);
 }
 
-TEST_F(EquipEffectTest, CreateFailsLoggedWithoutRowOrClass)
+TEST_F(EquipEffectTest, CreateFailsLoggedWithoutRow)
 {
     testing_support::OutputMaskGuard everything(0xff000000u);
     struct Case {
         unsigned id;
-        bool row;
         const char* logged;
     };
     const Case cases[] = {
-        { 5, false, "check failed: _template\nfile: 'src/model/EquipEffect'" },
-        { 16, false, "check failed: _template" },
-        { 0, false, "check failed: _template" },
-        { 480, true, "EquipEffect::create: no class for effect 480 in this build" },
+        { 5, "check failed: _template\nfile: 'src/model/EquipEffect'" },
+        { 16, "check failed: _template" },
+        { 0, "check failed: _template" },
+        { 480, "check failed: _template" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        if (c.row)
-            addRow(c.id);
         engine::LogCapture capture;
         EXPECT_EQ(EquipEffect::create(c.id, 1, 1), nullptr);
         EXPECT_TRUE(capture.contains(c.logged));
@@ -297,8 +296,7 @@ TEST_F(EquipEffectTest, RemouldDescriptionShowsTheRanges)
     }
 }
 
-// The shipped table: a row for every affix class of this build and no row for a class it lacks,
-// each with a description from the string table.
+// The shipped table: a row for every affix class, each with a description from the string table.
 TEST(EquipEffectDataTest, ShippedRowsDescribeEveryKnownAffix)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -315,7 +313,8 @@ TEST(EquipEffectDataTest, ShippedRowsDescribeEveryKnownAffix)
         SCOPED_TRACE(temp->getID());
         const std::string& raw = temp->getRawDescription();
         // Attribute and skill-level affixes always show their amount; some combat affixes have none.
-        if (temp->getID() < 30 || temp->getID() >= 1000 || temp->getID() == 99 || temp->getID() == 611) {
+        const unsigned id = temp->getID();
+        if (id < 30 || (id >= 1000 && id <= 1092) || id == 99 || id == 611 || id == 9043) {
             EXPECT_NE(raw.find("<p1>"), std::string::npos) << raw;
         }
         EXPECT_FALSE(raw.empty());
@@ -325,8 +324,8 @@ TEST(EquipEffectDataTest, ShippedRowsDescribeEveryKnownAffix)
         ownClasses += effect && typeid(*effect) != typeid(EquipEffect);
         return true;
     });
-    EXPECT_EQ(rows, 325);
-    EXPECT_EQ(ownClasses, 325);
+    EXPECT_EQ(rows, 438);
+    EXPECT_EQ(ownClasses, 438);
 
     struct Case {
         unsigned id;
@@ -338,6 +337,7 @@ TEST(EquipEffectDataTest, ShippedRowsDescribeEveryKnownAffix)
         { 15, 12, "All resistances +12" },
         { 49, 20, "Mana cost -20%" },
         { 1000, 2, "Heavy Strike level +2" },
+        { 9052, 20, "20% chance to refund a skill's mana" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
