@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/skill/EquipEffectFixture.h"
+#include "src/model/skill/EquipEffectNotices.h"
 #include "src/model/world/Monster.h"
 #include "src/model/skill/SkillEffectSub.h"
 #include "src/model/world/Unit.h"
@@ -40,103 +40,9 @@ function CalCriticalDamage(req, amount, chance, dmg) return amount, false end
 
 enum : unsigned { kBody = 801, kScene, kFly, kDamage, kRecover };
 
-// Writes each notice of interest as one short line, naming the two units of the test by role.
-class NoticeLog : public engine::Ref
-{
-public:
-    void receive(unsigned msg, engine::Ref* payload)
-    {
-        auto* d = dynamic_cast<engine::Dictionary*>(payload);
-        if (!d)
-            return;
-        auto v = [d](const char* key) { return d->valueForKey(key); };
-        auto opt = [d](const char* key) {
-            const std::string& text = d->valueForKey(key);
-            return text.empty() ? text : " " + text;
-        };
-        switch (msg) {
-        case kBody:
-            lines.push_back("body " + v("eff") + " " + who(v("ik")) + opt("slot") + opt("key"));
-            break;
-        case kScene:
-            lines.push_back("scene " + v("eff") + " " + v("root") + " " + who(v("pos_ik")) + opt("pos_slot"));
-            break;
-        case kFly:
-            lines.push_back("fly " + v("eff") + " " + who(v("src_ik")) + " " + v("src_slot") + " -> " + who(v("tgt_ik"))
-                + " " + v("tgt_slot"));
-            break;
-        case kDamage:
-            lines.push_back("damage " + who(v("ik")) + " " + v("type") + " " + v("d"));
-            break;
-        case kRecover:
-            lines.push_back("recover " + who(v("ik")) + " hp+" + v("rhp") + " mp+" + v("rmp"));
-            break;
-        default:
-            break;
-        }
-    }
-    std::string who(const std::string& ik) const
-    {
-        if (ik == std::to_string(holderIK))
-            return "holder";
-        if (ik == std::to_string(otherIK))
-            return "other";
-        return "ik" + ik;
-    }
-
-    unsigned holderIK = 0;
-    unsigned otherIK = 0;
-    std::vector<std::string> lines;
-};
-
-using Lines = std::vector<std::string>;
-
-std::string number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
-    return text;
-}
-
-// What an attached effect is, in a line: kind and the numbers it shows.
-std::string describe(SkillEffect* effect)
-{
-    std::string text;
-    if (auto* e = dynamic_cast<SkillShortEffect*>(effect))
-        text = "timed " + number(e->getDuration());
-    else if (auto* e = dynamic_cast<SkillPeriodEffect*>(effect))
-        text = "every " + number(e->getPeriod()) + " x" + std::to_string(e->getCount())
-            + (e->getImmediately() ? " now" : "") + ": " + describe(e->getSubEffect());
-    else if (auto* e = dynamic_cast<SkillAttribGain*>(effect))
-        text = "gain " + std::to_string(int(e->getAttribType())) + " " + number(e->getGain());
-    else if (auto* e = dynamic_cast<SkillAttribBenefit*>(effect))
-        text = "benefit " + std::to_string(int(e->getAttribType())) + " " + std::to_string(e->getBenefit());
-    else if (dynamic_cast<SkillProtect*>(effect))
-        text = "protect";
-    else if (dynamic_cast<SkillShield*>(effect))
-        text = "shield";
-    else if (dynamic_cast<SkillFaint*>(effect))
-        text = "faint";
-    else if (dynamic_cast<SkillFroze*>(effect))
-        text = "froze";
-    else if (dynamic_cast<SkillDamage*>(effect))
-        text = "damage";
-    else if (dynamic_cast<SkillRecover*>(effect))
-        text = "recover";
-    else if (dynamic_cast<SkillFlyEffect*>(effect))
-        text = "fly";
-    else if (dynamic_cast<SkillSceneEffect*>(effect))
-        text = "scene";
-    else if (dynamic_cast<SkillDamageChange*>(effect))
-        text = "change";
-    else if (dynamic_cast<SkillFreeEffect*>(effect))
-        text = "free";
-    else
-        text = "?";
-    if (effect && effect->getBuffID() != 0)
-        text += " #" + std::to_string(effect->getBuffID());
-    return text;
-}
+using equip_effect_test::attached;
+using equip_effect_test::Lines;
+using equip_effect_test::NoticeLog;
 
 class EquipEffectOnGuardTest : public EquipEffectFixture
 {
@@ -147,8 +53,7 @@ protected:
         MsgMap::singleton()->loadFromTable({ { "C_SKILL_BODY_EFFECT", kBody }, { "C_SKILL_SCENE_EFFECT", kScene },
             { "C_SKILL_FLY_EFFECT", kFly }, { "C_UNIT_DAMAGE", kDamage }, { "C_UNIT_RECOVER", kRecover } });
         _log = new NoticeLog();
-        for (unsigned msg : { kBody, kScene, kFly, kDamage, kRecover })
-            MsgCenter::singleton()->addReceiver(msg, _log, msg_selector(NoticeLog::receive));
+        _log->listen();
         ScriptMgr* scripts = ScriptMgr::singleton();
         scripts->setRootFile({ _folder.write("formula.lua", kFormulas) });
         ASSERT_TRUE(scripts->start());
@@ -210,14 +115,6 @@ protected:
         MsgCenter::singleton()->beforeOneScene();
         Lines out;
         out.swap(_log->lines);
-        return out;
-    }
-
-    static Lines attached(Unit* unit)
-    {
-        Lines out;
-        for (SkillEffect* effect : unit->getSkillEffects())
-            out.push_back(describe(effect));
         return out;
     }
 
