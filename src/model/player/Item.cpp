@@ -1079,13 +1079,13 @@ T sumEffects(const Equipment& equipment, const engine::RefVector<EquipEffect>& b
 int Equipment::getAttribBenefit(Unit* unit, UnitAttrib attribute, bool withBase, bool withExtras) const
 {
     return sumEffects<int>(*this, _bases, _affixes, _specials, withBase, withExtras,
-        [&](EquipEffect* effect) { return effect->getAttribBenefit(unit, attribute); });
+        [&](EquipEffect* effect) { return effect->askAttribBenefit(unit, attribute); });
 }
 
 float Equipment::getAttribGain(Unit* unit, UnitAttrib attribute, bool withBase, bool withExtras) const
 {
     return sumEffects<float>(*this, _bases, _affixes, _specials, withBase, withExtras,
-        [&](EquipEffect* effect) { return effect->getAttribGain(unit, attribute); });
+        [&](EquipEffect* effect) { return effect->askAttribGain(unit, attribute); });
 }
 
 int Equipment::getSkillBenefit(Unit* unit, unsigned skillID) const

@@ -358,22 +358,22 @@ int MyPlayer::calAttribWithBuffs(UnitAttrib attribute, int value)
     int64_t flat = 0;
     float gain = 0;
     forEachSkillBuff([&](SkillEffect* effect) {
-        flat += effect->getAttribBenefit(this, enemy, attribute);
-        gain += effect->getAttribGain(this, enemy, attribute);
+        flat += effect->askAttribBenefit(this, enemy, attribute);
+        gain += effect->askAttribGain(this, enemy, attribute);
         if (countsAttack) {
-            flat += effect->getAttribBenefit(this, enemy, ATTRIB_ATTACK);
-            gain += effect->getAttribGain(this, enemy, ATTRIB_ATTACK);
+            flat += effect->askAttribBenefit(this, enemy, ATTRIB_ATTACK);
+            gain += effect->askAttribGain(this, enemy, ATTRIB_ATTACK);
         }
         return true;
     });
     for (const engine::RefVector<EquipEffect>* list : { &_floor_buffs, &_tower_buffs }) {
         engine::RefVector<EquipEffect> snapshot = *list;
         for (EquipEffect* effect : snapshot) {
-            flat += effect->getAttribBenefit(this, attribute);
-            gain += effect->getAttribGain(this, attribute);
+            flat += effect->askAttribBenefit(this, attribute);
+            gain += effect->askAttribGain(this, attribute);
             if (countsAttack) {
-                flat += effect->getAttribBenefit(this, ATTRIB_ATTACK);
-                gain += effect->getAttribGain(this, ATTRIB_ATTACK);
+                flat += effect->askAttribBenefit(this, ATTRIB_ATTACK);
+                gain += effect->askAttribGain(this, ATTRIB_ATTACK);
             }
         }
     }

@@ -1,5 +1,15 @@
 #include "src/model/skill/Effect.h"
 
+#include "mylib/common/output.h"
+
+namespace
+{
+
+// The answer itself and the one nested ask that reads an attribute of the holder.
+constexpr unsigned char kMaxAttribDepth = 2;
+
+} // namespace
+
 Effect::~Effect() = default;
 
 void Effect::onArriveFloor(MyPlayer*, unsigned, int) { }
@@ -45,3 +55,17 @@ void Effect::afterRecoverCalculation(Unit*, DamageMode, UnitAttrib, int, int*) {
 void Effect::afterTrapDamageCalculation(Unit*, int, int*) { }
 
 void Effect::onTriggerEffect(Unit*, const std::string&) { }
+
+bool Effect::enterAttribAnswer(unsigned effectID, UnitAttrib attribute)
+{
+    if (_attrib_depth < kMaxAttribDepth) {
+        ++_attrib_depth;
+        return true;
+    }
+    if (!_reentry_logged) {
+        _reentry_logged = true;
+        OutputString(OUTPUT_ERROR, 12, "effect %u asked for attribute %d inside its own answer; answered without it",
+            effectID, int(attribute));
+    }
+    return false;
+}

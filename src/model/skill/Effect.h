@@ -2,7 +2,8 @@
 // combat and floor events. An effect never drives anything itself: the unit (or the player) that
 // carries it raises each hook on every effect it carries, and the effect answers by changing the
 // values it is handed or by asking the game controller to act. Effects are reference counted; the
-// base holds no data, and every hook has a default so a subclass overrides only what it needs.
+// base keeps only the guard of its attribute answers, and every hook has a default so a subclass
+// overrides only what it needs.
 #pragma once
 
 #include <string>
@@ -48,4 +49,25 @@ public:
 
 protected:
     Effect() = default;
+
+    // Runs answer(), an attribute answer of this effect, unless that would nest too deep. An answer
+    // that reads a final attribute of its holder makes the holder ask every effect again, this one
+    // included: one nested ask runs as usual (it mostly names another attribute and answers at
+    // once); a deeper one answers 0, so the answer above it sees the value without this effect.
+    // The first refusal of each effect is logged with the id and attribute given.
+    template <typename Answer> auto guardAttribAnswer(unsigned effectID, UnitAttrib attribute, Answer&& answer)
+    {
+        using Value = decltype(answer());
+        if (!enterAttribAnswer(effectID, attribute))
+            return Value();
+        const Value value = answer();
+        --_attrib_depth;
+        return value;
+    }
+
+private:
+    bool enterAttribAnswer(unsigned effectID, UnitAttrib attribute);
+
+    unsigned char _attrib_depth = 0;
+    bool _reentry_logged = false;
 };

@@ -105,6 +105,18 @@ float EquipEffect::getAttribGain(Unit*, UnitAttrib)
     return 0.0f;
 }
 
+int EquipEffect::askAttribBenefit(Unit* unit, UnitAttrib attribute)
+{
+    return guardAttribAnswer(
+        _template ? _template->getID() : 0, attribute, [&] { return getAttribBenefit(unit, attribute); });
+}
+
+float EquipEffect::askAttribGain(Unit* unit, UnitAttrib attribute)
+{
+    return guardAttribAnswer(
+        _template ? _template->getID() : 0, attribute, [&] { return getAttribGain(unit, attribute); });
+}
+
 int EquipEffect::getSkillBenefit(Unit*, unsigned)
 {
     return 0;

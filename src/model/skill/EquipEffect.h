@@ -51,6 +51,10 @@ public:
     virtual float getAttribGain(Unit* unit, UnitAttrib attribute);
     // Levels added to the skill.
     virtual int getSkillBenefit(Unit* unit, unsigned skillID);
+    // The two attribute answers as the sums of a holder ask them: guarded against an answer that
+    // asks itself again through the holder's attributes.
+    int askAttribBenefit(Unit* unit, UnitAttrib attribute);
+    float askAttribGain(Unit* unit, UnitAttrib attribute);
     virtual bool initWithID(unsigned id, int param1, int param2);
     virtual EquipEffectTemplate* getTemplate() const;
     virtual void setTemplate(EquipEffectTemplate* temp);

@@ -37,6 +37,16 @@ float SkillEffect::getAttribGain(Unit*, Unit*, UnitAttrib)
     return 0.0f;
 }
 
+int SkillEffect::askAttribBenefit(Unit* unit, Unit* enemy, UnitAttrib attribute)
+{
+    return guardAttribAnswer(getBuffID(), attribute, [&] { return getAttribBenefit(unit, enemy, attribute); });
+}
+
+float SkillEffect::askAttribGain(Unit* unit, Unit* enemy, UnitAttrib attribute)
+{
+    return guardAttribAnswer(getBuffID(), attribute, [&] { return getAttribGain(unit, enemy, attribute); });
+}
+
 int SkillEffect::getSkillBenefit(Unit*, unsigned)
 {
     return 0;

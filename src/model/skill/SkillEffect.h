@@ -25,6 +25,10 @@ public:
     virtual int getAttribBenefit(Unit* unit, Unit* enemy, UnitAttrib attribute);
     // Percent by which an attribute is scaled.
     virtual float getAttribGain(Unit* unit, Unit* enemy, UnitAttrib attribute);
+    // The two attribute answers as the sums of a unit ask them: guarded against an answer that
+    // asks itself again through the unit's attributes.
+    int askAttribBenefit(Unit* unit, Unit* enemy, UnitAttrib attribute);
+    float askAttribGain(Unit* unit, Unit* enemy, UnitAttrib attribute);
     virtual int getSkillBenefit(Unit* unit, unsigned skillID);
     // Percentage points added to the unit's action rate.
     virtual int getActionRateBenefit(Unit* unit);

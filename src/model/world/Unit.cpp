@@ -449,11 +449,11 @@ int Unit::calAttribWithBuffs(UnitAttrib attribute, int base)
     int64_t flat = 0;
     float percent = 0.0f;
     forEachSkillBuff([&](SkillEffect* effect) {
-        flat += effect->getAttribBenefit(this, enemy, attribute);
-        percent += effect->getAttribGain(this, enemy, attribute);
+        flat += effect->askAttribBenefit(this, enemy, attribute);
+        percent += effect->askAttribGain(this, enemy, attribute);
         if (countsAttack) {
-            flat += effect->getAttribBenefit(this, enemy, ATTRIB_ATTACK);
-            percent += effect->getAttribGain(this, enemy, ATTRIB_ATTACK);
+            flat += effect->askAttribBenefit(this, enemy, ATTRIB_ATTACK);
+            percent += effect->askAttribGain(this, enemy, ATTRIB_ATTACK);
         }
         return true;
     });

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "mylib/common/jsonobject.h"
+#include "mylib/common/output.h"
 #include "src/model/skill/EquipEffectWorld.h"
 #include "src/model/world/Monster.h"
 
@@ -77,7 +79,8 @@ protected:
         EntityMgr::singleton()->addTemplate("ConsumableTemplate", temp);
         EntityMgr::singleton()->addTemplate("ItemTemplate", temp);
         temp->release();
-        const std::string text = "{\"id\":" + std::to_string(templateID) + ",\"tp\":43,\"num\":1,\"affix\":[" + affixes + "]}";
+        const std::string text
+            = "{\"id\":" + std::to_string(templateID) + ",\"tp\":43,\"num\":1,\"affix\":[" + affixes + "]}";
         JsonObject parser;
         engine::Ref* record = parser.parseJsonAsObject(text.c_str(), -1);
         auto* gem = new Consumable();
@@ -132,8 +135,7 @@ TEST_F(EquipEffectSpecialTest, AttributeMembersFollowTheHoldersState)
         // A threshold of 100 % would divide by zero: full hit points give nothing, any wound all.
         { "647 threshold 100 unhurt", 647, 40, 100, 1000, 1000, 1, ATTRIB_ATTACK_SPEED, ATTRIB_ATTACK_SPEED, true,
             0.0f },
-        { "647 threshold 100 hurt", 647, 40, 100, 1000, 999, 1, ATTRIB_ATTACK_SPEED, ATTRIB_ATTACK_SPEED, true,
-            40.0f },
+        { "647 threshold 100 hurt", 647, 40, 100, 1000, 999, 1, ATTRIB_ATTACK_SPEED, ATTRIB_ATTACK_SPEED, true, 40.0f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,6 +262,61 @@ TEST_F(EquipEffectSpecialTest, WoundMembersInsideThePlayersSums)
     _player->removeAllItemBuffs(true, true);
 }
 
+// Answers that read the holder's maximum hit points before they look at the attribute asked, so
+// that asking them for maximum hit points asks them again: a tenth of a point of gain per point.
+class MaximumFirstAffix : public EquipEffect
+{
+public:
+    float getAttribGain(Unit* unit, UnitAttrib attribute) override
+    {
+        const int maxHP = unit ? unit->getFinMaxHP() : 0;
+        return attribute == ATTRIB_ATTACK ? float(maxHP) / 100.0f : 0.0f;
+    }
+};
+
+class MaximumFirstBuff : public SkillEffect
+{
+public:
+    int getAttribBenefit(Unit* unit, Unit*, UnitAttrib attribute) override
+    {
+        const int maxHP = unit ? unit->getFinMaxHP() : 0;
+        return attribute == ATTRIB_DEFENSE ? maxHP / 10 : 0;
+    }
+};
+
+// An answer that asks itself again through its holder's attributes ends: the query answers as if
+// the effect were absent at the depth where it would loop, and the first loop of each effect is
+// logged.
+TEST_F(EquipEffectSpecialTest, AnswersThatAskThemselvesAgainEnd)
+{
+    engine::LogCapture log;
+    SetOutputMask(0xff000000u);
+    _player->setMaxHP(1000);
+    _player->setExtraHP(0);
+    _player->setAttack(200);
+    _player->setExtraAttack(0);
+    auto* affix = new MaximumFirstAffix();
+    _player->addItemBuff(affix, true);
+    affix->release();
+    EXPECT_EQ(1000, _player->getFinMaxHP());
+    EXPECT_EQ(220, _player->getFinMinAttack()); // 200 x (100 + 1000 / 100) %
+    EXPECT_EQ(1000, _player->getFinMaxHP());
+    EXPECT_EQ(1u, log.count("effect 0 asked for attribute 5 inside its own answer; answered without it"));
+    _player->removeAllItemBuffs(true, true);
+
+    auto* monster = new Monster();
+    monster->setMaxHP(1000);
+    auto* buff = new MaximumFirstBuff();
+    buff->setBuffID(77);
+    monster->addSkillBuff(buff, false);
+    buff->release();
+    EXPECT_EQ(100, monster->getFinDefense());
+    EXPECT_EQ(1000, monster->getFinMaxHP());
+    monster->removeAllSkillBuffs(true, true);
+    monster->release();
+    EXPECT_EQ(1u, log.count("effect 77 asked for attribute 5 inside its own answer"));
+}
+
 // Before the holder's attack is calculated: the adjustments of either side and the hit flag.
 TEST_F(EquipEffectSpecialTest, BeforeTheHoldersAttackIsCalculated)
 {
@@ -292,8 +349,7 @@ TEST_F(EquipEffectSpecialTest, BeforeTheHoldersAttackIsCalculated)
         { "551 its skill", 551, 12, S, DAMAGE_FIRE, 114001, false, 100, 500, ATTRIB_FIRE_RESIST, false, -12, false },
         { "552 slow enemy", 552, 10, S, DAMAGE_COLD, 114002, false, 99, 500, ATTRIB_CRITICAL, true, 10, false },
         { "552 quick enemy", 552, 10, S, DAMAGE_COLD, 114002, false, 100, 500, ATTRIB_CRITICAL, true, 0, false },
-        { "552 frozen quick enemy", 552, 10, S, DAMAGE_COLD, 114002, true, 100, 500, ATTRIB_CRITICAL, true, 25,
-            false },
+        { "552 frozen quick enemy", 552, 10, S, DAMAGE_COLD, 114002, true, 100, 500, ATTRIB_CRITICAL, true, 25, false },
         { "552 frozen slow enemy", 552, 10, S, DAMAGE_COLD, 114002, true, 80, 500, ATTRIB_CRITICAL, true, 35, false },
         { "9021 hurt", 9021, 0, N, DAMAGE_PHYSICAL, 0, false, 100, 500, ATTRIB_NONE, true, 0, true },
         { "9021 nearly unhurt", 9021, 0, N, DAMAGE_PHYSICAL, 0, false, 100, 995, ATTRIB_NONE, true, 0, false },
