@@ -167,4 +167,68 @@ TEST_F(EquipEffectFightTest, DodgeAgainstAnEnemyOfBetterHit)
     EXPECT_EQ(Lines { "holder: gain 16 100" }, look(effect));
 }
 
+// The player's costumes and pieces change some rules: 630's sure hits last 7 s with costume
+// 229033 in slot 3, 644 lasts four seconds more with piece 313117 in slot 7, 629 takes its
+// threshold from the special of costume 229032 in slot 3, and 632 works only with costume 219027
+// in slot 2, on the first normal hit taken in each fight.
+TEST_F(EquipEffectFightTest, CostumesAndPiecesOfThePlayer)
+{
+    _log->holderIK = _player->getIndexKey();
+    auto* sure = static_cast<EquipEffectTimedFlag*>(make(630, 0, 0));
+    sure->onEnterBattle(_player, _other);
+    seconds(5.5f);
+    EXPECT_TRUE(sure->getFlag()) << "without the costume";
+    wearCostume(229033, 3);
+    sure->onEnterBattle(_player, _other);
+    seconds(6.5f);
+    EXPECT_FALSE(sure->getFlag());
+    seconds(1.0f);
+    EXPECT_TRUE(sure->getFlag());
+    sure->onLeaveBattle(_player, _other, BattleResult::WON);
+
+    auto* rush = static_cast<EquipEffect_644*>(make(644, 0, 3));
+    wearPiece(313117, 7);
+    rush->onEnterBattle(_player, _other);
+    seconds(7.5f);
+    EXPECT_EQ(7, rush->getCounter());
+    EXPECT_TRUE(rush->hasTimer());
+    seconds(1.0f);
+    EXPECT_EQ(8, rush->getCounter());
+    EXPECT_FALSE(rush->hasTimer()) << "the player paid at the 8th second";
+    _player->removeAllSkillBuffs(true, true);
+    notices();
+
+    EquipEffect* guard = make(629, 10, 0);
+    _player->setCurHP(_player->getFinMaxHP() / 2);
+    DamageInfo hit;
+    hit.hit = true;
+    guard->onDamagedByEnemy(_player, _other, hit, 10);
+    EXPECT_EQ(Lines {}, notices()) << "threshold 10 %";
+    Equipment* costume = wearCostume(229032, 3);
+    costume->addSpecial(make(1, 60, 0));
+    guard->onDamagedByEnemy(_player, _other, hit, 10);
+    EXPECT_EQ(Lines { "body pe-9-3-2 holder" }, notices()) << "threshold 60 % from the costume";
+    _player->removeAllSkillBuffs(true, true);
+
+    auto taken = [&](EquipEffect* effect, DamageMode mode) {
+        DamageInfo blow;
+        blow.mode = mode;
+        blow.damage[DAMAGE_PHYSICAL] = 5000;
+        blow.damage[DAMAGE_FIRE] = 20000;
+        effect->beDamaging(_player, blow, nullptr);
+        return std::to_string(blow.damage[DAMAGE_PHYSICAL]) + " " + std::to_string(blow.damage[DAMAGE_FIRE]);
+    };
+    EquipEffect* softened = make(632, 0, 0);
+    softened->onEnterBattle(_player, _other);
+    EXPECT_EQ("5000 20000", taken(softened, DamageMode::ATTACK)) << "without the costume";
+    wearCostume(219027, 2);
+    softened->onEnterBattle(_player, _other);
+    EXPECT_EQ("5000 20000", taken(softened, DamageMode::SKILL));
+    EXPECT_EQ("1 2", taken(softened, DamageMode::ATTACK));
+    EXPECT_EQ("5000 20000", taken(softened, DamageMode::ATTACK)) << "spent";
+    softened->onEnterBattle(_player, _other);
+    EXPECT_EQ("1 2", taken(softened, DamageMode::ATTACK)) << "the next fight";
+    _player->clearAllFashions();
+}
+
 } // namespace

@@ -206,4 +206,212 @@ TEST_F(EquipEffectProcTest, EachMemberDoesWhatItsRowSays)
     }
 }
 
+// Every p1-th landed normal hit of a fight adds fire; entering a fight counts from 0 again.
+TEST_F(EquipEffectProcTest, EveryThirdLandedHitBurns)
+{
+    EquipEffect* every3 = make(641, 3, 50);
+    EquipEffect* never = make(641, 0, 50);
+    Lines burns;
+    for (int n = 1; n <= 9; ++n) {
+        raise(every3, normal());
+        raise(every3, normal(false, false));
+        raise(never, normal());
+        for (const std::string& line : notices())
+            burns.push_back(std::to_string(n) + " " + line);
+    }
+    const Lines expected = { "3 damage other 1 50", "3 scene pe-9-1-1 scene_unit other dp-1", "6 damage other 1 50",
+        "6 scene pe-9-1-1 scene_unit other dp-1", "9 damage other 1 50", "9 scene pe-9-1-1 scene_unit other dp-1" };
+    EXPECT_EQ(expected, burns);
+    raise(every3, normal());
+    enter(every3);
+    raise(every3, normal());
+    raise(every3, normal());
+    EXPECT_EQ(Lines {}, notices()) << "a new fight counts from 0";
+}
+
+// The first wound of a fight slows the attacker; every wound, up to three, cuts the hits taken.
+TEST_F(EquipEffectProcTest, WoundsCutLaterHitsUpToThreeTimes)
+{
+    auto* effect = static_cast<EquipEffect_620*>(make(620, 10, 20));
+    auto cut = [&] {
+        DamageInfo first;
+        first.damage[DAMAGE_PHYSICAL] = 100;
+        first.damage[DAMAGE_FIRE] = 5;
+        DamageInfo hit = first;
+        effect->afterBeDamageCalculation(_holder, _other, first, &hit);
+        return std::to_string(hit.damage[DAMAGE_PHYSICAL]) + " " + std::to_string(hit.damage[DAMAGE_FIRE]);
+    };
+    EXPECT_EQ("100 5", cut());
+    const char* expected[] = { "90 5", "80 4", "70 4", "70 4" };
+    for (const char* amounts : expected) {
+        raise(effect, wound());
+        EXPECT_EQ(amounts, cut()) << "wound " << effect->getCounter();
+    }
+    EXPECT_EQ((Lines { "timed 3600", "gain 19 -20" }), attached(_other)) << "slowed once";
+    enter(effect);
+    EXPECT_EQ("100 5", cut());
+}
+
+// Skill 114005 arms three charges: the next normal hits lose 99, 66 and 33 % and each heals;
+// a skill hit between them is lowered by the current share without spending it; leaving ends it.
+TEST_F(EquipEffectProcTest, ChargesOfTheSkillSoftenTheNextNormalHits)
+{
+    auto* effect = static_cast<EquipEffect_555*>(make(555, 10, 0));
+    auto strike = [&](DamageMode mode) {
+        DamageInfo first;
+        first.mode = mode;
+        first.damage[DAMAGE_PHYSICAL] = 1000;
+        DamageInfo hit = first;
+        effect->afterDamageCalculation(_holder, _other, first, &hit);
+        Lines out = notices();
+        out.insert(out.begin(), std::to_string(hit.damage[DAMAGE_PHYSICAL]));
+        return out;
+    };
+    EXPECT_EQ(Lines { "1000" }, strike(DamageMode::ATTACK));
+    raise(effect, skill(114004));
+    EXPECT_EQ(0, effect->getCounter());
+    raise(effect, skill(114005));
+    EXPECT_EQ((Lines { "10", "recover holder hp+100 mp+0" }), strike(DamageMode::ATTACK));
+    EXPECT_EQ(Lines { "340" }, strike(DamageMode::SKILL));
+    EXPECT_EQ((Lines { "340", "recover holder hp+100 mp+0" }), strike(DamageMode::ATTACK));
+    EXPECT_EQ((Lines { "670", "recover holder hp+100 mp+0" }), strike(DamageMode::ATTACK));
+    EXPECT_EQ(Lines { "1000" }, strike(DamageMode::ATTACK));
+    raise(effect, skill(114005));
+    effect->onLeaveBattle(_holder, _other, BattleResult::WON);
+    EXPECT_EQ(Lines { "1000" }, strike(DamageMode::ATTACK));
+}
+
+// The members that act once a fight do so again only after the next fight starts.
+TEST_F(EquipEffectProcTest, OncePerFightMembersWaitForTheNextFight)
+{
+    struct Case {
+        unsigned id;
+        int p1;
+        int p2;
+        Event event;
+    };
+    const Case cases[] = {
+        { 619, 60, 25, skill(1) },
+        { 603, 60, 20, wound() },
+        { 645, 60, 250, wound() },
+        { 629, 60, 0, wound() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        resetUnits();
+        EquipEffect* effect = make(c.id, c.p1, c.p2);
+        raise(effect, c.event);
+        EXPECT_FALSE(notices().empty());
+        raise(effect, c.event);
+        EXPECT_EQ(Lines {}, notices()) << "the same fight";
+        enter(effect);
+        resetUnits();
+        raise(effect, c.event);
+        EXPECT_FALSE(notices().empty()) << "the next fight";
+    }
+}
+
+// 616 kills a hit monster by the chance of its rank, 606 hurts an attacking one; neither touches a
+// boss, and 616 ignores hits over time.
+TEST_F(EquipEffectProcTest, MonsterKillersByRank)
+{
+    struct Case {
+        unsigned id;
+        int rank;
+        uint32_t draw;
+        bool overTime;
+        Lines seen;
+    };
+    const Case cases[] = {
+        { 616, 1, 9, false, { "damage m 0 1000", "body pe-3-4-2 m" } },
+        { 616, 1, 10, false, {} },
+        { 616, 2, 19, false, { "damage m 0 1000", "body pe-3-4-2 m" } },
+        { 616, 3, 1, false, { "damage m 0 1000", "body pe-3-4-2 m" } },
+        { 616, 3, 2, false, {} },
+        { 616, 4, 0, false, {} },
+        { 616, 1, 0, true, {} },
+        { 606, 1, 0, false, { "damage m 0 1000", "body pe-3-4-2 m" } },
+        { 606, 3, 0, false, { "damage m 0 250", "body pe-3-4-2 m" } },
+        { 606, 4, 0, false, {} },
+        { 606, 2, 0, true, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " rank " + std::to_string(c.rank));
+        auto* monster = new Monster();
+        monster->setIndexKey(newIncID());
+        monster->setRank(c.rank);
+        monster->setMaxHP(1000);
+        monster->setCurHP(1000);
+        EntityMgr::singleton()->addEntity(monster);
+        monster->release();
+        setDraw(c.draw);
+        DamageInfo hit;
+        hit.hit = true;
+        hit.overTime = c.overTime;
+        EquipEffect* effect = make(c.id, 10, 20);
+        if (c.id == 616)
+            effect->onHitEnemy(_holder, monster, 10, hit);
+        else
+            effect->onDamagedByEnemy(_holder, monster, hit, 10);
+        Lines seen;
+        for (std::string line : notices()) {
+            const std::string key = "ik" + std::to_string(monster->getIndexKey());
+            const std::size_t at = line.find(key);
+            if (at != std::string::npos)
+                line.replace(at, key.size(), "m");
+            seen.push_back(line);
+        }
+        EXPECT_EQ(c.seen, seen);
+        EntityMgr::singleton()->removeEntityWithIK(monster->getIndexKey());
+    }
+}
+
+// 642 spends mana on cold damage while the holder has its share, and with the piece of template
+// 303117 in slot 6 may also freeze; its scene is shown either way.
+TEST_F(EquipEffectProcTest, ManaIntoColdDamage)
+{
+    EquipEffect* effect = make(642, 50, 30);
+    raise(effect, normal());
+    EXPECT_EQ((Lines { "damage other 2 50", "scene pe-9-2-1 scene_unit other dp-1" }), notices());
+    EXPECT_EQ(40, _holder->getCurMP()) << "int(0.3 x 200) drained";
+    _holder->setCurMP(40);
+    raise(effect, normal());
+    EXPECT_EQ(Lines { "scene pe-9-2-1 scene_unit other dp-1" }, notices()) << "20 % of the mana";
+    EXPECT_EQ(40, _holder->getCurMP());
+
+    _player->setMaxMP(100);
+    _player->setCurMP(0);
+    wearPiece(303117, 6);
+    setDraw(19);
+    DamageInfo hit;
+    hit.hit = true;
+    effect->onHitEnemy(_player, _other, 10, hit);
+    notices();
+    EXPECT_EQ((Lines { "timed 1", "froze", "timed 3", "gain 19 -0.1" }), attached(_other));
+    resetUnits();
+    setDraw(20);
+    effect->onHitEnemy(_player, _other, 10, hit);
+    EXPECT_EQ(Lines {}, attached(_other));
+}
+
+// 626 on a normal wound protects the player and, one frame later, its key lets 627 heal.
+TEST_F(EquipEffectProcTest, KeyOfOneMemberWakesAnotherNextFrame)
+{
+    _player->addItemBuff(make(627, 10, 0), true);
+    const int maxHP = _player->getFinMaxHP();
+    ASSERT_GE(maxHP, 10);
+    _player->setCurHP(1);
+    _log->holderIK = _player->getIndexKey();
+    DamageInfo hit;
+    hit.hit = true;
+    make(626, 100, 0)->onDamagedByEnemy(_player, _other, hit, 10);
+    EXPECT_EQ(1, _player->getCurHP()) << "before the next frame";
+    EXPECT_EQ((Lines { "body pe-9-3-2 holder", "trigger 626",
+                  "recover holder hp+" + std::to_string(maxHP / 10) + " mp+0", "body pe-9-4-1 holder" }),
+        notices());
+    EXPECT_EQ(1 + maxHP / 10, _player->getCurHP());
+    EXPECT_EQ((Lines { "timed 2", "protect" }), attached(_player));
+    _player->removeAllItemBuffs(true, true);
+}
+
 } // namespace

@@ -40,33 +40,6 @@ const std::vector<int> kUnchanged = { 100, 40, 20, 10, -30 };
 class EquipEffectSpecialTest : public EquipEffectWorld
 {
 protected:
-    // A costume of that template for the slot, on the player's current costume page (or another).
-    Equipment* wearCostume(unsigned templateID, int slot, int page = -1)
-    {
-        Equipment* piece = newPiece(templateID, slot, true);
-        _player->addFashion(page < 0 ? _player->getCurFashionPage() : page, piece);
-        return piece;
-    }
-
-    // An empty piece of a new template of that id for the slot.
-    static Equipment* newPiece(unsigned templateID, int slot, bool costume)
-    {
-        const int type = slot == 0 ? 10 : slot <= 5 ? 19 + slot : 24 + slot;
-        engine::Dictionary* row = engine::Dictionary::create();
-        row->setString("ID", std::to_string(templateID));
-        row->setString("Type", std::to_string(type));
-        row->setString("Fashion", costume ? "1" : "0");
-        auto* temp = new EquipmentTemplate();
-        EXPECT_TRUE(temp->initWithDataLine(row));
-        EntityMgr::singleton()->addTemplate("EquipmentTemplate", temp);
-        EntityMgr::singleton()->addTemplate("ItemTemplate", temp);
-        auto* piece = new Equipment();
-        piece->setTemplate(temp);
-        piece->autorelease();
-        temp->release();
-        return piece;
-    }
-
     // A gem of a new template whose first affix id is firstAffix, with the affixes of the record.
     static Consumable* newGem(unsigned templateID, unsigned firstAffix, const std::string& affixes)
     {

@@ -20,6 +20,7 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/EquipEffect.h"
@@ -144,6 +145,41 @@ protected:
 
     // Frames up to the moment that many seconds after the first.
     static void seconds(float s) { frames(int(s * 60.0f + 0.5f)); }
+
+    // A costume of that template for the slot, on the player's current costume page (or another).
+    Equipment* wearCostume(unsigned templateID, int slot, int page = -1)
+    {
+        Equipment* piece = newPiece(templateID, slot, true);
+        _player->addFashion(page < 0 ? _player->getCurFashionPage() : page, piece);
+        return piece;
+    }
+
+    // An empty piece of a new template of that id for the slot.
+    static Equipment* newPiece(unsigned templateID, int slot, bool costume)
+    {
+        const int type = slot == 0 ? 10 : slot <= 5 ? 19 + slot : 24 + slot;
+        engine::Dictionary* row = engine::Dictionary::create();
+        row->setString("ID", std::to_string(templateID));
+        row->setString("Type", std::to_string(type));
+        row->setString("Fashion", costume ? "1" : "0");
+        auto* temp = new EquipmentTemplate();
+        EXPECT_TRUE(temp->initWithDataLine(row));
+        EntityMgr::singleton()->addTemplate("EquipmentTemplate", temp);
+        EntityMgr::singleton()->addTemplate("ItemTemplate", temp);
+        auto* piece = new Equipment();
+        piece->setTemplate(temp);
+        piece->autorelease();
+        temp->release();
+        return piece;
+    }
+
+    // A worn piece of that template in the slot of the player's current page.
+    Equipment* wearPiece(unsigned templateID, int slot)
+    {
+        Equipment* piece = newPiece(templateID, slot, false);
+        _player->addEquipment(piece, true);
+        return piece;
+    }
 
     // The holder, once a fight against the other unit starts or ends.
     void enter(EquipEffect* effect) { effect->onEnterBattle(_holder, _other); }
