@@ -112,6 +112,12 @@ void EquipEffectCombat::addAmount(DamageInfo* hit, int type, int value)
         hit->damage[type] = clampToInt(int64_t(hit->damage[type]) + int64_t(value));
 }
 
+void EquipEffectCombat::adjustBy(int* adjust, UnitAttrib entry, int64_t change)
+{
+    if (adjust)
+        adjust[entry] = clampToInt(adjust[entry] + change);
+}
+
 void EquipEffectCombat::raiseByShare(int p, const DamageInfo& snapshot, DamageInfo* hit)
 {
     for (int t = 0; t < DAMAGE_TYPE_COUNT; ++t)
@@ -244,7 +250,7 @@ void EquipEffect_40::onKillEnemy(Unit* unit, Unit*, KillMode)
 void EquipEffect_43::beforeDamageCalculation(Unit* unit, Unit*, int*, int* targetAdjust, DamageInfo, DamageInfo*)
 {
     if (unit && targetAdjust)
-        targetAdjust[ATTRIB_DEFENSE] -= _param1;
+        adjustBy(targetAdjust, ATTRIB_DEFENSE, -int64_t(_param1));
 }
 
 void EquipEffect_48::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageInfo& hit, int)
@@ -399,7 +405,7 @@ void EquipEffect_222::afterDamageCalculation(Unit* unit, Unit* target, DamageInf
 void EquipEffect_223::beforeDamageCalculation(Unit* unit, Unit* target, int* ownAdjust, int*, DamageInfo, DamageInfo*)
 {
     if (unit && target && ownAdjust && unit->getHPRate() >= target->getHPRate())
-        ownAdjust[ATTRIB_CRITICAL] += _param1;
+        adjustBy(ownAdjust, ATTRIB_CRITICAL, _param1);
 }
 
 void EquipEffect_224::afterDamageCalculation(Unit* unit, Unit* target, DamageInfo snapshot, DamageInfo* hit)
@@ -439,7 +445,7 @@ void EquipEffect_239::beforeDamageCalculation(Unit* unit, Unit*, int* ownAdjust,
         return;
     int bonus = pct(_param1, unit->getFinAverageAttack());
     for (int entry = ATTRIB_FIRE_ATTACK; entry <= ATTRIB_POISON_ATTACK; ++entry)
-        ownAdjust[entry] += bonus;
+        adjustBy(ownAdjust, UnitAttrib(entry), bonus);
 }
 
 int EquipEffect_240::getAttribBenefit(Unit* unit, UnitAttrib attribute)
@@ -513,7 +519,7 @@ float EquipEffect_245::getAttribGain(Unit* unit, UnitAttrib attribute)
 void EquipEffect_246::beforeBeDamageCalculation(Unit* unit, Unit*, int*, int* attackerAdjust, DamageInfo, DamageInfo*)
 {
     if (unit && attackerAdjust)
-        attackerAdjust[ATTRIB_CRITICAL] -= _param1;
+        adjustBy(attackerAdjust, ATTRIB_CRITICAL, -int64_t(_param1));
 }
 
 void EquipEffect_246::afterBeDamageCalculation(Unit* unit, Unit*, DamageInfo snapshot, DamageInfo* hit)

@@ -4,6 +4,7 @@
 // them or ask the controller and skill effects to act; none keeps a reference on a unit.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "src/model/skill/EquipEffect.h"
@@ -42,6 +43,8 @@ public:
     static void raiseByShare(int p, const DamageInfo& snapshot, DamageInfo* hit);
     static void raiseByPct(int p, const DamageInfo& snapshot, DamageInfo* hit);
     static void addAmount(DamageInfo* hit, int type, int value);
+    // One entry of an attribute adjustment array moved by change, saturated at the int range.
+    static void adjustBy(int* adjust, UnitAttrib entry, int64_t change);
     // Physical damage taken from the unit's hit points without calculation or hooks.
     static void hurt(Unit* unit, int amount);
     // The unit recovers at once through the controller's recovery rule.
@@ -122,7 +125,7 @@ public:
     void beforeDamageCalculation(Unit* unit, Unit*, int*, int* targetAdjust, DamageInfo, DamageInfo*) override
     {
         if (unit && targetAdjust)
-            targetAdjust[Entry] -= _param1;
+            adjustBy(targetAdjust, UnitAttrib(Entry), -int64_t(_param1));
     }
 };
 
@@ -136,7 +139,8 @@ public:
         if (!unit || !ownAdjust || !hit)
             return;
         if (hit->mode == DamageMode::ATTACK || (hit->mode == DamageMode::SKILL && hit->type == Type))
-            ownAdjust[ATTRIB_FIRE_ATTACK + int(Type) - 1] += pct(_param1, unit->getFinAverageAttack());
+            adjustBy(
+                ownAdjust, UnitAttrib(ATTRIB_FIRE_ATTACK + int(Type) - 1), pct(_param1, unit->getFinAverageAttack()));
     }
 };
 

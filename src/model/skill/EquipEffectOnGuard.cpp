@@ -19,6 +19,12 @@ bool roll(int percent)
     return int64_t(engine::arc4random() % 100) < int64_t(percent);
 }
 
+// The parameter as a loss: the lowest parameter becomes the largest loss instead of overflowing.
+int negated(int value)
+{
+    return clampToInt(-int64_t(value));
+}
+
 int pct(int percent, int value)
 {
     return truncToInt(float(percent) / 100.0f * float(value));
@@ -316,7 +322,7 @@ void EquipEffect_412::onDamagedByEnemy(Unit* unit, Unit* attacker, const DamageI
 {
     if (!unit || !isRetaliation(attacker, hit) || !roll(_param1))
         return;
-    attachSkillEffect(attacker, newTimedEffect(4.0f, benefit(ATTRIB_HIT, -_param2)));
+    attachSkillEffect(attacker, newTimedEffect(4.0f, benefit(ATTRIB_HIT, negated(_param2))));
     bodyNotice("pe-9-9-1", attacker, "dp-1");
 }
 
@@ -511,7 +517,7 @@ void EquipEffect_447::onEnterBattle(Unit* unit, Unit* enemy)
     if (!unit || !enemy)
         return;
     attachSkillEffect(enemy, gain(ATTRIB_DEFENSE, -float(_param1)));
-    attachResistances(enemy, -_param2);
+    attachResistances(enemy, negated(_param2));
 }
 
 void EquipEffect_448::onEnterBattle(Unit* unit, Unit* enemy)
@@ -527,7 +533,7 @@ void EquipEffect_449::onEnterBattle(Unit* unit, Unit* enemy)
     if (!unit || !enemy)
         return;
     attachSkillEffect(enemy, gain(ATTRIB_ATTACK, -float(_param1)));
-    attachSkillEffect(enemy, benefit(ATTRIB_CRITICAL, -_param2));
+    attachSkillEffect(enemy, benefit(ATTRIB_CRITICAL, negated(_param2)));
 }
 
 void EquipEffect_450::onEnterBattle(Unit*, Unit*)
@@ -616,7 +622,7 @@ void EquipEffect_467::onEnterBattle(Unit* unit, Unit* enemy)
     auto* erosion = new SkillFreeEffect();
     erosion->setTriggerCall([amount, enemyIK] {
         if (Unit* victim = findUnit(enemyIK))
-            attachResistances(victim, -amount);
+            attachResistances(victim, negated(amount));
     });
     attachSkillEffect(unit, newPeriodicEffect(2.0f, 5, erosion));
 }

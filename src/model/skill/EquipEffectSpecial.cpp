@@ -50,11 +50,6 @@ bool holdsEffect(Consumable* gem, EquipEffect* effect)
     return held;
 }
 
-void adjustBy(int* adjust, UnitAttrib entry, int64_t change)
-{
-    adjust[entry] = clampToInt(adjust[entry] + change);
-}
-
 } // namespace
 
 float EquipEffectSpecial::missingShare(Unit* unit)

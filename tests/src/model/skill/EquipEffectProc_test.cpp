@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "src/model/skill/EquipEffectWorld.h"
 #include "src/model/world/Monster.h"
@@ -412,6 +415,57 @@ TEST_F(EquipEffectProcTest, KeyOfOneMemberWakesAnotherNextFrame)
     EXPECT_EQ(1 + maxHP / 10, _player->getCurHP());
     EXPECT_EQ((Lines { "timed 2", "protect" }), attached(_player));
     _player->removeAllItemBuffs(true, true);
+}
+
+// Every effect of the shipped table, held by a unit without maximum hit points or mana (a monster
+// without mana, a unit not set up yet) and given ordinary and extreme parameters, goes through every
+// hook and, with the extreme ones, two seconds of its fight: nothing divides by zero, overflows or
+// answers a value that is not finite.
+TEST_F(EquipEffectProcTest, EveryEffectCopesWithoutMaximumsAndWithExtremeParameters)
+{
+    std::vector<unsigned> ids;
+    EntityMgr::singleton()->forEachTemplateWithType<EquipEffectTemplate>([&ids](EquipEffectTemplate* temp) {
+        ids.push_back(temp->getID());
+        return true;
+    });
+    ASSERT_GT(ids.size(), 400u);
+    const int params[][2] = { { 0, 0 }, { 100, 100 }, { INT_MAX, INT_MAX }, { INT_MIN, INT_MIN } };
+    for (const auto& p : params) {
+        for (unsigned id : ids) {
+            SCOPED_TRACE(std::to_string(id) + " with " + std::to_string(p[0]) + ", " + std::to_string(p[1]));
+            resetUnits();
+            for (Unit* unit : { static_cast<Unit*>(_holder), static_cast<Unit*>(_other) }) {
+                unit->setMaxHP(0);
+                unit->setCurHP(0);
+                unit->setMaxMP(0);
+                unit->setCurMP(0);
+            }
+            EquipEffect* effect = make(id, p[0], p[1]);
+            for (int a = 0; a < UNIT_ATTRIB_COUNT; ++a) {
+                EXPECT_TRUE(std::isfinite(effect->getAttribGain(_holder, UnitAttrib(a)))) << "attribute " << a;
+                effect->getAttribBenefit(_holder, UnitAttrib(a));
+            }
+            enter(effect);
+            for (const Event& event : { skill(114005), skill(102003), normal(true), skillHit(114004), kDodge, kKill,
+                     wound(), key("625"), key("626") })
+                raise(effect, event);
+            int own[UNIT_ATTRIB_COUNT] = {};
+            int other[UNIT_ATTRIB_COUNT] = {};
+            DamageInfo first;
+            first.damage[DAMAGE_PHYSICAL] = INT_MAX;
+            first.damage[DAMAGE_POISON] = INT_MIN;
+            DamageInfo hit = first;
+            effect->beforeDamageCalculation(_holder, _other, own, other, first, &hit);
+            effect->afterDamageCalculation(_holder, _other, first, &hit);
+            effect->afterBeDamageCalculation(_holder, _other, first, &hit);
+            bool protect = false;
+            effect->beDamaging(_holder, hit, &protect);
+            if (p[0] == INT_MAX || p[0] == INT_MIN)
+                frames(125);
+            leave(effect);
+            frames(2);
+        }
+    }
 }
 
 } // namespace
