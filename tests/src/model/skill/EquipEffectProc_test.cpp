@@ -284,6 +284,28 @@ TEST_F(EquipEffectProcTest, ChargesOfTheSkillSoftenTheNextNormalHits)
     EXPECT_EQ(Lines { "1000" }, strike(DamageMode::ATTACK));
 }
 
+// After skill 114003 the target's mark answers each normal hit it takes for 4 s with lightning
+// from the holder, of p1 % of the holder's average attack at the time of the skill.
+TEST_F(EquipEffectProcTest, MarkOfTheSkillAnswersNormalHitsOnTheTarget)
+{
+    raise(make(553, 50, 0), skill(114003));
+    _holder->attack = 300;
+    auto takes = [&](DamageMode mode) {
+        DamageInfo hit;
+        hit.mode = mode;
+        hit.hit = true;
+        for (SkillEffect* effect : _other->getSkillEffects())
+            effect->onDamagedByEnemy(_other, _holder, hit, 10);
+        return notices();
+    };
+    EXPECT_EQ(Lines { "damage other 3 50" }, takes(DamageMode::ATTACK));
+    EXPECT_EQ(Lines {}, takes(DamageMode::SKILL));
+    seconds(3.9f);
+    EXPECT_EQ(Lines { "damage other 3 50" }, takes(DamageMode::ATTACK));
+    seconds(0.2f);
+    EXPECT_EQ(Lines {}, attached(_other));
+}
+
 // The members that act once a fight do so again only after the next fight starts.
 TEST_F(EquipEffectProcTest, OncePerFightMembersWaitForTheNextFight)
 {
