@@ -120,7 +120,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/map.csv", ',', 0x5853a70e868bae60ull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },
-        { "data/properties.csv", ',', 0x95882ec80f82caffull },
+        { "data/properties.csv", ',', 0xfa90e76a1e2cd8fdull },
         { "data/recipe.csv", ',', 0xbb88388cc4dac68full },
         { "data/shop.csv", ',', 0x1608fbdde1b76e4cull },
         { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
