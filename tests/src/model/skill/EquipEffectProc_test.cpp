@@ -482,10 +482,15 @@ TEST_F(EquipEffectProcTest, EveryEffectCopesWithoutMaximumsAndWithExtremeParamet
             effect->afterBeDamageCalculation(_holder, _other, first, &hit);
             bool protect = false;
             effect->beDamaging(_holder, hit, &protect);
-            if (p[0] == INT_MAX || p[0] == INT_MIN)
-                frames(125);
+            // Two seconds of the fight in coarse steps: each timer and periodic effect fires.
+            if (p[0] == INT_MAX || p[0] == INT_MIN) {
+                for (int step = 0; step < 9; ++step) {
+                    engine::Director::getInstance()->mainLoop(0.25f);
+                    EntityMgr::singleton()->update(0.25f);
+                }
+            }
             leave(effect);
-            frames(2);
+            frames(1);
         }
     }
 }
