@@ -1,5 +1,7 @@
 #include "fuzz/LuaSandbox.h"
 
+#include <cstring>
+
 #include "fuzz/FuzzSupport.h"
 #include "mylib/wrap/luautils.h"
 
@@ -58,6 +60,27 @@ void LuaSandbox::countHook(lua_State* L, lua_Debug*)
 {
     if (++g_periods * kHookPeriod > kInstructionBudget)
         luaL_error(L, "instruction budget spent");
+}
+
+void pushFuzzNumber(lua_State* L, const std::function<uint8_t()>& nextByte)
+{
+    const uint8_t how = nextByte();
+    if (how % 4 < 2) {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = (bits << 8) | nextByte();
+        if (how % 4 == 0) {
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            lua_pushnumber(L, value);
+        } else {
+            lua_pushinteger(L, lua_Integer(bits));
+        }
+    } else if (how % 4 == 2) {
+        lua_pushnumber(L, double(int8_t(nextByte())) / 4.0);
+    } else {
+        lua_pushinteger(L, int8_t(nextByte()));
+    }
 }
 
 } // namespace fuzz

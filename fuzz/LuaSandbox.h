@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <lua.hpp>
 
 namespace fuzz
@@ -29,5 +31,9 @@ private:
     void* _alloc_data = nullptr;
     std::size_t _used = 0;
 };
+
+// Pushes a number made from the next bytes: small numbers most of the time, now and then any bit
+// pattern of a float (NaN, infinities, extremes) or of an integer.
+void pushFuzzNumber(lua_State* L, const std::function<uint8_t()>& nextByte);
 
 } // namespace fuzz

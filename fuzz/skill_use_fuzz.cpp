@@ -13,6 +13,7 @@
 
 #include "engine/ref.h"
 #include "engine/seams.h"
+#include "fuzz/LuaSandbox.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/output.h"
 #include "src/control/GameController.h"
@@ -81,22 +82,9 @@ template <class T, std::size_t N> const T& pick(Bytes& in, const T (&list)[N])
     return list[in.byte() % N];
 }
 
-// Small numbers most of the time, any bit pattern (NaN, infinities, extremes) now and then.
 void pushNumber(lua_State* L, Bytes& in)
 {
-    const uint8_t how = in.byte();
-    if (how % 4 == 0) {
-        double value;
-        const uint64_t bits = in.word();
-        std::memcpy(&value, &bits, sizeof value);
-        lua_pushnumber(L, value);
-    } else if (how % 4 == 1) {
-        lua_pushinteger(L, lua_Integer(in.word()));
-    } else if (how % 4 == 2) {
-        lua_pushnumber(L, double(int8_t(in.byte())) / 4.0);
-    } else {
-        lua_pushinteger(L, int8_t(in.byte()));
-    }
+    fuzz::pushFuzzNumber(L, [&in] { return in.byte(); });
 }
 
 void pushValue(lua_State* L, Bytes& in, const char* key, int depth)

@@ -10,15 +10,19 @@ local function clamp(v, lo, hi)
     return v
 end
 
--- Defence takes a share that shrinks as the attacker's level grows; any real attack does at least 1.
+-- The share of a blow that defence takes: it shrinks as the attacker's level grows.
+function CalPhysicalDefense(level, defense)
+    level = math.max(1, level)
+    defense = math.max(0, defense)
+    return defense / (defense + 10 * level + 60)
+end
+
+-- Any real attack does at least 1.
 function CalPhysicalDamage(level, attack, defense)
     if attack <= 0 then
         return 0
     end
-    level = math.max(1, level)
-    defense = math.max(0, defense)
-    local kept = 1 - defense / (defense + 10 * level + 60)
-    return math.max(1, floor(attack * kept))
+    return math.max(1, floor(attack * (1 - CalPhysicalDefense(level, defense))))
 end
 
 -- Resistance is a percentage, held between -50 (weakness) and 75, and softened when the attacker
@@ -198,6 +202,15 @@ function CalEquipmentSellGold(equip)
     return 5 + equip.attr_lv * equip.quality * 3 + equip.inte_lv * 20
 end
 
+-- A suit's affix grows with the number of its pieces worn, from half its number at two pieces.
+function CalEquipmentSuitAffix(equip, count, id)
+    if count < 2 then
+        return 0, 0
+    end
+    local full = effectValue(id, equip.attr_lv, equip.quality)
+    return math.max(1, floor(full * math.min(count, 4) / 4)), 0
+end
+
 -- Salvaging gives iron ore from plain pieces and ember dust from better ones.
 function CalBreakupMaterial(equip)
     local material = equip.quality <= 2 and 400030 or 400031
@@ -350,4 +363,24 @@ function CalPetExpFromItem(item)
         return 10 * item.quality + item.attr_lv
     end
     return 5 * item.quality * item.count
+end
+
+-- Three of one material fuse into the next: ore into ember dust, single flasks into a twin flask.
+local TRANSMUTE_INTO = { [400030] = 400031, [400001] = 400003, [400002] = 400003 }
+
+function CalTransmute(items)
+    if #items < 3 then
+        return 2, 0
+    end
+    local id = items[1].id
+    for _, item in ipairs(items) do
+        if item.id ~= id then
+            return 6, 0
+        end
+    end
+    local into = TRANSMUTE_INTO[id]
+    if into == nil then
+        return 6, 0
+    end
+    return 0, into
 end

@@ -48,10 +48,6 @@ end
 function OnSleepEnd()
 end
 
-function TriggerStory(name, payload)
-    return 0
-end
-
 function RunStringImpl()
     local co = coroutine.create(RunStrProc)
     sw.RegisterCoroutine(co)

@@ -46,6 +46,16 @@ int truncToInt(double value)
     return int(value);
 }
 
+// Truncates toward zero into the unsigned range; NaN and values below 1 read as 0.
+unsigned toUnsigned(double value)
+{
+    if (!(value > 0))
+        return 0;
+    if (value >= double(std::numeric_limits<unsigned>::max()))
+        return std::numeric_limits<unsigned>::max();
+    return unsigned(value);
+}
+
 // Reads the script's number at the index; false, with out untouched, for any other value.
 bool readNumber(lua_State* L, int index, int* out)
 {
@@ -419,23 +429,28 @@ void ScriptMgr::pushEquipment(lua_State* L, Equipment* equipment)
 
 void ScriptMgr::pushItem(lua_State* L, Item* item)
 {
+    if (auto* piece = dynamic_cast<Equipment*>(item))
+        pushEquipment(L, piece);
+    else
+        pushItemTable(L, item);
+}
+
+void ScriptMgr::pushItemTable(lua_State* L, Item* item)
+{
     if (!L)
         return;
-    if (auto* piece = dynamic_cast<Equipment*>(item)) {
-        pushEquipment(L, piece);
-        return;
-    }
     ItemTemplate* temp = item ? item->getTemplate() : nullptr;
     if (!temp) {
         lua_pushnil(L);
         return;
     }
+    auto* piece = dynamic_cast<Equipment*>(item);
     lua_createtable(L, 0, 6);
     setField(L, "id", temp->getID());
     setField(L, "type", temp->getType());
     setField(L, "quality", temp->getQuality());
     setBoolField(L, "is_new", item->isNew());
-    setField(L, "attr_lv", 0);
+    setField(L, "attr_lv", piece ? piece->getAttribLevel() : 0);
     setField(L, "count", item->getCount());
 }
 
@@ -478,6 +493,20 @@ int ScriptMgr::calEquipmentSpecial(unsigned templateID, unsigned specialID, int 
     if (!callFormula(_ls, "CalEquipmentSpecial", 2, [&] {
             lua_pushinteger(_ls, templateID);
             lua_pushinteger(_ls, specialID);
+        }))
+        return 0;
+    return readPair(_ls, -2, out);
+}
+
+int ScriptMgr::calSuitAffix(Equipment* equipment, int count, unsigned affixID, int out[2])
+{
+    if (!_ls || !out)
+        return 0;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalEquipmentSuitAffix", 2, [&] {
+            pushEquipment(_ls, equipment);
+            lua_pushinteger(_ls, count);
+            lua_pushinteger(_ls, affixID);
         }))
         return 0;
     return readPair(_ls, -2, out);
@@ -625,6 +654,30 @@ GameAsset ScriptMgr::getRandBoxGameAsset(int boxType, int luck, int level)
     return GameAsset(numberField(_ls, prize, "type"), id > 0 ? unsigned(id) : 0u, numberField(_ls, prize, "num"));
 }
 
+int ScriptMgr::calTransmute(const unsigned items[3], unsigned* itemID)
+{
+    if (!_ls || !items)
+        return 0;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalTransmute", 2, [&] {
+            lua_createtable(_ls, 3, 0);
+            lua_Integer next = 1;
+            for (int k = 0; k < 3; ++k) {
+                auto* item = items[k] ? EntityMgr::singleton()->getEntity<Item>(items[k]) : nullptr;
+                if (!item || !item->getTemplate())
+                    continue;
+                pushItemTable(_ls, item);
+                lua_rawseti(_ls, -2, next++);
+            }
+        }))
+        return 0;
+    lua_Integer code = 0;
+    readInteger(_ls, -2, &code);
+    if (code == 0 && itemID)
+        *itemID = lua_isnumber(_ls, -1) ? toUnsigned(lua_tonumber(_ls, -1)) : 0u;
+    return clampToInt(code);
+}
+
 // ---- the player's formulas ----------------------------------------------------------------------
 
 namespace
@@ -749,10 +802,13 @@ std::vector<GameAsset> ScriptMgr::calTaskRewards(Task* task)
     for (lua_Integer i = 1; i <= length; ++i) {
         lua_rawgeti(_ls, table, i);
         const int entry = lua_gettop(_ls);
-        if (lua_istable(_ls, entry)) {
+        int type = 0;
+        int count = 0;
+        if (lua_istable(_ls, entry) && requiredNumber(_ls, entry, "t", "CalTaskRewards", &type)
+            && requiredNumber(_ls, entry, "n", "CalTaskRewards", &count)) {
             lua_Integer id = 0;
             integerField(_ls, entry, "id", &id);
-            rewards.emplace_back(numberField(_ls, entry, "t"), clampToUnsigned(id), numberField(_ls, entry, "n"));
+            rewards.emplace_back(type, clampToUnsigned(id), count);
         }
         lua_settop(_ls, entry - 1);
     }
@@ -1043,6 +1099,20 @@ int ScriptMgr::calCriticalDamage(
     return result;
 }
 
+float ScriptMgr::calPhysicalDefense(int attackerLevel, int defence)
+{
+    if (!_ls)
+        return 0.0f;
+    StackGuard guard(_ls);
+    if (!callFormula(_ls, "CalPhysicalDefense", 1, [&] {
+            lua_pushinteger(_ls, attackerLevel);
+            lua_pushinteger(_ls, defence);
+        }))
+        return 0.0f;
+    const double share = lua_isnumber(_ls, -1) ? lua_tonumber(_ls, -1) : 0.0;
+    return std::isnan(share) ? 0.0f : float(share);
+}
+
 std::map<std::string, int> ScriptMgr::getMapConfig(int floor, int level)
 {
     std::map<std::string, int> config;
@@ -1080,12 +1150,7 @@ unsigned ScriptMgr::calDropID(const ProbabilitySet<unsigned>& set, int luck, int
     lua_pushinteger(_ls, level);
     if (!protectedCall(_ls, 3, 1) || !lua_isnumber(_ls, -1))
         return 0;
-    const double id = lua_tonumber(_ls, -1);
-    if (!(id > 0))
-        return 0;
-    if (id >= double(std::numeric_limits<unsigned>::max()))
-        return std::numeric_limits<unsigned>::max();
-    return unsigned(id);
+    return toUnsigned(lua_tonumber(_ls, -1));
 }
 
 // ---- skill callbacks --------------------------------------------------------------------------
@@ -1325,6 +1390,27 @@ void ScriptMgr::monsterAIBeDamage(Monster* monster, Unit* enemy, const DamageInf
 
 // ---- story events -----------------------------------------------------------------------------
 
+int ScriptMgr::triggerWithIntegers(const char* event, std::initializer_list<std::pair<const char*, int64_t>> values)
+{
+    if (values.size() == 0)
+        return triggerStory(event, nullptr);
+    auto* json = new JsonObject();
+    for (const auto& value : values)
+        json->setDictInt64(value.first, value.second);
+    const int result = triggerStory(event, json);
+    json->release();
+    return result;
+}
+
+int ScriptMgr::triggerWithText(const char* event, const char* key, const std::string& text)
+{
+    auto* json = new JsonObject();
+    json->setDictString(key, text.c_str());
+    const int result = triggerStory(event, json);
+    json->release();
+    return result;
+}
+
 int ScriptMgr::triggerMapObject(const char* event, MapObjType type, const std::string& name, int param, TileCoord tile)
 {
     auto* json = new JsonObject();
@@ -1338,6 +1424,234 @@ int ScriptMgr::triggerMapObject(const char* event, MapObjType type, const std::s
     return result;
 }
 
+int ScriptMgr::triggerEnterCreate()
+{
+    return triggerWithIntegers("enter create", {});
+}
+
+int ScriptMgr::triggerCreateRole()
+{
+    return triggerWithIntegers("create role", {});
+}
+
+int ScriptMgr::triggerEnterMain()
+{
+    return triggerWithIntegers("enter main", {});
+}
+
+int ScriptMgr::triggerEnterCamp()
+{
+    return triggerWithIntegers("enter camp", {});
+}
+
+int ScriptMgr::triggerEnterLobby()
+{
+    return triggerWithIntegers("enter lobby", {});
+}
+
+int ScriptMgr::triggerTowerList()
+{
+    return triggerWithIntegers("tower list", {});
+}
+
+int ScriptMgr::triggerEnteringTower(unsigned mapID)
+{
+    return triggerWithIntegers("entering tower", { { "map_id", mapID } });
+}
+
+int ScriptMgr::triggerReadyToTower(unsigned mapID, unsigned lastID)
+{
+    return triggerWithIntegers("ready to tower", { { "map_id", mapID }, { "last_id", lastID } });
+}
+
+int ScriptMgr::triggerEnteredTower(unsigned mapID, unsigned lastID)
+{
+    return triggerWithIntegers("entered tower", { { "map_id", mapID }, { "last_id", lastID } });
+}
+
+int ScriptMgr::triggerObtainItem(unsigned itemID, int itemType)
+{
+    return triggerWithIntegers("obtain item", { { "item_id", itemID }, { "item_type", itemType } });
+}
+
+int ScriptMgr::triggerOpenPackage()
+{
+    return triggerWithIntegers("open package", {});
+}
+
+int ScriptMgr::triggerClosePackage()
+{
+    return triggerWithIntegers("close package", {});
+}
+
+int ScriptMgr::triggerOpenSkill()
+{
+    return triggerWithIntegers("open skill", {});
+}
+
+int ScriptMgr::triggerCloseSkill()
+{
+    return triggerWithIntegers("close skill", {});
+}
+
+int ScriptMgr::triggerOpenLearnSkill()
+{
+    return triggerWithIntegers("open learn skill", {});
+}
+
+int ScriptMgr::triggerCloseLearnSkill()
+{
+    return triggerWithIntegers("close learn skill", {});
+}
+
+int ScriptMgr::triggerPerpareReturnCity()
+{
+    return triggerWithIntegers("prepare return city", {});
+}
+
+int ScriptMgr::triggerLockedNPC(const std::string& npc)
+{
+    return triggerWithText("touch locked npc", "npc", npc);
+}
+
+int ScriptMgr::triggerOpenSmithy()
+{
+    return triggerWithIntegers("open smithy", {});
+}
+
+int ScriptMgr::triggerCloseSmithy()
+{
+    return triggerWithIntegers("close smithy", {});
+}
+
+int ScriptMgr::triggerOpenInlay()
+{
+    return triggerWithIntegers("open inlay", {});
+}
+
+int ScriptMgr::triggerCloseInlay()
+{
+    return triggerWithIntegers("close inlay", {});
+}
+
+int ScriptMgr::triggerOpenForge()
+{
+    return triggerWithIntegers("open forge", {});
+}
+
+int ScriptMgr::triggerCloseForge()
+{
+    return triggerWithIntegers("close forge", {});
+}
+
+int ScriptMgr::triggerOpenBreakup()
+{
+    return triggerWithIntegers("open breakup", {});
+}
+
+int ScriptMgr::triggerCloseBreakup()
+{
+    return triggerWithIntegers("close breakup", {});
+}
+
+int ScriptMgr::triggerOpenSetting()
+{
+    return triggerWithIntegers("open setting", {});
+}
+
+int ScriptMgr::triggerCloseSetting()
+{
+    return triggerWithIntegers("close setting", {});
+}
+
+int ScriptMgr::triggerOpenShop(int storage)
+{
+    return triggerWithIntegers("open shop", { { "storage", storage } });
+}
+
+int ScriptMgr::triggerCloseShop(int storage)
+{
+    return triggerWithIntegers("close shop", { { "storage", storage } });
+}
+
+int ScriptMgr::triggerOpenFashion()
+{
+    return triggerWithIntegers("open fashion", {});
+}
+
+int ScriptMgr::triggerEquipmentChanged()
+{
+    return triggerWithIntegers("change equip", {});
+}
+
+bool ScriptMgr::triggerNearPass()
+{
+    return triggerWithIntegers("near pass", {}) != 0;
+}
+
+bool ScriptMgr::triggerArriveTile(TileCoord tile)
+{
+    return triggerWithIntegers("arrive tile", { { "x", tile.col }, { "y", tile.row } }) != 0;
+}
+
+int ScriptMgr::tirggerStand(int seconds)
+{
+    auto* json = new JsonObject();
+    json->setDictDouble("time", double(seconds));
+    int result = triggerStory("stand", json);
+    json->release();
+    return result;
+}
+
+int ScriptMgr::triggerLevelUp()
+{
+    return triggerWithIntegers("level up", {});
+}
+
+void ScriptMgr::triggerLearnSkill(unsigned skillID)
+{
+    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
+    MYLIB_CHECK_RETURN_VOID(temp);
+    triggerWithIntegers("learn skill",
+        { { "skill_id", skillID }, { "skill_group", temp->_group }, { "skill_type", int(temp->getType()) } });
+}
+
+int ScriptMgr::triggerBeDamage()
+{
+    return triggerWithIntegers("be damage", {});
+}
+
+int ScriptMgr::triggerTrapped()
+{
+    return triggerWithIntegers("trapped", {});
+}
+
+int ScriptMgr::triggerResurge()
+{
+    return triggerWithIntegers("resurge", {});
+}
+
+int ScriptMgr::triggerBattleBegin(unsigned monsterID)
+{
+    return triggerWithIntegers("battle begin", { { "mon_id", monsterID } });
+}
+
+int ScriptMgr::triggerBattleEnd(BattleResult result, unsigned monsterID, int rank, int level)
+{
+    return triggerWithIntegers("battle end",
+        { { "result", int(result) }, { "mon_id", monsterID }, { "mon_rank", rank }, { "mon_lv", level } });
+}
+
+int ScriptMgr::triggerBossAppear(unsigned monsterID)
+{
+    return triggerWithIntegers("boss appear", { { "mon_id", monsterID } });
+}
+
+int ScriptMgr::triggerNeedCleanPack()
+{
+    return triggerWithIntegers("need cleanup", {});
+}
+
 bool ScriptMgr::triggerTouchMapObject(MapObjType type, const std::string& name, int param, TileCoord tile)
 {
     return triggerMapObject("touch object", type, name, param, tile) != 0;
@@ -1348,58 +1662,22 @@ bool ScriptMgr::triggerGiveUpMapObject(MapObjType type, const std::string& name,
     return triggerMapObject("give up object", type, name, param, tile) != 0;
 }
 
-bool ScriptMgr::triggerNearPass()
+int ScriptMgr::triggerCheckActivity(int activityID)
 {
-    return triggerStory("near pass", nullptr) != 0;
+    return triggerWithIntegers("check activity", { { "acid", activityID } });
 }
 
-bool ScriptMgr::triggerArriveTile(TileCoord tile)
+int ScriptMgr::triggerClickActivity(int activityID)
 {
-    auto* json = new JsonObject();
-    json->setDictInt32("x", tile.col);
-    json->setDictInt32("y", tile.row);
-    int result = triggerStory("arrive tile", json);
-    json->release();
-    return result != 0;
+    return triggerWithIntegers("click activity", { { "acid", activityID } });
 }
 
-int ScriptMgr::triggerTrapped()
+int ScriptMgr::triggerClickDaily(int64_t timeStamp)
 {
-    return triggerStory("trapped", nullptr);
+    return triggerWithIntegers("click daily", { { "ts", timeStamp } });
 }
 
-int ScriptMgr::triggerBeDamage()
+int ScriptMgr::triggerClickNPC(const std::string& npc)
 {
-    return triggerStory("be damage", nullptr);
-}
-
-int ScriptMgr::triggerLevelUp()
-{
-    return triggerStory("level up", nullptr);
-}
-
-int ScriptMgr::triggerResurge()
-{
-    return triggerStory("resurge", nullptr);
-}
-
-void ScriptMgr::triggerLearnSkill(unsigned skillID)
-{
-    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
-    MYLIB_CHECK_RETURN_VOID(temp);
-    auto* json = new JsonObject();
-    json->setDictInt32("skill_id", int(skillID));
-    json->setDictInt32("skill_group", temp->_group);
-    json->setDictInt32("skill_type", int(temp->getType()));
-    triggerStory("learn skill", json);
-    json->release();
-}
-
-int ScriptMgr::tirggerStand(int seconds)
-{
-    auto* json = new JsonObject();
-    json->setDictDouble("time", double(seconds));
-    int result = triggerStory("stand", json);
-    json->release();
-    return result;
+    return triggerWithText("click npc", "npc", npc);
 }

@@ -5,9 +5,12 @@
 // handed to the scripts are copied into tables; the scripts never hold a native pointer.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/value.h"
@@ -68,6 +71,8 @@ public:
     int calElementDamage(int attack, int resistance, int attackerLevel, int targetLevel);
     // The flag is written only when the script answers.
     int calCriticalDamage(bool criticalRequest, int amount, int criticalChance, int criticalDamage, bool* criticalOut);
+    // The share of a physical blow that the defence takes; 0 when the script gives none.
+    float calPhysicalDefense(int attackerLevel, int defence);
     std::map<std::string, int> getMapConfig(int floor, int level);
     // A drop-template id; 0 when the script gives none.
     unsigned calDropID(const ProbabilitySet<unsigned>& set, int luck, int level);
@@ -96,6 +101,8 @@ public:
     static void pushEquipment(lua_State* L, Equipment* equipment);
     // The item table; an equipment piece gets the equipment table, null gives nil.
     static void pushItem(lua_State* L, Item* item);
+    // The item table of any item, an equipment piece's with its attribute level; null gives nil.
+    static void pushItemTable(lua_State* L, Item* item);
     // The value of a base attribute; 0 when the script gives none.
     int calEquipmentAttrib(Equipment* equipment, unsigned effectID);
     // Up to two parameters written into out, each only when the script gives a number; answers how
@@ -103,6 +110,8 @@ public:
     int calEquipmentAffix(Equipment* equipment, unsigned effectID, int out[2]);
     // As calEquipmentAffix; template id 0 stands for a gem.
     int calEquipmentSpecial(unsigned templateID, unsigned specialID, int out[2]);
+    // As calEquipmentAffix, for an affix that a suit grants.
+    int calSuitAffix(Equipment* equipment, int count, unsigned affixID, int out[2]);
     // 1 when the script gives no number.
     int calEquipmentScore(Equipment* equipment);
     int calEquipmentSellGold(Equipment* equipment);
@@ -116,6 +125,10 @@ public:
     std::vector<EffectRow> calRecastPool(int refreshCount, int* cost = nullptr);
     // The prize of a lottery box that the scripts draw; type 0 for none.
     GameAsset getRandBoxGameAsset(int boxType, int luck, int level);
+    // The result code of fusing the items of the three index keys (0 for none). The new item's
+    // template id is written only with the code 0; a failed call answers 0 and writes nothing, so a
+    // caller that starts the id at 0 makes nothing.
+    int calTransmute(const unsigned items[3], unsigned* itemID);
 
     // The player's formulas. A cost map holds "gold" and "diamond" where the script gives them; ok,
     // when given, tells a failed call (an empty map) from a free operation.
@@ -136,17 +149,60 @@ public:
     // 0 for null or when the script gives no number.
     int calPetExpFromItem(Item* item);
 
-    // Story events; true when the scripts answered nonzero.
-    bool triggerTouchMapObject(MapObjType type, const std::string& name, int param, TileCoord tile);
-    bool triggerGiveUpMapObject(MapObjType type, const std::string& name, int param, TileCoord tile);
+    // Story events: each tells the scripts what just happened and answers their result (0 when
+    // they gave none or failed). Those answering bool give true for a nonzero result.
+    int triggerEnterCreate();
+    int triggerCreateRole();
+    int triggerEnterMain();
+    int triggerEnterCamp();
+    int triggerEnterLobby();
+    int triggerTowerList();
+    int triggerEnteringTower(unsigned mapID);
+    int triggerReadyToTower(unsigned mapID, unsigned lastID);
+    int triggerEnteredTower(unsigned mapID, unsigned lastID);
+    int triggerObtainItem(unsigned itemID, int itemType);
+    int triggerOpenPackage();
+    int triggerClosePackage();
+    int triggerOpenSkill();
+    int triggerCloseSkill();
+    int triggerOpenLearnSkill();
+    int triggerCloseLearnSkill();
+    int triggerPerpareReturnCity();
+    // npc: "smithy", "inlay", "market", "breakup" or "alchemy".
+    int triggerLockedNPC(const std::string& npc);
+    int triggerOpenSmithy();
+    int triggerCloseSmithy();
+    int triggerOpenInlay();
+    int triggerCloseInlay();
+    int triggerOpenForge();
+    int triggerCloseForge();
+    int triggerOpenBreakup();
+    int triggerCloseBreakup();
+    int triggerOpenSetting();
+    int triggerCloseSetting();
+    int triggerOpenShop(int storage);
+    int triggerCloseShop(int storage);
+    int triggerOpenFashion();
+    int triggerEquipmentChanged();
+    // A true answer cancels the hero's queued movement.
     bool triggerNearPass();
     bool triggerArriveTile(TileCoord tile);
-    int triggerTrapped();
-    int triggerBeDamage();
-    int triggerLevelUp();
-    int triggerResurge();
     int tirggerStand(int seconds);
+    int triggerLevelUp();
     void triggerLearnSkill(unsigned skillID);
+    int triggerBeDamage();
+    int triggerTrapped();
+    int triggerResurge();
+    int triggerBattleBegin(unsigned monsterID);
+    int triggerBattleEnd(BattleResult result, unsigned monsterID, int rank, int level);
+    int triggerBossAppear(unsigned monsterID);
+    int triggerNeedCleanPack();
+    bool triggerTouchMapObject(MapObjType type, const std::string& name, int param, TileCoord tile);
+    bool triggerGiveUpMapObject(MapObjType type, const std::string& name, int param, TileCoord tile);
+    int triggerCheckActivity(int activityID);
+    int triggerClickActivity(int activityID);
+    int triggerClickDaily(int64_t timeStamp);
+    int triggerClickNPC(const std::string& npc);
 
 private:
     ScriptMgr();
@@ -168,6 +224,9 @@ private:
     bool newBattle();
     bool callMonsterAI(const char* entry, Monster* monster, Unit* enemy, const DamageInfo& blow, const double* seconds);
     int triggerMapObject(const char* event, MapObjType type, const std::string& name, int param, TileCoord tile);
+    // Sends the event with a payload of JSON integers (none when the list is empty).
+    int triggerWithIntegers(const char* event, std::initializer_list<std::pair<const char*, int64_t>> values);
+    int triggerWithText(const char* event, const char* key, const std::string& text);
 
     MyTimer* _timer = nullptr;
     std::deque<PopDialogInfo> _pop_dialogs;

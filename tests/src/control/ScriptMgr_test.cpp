@@ -52,9 +52,21 @@ function CalAttackDamage(a, t, hit, crit)
   if mode == "crit" then return 10, 0, 0, 0, 0, true end
   return 1.9, 2, 3, 4, 5, false
 end
+-- The payload as "key=value:type" in key order.
+local function payload_text(t)
+  if t == nil then return "nil" end
+  local keys = {}
+  for k in pairs(t) do keys[#keys + 1] = k end
+  table.sort(keys)
+  local out = {}
+  for _, k in ipairs(keys) do
+    out[#out + 1] = k .. "=" .. tostring(t[k]) .. ":" .. (math.type(t[k]) or type(t[k]))
+  end
+  return table.concat(out, " ")
+end
 function TriggerStory(name, t)
   stories = (stories or 0) + 1
-  last_story, last_payload = name, t
+  last_story, last_payload, last_text = name, t, payload_text(t)
   if name == "arrive tile" then return t.x == 3 end
   if name == "near pass" then return 1 end
   if name == "stand" then return math.type(t.time) == "float" and math.tointeger(t.time) or -1 end
@@ -281,6 +293,119 @@ TEST_F(ScriptMgrTest, StoryEventsCarryTheirPayloads)
     EXPECT_EQ(mgr->tirggerStand(4), 4);
     mgr->triggerTrapped();
     EXPECT_EQ(eval("last_story"), "trapped");
+}
+
+TEST_F(ScriptMgrTest, EveryStoryEventReachesTheScriptsWithItsPayload)
+{
+    struct Case {
+        std::function<int()> send;
+        const char* event;
+        const char* payload;
+    };
+    const std::vector<Case> cases = {
+        { [&] { return mgr->triggerEnterCreate(); }, "enter create", "nil" },
+        { [&] { return mgr->triggerCreateRole(); }, "create role", "nil" },
+        { [&] { return mgr->triggerEnterMain(); }, "enter main", "nil" },
+        { [&] { return mgr->triggerEnterCamp(); }, "enter camp", "nil" },
+        { [&] { return mgr->triggerEnterLobby(); }, "enter lobby", "nil" },
+        { [&] { return mgr->triggerTowerList(); }, "tower list", "nil" },
+        { [&] { return mgr->triggerEnteringTower(1005); }, "entering tower", "map_id=1005:integer" },
+        { [&] { return mgr->triggerReadyToTower(1006, 1005); }, "ready to tower",
+            "last_id=1005:integer map_id=1006:integer" },
+        { [&] { return mgr->triggerEnteredTower(4000000000u, 0); }, "entered tower",
+            "last_id=0:integer map_id=4000000000:integer" },
+        { [&] { return mgr->triggerObtainItem(400001, 40); }, "obtain item",
+            "item_id=400001:integer item_type=40:integer" },
+        { [&] { return mgr->triggerOpenPackage(); }, "open package", "nil" },
+        { [&] { return mgr->triggerClosePackage(); }, "close package", "nil" },
+        { [&] { return mgr->triggerOpenSkill(); }, "open skill", "nil" },
+        { [&] { return mgr->triggerCloseSkill(); }, "close skill", "nil" },
+        { [&] { return mgr->triggerOpenLearnSkill(); }, "open learn skill", "nil" },
+        { [&] { return mgr->triggerCloseLearnSkill(); }, "close learn skill", "nil" },
+        { [&] { return mgr->triggerPerpareReturnCity(); }, "prepare return city", "nil" },
+        { [&] { return mgr->triggerLockedNPC("smithy"); }, "touch locked npc", "npc=smithy:string" },
+        { [&] { return mgr->triggerOpenSmithy(); }, "open smithy", "nil" },
+        { [&] { return mgr->triggerCloseSmithy(); }, "close smithy", "nil" },
+        { [&] { return mgr->triggerOpenInlay(); }, "open inlay", "nil" },
+        { [&] { return mgr->triggerCloseInlay(); }, "close inlay", "nil" },
+        { [&] { return mgr->triggerOpenForge(); }, "open forge", "nil" },
+        { [&] { return mgr->triggerCloseForge(); }, "close forge", "nil" },
+        { [&] { return mgr->triggerOpenBreakup(); }, "open breakup", "nil" },
+        { [&] { return mgr->triggerCloseBreakup(); }, "close breakup", "nil" },
+        { [&] { return mgr->triggerOpenSetting(); }, "open setting", "nil" },
+        { [&] { return mgr->triggerCloseSetting(); }, "close setting", "nil" },
+        { [&] { return mgr->triggerOpenShop(2); }, "open shop", "storage=2:integer" },
+        { [&] { return mgr->triggerCloseShop(3); }, "close shop", "storage=3:integer" },
+        { [&] { return mgr->triggerOpenFashion(); }, "open fashion", "nil" },
+        { [&] { return mgr->triggerEquipmentChanged(); }, "change equip", "nil" },
+        { [&] { return int(mgr->triggerNearPass()); }, "near pass", "nil" },
+        { [&] { return int(mgr->triggerArriveTile(TileCoord(3, 8))); }, "arrive tile", "x=3:integer y=8:integer" },
+        { [&] { return mgr->tirggerStand(4); }, "stand", "time=4.0:float" },
+        { [&] { return mgr->triggerLevelUp(); }, "level up", "nil" },
+        { [&] { return mgr->triggerBeDamage(); }, "be damage", "nil" },
+        { [&] { return mgr->triggerTrapped(); }, "trapped", "nil" },
+        { [&] { return mgr->triggerResurge(); }, "resurge", "nil" },
+        { [&] { return mgr->triggerBattleBegin(77); }, "battle begin", "mon_id=77:integer" },
+        { [&] { return mgr->triggerBattleEnd(BattleResult::LOST, 77, 3, 12); }, "battle end",
+            "mon_id=77:integer mon_lv=12:integer mon_rank=3:integer result=1:integer" },
+        { [&] { return mgr->triggerBossAppear(78); }, "boss appear", "mon_id=78:integer" },
+        { [&] { return mgr->triggerNeedCleanPack(); }, "need cleanup", "nil" },
+        { [&] { return int(mgr->triggerTouchMapObject(5, "barrel %s", 77, TileCoord(12, 34))); }, "touch object",
+            "col=12:integer name=barrel %s:string obj=5:integer param=77:integer row=34:integer" },
+        { [&] { return int(mgr->triggerGiveUpMapObject(1, "box", 0, TileCoord(1, 2))); }, "give up object",
+            "col=1:integer name=box:string obj=1:integer param=0:integer row=2:integer" },
+        { [&] { return mgr->triggerCheckActivity(9); }, "check activity", "acid=9:integer" },
+        { [&] { return mgr->triggerClickActivity(10); }, "click activity", "acid=10:integer" },
+        { [&] { return mgr->triggerClickDaily(1798761600123ll); }, "click daily", "ts=1798761600123:integer" },
+        { [&] { return mgr->triggerClickNPC("elder"); }, "click npc", "npc=elder:string" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        run("last_story, last_text = nil, nil");
+        // Only the tile and exit events read the scripts' answer; here each answers by its rule.
+        const int expected = std::string(c.event) == "near pass" || std::string(c.event) == "arrive tile" ? 1
+            : std::string(c.event) == "stand"                                                             ? 4
+                                                                                                          : 0;
+        EXPECT_EQ(c.send(), expected);
+        EXPECT_EQ(eval("last_story"), c.event);
+        EXPECT_EQ(eval("last_text"), c.payload);
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    // A skill without template sends nothing.
+    run("last_story = nil");
+    testing_support::OutputMaskGuard quiet(0xff000000u);
+    engine::LogCapture log;
+    mgr->triggerLearnSkill(424242);
+    EXPECT_EQ(eval("last_story"), "nil");
+    EXPECT_TRUE(log.contains("temp"));
+}
+
+TEST_F(ScriptMgrTest, StoryAnswersAndFailures)
+{
+    struct Case {
+        const char* script;
+        int result;
+        bool logsStoryError;
+    };
+    const std::vector<Case> cases = {
+        { "function TriggerStory(n, t) return 7 end", 7, false },
+        { "function TriggerStory(n, t) return true end", 1, false },
+        { "function TriggerStory(n, t) return 2.5 end", 1, false },
+        { "function TriggerStory(n, t) return false end", 0, false },
+        { "function TriggerStory(n, t) end", 0, false },
+        { "function TriggerStory(n, t) error('story broke') end", 0, true },
+        { "TriggerStory = nil", 0, true },
+    };
+    testing_support::OutputMaskGuard quiet(0xff000000u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        run(c.script);
+        engine::LogCapture log;
+        EXPECT_EQ(mgr->triggerEnterMain(), c.result);
+        EXPECT_EQ(mgr->triggerArriveTile(TileCoord(1, 1)), c.result != 0);
+        EXPECT_EQ(log.contains("lua story[enter main] error: "), c.logsStoryError);
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
 }
 
 TEST_F(ScriptMgrTest, BattleTableIsReplacedByReset)
