@@ -869,3 +869,36 @@ TEST_F(ShippedFormulaTest, AnswersAreSensible)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ShippedFormulaTest, TransmutationAndDefenceRules)
+{
+    EXPECT_FLOAT_EQ(mgr->calPhysicalDefense(5, 0), 0.0f);
+    EXPECT_FLOAT_EQ(mgr->calPhysicalDefense(5, 110), 0.5f);
+    EXPECT_GT(mgr->calPhysicalDefense(1, 110), mgr->calPhysicalDefense(30, 110));
+
+    lua_State* L = mgr->getLuaState();
+    struct Case {
+        const char* items;
+        const char* answer;
+    };
+    const Case cases[] = {
+        { "{ id = 400030 }, { id = 400030 }, { id = 400030 }", "0,400031" },
+        { "{ id = 400001 }, { id = 400001 }, { id = 400001 }", "0,400003" },
+        { "{ id = 400030 }, { id = 400030 }", "2,0" },
+        { "{ id = 400030 }, { id = 400031 }, { id = 400030 }", "6,0" },
+        { "{ id = 400020 }, { id = 400020 }, { id = 400020 }", "6,0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items);
+        const std::string chunk
+            = std::string("local code, id = CalTransmute({ ") + c.items + " }) return code .. ',' .. id";
+        ASSERT_EQ(luaL_dostring(L, chunk.c_str()), LUA_OK) << lua_tostring(L, -1);
+        EXPECT_STREQ(lua_tostring(L, -1), c.answer);
+        lua_pop(L, 1);
+    }
+}
+
+} // namespace
