@@ -485,6 +485,31 @@ TEST_F(ScriptMgrTest, PopDialogsFollowEachOther)
     probe->release();
 }
 
+// A restart of the scripts (a change of language) closes the old state and opens a new one; the
+// queued bubbles stay and are shown in their order by the new timer.
+TEST_F(ScriptMgrTest, QueuedBubblesOutliveARestart)
+{
+    MsgMap::singleton()->loadFromTable({ { "C_POPUP_DIALOG", 77 } });
+    auto* probe = new PopDialogProbe();
+    MsgCenter::singleton()->addReceiver(77, probe, msg_selector(PopDialogProbe::msg_popup));
+    for (const char* text : { "one", "two" }) {
+        PopDialogInfo info;
+        info.cont = text;
+        info.time = 1.0f;
+        mgr->queuePopDialog(info);
+    }
+    mgr->end();
+    ASSERT_TRUE(mgr->start());
+    L = mgr->getLuaState();
+    EXPECT_EQ(eval("opened"), "1");
+    for (int frame = 0; frame < 3; ++frame)
+        engine::Director::getInstance()->mainLoop(1.0f);
+    EXPECT_EQ(probe->texts, (std::vector<std::string> { "one@1.000000", "two@1.000000" }));
+    EXPECT_EQ(mgr->getPopDialogCount(), 0u);
+    MsgCenter::singleton()->removeReceiver(probe);
+    probe->release();
+}
+
 } // namespace
 
 namespace
