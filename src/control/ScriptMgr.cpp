@@ -1608,11 +1608,11 @@ int ScriptMgr::triggerLevelUp()
     return triggerWithIntegers("level up", {});
 }
 
-void ScriptMgr::triggerLearnSkill(unsigned skillID)
+int ScriptMgr::triggerLearnSkill(unsigned skillID)
 {
     SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
-    MYLIB_CHECK_RETURN_VOID(temp);
-    triggerWithIntegers("learn skill",
+    MYLIB_CHECK_RETURN(temp, 0);
+    return triggerWithIntegers("learn skill",
         { { "skill_id", skillID }, { "skill_group", temp->_group }, { "skill_type", int(temp->getType()) } });
 }
 

@@ -189,7 +189,8 @@ public:
     bool triggerArriveTile(TileCoord tile);
     int tirggerStand(int seconds);
     int triggerLevelUp();
-    void triggerLearnSkill(unsigned skillID);
+    // 0 without an event for a skill that has no template.
+    int triggerLearnSkill(unsigned skillID);
     int triggerBeDamage();
     int triggerTrapped();
     int triggerResurge();
