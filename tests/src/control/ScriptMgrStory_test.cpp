@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "mylib/component/ViewNode.h"
 #include "src/control/GameController.h"
 #include "src/model/world/FloorFixture.h"
 #include "src/model/world/GameMap.h"
@@ -45,6 +46,20 @@ TEST_F(StoryGameTest, NoStoryEventReachesTheScriptsOnAnEndlessFloor)
     ASSERT_EQ(luaL_dostring(mgr->getLuaState(), "function TriggerStory(name) heard = name return 5 end"), LUA_OK);
     MapTemplate* saved = floor->getTemplate();
     floor->setTemplate(addMapTemplate({ { "ID", "10001" }, { "Floor", "1" }, { "Level", "1" } }));
+    // An endless floor counts while the tower screen is open.
+    struct TowerScreen {
+        engine::Node* node = new engine::Node();
+        TowerScreen()
+        {
+            node->setName("tower");
+            ViewNode::addManagedNode(node);
+        }
+        ~TowerScreen()
+        {
+            ViewNode::removeManagedNode(node);
+            node->release();
+        }
+    } tower;
     ASSERT_TRUE(GameController::singleton()->isInEndlessMap());
 
     EXPECT_EQ(mgr->triggerEnterCamp(), 0);
