@@ -1,5 +1,6 @@
 #include "engine/value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -52,6 +53,13 @@ public:
 private:
     std::vector<Ref*> _objects;
 };
+
+// The first entry of a sorted entry array whose key is not below the key.
+template <class Entries> auto LowerBound(Entries& entries, const std::string& key)
+{
+    return std::lower_bound(
+        entries.begin(), entries.end(), key, [](const auto& entry, const std::string& k) { return entry.key < k; });
+}
 
 } // namespace
 
@@ -195,19 +203,29 @@ Dictionary::~Dictionary()
     removeAllObjects();
 }
 
+const Dictionary::Entry* Dictionary::find(const std::string& key) const
+{
+    auto it = LowerBound(_entries, key);
+    return it != _entries.end() && it->key == key ? &*it : nullptr;
+}
+
 void Dictionary::setObject(Ref* object, const std::string& key)
 {
     ENGINE_ASSERT(object, "Dictionary::setObject of null");
     if (!object)
         return;
     object->retain();
-    auto it = _objects.find(key);
-    if (it == _objects.end()) {
-        _objects.emplace(key, object);
+    if (_entries.empty() || _entries.back().key < key) {
+        _entries.push_back(Entry { key, object });
         return;
     }
-    Ref* old = it->second;
-    it->second = object;
+    auto it = LowerBound(_entries, key);
+    if (it->key != key) {
+        _entries.insert(it, Entry { key, object });
+        return;
+    }
+    Ref* old = it->object;
+    it->object = object;
     old->release();
 }
 
@@ -240,26 +258,26 @@ void Dictionary::setBool(const std::string& key, bool value)
 
 void Dictionary::removeObjectForKey(const std::string& key)
 {
-    auto it = _objects.find(key);
-    if (it == _objects.end())
+    auto it = LowerBound(_entries, key);
+    if (it == _entries.end() || it->key != key)
         return;
-    Ref* object = it->second;
-    _objects.erase(it);
+    Ref* object = it->object;
+    _entries.erase(it);
     object->release();
 }
 
 void Dictionary::removeAllObjects()
 {
-    std::map<std::string, Ref*> old;
-    old.swap(_objects);
-    for (auto& entry : old)
-        entry.second->release();
+    std::vector<Entry> old;
+    old.swap(_entries);
+    for (Entry& entry : old)
+        entry.object->release();
 }
 
 Ref* Dictionary::objectForKey(const std::string& key) const
 {
-    auto it = _objects.find(key);
-    return it == _objects.end() ? nullptr : it->second;
+    const Entry* entry = find(key);
+    return entry ? entry->object : nullptr;
 }
 
 const std::string& Dictionary::valueForKey(const std::string& key) const
@@ -317,9 +335,9 @@ Array* Dictionary::arrayForKey(const std::string& key) const
 std::vector<std::string> Dictionary::allKeys() const
 {
     std::vector<std::string> keys;
-    keys.reserve(_objects.size());
-    for (auto& entry : _objects)
-        keys.push_back(entry.first);
+    keys.reserve(_entries.size());
+    for (const Entry& entry : _entries)
+        keys.push_back(entry.key);
     return keys;
 }
 
@@ -327,9 +345,9 @@ void Dictionary::forEach(const std::function<bool(const std::string&, Ref*)>& f)
 {
     std::vector<std::string> keys = allKeys();
     std::vector<Ref*> objects;
-    objects.reserve(_objects.size());
-    for (auto& entry : _objects)
-        objects.push_back(entry.second);
+    objects.reserve(_entries.size());
+    for (const Entry& entry : _entries)
+        objects.push_back(entry.object);
     RetainedSnapshot snapshot(std::move(objects));
     for (std::size_t i = 0; i < keys.size(); ++i)
         if (!f(keys[i], snapshot.objects()[i]))

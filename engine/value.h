@@ -1,23 +1,29 @@
 // The value objects the core hands around: the engine string, the array and the string-keyed
 // dictionary of message payloads and converted JSON. Dictionaries and arrays retain what they hold
 // and may nest. Readers never fail: a missing key or index reads as an empty text, 0 or false.
+// A dictionary keeps its entries in one array sorted by key: keys set in ascending order are
+// appended, others are moved into place.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/ref.h"
 
-namespace engine {
+namespace engine
+{
 
-class String : public Ref {
+class String : public Ref
+{
 public:
     static String* create(const std::string& text);
 
-    explicit String(std::string text = std::string()) : _text(std::move(text)) {}
+    explicit String(std::string text = std::string())
+        : _text(std::move(text))
+    {
+    }
 
     const std::string& str() const { return _text; }
     const char* getCString() const { return _text.c_str(); }
@@ -38,7 +44,8 @@ private:
 
 class Dictionary;
 
-class Array : public Ref {
+class Array : public Ref
+{
 public:
     static Array* create();
     ~Array() override;
@@ -62,7 +69,8 @@ private:
     std::vector<Ref*> _objects;
 };
 
-class Dictionary : public Ref {
+class Dictionary : public Ref
+{
 public:
     static Dictionary* create();
     ~Dictionary() override;
@@ -75,9 +83,11 @@ public:
     void setBool(const std::string& key, bool value);
     void removeObjectForKey(const std::string& key);
     void removeAllObjects();
+    // Makes room for that many entries in all.
+    void reserve(std::size_t count) { _entries.reserve(count); }
 
-    std::size_t count() const { return _objects.size(); }
-    bool hasKey(const std::string& key) const { return _objects.count(key) != 0; }
+    std::size_t count() const { return _entries.size(); }
+    bool hasKey(const std::string& key) const { return find(key) != nullptr; }
     Ref* objectForKey(const std::string& key) const;
     // The text of a string value; empty for a missing key or a non-string value.
     const std::string& valueForKey(const std::string& key) const;
@@ -95,7 +105,14 @@ public:
     void forEach(const std::function<bool(const std::string&, Ref*)>& f) const;
 
 private:
-    std::map<std::string, Ref*> _objects;
+    struct Entry {
+        std::string key;
+        Ref* object;
+    };
+
+    const Entry* find(const std::string& key) const;
+
+    std::vector<Entry> _entries;
 };
 
-}  // namespace engine
+} // namespace engine
