@@ -209,19 +209,19 @@ const Dictionary::Entry* Dictionary::find(const std::string& key) const
     return it != _entries.end() && it->key == key ? &*it : nullptr;
 }
 
-void Dictionary::setObject(Ref* object, const std::string& key)
+void Dictionary::setObject(Ref* object, std::string key)
 {
     ENGINE_ASSERT(object, "Dictionary::setObject of null");
     if (!object)
         return;
     object->retain();
     if (_entries.empty() || _entries.back().key < key) {
-        _entries.push_back(Entry { key, object });
+        _entries.push_back(Entry { std::move(key), object });
         return;
     }
     auto it = LowerBound(_entries, key);
     if (it->key != key) {
-        _entries.insert(it, Entry { key, object });
+        _entries.insert(it, Entry { std::move(key), object });
         return;
     }
     Ref* old = it->object;

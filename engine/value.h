@@ -55,6 +55,8 @@ public:
     void insertObject(Ref* object, std::size_t index);
     void removeObjectAtIndex(std::size_t index);
     void removeAllObjects();
+    // Makes room for that many objects in all.
+    void reserve(std::size_t count) { _objects.reserve(count); }
 
     std::size_t count() const { return _objects.size(); }
     Ref* objectAtIndex(std::size_t index) const;
@@ -75,7 +77,7 @@ public:
     static Dictionary* create();
     ~Dictionary() override;
 
-    void setObject(Ref* object, const std::string& key);
+    void setObject(Ref* object, std::string key);
     void setString(const std::string& key, const std::string& value);
     void setInt(const std::string& key, int64_t value);
     void setUInt(const std::string& key, uint64_t value);

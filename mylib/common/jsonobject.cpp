@@ -95,18 +95,28 @@ public:
         if (d && json_object_is_type(value, json_type_object)) {
             if (json_object_object_length(value) > 0)
                 d->removeAllObjects();
+            // The members go into the dictionary in key order, so that each is appended; members of nested objects
+            // are gathered above these and gone again when their object is filled.
+            const std::size_t first = _members.size();
             json_object_object_foreach(value, key, member)
             {
                 engine::Ref* child = convert(member);
-                if (!child)
-                    continue;
-                d->setObject(child, std::string(key));
-                child->release();
+                if (child)
+                    _members.push_back(Member { key, child });
             }
+            const auto begin = _members.begin() + std::ptrdiff_t(first);
+            SortByKey(begin, _members.end());
+            d->reserve(d->count() + (_members.size() - first));
+            for (auto it = begin; it != _members.end(); ++it) {
+                d->setObject(it->child, it->key);
+                it->child->release();
+            }
+            _members.resize(first);
         } else if (a && json_object_is_type(value, json_type_array)) {
             const std::size_t count = json_object_array_length(value);
             if (count > 0)
                 a->removeAllObjects();
+            a->reserve(a->count() + count);
             for (std::size_t i = 0; i < count; ++i) {
                 engine::Ref* child = convert(json_object_array_get_idx(value, i));
                 if (!child)
@@ -118,7 +128,30 @@ public:
     }
 
 private:
+    struct Member {
+        const char* key;
+        engine::Ref* child;
+    };
+
+    // A stable sort by key; the few members of most objects are sorted in place.
+    static void SortByKey(std::vector<Member>::iterator begin, std::vector<Member>::iterator end)
+    {
+        const auto before = [](const Member& a, const Member& b) { return std::strcmp(a.key, b.key) < 0; };
+        if (end - begin > 16) {
+            std::stable_sort(begin, end, before);
+            return;
+        }
+        for (auto it = begin; it != end; ++it) {
+            const Member member = *it;
+            auto hole = it;
+            for (; hole != begin && before(member, *(hole - 1)); --hole)
+                *hole = *(hole - 1);
+            *hole = member;
+        }
+    }
+
     StringCache _strings;
+    std::vector<Member> _members;
 };
 
 bool IsJsonBlank(char c)

@@ -18,7 +18,7 @@ StringCache::~StringCache()
             slot.string->release();
 }
 
-StringCache::Slot* StringCache::textSlot(const char* bytes, std::size_t length, uint64_t* hash)
+StringCache::Slot* StringCache::textSet(const char* bytes, std::size_t length, uint64_t* hash)
 {
     if (length > kSharedTextLength)
         return nullptr;
@@ -26,52 +26,66 @@ StringCache::Slot* StringCache::textSlot(const char* bytes, std::size_t length, 
     for (std::size_t i = 0; i < length; ++i)
         h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
     *hash = h;
-    return &_slots[std::size_t(h >> 56) % kSlots];
+    return setOf(_slots, h);
+}
+
+// A new reference to the string of the set that is of the kind and bits and that `same` accepts, now first in its
+// set; null when there is none.
+template <class Same> engine::String* StringCache::find(Slot* set, unsigned kind, uint64_t bits, Same same)
+{
+    for (std::size_t way = 0; way < kWays; ++way) {
+        Slot& slot = set[way];
+        if (slot.string && slot.kind == kind && slot.bits == bits && same(*slot.string)) {
+            std::swap(set[0], slot);
+            set[0].string->retain();
+            return set[0].string;
+        }
+    }
+    return nullptr;
 }
 
 engine::String* StringCache::text(const char* bytes, std::size_t length)
 {
     uint64_t hash = 0;
-    Slot* slot = textSlot(bytes, length, &hash);
-    if (!slot)
+    Slot* set = textSet(bytes, length, &hash);
+    if (!set)
         return new engine::String(std::string(bytes, length));
-    if (slot->string && slot->kind == 0 && slot->bits == hash && slot->string->length() == length
-        && std::memcmp(slot->string->getCString(), bytes, length) == 0) {
-        slot->string->retain();
-        return slot->string;
-    }
-    return keep(*slot, 0, hash, new engine::String(std::string(bytes, length)));
+    const auto same = [bytes, length](const engine::String& string) {
+        return string.length() == length && std::memcmp(string.getCString(), bytes, length) == 0;
+    };
+    if (engine::String* found = find(set, 0, hash, same))
+        return found;
+    return keep(set, 0, hash, new engine::String(std::string(bytes, length)));
 }
 
 engine::String* StringCache::text(std::string&& text)
 {
     uint64_t hash = 0;
-    Slot* slot = textSlot(text.data(), text.size(), &hash);
-    if (!slot)
+    Slot* set = textSet(text.data(), text.size(), &hash);
+    if (!set)
         return new engine::String(std::move(text));
-    if (slot->string && slot->kind == 0 && slot->bits == hash && slot->string->str() == text) {
-        slot->string->retain();
-        return slot->string;
-    }
-    return keep(*slot, 0, hash, new engine::String(std::move(text)));
+    if (engine::String* found
+        = find(set, 0, hash, [&text](const engine::String& string) { return string.str() == text; }))
+        return found;
+    return keep(set, 0, hash, new engine::String(std::move(text)));
 }
 
 engine::String* StringCache::number(unsigned kind, uint64_t bits, std::string (*format)(unsigned kind, uint64_t bits))
 {
-    Slot& slot = _slots[std::size_t(((bits ^ kind) * 0x9E3779B97F4A7C15ull) >> 56) % kSlots];
-    if (slot.string && slot.kind == kind && slot.bits == bits) {
-        slot.string->retain();
-        return slot.string;
-    }
-    return keep(slot, kind, bits, new engine::String(format(kind, bits)));
+    Slot* set = setOf(_slots, (bits ^ kind) * 0x9E3779B97F4A7C15ull);
+    if (engine::String* found = find(set, kind, bits, [](const engine::String&) { return true; }))
+        return found;
+    return keep(set, kind, bits, new engine::String(format(kind, bits)));
 }
 
-// The slot keeps a reference of its own; the caller gets the new string's first one.
-engine::String* StringCache::keep(Slot& slot, unsigned kind, uint64_t bits, engine::String* string)
+// The set keeps a reference of its own, in its first slot; the caller gets the new string's first one.
+engine::String* StringCache::keep(Slot* set, unsigned kind, uint64_t bits, engine::String* string)
 {
-    if (slot.string)
-        slot.string->release();
+    if (set[kWays - 1].string)
+        set[kWays - 1].string->release();
+    for (std::size_t way = kWays - 1; way > 0; --way)
+        set[way] = set[way - 1];
     string->retain();
-    slot = Slot { kind, bits, string };
+    set[0] = Slot { kind, bits, string };
     return string;
 }

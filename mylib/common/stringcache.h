@@ -1,7 +1,7 @@
 // The engine strings made while one document or table is read, shared: engine strings never change, so equal texts,
 // and equal numbers of one kind, can all be one string. The cache holds one reference on every string in it and lets
-// them go when it dies; a slot wanted by another text lets its old string go at once. It is small and forgets freely,
-// lives on the stack of one read and is never shared between threads.
+// them go when it dies; a set of slots wanted by another text lets its least recent string go at once. It is small
+// and forgets freely, lives on the stack of one read and is never shared between threads.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +31,14 @@ private:
         uint64_t bits = 0; // a text's hash
         engine::String* string = nullptr;
     };
-    static constexpr std::size_t kSlots = 256;
+    // A key picks a set of two slots; the one used last comes first and the other is the one let go.
+    static constexpr unsigned kSetBits = 9;
+    static constexpr std::size_t kWays = 2;
 
-    Slot* textSlot(const char* bytes, std::size_t length, uint64_t* hash);
-    static engine::String* keep(Slot& slot, unsigned kind, uint64_t bits, engine::String* string);
+    static Slot* setOf(Slot* slots, uint64_t key) { return slots + (key >> (64 - kSetBits)) * kWays; }
+    Slot* textSet(const char* bytes, std::size_t length, uint64_t* hash);
+    template <class Same> static engine::String* find(Slot* set, unsigned kind, uint64_t bits, Same same);
+    static engine::String* keep(Slot* set, unsigned kind, uint64_t bits, engine::String* string);
 
-    Slot _slots[kSlots];
+    Slot _slots[kWays << kSetBits];
 };

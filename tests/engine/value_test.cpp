@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/value.h"
@@ -99,6 +100,36 @@ TEST(EngineDictionary, TypedValuesRoundTrip)
     dict->removeObjectForKey("text");
     EXPECT_FALSE(dict->hasKey("text"));
     dict->release();
+}
+
+TEST(EngineDictionary, KeysSetInAnyOrderReadBackInKeyOrder)
+{
+    struct Case {
+        const char* name;
+        int first;
+        int step;
+    };
+    // 37 keys, each order visiting every one once.
+    const Case cases[] = { { "ascending", 0, 1 }, { "descending", 36, 36 }, { "scrambled", 5, 11 } };
+    std::vector<std::string> sorted;
+    for (int i = 0; i < 37; ++i)
+        sorted.push_back("k" + std::to_string(i));
+    std::sort(sorted.begin(), sorted.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dict = new Dictionary();
+        for (int i = 0, k = c.first; i < 37; ++i, k = (k + c.step) % 37)
+            dict->setInt("k" + std::to_string(k), k);
+        dict->setInt("k20", 120);
+        dict->removeObjectForKey("k3");
+        dict->removeObjectForKey("k37");
+        std::vector<std::string> expected = sorted;
+        expected.erase(std::find(expected.begin(), expected.end(), "k3"));
+        EXPECT_EQ(dict->allKeys(), expected);
+        for (int k = 0; k < 37; ++k)
+            EXPECT_EQ(dict->intForKey("k" + std::to_string(k)), k == 3 ? 0 : k == 20 ? 120 : k) << "k" << k;
+        dict->release();
+    }
 }
 
 TEST(EngineDictionary, NestsArraysAndDictionaries)
