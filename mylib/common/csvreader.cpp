@@ -1,10 +1,13 @@
 #include "mylib/common/csvreader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/fileutils.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringcache.h"
 #include "mylib/common/stringutil.h"
 
 namespace
@@ -53,11 +56,15 @@ std::string istringstream::get_delimited_str()
     const char quoteEscape = quoting && !_quote_escape.empty() ? _quote_escape[0] : delimiter;
     // The field is every character up to its end: a delimiter outside quotes, a carriage return or a line feed. Only
     // the characters marked here need a look.
-    bool marked[256] = {};
+    uint64_t marked[4] = {};
+    const auto mark = [&marked](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        marked[u >> 6] |= uint64_t(1) << (u & 63);
+    };
     for (const char c : { delimiter, '\n', '\r', escape, quoteEscape })
-        marked[static_cast<unsigned char>(c)] = true;
+        mark(c);
     if (quoting)
-        marked[static_cast<unsigned char>(quote)] = true;
+        mark(quote);
     const char* line = _line.data();
     const std::size_t size = _line.size();
     const std::size_t start = _pos < size ? _pos : size;
@@ -66,7 +73,8 @@ std::string istringstream::get_delimited_str()
     bool escaped = false;
     for (; end < size; ++end) {
         const char c = line[end];
-        if (!marked[static_cast<unsigned char>(c)])
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!((marked[u >> 6] >> (u & 63)) & 1))
             continue;
         if (quoting && c == quote) {
             if (inQuotes)
@@ -188,14 +196,25 @@ bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
     for (std::size_t i = 0; i < columnCount; ++i)
         columns.push_back(stream->get_delimited_str());
 
+    // A row's cells go into its dictionary in the order of their column names, so that each is appended; of a name
+    // given twice the later cell stays.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < columnCount; ++i)
+        if (!columns[i].empty())
+            order.push_back(i);
+    std::stable_sort(
+        order.begin(), order.end(), [&columns](std::size_t a, std::size_t b) { return columns[a] < columns[b]; });
+    std::vector<std::string> fields(columnCount);
+    StringCache strings;
+
     _rows.clear();
     while (stream->read_line()) {
+        for (std::size_t i = 0; i < columnCount; ++i)
+            fields[i] = stream->get_delimited_str();
         auto* row = new engine::Dictionary();
-        for (std::size_t i = 0; i < columnCount; ++i) {
-            std::string field = stream->get_delimited_str();
-            if (columns[i].empty())
-                continue;
-            engine::String* cell = new engine::String(std::move(field));
+        row->reserve(order.size());
+        for (std::size_t i : order) {
+            engine::String* cell = strings.text(std::move(fields[i]));
             row->setObject(cell, columns[i]);
             cell->release();
         }

@@ -54,6 +54,8 @@ TEST_F(CSVReaderTest, RowsFollowTheDataFileFormat)
     const Case cases[] = {
         { "unnamed column is not stored", "title\na,b,,c\n1,2,3,4\n", ',', 1,
             { { { "a", "1" }, { "b", "2" }, { "c", "4" } } } },
+        { "repeated column keeps its later cell", "title\nb,a,b\n1,2,3\n4,5\n", ',', 1,
+            { { { "a", "2" }, { "b", "3" } }, { { "a", "5" }, { "b", "" } } } },
         { "missing cells read empty", "title\nx,y,z\nv\n", ',', 1, { { { "x", "v" }, { "y", "" }, { "z", "" } } } },
         { "surplus cells are dropped", "title\na,b\n1,2,3\n", ',', 1, { { { "a", "1" }, { "b", "2" } } } },
         { "quoted cell keeps its delimiter", "title\na,b\n\"1,5\",2\n", ',', 1, { { { "a", "1,5" }, { "b", "2" } } } },
