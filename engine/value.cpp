@@ -216,12 +216,12 @@ void Dictionary::setObject(Ref* object, std::string key)
         return;
     object->retain();
     if (_entries.empty() || _entries.back().key < key) {
-        _entries.push_back(Entry { std::move(key), object });
+        _entries.emplace_back(std::move(key), object);
         return;
     }
     auto it = LowerBound(_entries, key);
     if (it->key != key) {
-        _entries.insert(it, Entry { std::move(key), object });
+        _entries.emplace(it, std::move(key), object);
         return;
     }
     Ref* old = it->object;

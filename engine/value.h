@@ -108,6 +108,12 @@ public:
 
 private:
     struct Entry {
+        Entry(std::string k, Ref* o)
+            : key(std::move(k))
+            , object(o)
+        {
+        }
+
         std::string key;
         Ref* object;
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -56,15 +57,7 @@ std::string istringstream::get_delimited_str()
     const char quoteEscape = quoting && !_quote_escape.empty() ? _quote_escape[0] : delimiter;
     // The field is every character up to its end: a delimiter outside quotes, a carriage return or a line feed. Only
     // the characters marked here need a look.
-    uint64_t marked[4] = {};
-    const auto mark = [&marked](char c) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        marked[u >> 6] |= uint64_t(1) << (u & 63);
-    };
-    for (const char c : { delimiter, '\n', '\r', escape, quoteEscape })
-        mark(c);
-    if (quoting)
-        mark(quote);
+    const bool* marked = stops(delimiter, escape, quoteEscape, quoting ? quote : delimiter);
     const char* line = _line.data();
     const std::size_t size = _line.size();
     const std::size_t start = _pos < size ? _pos : size;
@@ -73,8 +66,7 @@ std::string istringstream::get_delimited_str()
     bool escaped = false;
     for (; end < size; ++end) {
         const char c = line[end];
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (!((marked[u >> 6] >> (u & 63)) & 1))
+        if (!marked[static_cast<unsigned char>(c)])
             continue;
         if (quoting && c == quote) {
             if (inQuotes)
@@ -96,6 +88,22 @@ std::string istringstream::get_delimited_str()
     if (escaped || (quoting && !field.empty() && (field.front() == quote || field.back() == quote)))
         unescape(field);
     return field;
+}
+
+// The table is made again only when the settings have changed since the last field.
+const bool* istringstream::stops(char delimiter, char escape, char quoteEscape, char quote)
+{
+    const uint32_t settings = uint32_t(static_cast<unsigned char>(delimiter))
+        | uint32_t(static_cast<unsigned char>(escape)) << 8 | uint32_t(static_cast<unsigned char>(quoteEscape)) << 16
+        | uint32_t(static_cast<unsigned char>(quote)) << 24;
+    if (_stopsMade && settings == _stopsFor)
+        return _stops;
+    std::fill(std::begin(_stops), std::end(_stops), false);
+    for (const char c : { delimiter, '\n', '\r', escape, quoteEscape, quote })
+        _stops[static_cast<unsigned char>(c)] = true;
+    _stopsFor = settings;
+    _stopsMade = true;
+    return _stops;
 }
 
 void istringstream::unescape(std::string& field) const

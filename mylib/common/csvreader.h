@@ -4,6 +4,7 @@
 // the format of the data files.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -11,9 +12,11 @@
 #include "engine/containers.h"
 #include "engine/value.h"
 
-namespace csv {
+namespace csv
+{
 
-class istringstream : public std::istringstream {
+class istringstream : public std::istringstream
+{
 public:
     explicit istringstream(const std::string& text);
 
@@ -29,17 +32,26 @@ public:
     char _quote = '"';
     std::string _quote_escape = "&quot;";
     bool _terminate_on_blank_line = true;
+
+private:
+    // The characters a field ends or needs a look at, for the settings of the field being read.
+    const bool* stops(char delimiter, char escape, char quoteEscape, char quote);
+
+    bool _stops[256] = {};
+    uint32_t _stopsFor = 0;
+    bool _stopsMade = false;
 };
 
 std::string& replace(std::string& s, const std::string& from, const std::string& to);
 std::string trim_left(const std::string& s, const std::string& chars);
 std::string trim_right(const std::string& s, const std::string& chars);
 
-}  // namespace csv
+} // namespace csv
 
 bool OpenCSV(csv::istringstream** out, const std::string& file, char delimiter, bool skipFirstLine);
 
-class CSVReader {
+class CSVReader
+{
 public:
     CSVReader() = default;
     ~CSVReader() = default;

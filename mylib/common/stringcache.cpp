@@ -72,7 +72,7 @@ engine::String* StringCache::text(std::string&& text)
 
 engine::String* StringCache::number(unsigned kind, uint64_t bits, std::string (*format)(unsigned kind, uint64_t bits))
 {
-    Slot* set = setOf(_slots, (bits ^ kind) * 0x9E3779B97F4A7C15ull);
+    Slot* set = setOf(_slots, bits ^ kind);
     if (engine::String* found = find(set, kind, bits, [](const engine::String&) { return true; }))
         return found;
     return keep(set, kind, bits, new engine::String(format(kind, bits)));

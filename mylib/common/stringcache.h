@@ -35,7 +35,11 @@ private:
     static constexpr unsigned kSetBits = 9;
     static constexpr std::size_t kWays = 2;
 
-    static Slot* setOf(Slot* slots, uint64_t key) { return slots + (key >> (64 - kSetBits)) * kWays; }
+    // The key's bits are mixed into the top ones, which pick the set.
+    static Slot* setOf(Slot* slots, uint64_t key)
+    {
+        return slots + ((key * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits)) * kWays;
+    }
     Slot* textSet(const char* bytes, std::size_t length, uint64_t* hash);
     template <class Same> static engine::String* find(Slot* set, unsigned kind, uint64_t bits, Same same);
     static engine::String* keep(Slot* set, unsigned kind, uint64_t bits, engine::String* string);
