@@ -52,6 +52,7 @@
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Pet.h"
+#include "src/platform/GameStat.h"
 
 namespace
 {
@@ -392,6 +393,8 @@ Item* playerItem(unsigned ik)
     return player && ik ? player->findItemWithIK(ik, nullptr) : nullptr;
 }
 
+void printRunRecord(MyPlayer* player);
+
 // Tells what happens while the automatic player plays a floor.
 class PlayLog : public engine::Ref
 {
@@ -494,18 +497,20 @@ public:
     bool reachedExit = false;
 };
 
-// A fresh floor played by the automatic player, the screens' animations played by the relay.
-void autoPlayFloor(unsigned mapID)
+// A fresh floor played by the automatic player, the screens' animations played by the relay; true
+// when the hero reached the exit. A new run starts its record from nothing; a run's later floors
+// add to it.
+bool autoPlayFloor(unsigned mapID, bool newRun = true)
 {
     GameController* controller = GameController::singleton();
     GameMap* floor = controller->getGameMap();
     MyPlayer* player = controller->getMyPlayer();
     if (!floor || !player || !EntityMgr::singleton()->getTemplate<MapTemplate>(mapID))
-        return;
+        return false;
     engine::Director::getInstance()->mainLoop(0); // what the last walk posted
     floor->resetWithID(mapID);
-    // The run starts here: its record counts from nothing.
-    player->getMapRecord()->clear();
+    if (newRun)
+        player->getMapRecord()->clear();
     int monsters = 0;
     floor->forEachMonster([&monsters](Monster*) { return ++monsters, true; });
     std::printf("automatic player on floor %u (%d monsters), hero hp %d:\n", mapID, monsters, player->getCurHP());
@@ -537,9 +542,16 @@ void autoPlayFloor(unsigned mapID)
     std::printf("  %s after %.1f s: %d kills, %d pick-ups, %d objects opened, hero hp %d at (%d, %d)\n",
         log->reachedExit ? "reached the exit" : "stopped", log->now(), log->kills, log->pickups, log->openings,
         player->getCurHP(), at.col, at.row);
+    const bool reachedExit = log->reachedExit;
     log->release();
     director->mainLoop(0);
+    printRunRecord(player);
+    return reachedExit;
+}
 
+// What the run gained so far.
+void printRunRecord(MyPlayer* player)
+{
     // The automatic player discards what it has no use for, so the record may name items no longer held.
     MapRecord* record = player->getMapRecord();
     int gained = 0;
@@ -584,6 +596,96 @@ void saveAndResumeRun()
     std::printf("save: main save %s (save count %lld); tower save %s\n", mainSaved ? "written" : "failed",
         (long long)controller->getSaveCount(), controller->haveTowerSave() ? "still there" : "removed");
     engine::Director::getInstance()->mainLoop(0);
+}
+
+// Tells the way out of the tower and the revivals as the controller posts them.
+class TownLog : public engine::Ref
+{
+public:
+    void listen()
+    {
+        auto* center = MsgCenter::singleton();
+        auto* names = MsgMap::singleton();
+        center->addReceiver(names->getMsgNumber("C_LEAVE_TOWER"), this, msg_selector(TownLog::msg_C_LEAVE_TOWER));
+        center->addReceiver(names->getMsgNumber("C_HERO_RESURGE"), this, msg_selector(TownLog::msg_C_HERO_RESURGE));
+    }
+    void msg_C_LEAVE_TOWER(unsigned, engine::Ref* payload)
+    {
+        auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+        std::printf("  the tower screen hears: leave the tower by way %d%s\n", dict ? dict->intForKey("way") : -1,
+            dict && dict->intForKey("endless") ? " (endless floor)" : "");
+    }
+    void msg_C_HERO_RESURGE(unsigned, engine::Ref*) { std::printf("  the tower screen hears: the hero is revived\n"); }
+};
+
+// A tower run as the game scene plays it: the automatic player clears each floor to its exit,
+// the exit leads to the floor's next floor, a fallen hero is revived when the player can pay, and
+// the run ends through the controller's return to town: by the tower's last exit, by death, or
+// given up when the hero stops short of the exit.
+void playTowerRun(unsigned firstMap)
+{
+    constexpr int kMostFloors = 12;
+    GameController* controller = GameController::singleton();
+    MyPlayer* player = controller->getMyPlayer();
+    GameMap* floor = controller->getGameMap();
+    if (!player || !floor || !EntityMgr::singleton()->getTemplate<MapTemplate>(firstMap))
+        return;
+    auto* director = engine::Director::getInstance();
+    auto* log = new TownLog();
+    log->listen();
+    player->setCurHP(player->getFinMaxHP());
+    player->setCurMP(player->getFinMaxMP());
+    player->setState(UnitState::STAND);
+    std::printf("tower run from floor %u, highest floor reached %d:\n", firstMap, player->getMaxFloor());
+
+    ReturnWay way = RETURN_WAY_SETTINGS;
+    unsigned mapID = firstMap;
+    for (int played = 0; played < kMostFloors; ++played) {
+        const MapTemplate* temp = EntityMgr::singleton()->getTemplate<MapTemplate>(mapID);
+        std::printf("run floor %d: map %u (floor %d, level %d)\n", played + 1, mapID, temp ? temp->getFloor() : 0,
+            temp ? temp->getLevel() : 0);
+        bool reached = autoPlayFloor(mapID, played == 0);
+        if (!reached && player->isDead()) {
+            const int answer = controller->feedbackResurgeHero();
+            director->mainLoop(0);
+            std::printf("  the hero fell; revival answers %d%s\n", answer, answer == 0 ? ", the floor again" : "");
+            if (answer != 0) {
+                way = RETURN_WAY_DEATH;
+                break;
+            }
+            reached = autoPlayFloor(mapID, false);
+        }
+        if (!reached) {
+            std::printf("  the hero stopped short of the exit: the run is given up\n");
+            printFloor(floor, player->getTilePosition());
+            floor->forEachMapObject([](MapObject* object) {
+                const TileCoord at = object->getTilePosition();
+                std::printf("  object %u of type %d left at (%d, %d)\n", object->getIndexKey(), object->getObjectType(),
+                    at.col, at.row);
+                return true;
+            });
+            way = player->isDead() ? RETURN_WAY_DEATH : RETURN_WAY_SETTINGS;
+            break;
+        }
+        GameStat::singleton()->onPassMap(mapID);
+        const unsigned next = floor->getNextMapID();
+        std::printf("  exit of map %u; highest floor reached %d; next map %u\n", mapID, player->getMaxFloor(), next);
+        if (next == 0 || !EntityMgr::singleton()->getTemplate<MapTemplate>(next)) {
+            way = RETURN_WAY_NEXT_TOWER;
+            break;
+        }
+        if (played + 1 == kMostFloors)
+            std::printf("  %d floors played: the run is given up here\n", kMostFloors);
+        mapID = next;
+    }
+    const int answer = controller->dealReturnCity(way);
+    std::printf("return to town by way %d: answer %d, return power %d, veil %s\n", int(way), answer,
+        player->getReturnPower(), Veil::singleton()->getMask() & 256u ? "up" : "down");
+    director->mainLoop(0);
+    // The tower screen lets the veil go when its closing ends.
+    Veil::singleton()->setEnabled(false, 256, 60, false);
+    MsgCenter::singleton()->removeReceiver(log);
+    log->release();
 }
 
 // One line of the scene-tree outline per node: class, name, position, and what is hidden. A
@@ -717,6 +819,7 @@ int main(int argc, char** argv)
         walkFloor(options.map);
         autoPlayFloor(options.map);
         saveAndResumeRun();
+        playTowerRun(options.map);
         skill_demo::useFightSkills();
         server_exchange::run(res + "../server/data");
     }

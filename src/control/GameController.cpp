@@ -12,6 +12,7 @@
 #include "engine/seams.h"
 #include "engine/value.h"
 #include "mylib/common/encode.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/mytimer.h"
@@ -20,6 +21,7 @@
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
 #include "src/control/DataCheck.h"
+#include "src/control/GameSession.h"
 #include "src/control/ResMgr.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/BPTaskTemplate.h"
@@ -44,6 +46,7 @@
 #include "src/model/world/TrapTemplate.h"
 #include "src/model/world/Unit.h"
 #include "src/platform/GamePlugin.h"
+#include "src/platform/GameStat.h"
 
 namespace
 {
@@ -93,6 +96,20 @@ constexpr int kEndlessFunction = 9;
 // The medicine ids the two bottles report to the effects.
 constexpr unsigned kRedMedicine = 999997;
 constexpr unsigned kBlueMedicine = 999998;
+
+// After a revival the hero is safe from traps this long.
+constexpr float kRevivalGrace = 5.0f;
+// The veil over a change of floor or the way out of the tower waits at most this long.
+constexpr float kFloorChangeCountdown = 60.0f;
+
+// Names no player may take; the server adds its own list at start-up.
+const char* const kBannedNames = "admin\n"
+                                 "administrator\n"
+                                 "gamemaster\n"
+                                 "moderator\n"
+                                 "system\n"
+                                 "varizeri\n"
+                                 "talix\n";
 
 const char* const kRootScripts[] = {
     "script/uni/msgnumber.lua",
@@ -146,12 +163,21 @@ void GameController::destroySingleton()
 
 GameController::GameController()
     : _last_update_time(int64_t(engine::wallClockSeconds()))
+    , _fang_chen_mi_timer(new MyTimer(true))
 {
 }
 
 GameController::~GameController()
 {
     cleanup();
+    _fang_chen_mi_timer->release();
+}
+
+const TopRole* GameController::getTopRole(int rank) const
+{
+    if (rank < 0 || rank > 2 || _top_roles[rank].name.empty())
+        return nullptr;
+    return &_top_roles[rank];
 }
 
 void GameController::post(const char* name, engine::Ref* payload)
@@ -601,6 +627,18 @@ void GameController::notifyObtainAsset(const GameAsset& asset)
     post("C_OBTAIN_ASSET", d);
 }
 
+void GameController::notifyObtainAssets(const std::vector<GameAsset>& assets)
+{
+    if (assets.empty())
+        return;
+    engine::Array* list = engine::Array::create();
+    for (const GameAsset& asset : assets)
+        list->addObject(ResMgr::genDictionaryWithAsset(asset));
+    engine::Dictionary* d = newPayload();
+    d->setObject(list, "as");
+    post("C_OBTAIN_ASSETS", d);
+}
+
 void GameController::notifyUnitActionRate(unsigned ik)
 {
     Unit* unit = EntityMgr::singleton()->getEntity<Unit>(ik);
@@ -619,6 +657,7 @@ void GameController::init()
         checkDataFiles(group.files, group.codeFile);
     initTemplates();
     MYLIB_CHECK_LOG(ResMgr::singleton()->init());
+    GamePlugin::singleton()->initPlugins();
 
     std::vector<std::string> roots;
     for (const char* name : kRootScripts)
@@ -626,20 +665,62 @@ void GameController::init()
     ScriptMgr::singleton()->setRootFile(roots);
     ScriptMgr::singleton()->start();
 
+    _name_filter.Reset();
+    _name_filter.LoadFromString(kBannedNames);
+    GameSession::singleton()->sendIllegalWords();
+
     createPlayer();
-    // A second init without a cleanup in between must not lose the floor it replaces.
+    // A second init without a cleanup in between must not lose what it replaces.
     engine::safeRelease(_game_map);
     _game_map = new GameMap();
     engine::safeRelease(_shop);
     _shop = new Shop();
-    _shop->updateAllGoods();
-    _shop->updateRecastPool(false);
     if (_battle_pass) {
         _battle_pass->cleanup();
         _battle_pass->release();
     }
     _battle_pass = new BattlePass();
     _battle_pass->init();
+    _shop->updateAllGoods();
+    _shop->updateRecastPool(false);
+    registerHandlers();
+}
+
+void GameController::registerHandlers()
+{
+    struct Handler {
+        const char* name;
+        MsgHandler handler;
+    };
+    static const Handler kHandlers[] = {
+        { "S_FANGCHENMI", msg_selector(GameController::msg_S_FANGCHENMI) },
+        { "S_ENTER_GAME", msg_selector(GameController::msg_S_ENTER_GAME) },
+        { "S_RETURN_GAME", msg_selector(GameController::msg_S_RETURN_GAME) },
+        { "S_GET_MAIL_GIFT", msg_selector(GameController::msg_S_GET_MAIL_GIFT) },
+        { "S_UPDATE_GIFT", msg_selector(GameController::msg_S_UPDATE_GIFT) },
+        { "C_FORCE_RETURN_CITY", msg_selector(GameController::msg_C_FORCE_RETURN_CITY) },
+        { "S_CHECK_LIST", msg_selector(GameController::msg_S_CHECK_LIST) },
+        { "S_SEVEN_SIGN", msg_selector(GameController::msg_S_SEVEN_SIGN) },
+        { "S_BUFF_LIST", msg_selector(GameController::msg_S_BUFF_LIST) },
+        { "S_TOP_ROLES", msg_selector(GameController::msg_S_TOP_ROLES) },
+        { "S_ILLEGAL_WORDS", msg_selector(GameController::msg_S_ILLEGAL_WORDS) },
+        { "S_ROLE_SAVE_DOWN", msg_selector(GameController::msg_S_ROLE_SAVE_DOWN) },
+        { "S_EL_REWARD_GET", msg_selector(GameController::msg_S_EL_REWARD_GET) },
+        { "S_FINISH_ENDLESS", msg_selector(GameController::msg_S_FINISH_ENDLESS) },
+        { "S_UNLOCK_PACKAGE", msg_selector(GameController::msg_S_UNLOCK_PACKAGE) },
+        { "S_INTENSIFY_EQUIP", msg_selector(GameController::msg_S_INTENSIFY_EQUIP) },
+        { "S_REMOULD_EQUIP", msg_selector(GameController::msg_S_REMOULD_EQUIP) },
+        { "S_BP_REWARD_GET", msg_selector(GameController::msg_S_BP_REWARD_GET) },
+        { "S_BP_REWARD_BATCH_GET", msg_selector(GameController::msg_S_BP_REWARD_BATCH_GET) },
+        { "S_POWER_FULL", msg_selector(GameController::msg_S_POWER_FULL) },
+        { "S_EXCHANGE_CODE", msg_selector(GameController::msg_S_EXCHANGE_CODE) },
+        { "S_EXCHANGE_INFO", msg_selector(GameController::msg_S_EXCHANGE_INFO) },
+    };
+    MsgCenter* center = MsgCenter::singleton();
+    // Registered once, however often the state is built.
+    center->removeReceiver(this);
+    for (const Handler& h : kHandlers)
+        center->addReceiver(MsgMap::singleton()->getMsgNumber(h.name), this, h.handler);
 }
 
 void GameController::checkDataFiles(const std::vector<std::string>& files, const std::string& codeFile)
@@ -693,6 +774,7 @@ void GameController::update(float dt)
         onNewDay();
     _last_update_time = now;
 
+    _fang_chen_mi_timer->update(dt);
     EntityMgr::singleton()->update(dt);
     if (_game_map)
         _game_map->update(dt);
@@ -703,16 +785,17 @@ void GameController::cleanup()
 {
     cleanupCheckMessages(true);
     MsgCenter::singleton()->removeReceiver(this);
-    engine::safeRelease(_shop);
+    ScriptMgr::singleton()->end();
+    ResMgr::singleton()->cleanup();
+    GamePlugin::singleton()->cleanup();
+    EntityMgr::singleton()->clearAllEntities();
+    _my_player = nullptr;
+    engine::safeRelease(_game_map);
     if (_battle_pass) {
         _battle_pass->cleanup();
         engine::safeRelease(_battle_pass);
     }
-    ScriptMgr::singleton()->end();
-    ResMgr::singleton()->cleanup();
-    EntityMgr::singleton()->clearAllEntities();
-    _my_player = nullptr;
-    engine::safeRelease(_game_map);
+    engine::safeRelease(_shop);
     EntityMgr::singleton()->clearAllTemplates();
 }
 
@@ -854,6 +937,79 @@ void GameController::finishAreaKill()
         dealKillUnit(heroIK, victim.second, KillMode::DIRECT);
 }
 
+int GameController::dealReturnCity(ReturnWay way)
+{
+    MYLIB_CHECK_RETURN(_my_player && _game_map && _shop && _battle_pass, 2);
+    MyPlayer* hero = _my_player;
+    if (hero->isInFighting())
+        return 229;
+    if (way == RETURN_WAY_PLAYER && hero->getReturnPower() < PLAYER_RETURN_POWER_CAP)
+        return 132;
+    const MapTemplate* floor = _game_map->getTemplate();
+    const unsigned mapID = floor ? floor->getID() : 0;
+    const bool endless = isInEndlessMap();
+    hero->onLeaveTower(way, endless);
+    // The return itself goes to the asset-change log: an asset of no type, counted once.
+    auto logReturn = [](AssetOpType reason) { GameStat::singleton()->changeAsset(reason, ASSET_NONE, 0, 1, 0); };
+    const bool success = way == RETURN_WAY_PLAYER || way == RETURN_WAY_FORCED || way == RETURN_WAY_NEXT_TOWER;
+    if (endless) {
+        logReturn(ASSET_OP_RETURN_TOWN);
+    } else if (success) {
+        const int level = playerMaxLevel();
+        _shop->getStorage(SHOP_STORAGE_MAIN)->updateGoods(SHOP_STORAGE_MAIN, level);
+        _shop->getStorage(SHOP_STORAGE_CAMP)->updateGoods(SHOP_STORAGE_CAMP, level);
+        _shop->resetRecastCount();
+        _shop->updateRecastPool(false);
+        saveGame();
+        GameStat::singleton()->onPassMap(mapID);
+        logReturn(ASSET_OP_RETURN_TOWN);
+        _battle_pass->onPower(hero->getReturnPower());
+        if (way == RETURN_WAY_PLAYER)
+            GameSession::singleton()->sendPowerFull();
+        deleteTower();
+        if (way == RETURN_WAY_NEXT_TOWER)
+            GameSession::singleton()->sendFinishGame();
+    } else {
+        logReturn(ASSET_OP_FAILED_RUN);
+        deleteTower();
+    }
+    engine::Dictionary* d = newPayload();
+    setI(d, "way", int(way));
+    setI(d, "endless", endless ? 1 : 0);
+    post("C_LEAVE_TOWER", d);
+    Veil::singleton()->setEnabled(true, kVeilFloorChange, kFloorChangeCountdown, false);
+    return 0;
+}
+
+// ---- server replies ---------------------------------------------------------------------------
+
+void GameController::msg_C_FORCE_RETURN_CITY(unsigned, engine::Ref*)
+{
+    dealReturnCity(RETURN_WAY_FORCED);
+}
+
+void GameController::msg_S_FANGCHENMI(unsigned, engine::Ref*) { }
+void GameController::msg_S_ENTER_GAME(unsigned, engine::Ref*) { }
+void GameController::msg_S_RETURN_GAME(unsigned, engine::Ref*) { }
+void GameController::msg_S_GET_MAIL_GIFT(unsigned, engine::Ref*) { }
+void GameController::msg_S_UPDATE_GIFT(unsigned, engine::Ref*) { }
+void GameController::msg_S_CHECK_LIST(unsigned, engine::Ref*) { }
+void GameController::msg_S_SEVEN_SIGN(unsigned, engine::Ref*) { }
+void GameController::msg_S_BUFF_LIST(unsigned, engine::Ref*) { }
+void GameController::msg_S_TOP_ROLES(unsigned, engine::Ref*) { }
+void GameController::msg_S_ILLEGAL_WORDS(unsigned, engine::Ref*) { }
+void GameController::msg_S_ROLE_SAVE_DOWN(unsigned, engine::Ref*) { }
+void GameController::msg_S_EL_REWARD_GET(unsigned, engine::Ref*) { }
+void GameController::msg_S_FINISH_ENDLESS(unsigned, engine::Ref*) { }
+void GameController::msg_S_UNLOCK_PACKAGE(unsigned, engine::Ref*) { }
+void GameController::msg_S_INTENSIFY_EQUIP(unsigned, engine::Ref*) { }
+void GameController::msg_S_REMOULD_EQUIP(unsigned, engine::Ref*) { }
+void GameController::msg_S_BP_REWARD_GET(unsigned, engine::Ref*) { }
+void GameController::msg_S_BP_REWARD_BATCH_GET(unsigned, engine::Ref*) { }
+void GameController::msg_S_POWER_FULL(unsigned, engine::Ref*) { }
+void GameController::msg_S_EXCHANGE_CODE(unsigned, engine::Ref*) { }
+void GameController::msg_S_EXCHANGE_INFO(unsigned, engine::Ref*) { }
+
 // ---- player and monster access ------------------------------------------------------------------
 
 void GameController::createPlayer()
@@ -975,11 +1131,29 @@ int GameController::feedbackUseBottle(BottleType bottle)
     return 0;
 }
 
+int GameController::feedbackResurgeHero()
+{
+    MYLIB_CHECK_RETURN(_my_player, 2);
+    MyPlayer* hero = _my_player;
+    const GameAsset cost = hero->getResurgeCost();
+    if (!hero->haveEnoughAssets(cost))
+        return 103;
+    hero->subAsset(ASSET_OP_REVIVAL, cost, true);
+    hero->setCurHP(hero->getFinMaxHP());
+    hero->setCurMP(hero->getFinMaxMP());
+    hero->setState(UnitState::STAND);
+    hero->getRevivalGrace()->beginCooldown(kRevivalGrace);
+    post("C_HERO_RESURGE");
+    hero->addReturnPower(PLAYER_RETURN_POWER_CAP);
+    notifyAddReturnPower(PLAYER_RETURN_POWER_CAP, 0);
+    return 0;
+}
+
 int GameController::feedbackTriggerTrap(DamageType type)
 {
     MYLIB_CHECK_RETURN(_my_player, 0);
     MyPlayer* hero = _my_player;
-    if (hero->isDead() || hero->getState() == UnitState::ATTACK)
+    if (hero->isDead() || hero->getRevivalGrace()->isCooling() || hero->getState() == UnitState::ATTACK)
         return 0;
     int damage = hero->getFinMaxHP() / 8;
     int resistance = 0;

@@ -12,6 +12,7 @@
 #include "engine/geometry.h"
 #include "engine/ref.h"
 #include "mylib/common/numeric.h"
+#include "mylib/common/stringfilter.h"
 #include "src/model/world/GameDefine.h"
 
 class BattlePass;
@@ -20,6 +21,7 @@ class JsonObject;
 class GameMap;
 class Item;
 class MyPlayer;
+class MyTimer;
 class Shop;
 class Unit;
 struct GameAsset;
@@ -33,6 +35,22 @@ class Dictionary;
 enum BottleType : int {
     BOTTLE_RED = 0, // hit points
     BOTTLE_BLUE = 1, // mana
+};
+
+// How the hero leaves the tower.
+enum ReturnWay : int {
+    RETURN_WAY_PLAYER = 0, // the player's return; needs full return power
+    RETURN_WAY_SETTINGS = 1, // leaving from the settings screen
+    RETURN_WAY_DEATH = 2, // the hero died
+    RETURN_WAY_FORCED = 3, // the scripts order the return
+    RETURN_WAY_NEXT_TOWER = 4, // the tower is done: on to the next one
+};
+
+// One leading player as the top-roles reply gives it; an empty name means no player at that rank.
+struct TopRole {
+    std::string name;
+    int body[7] = {};
+    unsigned equip[9] = {};
 };
 
 // One operation awaiting the server's confirmation; the entry holds one reference on its document.
@@ -59,6 +77,52 @@ public:
     // Once set, no save of any kind is written until the game ends.
     void setNoSave(bool on) { _no_save = on; }
     bool getNoSave() const { return _no_save; }
+
+    // Server replies and the scripts' forced return; each takes the message number and the payload.
+    virtual void msg_S_FANGCHENMI(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_ENTER_GAME(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_RETURN_GAME(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_GET_MAIL_GIFT(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_UPDATE_GIFT(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_FORCE_RETURN_CITY(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_CHECK_LIST(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_SEVEN_SIGN(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_BUFF_LIST(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_TOP_ROLES(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_ILLEGAL_WORDS(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_ROLE_SAVE_DOWN(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_EL_REWARD_GET(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_FINISH_ENDLESS(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_UNLOCK_PACKAGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_INTENSIFY_EQUIP(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_REMOULD_EQUIP(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_BP_REWARD_GET(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_BP_REWARD_BATCH_GET(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_POWER_FULL(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_EXCHANGE_CODE(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_EXCHANGE_INFO(unsigned msg, engine::Ref* payload);
+
+    std::string getDownCode() const { return _down_code; }
+    int getResponseBack() const { return _response_back; }
+    void setResponseBack(int n) { _response_back = n; }
+    bool getOpenExchangeCode() const { return _open_exchange_code; }
+    void setOpenExchangeCode(bool on) { _open_exchange_code = on; }
+    unsigned getDLCMapID() const { return _dlc_map_id; }
+    void setDLCMapID(unsigned id) { _dlc_map_id = id; }
+    int64_t getFeedbackTime() const { return _feedback_time; }
+    void setFeedbackTime(int64_t t) { _feedback_time = t; }
+    void setExpBuffPrice(const int prices[2]) { copyPair(_exp_buff_price, prices); }
+    void setExpBuffHours(const int hours[2]) { copyPair(_exp_buff_hours, hours); }
+    void setGoldBuffPrice(const int prices[2]) { copyPair(_gold_buff_price, prices); }
+    void setGoldBuffHours(const int hours[2]) { copyPair(_gold_buff_hours, hours); }
+    void setLuckBuffPrice(const int prices[2]) { copyPair(_luck_buff_price, prices); }
+    void setLuckBuffHours(const int hours[2]) { copyPair(_luck_buff_hours, hours); }
+    const int* getGoldAmounts() const { return _gold_amounts; }
+    const int* getGoldPrices() const { return _gold_prices; }
+    // Rank 0 to 2; null for another rank or a rank without a player.
+    const TopRole* getTopRole(int rank) const;
+    StringFilter& getNameFilter() { return _name_filter; }
+    MyTimer* getFangChenMiTimer() const { return _fang_chen_mi_timer; }
 
     MyPlayer* getMyPlayer() const { return _my_player; }
     GameMap* getGameMap() const { return _game_map; }
@@ -89,9 +153,13 @@ public:
     void dealHurtUnit(DamageMode mode, DamageType type, Unit* unit, int amount, bool critical);
     void dealRecoverUnit(Unit* unit, DamageMode mode, int hitPoints, int mana, bool passOn);
     void dealAreaKill();
+    // 0, or 229 while the hero fights, 132 for the player's return without full return power.
+    int dealReturnCity(ReturnWay way);
 
     // Commands of the screens.
     int feedbackUseBottle(BottleType bottle);
+    // 0, or 103 when the player cannot pay the revival.
+    int feedbackResurgeHero();
     // 1 when the trap hurt the hero, else 0.
     int feedbackTriggerTrap(DamageType type);
     int feedbackRemoveItems(const std::vector<unsigned>& itemIKs);
@@ -139,6 +207,8 @@ public:
     void notifyObtainBottle(BottleType kind, unsigned sourceIK);
     void notifyObtainItem(Item* item, Entity* source);
     void notifyObtainAsset(const GameAsset& asset);
+    // Nothing for an empty list.
+    void notifyObtainAssets(const std::vector<GameAsset>& assets);
     void notifyEnterBattle(unsigned targetIK);
     void notifyLeaveBattle(unsigned templateID, int rank, int level, BattleResult result);
     void notifyTaskChange();
@@ -199,6 +269,12 @@ private:
 
     // Posts a message by name; a null payload posts none.
     static void post(const char* name, engine::Ref* payload = nullptr);
+    static void copyPair(int to[2], const int from[2])
+    {
+        to[0] = from[0];
+        to[1] = from[1];
+    }
+    void registerHandlers();
     void finishAreaKill();
     void createPlayer();
     void onNewDay();
@@ -216,10 +292,26 @@ private:
     // count < 0: a file without a save count (the tower save).
     bool keepPresentSave(const std::string& path, int64_t count);
 
+    int _gold_amounts[6] = { 2000, 5000, 20000, 50000, 200000, 500000 };
+    int _gold_prices[6] = { 100, 225, 800, 1750, 6000, 12500 };
+    int _exp_buff_price[2] = { 0, 0 };
+    int _gold_buff_price[2] = { 0, 0 };
+    int _luck_buff_price[2] = { 0, 0 };
+    int _gold_buff_hours[2] = { 0, 0 };
+    int _exp_buff_hours[2] = { 0, 0 };
+    int _luck_buff_hours[2] = { 0, 0 };
+    int _exp_buff_p1 = 0;
+    int _gold_buff_p1 = 0;
+    int _luck_buff_p1 = 0;
     bool _no_save = false;
     int64_t _save_count = 0;
+    std::string _down_code;
     int64_t _last_new_time = 0;
+    int _response_back = 0;
+    bool _open_exchange_code = false;
     int _ad_request_count = 0;
+    unsigned _dlc_map_id = 0;
+    int64_t _feedback_time = 0;
     std::string _save_code;
     // The code of the newer save last copied aside, so that repeated refusals keep it once.
     std::string _kept_newer_code;
@@ -227,9 +319,14 @@ private:
     bool _auto_intensity = true;
     std::vector<CheckMessage> _check_messages;
     uint64_t _function_unlocks = 0;
+    std::vector<std::string> _title_pool;
+    std::vector<std::string> _name_pool;
     MyPlayer* _my_player = nullptr;
     GameMap* _game_map = nullptr;
-    Shop* _shop = nullptr;
     BattlePass* _battle_pass = nullptr;
+    Shop* _shop = nullptr;
+    StringFilter _name_filter;
+    TopRole _top_roles[3];
     int64_t _last_update_time = 0;
+    MyTimer* _fang_chen_mi_timer;
 };

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/jni.h"
+#include "mylib/common/msgcenter.h"
 #include "mylib/common/platformmgr.h"
 #include "src/control/GameSession.h"
 #include "src/platform/GameStat.h"
@@ -24,6 +25,11 @@ GamePlugin* GamePlugin::singleton()
 void GamePlugin::destroySingleton()
 {
     engine::safeRelease(g_plugin);
+}
+
+void GamePlugin::cleanup()
+{
+    MsgCenter::singleton()->removeReceiver(this);
 }
 
 void GamePlugin::registerPlugin(GamePlugin* plugin)

@@ -24,6 +24,9 @@ public:
     // The orderly end of the app: the server hears that the player left and gets the asset-change
     // log, then the shell's activity is asked to exit.
     virtual void exitApp();
+    // With the game state's start and end: the plugin's message receivers come and go.
+    virtual void initPlugins() { }
+    virtual void cleanup();
 
     // The unique user id of saves and requests: the login's user id.
     virtual std::string getUniqueUserID() { return _user_id; }

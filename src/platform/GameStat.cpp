@@ -7,6 +7,7 @@
 #include "mylib/common/localtime.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/platformmgr.h"
+#include "mylib/common/tools.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/Item.h"
@@ -103,6 +104,14 @@ void GameStat::onUpdateRole()
         return;
     engine::JniBridge::callStaticVoid(
         kAnalyticsWrapperClass, "onUpdateRole", "(Ljava/lang/String;)V", { roleSummary(player) });
+}
+
+void GameStat::onPassMap(unsigned mapID)
+{
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    const unsigned roleID = player ? player->getRoleID() : 0;
+    engine::JniBridge::callStaticVoid(kAnalyticsWrapperClass, "onPassMap", "(Ljava/lang/String;Ljava/lang/String;)V",
+        { StringWithFormat("%u", roleID), StringWithFormat("%u", mapID) });
 }
 
 void GameStat::changeAsset(AssetOpType reason, AssetType type, unsigned id, int change, int balance)

@@ -39,6 +39,8 @@ public:
 
     // The role summary of the player (name, age, level, gold, diamonds) to the wrapper.
     virtual void onUpdateRole();
+    // A finished floor: the role id and the floor template id.
+    virtual void onPassMap(unsigned mapID);
     // Logs the change when the filter selects it; a change of 0 is never logged.
     virtual void changeAsset(AssetOpType reason, AssetType type, unsigned id, int change, int balance);
 

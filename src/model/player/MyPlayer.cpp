@@ -1902,6 +1902,13 @@ void MyPlayer::onArriveFloor(unsigned, GameMap* map)
     OutputString(OUTPUT_INFO, 12, "in floor: %d, %d", tile.col, tile.row);
 }
 
+void MyPlayer::onLeaveTower(ReturnWay way, bool)
+{
+    removeAllItemBuffs(true, true);
+    if (way == RETURN_WAY_PLAYER || way == RETURN_WAY_FORCED || way == RETURN_WAY_NEXT_TOWER)
+        _free_spin_used = 0;
+}
+
 void MyPlayer::onNewDay()
 {
     _item_drops.clear();

@@ -237,7 +237,11 @@ public:
 
     // The tower.
     void onArriveFloor(unsigned, GameMap* map);
+    // The item buffs end with the run; a successful return (ways 0, 3 and 4) gives the free spin back.
+    void onLeaveTower(ReturnWay way, bool endless);
     void onNewDay();
+    // Runs after a revival; while it runs traps leave the hero alone.
+    Cooldown* getRevivalGrace() const { return _revival_grace; }
     // The amount really added.
     int addReturnPower(int n);
     int getReturnPower() const { return _return_power; }

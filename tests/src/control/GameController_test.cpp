@@ -15,19 +15,24 @@
 #include "engine/value.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
+#include "mylib/common/mytimer.h"
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/DropTemplate.h"
+#include "src/model/player/GameAsset.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/player/Shop.h"
 #include "src/model/skill/SkillEffect.h"
+#include "src/model/world/AttackBehavior.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Unit.h"
+#include "src/platform/GameStat.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
 
@@ -40,7 +45,24 @@ struct Posted {
     std::string name;
     bool hasPayload = false;
     Payload payload;
+    // Every text of the payload, nested ones too, under its path ("as.1.id").
+    Payload flat;
 };
+
+void flatten(engine::Ref* value, const std::string& path, Payload& out)
+{
+    if (auto* s = dynamic_cast<engine::String*>(value)) {
+        out[path] = s->str();
+    } else if (auto* d = dynamic_cast<engine::Dictionary*>(value)) {
+        d->forEach([&](const std::string& key, engine::Ref* item) {
+            flatten(item, path.empty() ? key : path + "." + key, out);
+            return true;
+        });
+    } else if (auto* a = dynamic_cast<engine::Array*>(value)) {
+        for (std::size_t i = 0; i < a->count(); ++i)
+            flatten(a->objectAtIndex(i), path + "." + std::to_string(i), out);
+    }
+}
 
 const std::vector<std::string> kMessages = {
     "C_PLAYER_ASSET_CHANGE",
@@ -93,6 +115,32 @@ const std::vector<std::string> kMessages = {
     "C_UNIT_ANIM_EVENT",
     "C_UNIT_DEAD",
     "C_USE_BOTTLE",
+    "C_OBTAIN_ASSET",
+    "C_OBTAIN_ASSETS",
+    "C_LEAVE_TOWER",
+    "C_HERO_RESURGE",
+    "C_FORCE_RETURN_CITY",
+    "S_FANGCHENMI",
+    "S_ENTER_GAME",
+    "S_RETURN_GAME",
+    "S_GET_MAIL_GIFT",
+    "S_UPDATE_GIFT",
+    "S_CHECK_LIST",
+    "S_SEVEN_SIGN",
+    "S_BUFF_LIST",
+    "S_TOP_ROLES",
+    "S_ILLEGAL_WORDS",
+    "S_ROLE_SAVE_DOWN",
+    "S_EL_REWARD_GET",
+    "S_FINISH_ENDLESS",
+    "S_UNLOCK_PACKAGE",
+    "S_INTENSIFY_EQUIP",
+    "S_REMOULD_EQUIP",
+    "S_BP_REWARD_GET",
+    "S_BP_REWARD_BATCH_GET",
+    "S_POWER_FULL",
+    "S_EXCHANGE_CODE",
+    "S_EXCHANGE_INFO",
 };
 
 // Records every message of kMessages with its payload as texts.
@@ -110,6 +158,7 @@ public:
                 p.payload[key] = s ? s->str() : "<object>";
                 return true;
             });
+            flatten(d, "", p.flat);
         }
         posted.push_back(p);
     }
@@ -860,6 +909,277 @@ TEST_F(GameControllerPlayerTest, PassTransMarksTheFloorWhenNear)
     posted = deliver();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].payload, (Payload { { "ik", std::to_string(player->getIndexKey()) }, { "change", "1" } }));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GameControllerTest, ObtainedAssetsTravelAsAssetDictionaries)
+{
+    gc->notifyObtainAssets({});
+    EXPECT_TRUE(deliver().empty());
+
+    gc->notifyObtainAssets({ GameAsset(ASSET_GOLD, 0, 50), GameAsset(ASSET_ITEM, 610008, 2) });
+    gc->notifyObtainAsset(GameAsset(ASSET_DIAMOND, 0, -3));
+    std::vector<Posted> posted = deliver();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].name, "C_OBTAIN_ASSETS");
+    EXPECT_EQ(posted[0].flat,
+        (Payload { { "as.0.t", "1" }, { "as.0.id", "0" }, { "as.0.n", "50" }, { "as.1.t", "4" },
+            { "as.1.id", "610008" }, { "as.1.n", "2" } }));
+    EXPECT_EQ(posted[1].name, "C_OBTAIN_ASSET");
+    EXPECT_EQ(posted[1].flat, (Payload { { "ga.t", "2" }, { "ga.id", "0" }, { "ga.n", "-3" } }));
+}
+
+TEST_F(GameControllerTest, NoTopRoleBeforeTheServerNamesThem)
+{
+    for (int rank : { -1, 0, 2, 3 }) {
+        SCOPED_TRACE(rank);
+        EXPECT_EQ(gc->getTopRole(rank), nullptr);
+    }
+}
+
+TEST_F(GameControllerPlayerTest, RestartKeepsTheCountsAndRegistersEachHandlerOnce)
+{
+    gc->setSaveCount(7);
+    gc->setFunctionUnlock(5, true);
+    gc->cleanup();
+    gc->init();
+    ASSERT_NE(gc->getMyPlayer(), nullptr);
+    EXPECT_NE(gc->getShop(), nullptr);
+    EXPECT_NE(gc->getBattlePass(), nullptr);
+    EXPECT_EQ(gc->getSaveCount(), 7);
+    EXPECT_TRUE(gc->isFunctionUnlocked(5));
+    deliver();
+
+    // The scripts' forced return reaches the controller once: one way out of the tower.
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_FORCE_RETURN_CITY"), nullptr);
+    std::vector<Posted> posted = deliver();
+    for (const Posted& p : deliver())
+        posted.push_back(p);
+    std::vector<Payload> leaves;
+    for (const Posted& p : posted) {
+        if (p.name == "C_LEAVE_TOWER")
+            leaves.push_back(p.payload);
+    }
+    EXPECT_EQ(leaves, (std::vector<Payload> { { { "way", "3" }, { "endless", "0" } } }));
+}
+
+TEST_F(GameControllerPlayerTest, FrameUpdateStepsTimersUnitsAndScripts)
+{
+    ASSERT_EQ(luaL_dostring(lua(),
+                  "reached = 0 "
+                  "function OnSystemTimerReach(id) if id == mine then reached = reached + 1 end end "
+                  "mine = sw.ScheduelSystemTimer(500, false)"),
+        LUA_OK);
+    auto reached = [&] {
+        lua_getglobal(lua(), "reached");
+        const int n = int(lua_tointeger(lua(), -1));
+        lua_pop(lua(), 1);
+        return n;
+    };
+    int reports = 0;
+    gc->getFangChenMiTimer()->initWithDelayOneShot(0.5f, [&reports] { ++reports; });
+    player->beginBottleCD(BOTTLE_RED);
+
+    gc->update(0.25f);
+    EXPECT_EQ(reached(), 0);
+    EXPECT_EQ(reports, 0);
+    gc->update(0.5f);
+    EXPECT_EQ(reached(), 1);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(player->isBottleCDing(BOTTLE_RED));
+    gc->update(1.5f);
+    EXPECT_FALSE(player->isBottleCDing(BOTTLE_RED));
+    EXPECT_EQ(reached(), 1);
+    gc->getFangChenMiTimer()->cancel();
+}
+
+TEST_F(GameControllerPlayerTest, ClearingAFloorIsToldOnceAndABossFloorOpensTheNext)
+{
+    struct Case {
+        const char* name;
+        unsigned mapID;
+        int maxFloor;
+    };
+    const std::vector<Case> cases = { { "ordinary floor", 1001, 1 }, { "boss floor 10", 1010, 11 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameMap* floor = gc->getGameMap();
+        floor->resetWithID(c.mapID);
+        player->setMaxFloor(1);
+        std::vector<unsigned> monsters;
+        floor->forEachMonster([&monsters](Monster* m) { return monsters.push_back(m->getIndexKey()), true; });
+        ASSERT_FALSE(monsters.empty());
+        deliver();
+        int cleared = 0;
+        for (unsigned ik : monsters) {
+            gc->dealKillUnit(player->getIndexKey(), ik, KillMode::DIRECT);
+            for (const Posted& p : deliver())
+                cleared += p.name == "C_ALL_MONSTER_KILLED" ? 1 : 0;
+            if (cleared == 0) {
+                EXPECT_EQ(player->getMaxFloor(), 1);
+            }
+        }
+        EXPECT_EQ(floor->getMonsterCount(), 0);
+        EXPECT_EQ(cleared, 1);
+        EXPECT_EQ(player->getMaxFloor(), c.maxFloor);
+
+        // A kill on a floor without monsters tells nothing more.
+        auto* stray = new Monster();
+        stray->setIndexKey(newIncID());
+        stray->setCurHP(10);
+        EntityMgr::singleton()->addEntity(stray);
+        stray->release();
+        gc->dealKillUnit(player->getIndexKey(), stray->getIndexKey(), KillMode::DIRECT);
+        for (const Posted& p : deliver())
+            EXPECT_NE(p.name, "C_ALL_MONSTER_KILLED");
+    }
+}
+
+TEST_F(GameControllerPlayerTest, RevivalPaysRestoresAndShieldsFromTraps)
+{
+    const int maxHP = player->getFinMaxHP();
+    player->setDiamond(599);
+    player->setCurHP(0);
+    player->setState(UnitState::DEAD);
+    EXPECT_EQ(gc->feedbackResurgeHero(), 103);
+    EXPECT_EQ(player->getDiamond(), 599);
+    EXPECT_EQ(player->getCurHP(), 0);
+    EXPECT_TRUE(deliver().empty());
+
+    player->setDiamond(600);
+    player->setReturnPower(20);
+    EXPECT_EQ(gc->feedbackResurgeHero(), 0);
+    EXPECT_EQ(player->getDiamond(), 0);
+    EXPECT_EQ(player->getCurHP(), maxHP);
+    EXPECT_EQ(player->getCurMP(), player->getFinMaxMP());
+    EXPECT_EQ(player->getState(), UnitState::STAND);
+    EXPECT_EQ(player->getReturnPower(), 100);
+    std::vector<Posted> told;
+    for (const Posted& p : deliver()) {
+        if (p.name == "C_HERO_RESURGE" || p.name == "C_ADD_RETURN_POWER")
+            told.push_back(p);
+    }
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].name, "C_HERO_RESURGE");
+    EXPECT_FALSE(told[0].hasPayload);
+    EXPECT_EQ(told[1].payload, (Payload { { "n", "100" }, { "src", "0" } }));
+
+    // Five seconds of grace: traps pass the hero by.
+    EXPECT_EQ(gc->feedbackTriggerTrap(DAMAGE_PHYSICAL), 0);
+    EXPECT_EQ(player->getCurHP(), maxHP);
+    gc->update(4.9f);
+    EXPECT_EQ(gc->feedbackTriggerTrap(DAMAGE_PHYSICAL), 0);
+    gc->update(0.2f);
+    EXPECT_EQ(gc->feedbackTriggerTrap(DAMAGE_PHYSICAL), 1);
+    EXPECT_EQ(player->getCurHP(), maxHP - maxHP / 8);
+
+    // A revival stone in the bag pays instead of diamonds.
+    ASSERT_EQ(player->addAsset(ASSET_OP_SCRIPT, GameAsset(ASSET_ITEM, 610008, 1), false), 0);
+    player->setDiamond(5000);
+    EXPECT_EQ(gc->feedbackResurgeHero(), 0);
+    EXPECT_EQ(player->findItemCountWithID(610008), 0);
+    EXPECT_EQ(player->getDiamond(), 5000);
+}
+
+// An exchange of blows that holds both sides where they stand.
+class StandingFight : public AttackBehavior
+{
+public:
+    using AttackBehavior::AttackBehavior;
+    void update(float) override { }
+};
+
+TEST_F(GameControllerPlayerTest, ReturnToTownByEveryWay)
+{
+    MapTemplate* tower = EntityMgr::singleton()->getTemplate<MapTemplate>(1001);
+    MapTemplate* endless = EntityMgr::singleton()->getTemplate<MapTemplate>(10001);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_NE(endless, nullptr);
+    struct Case {
+        const char* name;
+        ReturnWay way;
+        int power;
+        bool endless;
+        int answer;
+        bool success; // the shop and the recast pool are renewed
+        bool towerSaveKept;
+        int failedRunRecords;
+    };
+    const std::vector<Case> cases = {
+        { "return without full power", RETURN_WAY_PLAYER, 99, false, 132, false, true, 0 },
+        { "return with full power", RETURN_WAY_PLAYER, 100, false, 0, true, false, 0 },
+        { "from the settings", RETURN_WAY_SETTINGS, 0, false, 0, false, false, 1 },
+        { "death", RETURN_WAY_DEATH, 0, false, 0, false, false, 1 },
+        { "forced by the scripts", RETURN_WAY_FORCED, 0, false, 0, true, false, 0 },
+        { "next tower", RETURN_WAY_NEXT_TOWER, 0, false, 0, true, false, 0 },
+        { "death on an endless floor", RETURN_WAY_DEATH, 0, true, 0, false, true, 0 },
+    };
+    auto failedRuns = [] {
+        int n = 0;
+        for (const AssetOpRecord& r : GameStat::singleton()->getOpList())
+            n += r.reason == ASSET_OP_FAILED_RUN ? 1 : 0;
+        return n;
+    };
+    const std::string towerSave = engine::FileUtils::getInstance()->getWritablePath() + "tower.sav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gc->getGameMap()->setTemplate(c.endless ? endless : tower);
+        folder.write("tower.sav", "{}");
+        player->setReturnPower(c.power);
+        gc->getShop()->setRecastCount(5);
+        const int failedBefore = failedRuns();
+        Veil::singleton()->setEnabled(false, 256, 60, false);
+
+        EXPECT_EQ(gc->dealReturnCity(c.way), c.answer);
+        EXPECT_EQ(engine::FileUtils::getInstance()->isFileExist(towerSave), c.towerSaveKept);
+        EXPECT_EQ(gc->getShop()->getRecastCount(), c.success ? 1 : 5);
+        EXPECT_EQ(failedRuns() - failedBefore, c.failedRunRecords);
+        std::vector<Payload> leaves;
+        for (const Posted& p : deliver()) {
+            if (p.name == "C_LEAVE_TOWER")
+                leaves.push_back(p.payload);
+        }
+        if (c.answer != 0) {
+            EXPECT_TRUE(leaves.empty());
+            EXPECT_EQ(Veil::singleton()->getMask() & 256u, 0u);
+            continue;
+        }
+        EXPECT_EQ(leaves,
+            (std::vector<Payload> { { { "way", std::to_string(int(c.way)) }, { "endless", c.endless ? "1" : "0" } } }));
+        EXPECT_EQ(Veil::singleton()->getMask() & 256u, 256u);
+    }
+
+    // In a fight every way is refused.
+    gc->getGameMap()->setTemplate(tower);
+    player->setTilePos(TileCoord(10, 10));
+    auto* foe = new Monster();
+    foe->setIndexKey(newIncID());
+    foe->setCurHP(10);
+    foe->setTilePos(TileCoord(11, 10));
+    EntityMgr::singleton()->addEntity(foe);
+    foe->release();
+    auto* fight = new StandingFight(player, foe);
+    player->getBehaviorChain()->append(fight);
+    fight->release();
+    player->getBehaviorChain()->cancelCurrentBehavior();
+    player->getBehaviorChain()->update(0.0f);
+    ASSERT_TRUE(player->isInFighting());
+    folder.write("tower.sav", "{}");
+    for (ReturnWay way :
+        { RETURN_WAY_PLAYER, RETURN_WAY_SETTINGS, RETURN_WAY_DEATH, RETURN_WAY_FORCED, RETURN_WAY_NEXT_TOWER }) {
+        SCOPED_TRACE(int(way));
+        player->setReturnPower(100);
+        EXPECT_EQ(gc->dealReturnCity(way), 229);
+    }
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(towerSave));
+    for (const Posted& p : deliver())
+        EXPECT_NE(p.name, "C_LEAVE_TOWER");
+    player->getBehaviorChain()->stopAllBehaviors();
+    gc->getGameMap()->setTemplate(nullptr);
 }
 
 } // namespace
