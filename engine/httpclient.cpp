@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <utility>
@@ -72,8 +73,13 @@ HttpResponse::~HttpResponse()
 
 HttpClient* HttpClient::getInstance()
 {
-    if (!g_client)
+    if (!g_client) {
         g_client = new HttpClient();
+        // A process that ends with the client alive stops its worker before the libraries that
+        // the HTTP library started (and that end at exit) go; hence after the first client.
+        static const bool stopAtExit = std::atexit([] { destroyInstance(); }) == 0;
+        (void)stopAtExit;
+    }
     return g_client;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/glprogram.h"
+#include "engine/httpclient.h"
 #include "engine/jni.h"
 #include "engine/node.h"
 #include "engine/ref.h"
@@ -41,6 +42,7 @@
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
 #include "src/control/GameController.h"
+#include "src/control/GameSession.h"
 #include "src/control/ResMgr.h"
 #include "src/model/player/GameRecord.h"
 #include "src/model/player/Item.h"
@@ -675,7 +677,7 @@ void playTowerRun(unsigned firstMap)
             break;
         }
         if (played + 1 == kMostFloors)
-            std::printf("  %d floors played: the run is given up here\n", kMostFloors);
+            std::printf("  %d floors played: the run ends here\n", kMostFloors);
         mapID = next;
     }
     const int answer = controller->dealReturnCity(way);
@@ -754,6 +756,13 @@ void showVeil()
     director->mainLoop(0);
 }
 
+// Requests still in flight are dropped; the HTTP client listens to the director, so it goes first.
+void stopServerSession()
+{
+    GameSession::destroySingleton();
+    engine::HttpClient::destroyInstance();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -830,6 +839,7 @@ int main(int argc, char** argv)
     engine::AutoreleasePool::getInstance()->clear();
     if (status != 0) {
         CleanMyLib();
+        stopServerSession();
         MsgCenter::destroySingleton();
         engine::Director::destroyInstance();
         return status;
@@ -875,6 +885,7 @@ int main(int argc, char** argv)
     director->mainLoop(0);
     showVeil();
     CleanMyLib();
+    stopServerSession();
     MsgCenter::destroySingleton();
     engine::Director::destroyInstance();
     std::printf("done\n");

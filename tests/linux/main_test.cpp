@@ -125,7 +125,9 @@ TEST_F(MainJobTest, ThePlayLogTellsEachStepAtItsTime)
         std::string what;
     };
     std::vector<Step> steps;
-    std::istringstream lines(run.output.substr(run.output.find("automatic player")));
+    // The single floor's play, before the tower run that follows it.
+    const std::size_t start = run.output.find("automatic player");
+    std::istringstream lines(run.output.substr(start, run.output.find("tower run from") - start));
     for (std::string line; std::getline(lines, line);) {
         float time = 0.0f;
         char what[64] = {};
@@ -215,6 +217,38 @@ TEST_F(MainJobTest, TalksToAServerOfItsOwnAsItsRole)
         EXPECT_NE(main.output.find(") sent up: r=0"), std::string::npos) << main.output;
         EXPECT_NE(main.output.find("server: mail list: r=0, 2 mails"), std::string::npos) << main.output;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The tower run goes floor after floor, each to its exit or to the point where it is given up, and
+// ends with the way back to town that the controller answers and the tower screen hears.
+TEST_F(MainJobTest, ATowerRunEndsWithTheWayBackToTown)
+{
+    const MainRun run = runMain(std::string("--res ") + VARIZERI_RES_DIR + writable());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::size_t start = run.output.find("tower run from floor 1001");
+    ASSERT_NE(start, std::string::npos) << run.output;
+    std::istringstream lines(run.output.substr(start));
+    int floors = 0;
+    int ends = 0;
+    int way = -1;
+    int answer = -1;
+    int heard = -2;
+    for (std::string line; std::getline(lines, line);) {
+        floors += line.rfind("run floor ", 0) == 0 ? 1 : 0;
+        ends += line.find("  exit of map ") == 0 || line.find("given up") != std::string::npos ? 1 : 0;
+        std::sscanf(line.c_str(), "return to town by way %d: answer %d", &way, &answer);
+        std::sscanf(line.c_str(), "  the tower screen hears: leave the tower by way %d", &heard);
+    }
+    EXPECT_GE(floors, 1) << run.output;
+    EXPECT_EQ(ends, floors) << run.output;
+    EXPECT_TRUE(way == 1 || way == 2 || way == 4) << run.output;
+    EXPECT_EQ(answer, 0) << run.output;
+    EXPECT_EQ(heard, way) << run.output;
 }
 
 } // namespace
