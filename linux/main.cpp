@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
@@ -499,10 +500,16 @@ public:
     bool reachedExit = false;
 };
 
+// Objects a tap opens at once: no portal to another floor and nothing that waits for an answer.
+bool isTappedByHand(int type)
+{
+    return type != 17 && type != 18 && type != 20 && type != 30 && type != 36;
+}
+
 // A fresh floor played by the automatic player, the screens' animations played by the relay; true
 // when the hero reached the exit. A new run starts its record from nothing; a run's later floors
 // add to it.
-bool autoPlayFloor(unsigned mapID, bool newRun = true)
+bool autoPlayFloor(unsigned mapID, bool newRun = true, bool byHand = false)
 {
     GameController* controller = GameController::singleton();
     GameMap* floor = controller->getGameMap();
@@ -510,12 +517,24 @@ bool autoPlayFloor(unsigned mapID, bool newRun = true)
     if (!floor || !player || !EntityMgr::singleton()->getTemplate<MapTemplate>(mapID))
         return false;
     engine::Director::getInstance()->mainLoop(0); // what the last walk posted
-    floor->resetWithID(mapID);
-    if (newRun)
-        player->getMapRecord()->clear();
-    int monsters = 0;
-    floor->forEachMonster([&monsters](Monster*) { return ++monsters, true; });
-    std::printf("automatic player on floor %u (%d monsters), hero hp %d:\n", mapID, monsters, player->getCurHP());
+    // By hand the player taps, one after another, the objects the automatic player left on the
+    // floor, and then the exit; the floor stays as it is.
+    std::vector<unsigned> taps;
+    if (byHand) {
+        floor->forEachMapObject([&taps](MapObject* object) {
+            if (isTappedByHand(object->getObjectType()))
+                taps.push_back(object->getIndexKey());
+            return true;
+        });
+        std::printf("by hand on floor %u: %zu objects to tap, then the exit\n", mapID, taps.size());
+    } else {
+        floor->resetWithID(mapID);
+        if (newRun)
+            player->getMapRecord()->clear();
+        int monsters = 0;
+        floor->forEachMonster([&monsters](Monster*) { return ++monsters, true; });
+        std::printf("automatic player on floor %u (%d monsters), hero hp %d:\n", mapID, monsters, player->getCurHP());
+    }
 
     auto* director = engine::Director::getInstance();
     auto* log = new PlayLog();
@@ -528,14 +547,31 @@ bool autoPlayFloor(unsigned mapID, bool newRun = true)
     auto* relay = new animation_relay::AnimationRelay();
     relay->attach();
     director->getScheduler()->scheduleUpdate(controller, 0, false, [controller](float dt) { controller->update(dt); });
-    player->enableAI();
+    if (!byHand)
+        player->enableAI();
     const float dt = float(director->getAnimationInterval());
-    for (int frame = 0; frame < 60 * 600 && !log->reachedExit && player->getCurHP() > 0; ++frame) {
+    std::size_t tapped = 0;
+    int standing = 0;
+    const int frames = byHand ? 60 * 120 : 60 * 600;
+    for (int frame = 0; frame < frames && !log->reachedExit && player->getCurHP() > 0; ++frame) {
+        standing = player->getState() == UnitState::STAND ? standing + 1 : 0;
+        if (byHand && standing == 30) {
+            if (tapped < taps.size()) {
+                if (MapObject* object = EntityMgr::singleton()->getEntity<MapObject>(taps[tapped]))
+                    player->pickupItem(object, false);
+            } else {
+                // A story may stop the walk next to the exit: the player taps it again.
+                player->moveTo(floor->getPassTile(), true);
+            }
+            ++tapped;
+            standing = 0;
+        }
         director->mainLoop();
         relay->step(dt);
         log->watchHero(player);
     }
-    player->disableAI();
+    if (!byHand)
+        player->disableAI();
     director->getScheduler()->unscheduleUpdate(controller);
     relay->detach();
     relay->release();
@@ -656,6 +692,10 @@ void playTowerRun(unsigned firstMap)
                 break;
             }
             reached = autoPlayFloor(mapID, false);
+        }
+        if (!reached && !player->isDead()) {
+            std::printf("  the hero stopped short of the exit\n");
+            reached = autoPlayFloor(mapID, false, true);
         }
         if (!reached) {
             std::printf("  the hero stopped short of the exit: the run is given up\n");
