@@ -44,8 +44,8 @@ using testing_support::LoopbackServer;
 using testing_support::TempFolder;
 
 const char* const kUser = "user-7";
-const std::vector<std::string> kServerMessages
-    = { "S_LOAD_RESULT", "S_ROLE_SAVE_UP", "S_BP_TASK_INFO", "S_ENTER_GAME", "S_RETURN_GAME", "S_CHECK_LIST" };
+const std::vector<std::string> kServerMessages = { "S_LOAD_RESULT", "S_ROLE_SAVE_UP", "S_BP_TASK_INFO", "S_ENTER_GAME",
+    "S_RETURN_GAME", "S_CHECK_LIST", "S_ILLEGAL_WORDS" };
 
 // One request as the server got it: its message name and its JSON values as texts.
 struct Sent {
@@ -86,6 +86,8 @@ protected:
         ASSERT_NE(player, nullptr);
         player->setName("Ayla");
         switchEffect = ViewNode::getSwitchEffect();
+        // The start asks the server for its banned words; the saves' requests come after.
+        ASSERT_EQ(sentNames(), (std::vector<std::string> { "S_ILLEGAL_WORDS" }));
     }
     void TearDown() override
     {

@@ -1125,6 +1125,10 @@ TEST_F(GameControllerPlayerTest, ReturnToTownByEveryWay)
         return n;
     };
     const std::string towerSave = engine::FileUtils::getInstance()->getWritablePath() + "tower.sav";
+    // The way out starts on the tower screen.
+    auto* towerView = new engine::Node();
+    towerView->setName("tower");
+    ViewNode::addManagedNode(towerView);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gc->getGameMap()->setTemplate(c.endless ? endless : tower);
@@ -1179,6 +1183,8 @@ TEST_F(GameControllerPlayerTest, ReturnToTownByEveryWay)
     for (const Posted& p : deliver())
         EXPECT_NE(p.name, "C_LEAVE_TOWER");
     player->getBehaviorChain()->stopAllBehaviors();
+    ViewNode::removeManagedNode(towerView);
+    towerView->release();
     gc->getGameMap()->setTemplate(nullptr);
 }
 
