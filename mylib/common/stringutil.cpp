@@ -1,5 +1,7 @@
 #include "mylib/common/stringutil.h"
 
+#include <cctype>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -258,6 +260,35 @@ void ReplaceString(std::string& s, const std::string& from, const std::string& t
         s.replace(pos, from.size(), to);
         pos += to.size();
     }
+}
+
+std::string FormatFirstValue(const std::string& format, const std::string& value)
+{
+    std::string out;
+    bool done = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 >= format.size()) {
+            out += format[i];
+            continue;
+        }
+        size_t j = i + 1;
+        if (format[j] == '%') {
+            out += '%';
+            i = j;
+            continue;
+        }
+        while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '.'))
+            ++j;
+        const bool conversion = j < format.size() && std::string("dius").find(format[j]) != std::string::npos;
+        if (!conversion || done) {
+            out += format[i];
+            continue;
+        }
+        out += value;
+        done = true;
+        i = j;
+    }
+    return out;
 }
 
 std::string GetDirectoryWithPath(const std::string& path)

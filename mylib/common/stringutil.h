@@ -48,6 +48,9 @@ std::string CutString(const std::string& s, int maxWidth);
 // Replaces every occurrence of from by to, left to right, each search going on after the text just
 // inserted: occurrences that a replacement forms with the text around it stay as they are.
 void ReplaceString(std::string& s, const std::string& from, const std::string& to);
+// Puts the value in place of the text's first conversion; the text comes from the string table, so
+// it is never handed to printf as a format ("%%" reads as "%", later conversions stay as they are).
+std::string FormatFirstValue(const std::string& format, const std::string& value);
 // The path up to and including its last '/', or "" when it has none.
 std::string GetDirectoryWithPath(const std::string& path);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -15,16 +16,24 @@
 namespace testing_support
 {
 
-inline MapTemplate* addMapTemplate(const std::map<std::string, std::string>& cells)
+// The row read by T's loader and filed under each of the type names.
+template <class T>
+T* addTemplate(std::initializer_list<const char*> typeNames, const std::map<std::string, std::string>& cells)
 {
     auto* data = engine::Dictionary::create();
     for (const auto& cell : cells)
         data->setString(cell.first, cell.second);
-    auto* temp = new MapTemplate();
+    auto* temp = new T();
     temp->autorelease();
     EXPECT_TRUE(temp->initWithDataLine(data));
-    EntityMgr::singleton()->addTemplate("MapTemplate", temp);
+    for (const char* name : typeNames)
+        EntityMgr::singleton()->addTemplate(name, temp);
     return temp;
+}
+
+inline MapTemplate* addMapTemplate(const std::map<std::string, std::string>& cells)
+{
+    return addTemplate<MapTemplate>({ "MapTemplate" }, cells);
 }
 
 } // namespace testing_support

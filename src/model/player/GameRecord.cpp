@@ -77,18 +77,25 @@ JsonObject* MapRecord::pack() const
     if (!player)
         return record;
     auto* body = new JsonObject();
+    auto* pages = new JsonObject();
     auto* pack = new JsonObject();
     for (unsigned ik : _gain_items) {
         EquipType slot = EQUIP_WEAPON;
+        int page = 0;
         int position = -1;
-        if (player->isBodyEquipmentWithIK(ik, &slot))
+        if (player->isBodyEquipmentWithIK(ik, &slot, &page)) {
             body->addArrayInt32(int(slot));
-        else if (player->getPackage()->findItemWithIK(ik, &position))
+            pages->addArrayInt32(page);
+        } else if (player->getPackage()->findItemWithIK(ik, &position)) {
             pack->addArrayInt32(position);
+        }
     }
     record->setDictObject("body", body);
+    // The page of each worn piece, beside its slot: the current page may change before the load.
+    record->setDictObject("bpage", pages);
     record->setDictObject("pack", pack);
     body->release();
+    pages->release();
     pack->release();
     return record;
 }
@@ -107,11 +114,15 @@ void MapRecord::unpack(engine::Dictionary* dict)
     if (!player)
         return;
     if (engine::Array* body = dict->arrayForKey("body")) {
+        // A record without pages names the slots of the current page.
+        engine::Array* pages = dict->arrayForKey("bpage");
         for (std::size_t i = 0; i < body->count(); ++i) {
             const int slot = std::atoi(body->stringAtIndex(i).c_str());
             if (slot < 0 || slot >= EQUIP_SLOT_COUNT)
                 continue;
-            if (Equipment* piece = player->getEquipmentWithType(EquipType(slot)))
+            const int page
+                = pages && i < pages->count() ? std::atoi(pages->stringAtIndex(i).c_str()) : player->getCurEquipPage();
+            if (Equipment* piece = player->getPageEquipment(page, EquipType(slot)))
                 _gain_items.push_back(piece->getIndexKey());
         }
     }

@@ -1,13 +1,28 @@
 #include "src/model/player/ItemEffectMgr.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/seams.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
+#include "mylib/component/AudioMgr.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/player/RecipeTemplate.h"
+#include "src/model/skill/EquipEffect.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/GameMap.h"
+#include "src/model/world/MapObject.h"
+#include "src/model/world/MapTemplate.h"
 
 namespace
 {
@@ -148,6 +163,174 @@ ProbabilitySet<GameAsset> ItemEffectMgr::getLotteryPrizes(int boxType)
     return prizes;
 }
 
+int ItemEffectMgr::use(unsigned templateId, bool* closeView, std::function<void(bool, int)>)
+{
+    GameController* controller = GameController::singleton();
+    MyPlayer* player = controller->getMyPlayer();
+    auto* temp = EntityMgr::singleton()->getTemplate<ConsumableTemplate>(templateId);
+    if (!player || !temp)
+        return 2;
+    GameMap* map = controller->getGameMap();
+    MapTemplate* mapTemp = map ? map->getTemplate() : nullptr;
+    const bool inTower = controller->isInTower();
+    const int param = temp->getParam();
+    bool close = false;
+    int code = 0;
+    switch (temp->getUsage()) {
+    case ITEM_USAGE_FLOOR_BUFF:
+    case ITEM_USAGE_TOWER_BUFF:
+        code = useBuff(player, temp);
+        break;
+    case ITEM_USAGE_OPEN_MAP:
+        if (!inTower)
+            return 251;
+        if (!mapTemp || !mapTemp->isNormalMap())
+            return 254;
+        if (map->isOpened())
+            return 249;
+        map->setOpened(true);
+        MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_OPEN_MAP"), nullptr);
+        break;
+    case ITEM_USAGE_TELEPORT:
+        if (!inTower)
+            return 251;
+        if (!mapTemp || mapTemp->getMapConType() != MAP_CON_NORMAL)
+            return 254;
+        code = useTeleport(player, map, &close);
+        break;
+    case ITEM_USAGE_EXP:
+        if (param < 1)
+            return 6;
+        player->addAsset(ASSET_OP_USE_ITEM, GameAsset(ASSET_EXP, 0, param), true);
+        controller->notifyObtainBaseAsset(param, 0, 0);
+        break;
+    case ITEM_USAGE_AREA_KILL:
+        if (!inTower)
+            return 251;
+        if (!mapTemp || mapTemp->getMapConType() != MAP_CON_NORMAL)
+            return 254;
+        if (mapTemp->getID() >= 500 && mapTemp->getID() <= 999)
+            return 254;
+        controller->dealAreaKill();
+        break;
+    case ITEM_USAGE_RECIPE:
+        if (inTower)
+            return 256;
+        if (param < 0 || !EntityMgr::singleton()->getTemplate<RecipeTemplate>(unsigned(param)))
+            return 2;
+        if (player->isOwnRecipe(unsigned(param), nullptr))
+            return 262;
+        player->addRecipe(unsigned(param), true);
+        break;
+    case ITEM_USAGE_RED_BOTTLE:
+    case ITEM_USAGE_BLUE_BOTTLE:
+    case ITEM_USAGE_BOTH_BOTTLES:
+        if (!inTower)
+            return 251;
+        code = useBottles(player, temp);
+        break;
+    case ITEM_USAGE_MAP_OBJECT: {
+        if (!inTower)
+            return 251;
+        MapObject* object = map ? map->addRandomObject(32, param, player->getTilePos()) : nullptr;
+        if (!object)
+            return 250;
+        object->setParam(param);
+        controller->notifyAddMapObject(object->getIndexKey());
+        break;
+    }
+    case ITEM_USAGE_LOTTERY_BOX:
+        if (inTower)
+            return 256;
+        if (player->isPackageFull())
+            return 200;
+        code = useLotteryBox(param);
+        break;
+    default:
+        // Pet summons (12), unknown usages and the skill reset, whose confirmation box is not
+        // there yet, cannot be used this way.
+        return 250;
+    }
+    if (code != 0)
+        return code;
+    if (closeView)
+        *closeView = close;
+    if (!temp->getUseSound().empty())
+        AudioMgr::singleton()->playSound(temp->getUseSound(), false, 0, 0, 0, 1.0f, 0.0f, 1.0f);
+    return 0;
+}
+
+int ItemEffectMgr::useBuff(MyPlayer* player, ConsumableTemplate* temp)
+{
+    if (!GameController::singleton()->isInTower())
+        return 251;
+    if (player->hasEffectWithBuffID(temp->getID()))
+        return 253;
+    for (int index = 0; index < 2; ++index) {
+        const unsigned affix = temp->getAffixID(index);
+        if (affix == 0)
+            break;
+        int p1 = 0;
+        int p2 = 0;
+        ScriptMgr::singleton()->calItemAffix(temp->getID(), temp->getType(), temp->getQuality(), affix, &p1, &p2);
+        EquipEffect* effect = EquipEffect::create(affix, p1, p2);
+        if (!effect)
+            continue;
+        effect->setBuffID(temp->getID());
+        player->addItemBuff(effect, temp->getUsage() == ITEM_USAGE_FLOOR_BUFF);
+    }
+    GameController::singleton()->notifyPlayerAttribChange();
+    GameController::singleton()->notifyBodyEffect("pe-3-6-1", player->getIndexKey(), "", "");
+    return 0;
+}
+
+int ItemEffectMgr::useTeleport(MyPlayer* player, GameMap* map, bool* closeView)
+{
+    const TileCoord own = player->getTilePos();
+    const TileCoord low = map->getMinTile();
+    const TileCoord high = map->getMaxTile();
+    const int reach = std::min(10, std::min(high.col - low.col, high.row - low.row) / 2);
+    std::vector<TileCoord> tiles = map->getRoads([own, reach](const TileCoord& tile) {
+        return std::abs(tile.col - own.col) + std::abs(tile.row - own.row) >= reach;
+    });
+    const std::size_t n = tiles.size();
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        std::swap(tiles[i], tiles[i + engine::arc4random() % (n - i)]);
+    for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) {
+        if (*it == own)
+            continue;
+        if (player->teleportTo(*it)) {
+            *closeView = true;
+            return 0;
+        }
+    }
+    return 255;
+}
+
+int ItemEffectMgr::useBottles(MyPlayer* player, ConsumableTemplate* temp)
+{
+    const int usage = temp->getUsage();
+    const bool red = usage == ITEM_USAGE_RED_BOTTLE || usage == ITEM_USAGE_BOTH_BOTTLES;
+    const bool blue = usage == ITEM_USAGE_BLUE_BOTTLE || usage == ITEM_USAGE_BOTH_BOTTLES;
+    int limits[2];
+    player->getBottleLimit(limits);
+    const bool redRoom = player->getBottle(BOTTLE_RED) < limits[BOTTLE_RED];
+    const bool blueRoom = player->getBottle(BOTTLE_BLUE) < limits[BOTTLE_BLUE];
+    if (!((red && redRoom) || (blue && blueRoom)))
+        return 205;
+    GameController* controller = GameController::singleton();
+    if (red) {
+        player->addBottle(BOTTLE_RED, temp->getParam());
+        controller->notifyObtainBottle(BOTTLE_RED, 0);
+    }
+    if (blue) {
+        player->addBottle(BOTTLE_BLUE, temp->getParam());
+        controller->notifyObtainBottle(BOTTLE_BLUE, 0);
+    }
+    controller->notifyPlayerAssetChange();
+    return 0;
+}
+
 int ItemEffectMgr::useLotteryBox(int boxType)
 {
     GameController* controller = GameController::singleton();
@@ -161,7 +344,12 @@ int ItemEffectMgr::useLotteryBox(int boxType)
         prize = ScriptMgr::singleton()->getRandBoxGameAsset(boxType, player->getFinLuck(), player->getLevel());
     if (prize.type == ASSET_NONE)
         return 2;
-    player->addAsset(ASSET_OP_OPEN_LOTTERY_BOX, prize, true);
+    // An item prize that the bag cannot take keeps the box: the caller uses it up only on 0.
+    int code = player->checkObtainAssets({ prize });
+    if (code == 0)
+        code = player->addAsset(ASSET_OP_OPEN_LOTTERY_BOX, prize, true);
+    if (code != 0)
+        return code;
     if (prize.type != ASSET_ITEM)
         controller->notifyObtainAsset(prize);
     return 0;

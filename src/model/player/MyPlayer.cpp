@@ -5,13 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "engine/seams.h"
 #include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
+#include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/BattlePass.h"
@@ -19,9 +23,11 @@
 #include "src/model/player/GameRecord.h"
 #include "src/model/player/Goods.h"
 #include "src/model/player/RecipeTemplate.h"
+#include "src/model/player/Shop.h"
 #include "src/model/skill/EquipEffect.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/AttackBehavior.h"
+#include "src/model/world/ExploreOpBehavior.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
@@ -250,6 +256,17 @@ void MyPlayer::update(float dt)
         skill->getCooldown()->update(dt);
     if (HeroSkill* explore = getExploreSkill())
         explore->getCooldown()->update(dt);
+    GameController* controller = GameController::singleton();
+    if (controller->isInTower() && controller->getSaveEnabled()) {
+        if (getState() != UnitState::STAND) {
+            _stand_time = 0;
+        } else {
+            const int before = int(_stand_time);
+            _stand_time += dt;
+            if (int(_stand_time) != before)
+                ScriptMgr::singleton()->tirggerStand(int(_stand_time));
+        }
+    }
     if (_ai)
         _ai->update(dt);
 }
@@ -458,6 +475,49 @@ void MyPlayer::onArriveDestination(TileCoord from, TileCoord)
         _following_pet->moveTo(from, true);
 }
 
+namespace
+{
+
+// A call step of the teleport: passed over once cancelled, and its finish hook runs when the
+// sequence is cancelled before its own end, so that the hero is never left hidden and the veil on.
+class TeleportStep : public Behavior
+{
+public:
+    TeleportStep(std::function<void()> step, std::function<void()> onCancel)
+        : _step(std::move(step))
+        , _on_cancel(std::move(onCancel))
+    {
+    }
+
+    bool init() override
+    {
+        _flags |= FLAG_INITIALIZED;
+        if (!isCanceled() && _step)
+            _step();
+        return false;
+    }
+
+    void cancel() override
+    {
+        const bool first = !isCanceled();
+        Behavior::cancel();
+        if (first && !isInitialized() && _on_cancel)
+            _on_cancel();
+    }
+
+private:
+    std::function<void()> _step;
+    std::function<void()> _on_cancel;
+};
+
+void appendStep(BehaviorChain* chain, Behavior* step)
+{
+    chain->append(step);
+    step->release();
+}
+
+} // namespace
+
 bool MyPlayer::teleportTo(const TileCoord& tile)
 {
     if (!canPassTile(tile))
@@ -465,24 +525,71 @@ bool MyPlayer::teleportTo(const TileCoord& tile)
     const TileCoord from = getTilePos();
     BehaviorChain* chain = getBehaviorChain();
     chain->cancelAllBehaviors();
-    chain->append(BehaviorCall::create([this] {
-        setState(UnitState::HIDE);
-        GameController::singleton()->notifyHeroVisible(false, true);
-        Veil::singleton()->setEnabled(true, 256, 60, false);
-    }));
-    chain->append(BehaviorSleep::create(0.6f));
-    auto* jump = new TeleportBehavior(this, tile, 0.4f);
-    chain->append(jump);
-    jump->release();
-    chain->append(BehaviorCall::create([] { GameController::singleton()->notifyHeroVisible(true, true); }));
-    chain->append(BehaviorSleep::create(0.6f));
-    chain->append(BehaviorCall::create([this, from, tile] {
+    // What the sequence has done so far, shared by its steps.
+    auto begun = std::make_shared<bool>(false);
+    auto shown = std::make_shared<bool>(false);
+    auto show = [shown] {
+        *shown = true;
+        GameController::singleton()->notifyHeroVisible(true, true);
+    };
+    auto finish = [this, from] {
         setState(UnitState::STAND);
-        onArriveTile(from, tile);
         Veil::singleton()->setEnabled(false, 256, 60, false);
         GameController::singleton()->notifyUnitChangeState(getIndexKey(), true, -1.0f);
-    }));
+    };
+    auto abandon = [this, begun, shown, show, finish, from] {
+        if (!*begun)
+            return;
+        *begun = false;
+        if (!*shown)
+            show();
+        finish();
+        // The jump, once running, may have carried the hero already.
+        if (getTilePos() != from)
+            onArriveTile(from, getTilePos());
+    };
+    appendStep(chain,
+        new TeleportStep(
+            [this, begun] {
+                *begun = true;
+                setState(UnitState::HIDE);
+                GameController::singleton()->notifyHeroVisible(false, true);
+                Veil::singleton()->setEnabled(true, 256, 60, false);
+            },
+            nullptr));
+    chain->append(BehaviorSleep::create(0.6f));
+    appendStep(chain, new TeleportBehavior(this, tile, 0.4f));
+    appendStep(chain, new TeleportStep(show, nullptr));
+    chain->append(BehaviorSleep::create(0.6f));
+    appendStep(chain,
+        new TeleportStep(
+            [this, begun, finish, from, tile] {
+                *begun = false;
+                setState(UnitState::STAND);
+                onArriveTile(from, tile);
+                finish();
+            },
+            abandon));
     return true;
+}
+
+void MyPlayer::rush(Direction direction)
+{
+    if (int(direction) == 0 || checkMove() != 0)
+        return;
+    BehaviorChain* chain = getBehaviorChain();
+    chain->cancelAllBehaviors();
+    auto* dash = new RushBehavior(this, direction);
+    queueBehavior(dash, new StandBehavior(this));
+    chain->doNext(dash);
+    dash->release();
+}
+
+void MyPlayer::cancelRush()
+{
+    for (Behavior* b = getBehaviorChain()->getCurrentBehavior(); b; b = b->getNextBehavior())
+        if (dynamic_cast<RushBehavior*>(b))
+            b->cancel();
 }
 
 void MyPlayer::pickupItem(MapObject* obj, bool telekinesis)
@@ -702,7 +809,7 @@ void MyPlayer::forEachPageEquipment(const std::function<bool(Equipment*)>& callb
     }
 }
 
-bool MyPlayer::isBodyEquipmentWithIK(unsigned ik, EquipType* slot) const
+bool MyPlayer::isBodyEquipmentWithIK(unsigned ik, EquipType* slot, int* page) const
 {
     if (ik == 0)
         return false;
@@ -710,10 +817,19 @@ bool MyPlayer::isBodyEquipmentWithIK(unsigned ik, EquipType* slot) const
         if (_equipments[i] && _equipments[i]->getIndexKey() == ik) {
             if (slot)
                 *slot = EquipType(i % EQUIP_SLOT_COUNT);
+            if (page)
+                *page = i / EQUIP_SLOT_COUNT;
             return true;
         }
     }
     return false;
+}
+
+Equipment* MyPlayer::getPageEquipment(int page, EquipType slot) const
+{
+    if (page < 0 || page >= HERO_EQUIP_PAGES || !isValidSlot(slot))
+        return nullptr;
+    return _equipments[page * EQUIP_SLOT_COUNT + slot];
 }
 
 unsigned MyPlayer::addFashion(int page, Equipment* equip)
@@ -1532,6 +1648,56 @@ void MyPlayer::addOwnSkill(HeroSkill* skill)
     place = skill;
 }
 
+int MyPlayer::checkUpgradeSkill(unsigned skillID)
+{
+    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skillID);
+    MYLIB_CHECK_RETURN(temp, 2);
+    HeroSkill* skill = getOwnSkill(skillID);
+    if (!skill)
+        return 246;
+    if (skill->getLevel() >= temp->_max_level)
+        return 247;
+    if (_used_skill_point >= getTotalSkillPoint())
+        return 225;
+    return 0;
+}
+
+int MyPlayer::upgradeSkill(unsigned skillID)
+{
+    const int code = checkUpgradeSkill(skillID);
+    if (code != 0)
+        return code;
+    HeroSkill* skill = getOwnSkill(skillID);
+    skill->addLevel(1);
+    ++_used_skill_point;
+    if (skill->getTemplate()->getType() == SKILL_TYPE_PASSIVE)
+        resetPassiveSkillEffect();
+    return 0;
+}
+
+int MyPlayer::resetSkillPoint()
+{
+    if (_used_skill_point < 1)
+        return 258;
+    for (auto& entry : _own_skills)
+        entry.second->release();
+    _own_skills.clear();
+    resetPassiveSkillEffect();
+    updateFightSkills();
+    _used_skill_point = 0;
+    return 0;
+}
+
+void MyPlayer::forEachUsingSkill(const std::function<void(HeroSkill*)>& callback)
+{
+    MYLIB_CHECK_RETURN_VOID(callback);
+    engine::RefVector<HeroSkill> bar = _fight_skills;
+    for (HeroSkill* skill : bar)
+        callback(skill);
+    if (HeroSkill* explore = getExploreSkill())
+        callback(explore);
+}
+
 HeroSkill* MyPlayer::getExploreSkill() const
 {
     for (unsigned id : { kSkillPickup, kSkillTeleport, kSkillOpenMap })
@@ -1643,7 +1809,14 @@ int MyPlayer::useSkill(unsigned skillID, Unit* target)
         afterUseSkill(skillID, target, cost, true);
         return 0;
     }
-    if (skillID == kSkillOpenMap) {
+    if (skillID == kSkillPickup || skillID == kSkillTeleport) {
+        // Paid only when the operation is carried out.
+        auto* explore = new ExploreOpBehavior(this, skillID == kSkillPickup ? EXPLORE_OP_PICKUP : EXPLORE_OP_TELEPORT);
+        explore->setEndCall([this, skillID, target, cost](bool done) { afterUseSkill(skillID, target, cost, done); });
+        getBehaviorChain()->cancelAllBehaviors();
+        getBehaviorChain()->append(explore);
+        explore->release();
+    } else if (skillID == kSkillOpenMap) {
         GameMap* map = controller->getGameMap();
         if (!map || map->isOpened())
             return 249;
@@ -1652,7 +1825,6 @@ int MyPlayer::useSkill(unsigned skillID, Unit* target)
         controller->notifyPassTrans(true);
         afterUseSkill(skillID, target, cost, true);
     }
-    // The pick-up and teleport skills run through the explore behaviour, which pays on success.
     return 0;
 }
 
@@ -1667,18 +1839,13 @@ void MyPlayer::afterUseSkill(unsigned skillID, Unit* target, int cost, bool succ
         drainMP(cost);
         GameController::singleton()->notifyPlayerAttribChange();
     }
-    auto cool = [&](HeroSkill* skill) {
+    forEachUsingSkill([&](HeroSkill* skill) {
         Cooldown* cooldown = skill->getCooldown();
         if (skill->getSkillID() == skillID)
             cooldown->beginCooldown(getFinSkillCooldown(skillID));
         else if (cooldown->getRestTime() < kOtherSkillCooldown)
             cooldown->beginCooldown(kOtherSkillCooldown);
-    };
-    engine::RefVector<HeroSkill> bar = _fight_skills;
-    for (HeroSkill* skill : bar)
-        cool(skill);
-    if (HeroSkill* explore = getExploreSkill())
-        cool(explore);
+    });
     if (temp->getType() == SKILL_TYPE_FIGHT || temp->getType() == SKILL_TYPE_EXPLORE)
         onUsedSkill(target, skillID, cost);
 }
@@ -1865,6 +2032,75 @@ float MyPlayer::getBottleCDProgress(BottleType kind) const
 
 // The tower
 
+void MyPlayer::refreshFloorShop(GameMap* map)
+{
+    MapTemplate* temp = map ? map->getTemplate() : nullptr;
+    Shop* shop = GameController::singleton()->getShop();
+    if (!temp || !shop)
+        return;
+    int storage = 3;
+    if (temp->isEndlessMap())
+        storage = 4;
+    else if (temp->getMapConType() == MAP_CON_NORMAL_SPECIAL)
+        storage = 5;
+    shop->refreshShop(storage, temp->getLevel());
+}
+
+void MyPlayer::resetRunScores()
+{
+    _return_power = 0;
+    _endless_score = 0;
+    _kill_score = 0;
+    _floor_score = 0;
+    _box_score = 0;
+    _wish_score = 0;
+    _buy_score = 0;
+    _sell_score = 0;
+    _map_record->clear();
+}
+
+void MyPlayer::onEnterMain()
+{
+    const int bottles[2] = { 0, 0 };
+    setBottle(bottles);
+    setCurHP(getFinMaxHP());
+    setCurMP(getFinMaxMP());
+    setTilePos(TileCoord());
+    setMapPos(engine::Vec2());
+    setState(UnitState::STAND);
+    resetRunScores();
+}
+
+void MyPlayer::onEnterTower()
+{
+    const int bottles[2] = { 10, 10 };
+    setBottle(bottles);
+    setCurHP(getFinMaxHP());
+    setCurMP(getFinMaxMP());
+    resetRunScores();
+    GameController* controller = GameController::singleton();
+    controller->notifyHeroVisible(false, false);
+    controller->notifyHeroVisible(true, true);
+    GameMap* map = controller->getGameMap();
+    refreshFloorShop(map);
+    if (map) {
+        map->setUpRate(0);
+        map->setResistModification(0);
+        if (map->getTemplate() && map->getTemplate()->isEndlessMap())
+            _endless_floor = map->getMapFloor();
+    }
+    if (_following_pet)
+        _following_pet->setTilePosition(getTilePos(), true);
+    postMessage("C_ADD_AD_BIRD");
+}
+
+void MyPlayer::onLeaveTower(ReturnWay way, bool)
+{
+    removeAllItemBuffs(true, true);
+    if (way == ReturnWay::FULL_POWER || way == ReturnWay::FORCED || way == ReturnWay::NEXT_TOWER)
+        _free_spin_used = 0;
+}
+
 void MyPlayer::onArriveFloor(unsigned, GameMap* map)
 {
     MapTemplate* temp = map ? map->getTemplate() : nullptr;
@@ -1879,6 +2115,7 @@ void MyPlayer::onArriveFloor(unsigned, GameMap* map)
         if (content == 0 || content == 1 || content == MAP_CON_NORMAL_SPECIAL)
             _floor_buffs.clear();
     }
+    refreshFloorShop(map);
     if (_following_pet)
         _following_pet->setTilePosition(getTilePos(), true);
     if (temp && temp->isEndlessMap()) {
@@ -1892,8 +2129,12 @@ void MyPlayer::onArriveFloor(unsigned, GameMap* map)
             ++_endless_floor;
         if (map->getMapLevel() >= 100) {
             map->setUpRate(map->getUpRate() + 0.035f);
-            if (_endless_floor > 120)
+            if (_endless_floor > 120) {
                 map->setResistModification(map->getResistModification() - 10);
+                FloatMessage::singleton()->add(FormatFirstValue(NewLocalStringMgr::singleton()->getString("useful_188"),
+                                                   std::to_string(map->getResistModification())),
+                    3.0f);
+            }
         }
     }
     if (engine::arc4random() % 100 < 20)

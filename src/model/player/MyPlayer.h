@@ -87,8 +87,16 @@ public:
     void onArriveTile(TileCoord from, TileCoord to) override;
     void onArriveDestination(TileCoord from, TileCoord to) override;
     // False, doing nothing, when the hero cannot enter the tile; otherwise the chain is replaced by
-    // the hidden teleport sequence.
+    // the hidden teleport sequence. Cancelled before its end, the sequence still leaves the hero
+    // standing, shown and the veil off.
     bool teleportTo(const TileCoord& tile);
+    // Direction 0 or a refused move changes nothing; otherwise the chain becomes the dash and a stand.
+    void rush(Direction direction);
+    // Cancels the dashes from the running behaviour on.
+    void cancelRush();
+    // The input lock of the scripts: the joystick and the tower screen ask before they act.
+    void setOperable(bool operable) { _operable = operable; }
+    bool isOperable() const { return _operable; }
     // Replaces the chain by a walk next to the object (none with telekinesis), the pick-up and a
     // stand; a portal is taken only from a neighbouring tile.
     void pickupItem(MapObject* object, bool telekinesis);
@@ -107,7 +115,10 @@ public:
     // The current page, then with withCostumes the current costume page.
     void forEachEquipment(const std::function<bool(Equipment*)>& callback, bool withCostumes) override;
     void forEachPageEquipment(const std::function<bool(Equipment*)>& callback);
-    bool isBodyEquipmentWithIK(unsigned ik, EquipType* slot) const;
+    // Either page; the slot and the page of the piece are written when given.
+    bool isBodyEquipmentWithIK(unsigned ik, EquipType* slot, int* page = nullptr) const;
+    // The piece worn in the slot of that page, or null.
+    Equipment* getPageEquipment(int page, EquipType slot) const;
     bool isBodyEquipment(Equipment* equip) const;
     unsigned addFashion(int page, Equipment* equip);
     // The page it was on, -1 when no costume page holds it.
@@ -196,7 +207,14 @@ public:
     int checkLearnSkill(unsigned skillID);
     // The check's code, or 6 when the skill cannot be made; 0 once learned.
     int learnSkill(unsigned skillID);
+    // 0, or 2 (no template), 246 (not learned), 247 (highest level) or 225 (no free point).
+    int checkUpgradeSkill(unsigned skillID);
+    int upgradeSkill(unsigned skillID);
+    // Forgets every skill, the explore skills too, and gives the points back; 258 with none spent.
+    int resetSkillPoint();
     HeroSkill* getExploreSkill() const;
+    // The skill bar in order, then the explore skill.
+    void forEachUsingSkill(const std::function<void(HeroSkill*)>& callback);
     int getFightSkillCount() const { return int(_fight_skills.size()); }
     HeroSkill* getFightSkillWithIndex(int index) const;
     void updateFightSkills();
@@ -236,6 +254,13 @@ public:
     float getBottleCDProgress(BottleType kind) const;
 
     // The tower.
+    // Back on the main screen: no bottles, full hit points and mana at the origin, scores and the
+    // run record cleared.
+    void onEnterMain();
+    // Entering a tower from outside: ten bottles of each, full hit points and mana, a new run.
+    void onEnterTower();
+    // Drops the item buffs; the successful returns (ways 0, 3 and 4) free the spin again.
+    void onLeaveTower(ReturnWay way, bool endless);
     void onArriveFloor(unsigned, GameMap* map);
     // The item buffs end with the run; a successful return (ways 0, 3 and 4) gives the free spin back.
     void onLeaveTower(ReturnWay way, bool endless);
@@ -247,9 +272,29 @@ public:
     int getReturnPower() const { return _return_power; }
     void setReturnPower(int n) { _return_power = n; }
     void addEndlessScore(int n) { _endless_score += n; }
+    void addKillScore(int n) { _kill_score += n; }
+    void addFloorScore(int n) { _floor_score += n; }
     void addBoxScore(int n) { _box_score += n; }
+    void addWishScore(int n) { _wish_score += n; }
+    void addBuyScore(int n) { _buy_score += n; }
+    void addSellScore(int n) { _sell_score += n; }
+    void setEndlessScore(int n) { _endless_score = n; }
+    void setKillScore(int n) { _kill_score = n; }
+    void setFloorScore(int n) { _floor_score = n; }
+    void setBoxScore(int n) { _box_score = n; }
+    void setWishScore(int n) { _wish_score = n; }
+    void setBuyScore(int n) { _buy_score = n; }
+    void setSellScore(int n) { _sell_score = n; }
     int getEndlessScore() const { return _endless_score; }
+    int getKillScore() const { return _kill_score; }
+    int getFloorScore() const { return _floor_score; }
     int getBoxScore() const { return _box_score; }
+    int getWishScore() const { return _wish_score; }
+    int getBuyScore() const { return _buy_score; }
+    int getSellScore() const { return _sell_score; }
+    int getFreeSpinUsed() const { return _free_spin_used; }
+    void setFreeSpinUsed(int n) { _free_spin_used = n; }
+    float getStandTime() const { return _stand_time; }
     int getEndlessFloor() const { return _endless_floor; }
     // The tally of the current tower run.
     MapRecord* getMapRecord() const { return _map_record; }
@@ -335,6 +380,10 @@ private:
     void afterUseSkill(unsigned skillID, Unit* target, int cost, bool success);
     void giveKillDrop(unsigned itemID, Unit* monster, KillMode mode);
     int petValue(int (Unit::*getter)());
+    // The shop's storage of the floor (endless, content type 5 or ordinary) refilled at its level.
+    void refreshFloorShop(GameMap* map);
+    // The seven endless scores and the return power start over; the run record is cleared.
+    void resetRunScores();
     int floorResistBonus() const;
     // Makes the item asset's stacks in turn (the template's stack size, 9999 without a template),
     // each checked against the package and handed to place; 0, the first refusal, or 2 for an item
@@ -381,6 +430,7 @@ private:
     int _open_box_count = 0;
     bool _first_gift_taken = true;
     float _stand_time = 0;
+    bool _operable = true;
     float _bottle_cd[2] = { 0, 0 };
     Cooldown* _revival_grace;
     Package* _package;

@@ -16,6 +16,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/control/GameController.h"
@@ -71,37 +72,6 @@ std::string text(const char* key)
 void floatCode(int code)
 {
     FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), kNoticeSeconds);
-}
-
-// Puts the value in place of the text's first conversion; the text comes from the string table, so
-// it is never handed to printf as a format ("%%" reads as "%", later conversions stay as they are).
-std::string formatOne(const std::string& format, const std::string& value)
-{
-    std::string out;
-    bool done = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%' || i + 1 >= format.size()) {
-            out += format[i];
-            continue;
-        }
-        size_t j = i + 1;
-        if (format[j] == '%') {
-            out += '%';
-            i = j;
-            continue;
-        }
-        while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '.'))
-            ++j;
-        const bool conversion = j < format.size() && std::string("dius").find(format[j]) != std::string::npos;
-        if (!conversion || done) {
-            out += format[i];
-            continue;
-        }
-        out += value;
-        done = true;
-        i = j;
-    }
-    return out;
 }
 
 std::string assetText(const GameAsset& asset)
@@ -575,7 +545,7 @@ bool AskPickBehavior::init()
     std::string question;
     switch (_object->getObjectType()) {
     case 3:
-        question = formatOne(text("tower_027"), assetText(floor->getBoxCost()));
+        question = FormatFirstValue(text("tower_027"), assetText(floor->getBoxCost()));
         break;
     case 17:
     case 18: {
@@ -587,13 +557,13 @@ bool AskPickBehavior::init()
             return false;
         }
         const int price = red ? floor->getRedAltarDiamond() : floor->getBlueAltarDiamond();
-        question = formatOne(text(red ? "tower_023" : "tower_024"), std::to_string(price));
+        question = FormatFirstValue(text(red ? "tower_023" : "tower_024"), std::to_string(price));
         break;
     }
     case 30:
         if (_object->getParam() != 1 && _object->getParam() != 2)
             return false;
-        question = formatOne(
+        question = FormatFirstValue(
             text(_object->getParam() == 2 ? "tower_037" : "tower_036"), std::to_string(floor->getBuffAltarDiamond()));
         break;
     case 36: {
@@ -606,7 +576,7 @@ bool AskPickBehavior::init()
             return false;
         }
         const int64_t sum = int64_t(floor->getRedAltarDiamond()) + floor->getBlueAltarDiamond();
-        question = formatOne(text("tower_051"), std::to_string(sum));
+        question = FormatFirstValue(text("tower_051"), std::to_string(sum));
         break;
     }
     default:

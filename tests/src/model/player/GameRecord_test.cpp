@@ -147,4 +147,37 @@ TEST_F(MapRecordTest, GainedItemsAreSavedByWhereTheyLie)
     EXPECT_EQ(gained(loaded).size(), 2u);
 }
 
+TEST_F(MapRecordTest, WornPiecesAreFoundOnTheirOwnPageAfterAPageChange)
+{
+    auto wear = [this](int page, unsigned templateId) {
+        auto* piece = dynamic_cast<Equipment*>(makeItem(templateId));
+        EXPECT_NE(piece, nullptr);
+        EntityMgr::singleton()->addEntity(piece);
+        player->setCurEquipPage(page);
+        player->addEquipment(piece, false);
+        return piece;
+    };
+    Equipment* first = wear(0, 100001);
+    Equipment* second = wear(1, 100001);
+    player->setCurEquipPage(0);
+    MapRecord record;
+    record.addGainItem(second->getIndexKey());
+    engine::Dictionary* saved = reread(record.pack());
+
+    // The player switches pages between the save and the load: the record still names the piece
+    // it was written for, not the one now worn in that slot.
+    player->setCurEquipPage(1);
+    MapRecord loaded;
+    loaded.unpack(saved);
+    EXPECT_EQ(gained(loaded), (std::vector<unsigned> { second->getIndexKey() }));
+    player->setCurEquipPage(0);
+    loaded.unpack(saved);
+    EXPECT_EQ(gained(loaded), (std::vector<unsigned> { second->getIndexKey() }));
+
+    // An older record without pages names the slot of the current page.
+    saved->removeObjectForKey("bpage");
+    loaded.unpack(saved);
+    EXPECT_EQ(gained(loaded), (std::vector<unsigned> { first->getIndexKey() }));
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "src/model/world/MapObject.h"
 #include "src/model/world/Pet.h"
 #include "src/model/world/PickupBehavior.h"
+#include "support/towerscreen.h"
 
 namespace
 {
@@ -25,20 +26,11 @@ class MyPlayerWorldTest : public PlayerWorld
 protected:
     void TearDown() override
     {
-        if (_tower) {
-            ViewNode::removeManagedNode(_tower);
-            _tower->release();
-        }
+        tower.close();
         PlayerWorld::TearDown();
     }
 
-    // The tower screen is open while a node named "tower" is managed.
-    void openTower()
-    {
-        _tower = new engine::Node();
-        _tower->setName("tower");
-        ViewNode::addManagedNode(_tower);
-    }
+    void openTower() { tower.open(); }
 
     Pet* ownPet(int star, int level, int genes = 0)
     {
@@ -63,7 +55,7 @@ protected:
         ASSERT_EQ(player->getDailyTaskCount(), 3);
     }
 
-    engine::Node* _tower = nullptr;
+    testing_support::TowerScreen tower;
 };
 
 TEST_F(MyPlayerWorldTest, AFollowingPetAddsItsOwnValuesAfterTheBuffs)

@@ -8,8 +8,8 @@
 #include "mylib/common/tools.h"
 #include "src/model/player/BPTaskTemplate.h"
 #include "src/model/player/DiaryTemplate.h"
-#include "src/model/world/Entity.h"
 #include "src/model/player/GoodsTemplate.h"
+#include "src/model/world/Entity.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
 
