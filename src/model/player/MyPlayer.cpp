@@ -2094,13 +2094,6 @@ void MyPlayer::onEnterTower()
     postMessage("C_ADD_AD_BIRD");
 }
 
-void MyPlayer::onLeaveTower(ReturnWay way, bool)
-{
-    removeAllItemBuffs(true, true);
-    if (way == ReturnWay::FULL_POWER || way == ReturnWay::FORCED || way == ReturnWay::NEXT_TOWER)
-        _free_spin_used = 0;
-}
-
 void MyPlayer::onArriveFloor(unsigned, GameMap* map)
 {
     MapTemplate* temp = map ? map->getTemplate() : nullptr;

@@ -259,8 +259,6 @@ public:
     void onEnterMain();
     // Entering a tower from outside: ten bottles of each, full hit points and mana, a new run.
     void onEnterTower();
-    // Drops the item buffs; the successful returns (ways 0, 3 and 4) free the spin again.
-    void onLeaveTower(ReturnWay way, bool endless);
     void onArriveFloor(unsigned, GameMap* map);
     // The item buffs end with the run; a successful return (ways 0, 3 and 4) gives the free spin back.
     void onLeaveTower(ReturnWay way, bool endless);

@@ -108,15 +108,6 @@ struct DamageInfo {
     }
 };
 
-// How the hero leaves the tower.
-enum class ReturnWay : int {
-    FULL_POWER = 0, // the player's return with full return power
-    SETTINGS = 1, // left from the settings screen
-    DEATH = 2, // the hero died
-    FORCED = 3, // the scripts order the return
-    NEXT_TOWER = 4, // going on to the next tower, the end of the run
-};
-
 enum class KillMode : int {
     BATTLE = 0, // a kill in a melee exchange
     DIRECT = 1, // a kill without one

@@ -239,7 +239,7 @@ TEST_F(ItemUseTest, BuffsRevealRecipesAndExperience)
     EXPECT_TRUE(player->hasEffectWithBuffID(400010));
     EXPECT_EQ(use(400010), 253);
     EXPECT_EQ(use(400011), 0);
-    player->onLeaveTower(ReturnWay::SETTINGS, false);
+    player->onLeaveTower(RETURN_WAY_SETTINGS, false);
     EXPECT_FALSE(player->hasEffectWithBuffID(400010));
     EXPECT_FALSE(player->hasEffectWithBuffID(400011));
 

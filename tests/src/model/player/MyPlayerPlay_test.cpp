@@ -114,8 +114,8 @@ TEST_F(MyPlayerPlayTest, LeavingTheTowerDropsTheItemBuffsAndFreesTheSpinOnSucces
         ReturnWay way;
         int spin;
     };
-    const Case cases[] = { { ReturnWay::FULL_POWER, 0 }, { ReturnWay::SETTINGS, 1 }, { ReturnWay::DEATH, 1 },
-        { ReturnWay::FORCED, 0 }, { ReturnWay::NEXT_TOWER, 0 } };
+    const Case cases[] = { { RETURN_WAY_PLAYER, 0 }, { RETURN_WAY_SETTINGS, 1 }, { RETURN_WAY_DEATH, 1 },
+        { RETURN_WAY_FORCED, 0 }, { RETURN_WAY_NEXT_TOWER, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE("way " + std::to_string(int(c.way)));
         player->setFreeSpinUsed(1);
