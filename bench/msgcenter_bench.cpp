@@ -6,9 +6,11 @@
 #include "engine/value.h"
 #include "mylib/common/msgcenter.h"
 
-namespace {
+namespace
+{
 
-class Counter : public engine::Ref {
+class Counter : public engine::Ref
+{
 public:
     void msg_count(unsigned, engine::Ref*) { ++count; }
     long count = 0;
@@ -43,7 +45,7 @@ void postAndDeliver(benchmark::State& state, bool withPayload)
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 
-}  // namespace
+} // namespace
 
 static void BM_MsgCenterPostDeliver10000(benchmark::State& state)
 {
