@@ -27,6 +27,7 @@
 #include "linux/AnimationRelay.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/ServerExchange.h"
+#include "linux/PlayDemo.h"
 #include "linux/SkillDemo.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
@@ -869,6 +870,7 @@ int main(int argc, char** argv)
         autoPlayFloor(options.map);
         saveAndResumeRun();
         playTowerRun(options.map);
+        play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();
         server_exchange::run(res + "../server/data");
     }
