@@ -598,8 +598,8 @@ void MyPlayer::pickupItem(MapObject* obj, bool telekinesis)
     const TileCoord own = getTilePosition();
     const TileCoord at = obj->getTilePosition();
     const bool portal = obj->getObjectType() == 20;
-    if (portal && std::abs(own.col - at.col) + std::abs(own.row - at.row) != 1)
-        return;
+    // A portal is taken only from a neighbouring tile: from farther away the hero only walks to it.
+    const bool takes = !portal || manhattan(own, at) == 1;
     // The order is still recorded for the callers that read the last order given.
     UnitOrder order;
     order.kind = UnitOrder::PICKUP;
@@ -609,15 +609,18 @@ void MyPlayer::pickupItem(MapObject* obj, bool telekinesis)
     order.targetIK = obj->getIndexKey();
     giveOrder(order);
     BehaviorChain* chain = getBehaviorChain();
-    if (!telekinesis && !portal) {
+    if (portal ? !takes : !telekinesis) {
         auto* walk = new MoveBehavior(this, at);
         chain->append(walk);
         walk->release();
     }
-    auto* pick = new PickupBehavior(this, obj->getIndexKey());
-    pick->setTelekinesis(telekinesis);
-    chain->append(pick);
-    pick->release();
+    if (takes) {
+        auto* pick = new PickupBehavior(this, obj->getIndexKey());
+        if (!portal)
+            pick->setTelekinesis(telekinesis);
+        chain->append(pick);
+        pick->release();
+    }
     auto* stand = new StandBehavior(this);
     chain->append(stand);
     stand->release();

@@ -3,6 +3,8 @@
 // waiting behaviours that must end once their floor is gone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -250,9 +252,10 @@ TEST_F(PickupTest, APickUpOrderWalksNextToTheObjectFirst)
     draw({ "#######", "#.....#", "#.....#", "#######" });
     placePlayer(TileCoord(1, 1));
     MapObject* portal = object(20, 1005, TileCoord(3, 2));
+    // A portal is taken only from a neighbouring tile: from farther away the hero walks next to it.
     _player->pickupItem(portal, false);
-    frame();
-    EXPECT_TRUE(isIdle(_player)) << "a portal is taken only from a neighbouring tile";
+    ASSERT_GT(runUntilIdle(_player), 0);
+    EXPECT_EQ(1, std::abs(_player->getTilePosition().col - 3) + std::abs(_player->getTilePosition().row - 2));
     EXPECT_FALSE(portal->isBroken());
 
     MapObject* chest = object(1, 0, TileCoord(5, 1));
