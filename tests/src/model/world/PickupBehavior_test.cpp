@@ -3,9 +3,8 @@
 // waiting behaviours that must end once their floor is gone.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
