@@ -416,4 +416,37 @@ TEST_F(MyPlayerPlayTest, AFullBagCleansForAnOrdinaryKillAndLosesTheDropOtherwise
     EXPECT_EQ(player->findItemCountWithID(player_world::kQuestItem), 0);
 }
 
+TEST_F(MyPlayerPlayTest, SkillsReachMonstersWithoutManaOrHitPointMaxima)
+{
+    openTower();
+    openFloor(addMap(41, 1));
+    player->setLevel(10);
+    for (unsigned id : { 100000u, 101100u, 103000u })
+        player->addOwnSkill(HeroSkill::createWithSkillID(id));
+    player->updateFightSkills();
+    Monster* monster = makeMonster(player_world::kQuestMonster, 1);
+    monster->setMaxMP(0);
+    monster->setCurMP(0);
+    monster->setMaxHP(0);
+    monster->setCurHP(50);
+    EXPECT_EQ(monster->getMPRate(), 0.0f);
+    EXPECT_EQ(monster->getHPRate(), 0.0f);
+    for (unsigned id : { 100000u, 101100u, 103000u }) {
+        SCOPED_TRACE(id);
+        player->setCurMP(player->getFinMaxMP());
+        player->setState(UnitState::ATTACK);
+        player->getOwnSkill(id)->getCooldown()->beginCooldown(0);
+        EXPECT_EQ(player->useSkill(id, monster), 0);
+        for (int i = 0; i < 240; ++i) {
+            player->getSkillChain()->update(1.0f / 60.0f);
+            monster->update(1.0f / 60.0f);
+        }
+    }
+    // A hero without mana cannot pay for any skill.
+    player->setMaxMP(0);
+    player->setExtraMP(0);
+    player->setCurMP(0);
+    EXPECT_EQ(player->getMPRate(), 0.0f);
+}
+
 } // namespace
