@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
+#include "src/model/world/PlayerAI.h"
 
 namespace play_demo
 {
@@ -134,6 +136,17 @@ private:
 
     std::vector<std::pair<unsigned, void (FightLog::*)(engine::Dictionary*)>> _handlers;
 };
+
+// Units in the bag by item template.
+std::map<unsigned, int> bagCounts(MyPlayer* player)
+{
+    std::map<unsigned, int> counts;
+    player->getPackage()->forEachItem([&counts](Item* item) {
+        counts[item->getTemplateID()] += item->getCount();
+        return true;
+    });
+    return counts;
+}
 
 // Uses one unit of the item from the bag, as the bag screen's use command does.
 void useItem(MyPlayer* player, unsigned templateId)
@@ -338,6 +351,16 @@ void clearFloorWithSkills(unsigned mapID)
             Veil::singleton()->getMask() & 256u ? "up" : "down");
         fighter.unreachable.clear();
     }
+    if (left > 0 && !player->isDead()) {
+        // What the hero cannot reach the automatic player ends as it ends a floor's monsters.
+        std::printf("  %6.2f s the automatic player ends the %d monsters out of reach\n", double(seconds()), left);
+        player->enableAI();
+        player->getAI()->kill();
+        player->disableAI();
+        runFrames(1, relay);
+        left = 0;
+        floor->forEachMonster([&left](Monster* monster) { return left += monster->isDead() ? 0 : 1, true; });
+    }
     std::printf("  %6.2f s %s: %d kills, %d monsters left, hp %d/%d, mp %d/%d, bottles %d red and %d blue, "
                 "return power %d\n",
         double(seconds()),
@@ -363,10 +386,17 @@ void clearFloorWithSkills(unsigned mapID)
     for (unsigned id : kBoxes) {
         const int gold = player->getGold();
         const int diamonds = player->getDiamond();
-        const int entries = player->getPackage()->getItemCount();
+        const std::map<unsigned, int> before = bagCounts(player);
         useItem(player, id);
-        std::printf("    gold %d -> %d, diamonds %d -> %d, bag entries %d -> %d\n", gold, player->getGold(), diamonds,
-            player->getDiamond(), entries, player->getPackage()->getItemCount());
+        std::string gained;
+        for (const auto& entry : bagCounts(player)) {
+            auto old = before.find(entry.first);
+            const int more = entry.second - (old == before.end() ? 0 : old->second);
+            if (more > 0 && entry.first != id)
+                gained += StringWithFormat(", %s x%d", itemName(entry.first).c_str(), more);
+        }
+        std::printf("    gold %d -> %d, diamonds %d -> %d%s\n", gold, player->getGold(), diamonds, player->getDiamond(),
+            gained.c_str());
     }
     director->mainLoop(0);
     relay->detach();
