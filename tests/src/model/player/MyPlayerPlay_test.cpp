@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/seams.h"
+#include "linux/AnimationRelay.h"
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "src/model/player/GameRecord.h"
+#include "src/model/player/ItemEffectMgr.h"
 #include "src/model/player/PlayerWorldFixture.h"
 #include "src/model/player/Shop.h"
 #include "src/model/world/MoveBehavior.h"
@@ -447,6 +449,73 @@ TEST_F(MyPlayerPlayTest, SkillsReachMonstersWithoutManaOrHitPointMaxima)
     player->setExtraMP(0);
     player->setCurMP(0);
     EXPECT_EQ(player->getMPRate(), 0.0f);
+}
+
+// A run as the game plays it, frame by frame: into the tower, a fight with a skill, a bottle, a
+// buff item, the next floor, back to town and a lottery box.
+TEST_F(MyPlayerPlayTest, AHeadlessRunFromTheTowerBackToTown)
+{
+    listen("C_UNIT_DEAD");
+    openTower();
+    openFloor(addMap(41, 1));
+    player->setLevel(3);
+    ASSERT_EQ(player->learnSkill(100000), 0);
+    GameMap* floor = gc->getGameMap();
+    Monster* rat = floor->addRandomMonster(player_world::kQuestMonster, 1, 1, TileCoord(18, 15));
+    ASSERT_NE(rat, nullptr);
+    const unsigned ratIK = rat->getIndexKey();
+    player->onEnterTower();
+    player->onArriveFloor(0, floor);
+    ASSERT_EQ(player->getBottle(BOTTLE_RED), 10);
+    delivered();
+
+    auto* relay = new animation_relay::AnimationRelay();
+    relay->attach();
+    auto frame = [&] {
+        gc->update(1.0f / 60.0f);
+        relay->step(1.0f / 60.0f);
+        MsgCenter::singleton()->beforeOneScene();
+        engine::AutoreleasePool::getInstance()->clear();
+    };
+    player->attack(rat);
+    bool usedSkill = false;
+    for (int n = 0; n < 60 * 30 && EntityMgr::singleton()->getEntity<Monster>(ratIK); ++n) {
+        if (!usedSkill && player->getState() == UnitState::ATTACK)
+            usedSkill = player->useSkill(100000, player->getEnemy()) == 0;
+        frame();
+    }
+    EXPECT_TRUE(usedSkill);
+    EXPECT_EQ(EntityMgr::singleton()->getEntity<Monster>(ratIK), nullptr);
+    EXPECT_EQ(log->lines.size(), 1u);
+    EXPECT_EQ(player->getKillCount(player_world::kQuestMonster), 1);
+    EXPECT_EQ(player->getReturnPower(), 1);
+    EXPECT_EQ(player->getMapRecord()->getKillMonster(1), 1);
+    EXPECT_GT(player->getMapRecord()->getGainExp(), 0);
+
+    // Hurt, the hero drinks; a floor buff lasts until the next floor.
+    player->setCurHP(1);
+    EXPECT_EQ(gc->feedbackUseBottle(BOTTLE_RED), 0);
+    EXPECT_EQ(player->getBottle(BOTTLE_RED), 9);
+    EXPECT_GT(player->getCurHP(), 1);
+    EXPECT_EQ(ItemEffectMgr::singleton()->use(400010, nullptr, nullptr), 0);
+    EXPECT_TRUE(player->hasEffectWithBuffID(400010));
+    openFloor(addMap(42, 2));
+    player->onArriveFloor(0, gc->getGameMap());
+    EXPECT_FALSE(player->hasEffectWithBuffID(400010));
+    EXPECT_EQ(player->getMapRecord()->getKillMonster(1), 1);
+    relay->detach();
+    relay->release();
+
+    // Back in town the run is over and the boxes can be opened.
+    player->onLeaveTower(RETURN_WAY_SETTINGS, false);
+    tower.close();
+    player->onEnterMain();
+    EXPECT_EQ(player->getMapRecord()->getKillMonster(1), 0);
+    EXPECT_EQ(player->getBottle(BOTTLE_RED), 0);
+    const int diamonds = player->getDiamond();
+    EXPECT_EQ(ItemEffectMgr::singleton()->use(610050, nullptr, nullptr), 0);
+    EXPECT_EQ(player->getDiamond(), diamonds + 40);
+    ItemEffectMgr::destroySingleton();
 }
 
 } // namespace
