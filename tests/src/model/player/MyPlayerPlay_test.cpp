@@ -426,11 +426,12 @@ TEST_F(MyPlayerPlayTest, SkillsReachMonstersWithoutManaOrHitPointMaxima)
     for (unsigned id : { 100000u, 101100u, 103000u })
         player->addOwnSkill(HeroSkill::createWithSkillID(id));
     player->updateFightSkills();
-    Monster* monster = makeMonster(player_world::kQuestMonster, 1);
+    Monster* monster = gc->getGameMap()->addRandomMonster(player_world::kQuestMonster, 1, 1, TileCoord(16, 15));
+    ASSERT_NE(monster, nullptr);
     monster->setMaxMP(0);
     monster->setCurMP(0);
     monster->setMaxHP(0);
-    monster->setCurHP(50);
+    monster->setCurHP(100000);
     EXPECT_EQ(monster->getMPRate(), 0.0f);
     EXPECT_EQ(monster->getHPRate(), 0.0f);
     for (unsigned id : { 100000u, 101100u, 103000u }) {
@@ -444,6 +445,9 @@ TEST_F(MyPlayerPlayTest, SkillsReachMonstersWithoutManaOrHitPointMaxima)
             monster->update(1.0f / 60.0f);
         }
     }
+    // Attached effects hold the unit they sit on until they are taken off.
+    player->removeAllSkillBuffs(true, true);
+    monster->removeAllSkillBuffs(true, true);
     // A hero without mana cannot pay for any skill.
     player->setMaxMP(0);
     player->setExtraMP(0);
