@@ -532,7 +532,7 @@ bool MyPlayer::teleportTo(const TileCoord& tile)
         *shown = true;
         GameController::singleton()->notifyHeroVisible(true, true);
     };
-    auto finish = [this, from] {
+    auto finish = [this] {
         setState(UnitState::STAND);
         Veil::singleton()->setEnabled(false, 256, 60, false);
         GameController::singleton()->notifyUnitChangeState(getIndexKey(), true, -1.0f);
