@@ -60,15 +60,6 @@ struct CheckMessage {
     JsonObject* json = nullptr;
 };
 
-// How the hero leaves the tower.
-enum ReturnWay : int {
-    RETURN_WAY_PLAYER = 0, // the player's return; needs full return power
-    RETURN_WAY_SETTINGS = 1, // leaving from the settings screen
-    RETURN_WAY_DEATH = 2, // the hero died
-    RETURN_WAY_FORCED = 3, // the scripts order the return
-    RETURN_WAY_NEXT_TOWER = 4, // the tower is done: on to the next one
-};
-
 class GameController : public engine::Ref
 {
 public:
