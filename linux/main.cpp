@@ -604,37 +604,24 @@ void printRunRecord(MyPlayer* player)
         record->getKillMonster(3), gained, held);
 }
 
-// The run is saved in the tower save after the floor, the game starts again from that save, and
-// the main save is written once the hero is back in town.
-void saveAndResumeRun()
+// The game starts again from the tower save, as after a restart on the floor: another floor and
+// an empty purse stand in for the fresh start until the save is read. False when it cannot.
+bool resumeFromTowerSave()
 {
     GameController* controller = GameController::singleton();
     MyPlayer* player = controller->getMyPlayer();
     GameMap* floor = controller->getGameMap();
-    if (!player || !floor || !floor->getTemplate())
-        return;
-    if (player->getName().empty())
-        player->setName("Varizeri");
-    const unsigned mapID = floor->getTemplate()->getID();
+    const unsigned mapID = floor->getTemplate() ? floor->getTemplate()->getID() : 0u;
     const int gold = player->getGold();
     const TileCoord at = player->getTilePosition();
-    const bool towerSaved = controller->saveTower();
-    std::printf("save: tower save after floor %u %s\n", mapID, towerSaved ? "written" : "failed");
-
-    // Another floor and an empty purse stand in for a restarted game until the save is read.
     floor->resetWithID(mapID == 1001 ? 1002 : 1001);
     player->setGold(0);
     const bool resumed = controller->haveTowerSave() && controller->loadTower();
     const TileCoord back = player->getTilePosition();
-    std::printf("save: %s from the tower save: floor %u, gold %d (was %d), hero at (%d, %d) (was (%d, %d))\n",
+    std::printf("  save: %s from the tower save: floor %u, gold %d (was %d), hero at (%d, %d) (was (%d, %d))\n",
         resumed ? "started again" : "could not start again", floor->getTemplate() ? floor->getTemplate()->getID() : 0u,
         player->getGold(), gold, back.col, back.row, at.col, at.row);
-
-    controller->deleteTower();
-    const bool mainSaved = controller->saveGame();
-    std::printf("save: main save %s (save count %lld); tower save %s\n", mainSaved ? "written" : "failed",
-        (long long)controller->getSaveCount(), controller->haveTowerSave() ? "still there" : "removed");
-    engine::Director::getInstance()->mainLoop(0);
+    return resumed && floor->getTemplate() && floor->getTemplate()->getID() == mapID;
 }
 
 // Tells the way out of the tower and the revivals as the controller posts them.
@@ -669,6 +656,9 @@ void playTowerRun(unsigned firstMap)
     GameMap* floor = controller->getGameMap();
     if (!player || !floor || !EntityMgr::singleton()->getTemplate<MapTemplate>(firstMap))
         return;
+    // A player saves only once it has a name; the naming screen is not part of this program.
+    if (player->getName().empty())
+        player->setName("Varizeri");
     auto* director = engine::Director::getInstance();
     auto* log = new TownLog();
     log->listen();
@@ -711,6 +701,11 @@ void playTowerRun(unsigned firstMap)
             break;
         }
         GameStat::singleton()->onPassMap(mapID);
+        std::printf("  save: tower save after map %u %s\n", mapID, controller->saveTower() ? "written" : "failed");
+        if (played == 0 && !resumeFromTowerSave()) {
+            way = RETURN_WAY_SETTINGS;
+            break;
+        }
         const unsigned next = floor->getNextMapID();
         std::printf("  exit of map %u; highest floor reached %d; next map %u\n", mapID, player->getMaxFloor(), next);
         if (next == 0 || !EntityMgr::singleton()->getTemplate<MapTemplate>(next)) {
@@ -725,6 +720,9 @@ void playTowerRun(unsigned firstMap)
     std::printf("return to town by way %d: answer %d, return power %d, veil %s\n", int(way), answer,
         player->getReturnPower(), Veil::singleton()->getMask() & 256u ? "up" : "down");
     director->mainLoop(0);
+    const bool mainSaved = controller->saveGame();
+    std::printf("save: main save %s (save count %lld); tower save %s\n", mainSaved ? "written" : "failed",
+        (long long)controller->getSaveCount(), controller->haveTowerSave() ? "still there" : "removed");
     // The tower screen lets the veil go when its closing ends.
     Veil::singleton()->setEnabled(false, 256, 60, false);
     MsgCenter::singleton()->removeReceiver(log);
@@ -808,6 +806,9 @@ void stopServerSession()
 
 int main(int argc, char** argv)
 {
+    // Line by line, so that the log's lines on the error stream fall between the play's lines
+    // where they happened, also when both go to one pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (!parseOptions(argc, argv, options))
         return kBadCommandLine;
@@ -868,7 +869,6 @@ int main(int argc, char** argv)
         printResources(options.map);
         walkFloor(options.map);
         autoPlayFloor(options.map);
-        saveAndResumeRun();
         playTowerRun(options.map);
         play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();

@@ -224,8 +224,10 @@ TEST_F(MainJobTest, TalksToAServerOfItsOwnAsItsRole)
 namespace
 {
 
-// The tower run goes floor after floor, each to its exit or to the point where it is given up, and
-// ends with the way back to town that the controller answers and the tower screen hears.
+// The tower run goes floor after floor, each to its exit or to the point where it is given up,
+// saving the tower after each floor and starting again from that save after the first; it ends
+// with the way back to town that the controller answers and the tower screen hears, and the main
+// save.
 TEST_F(MainJobTest, ATowerRunEndsWithTheWayBackToTown)
 {
     const MainRun run = runMain(std::string("--res ") + VARIZERI_RES_DIR + writable());
@@ -249,6 +251,10 @@ TEST_F(MainJobTest, ATowerRunEndsWithTheWayBackToTown)
     EXPECT_TRUE(way == 1 || way == 2 || way == 4) << run.output;
     EXPECT_EQ(answer, 0) << run.output;
     EXPECT_EQ(heard, way) << run.output;
+    const std::string tail = run.output.substr(start);
+    EXPECT_NE(tail.find("  save: tower save after map 1001 written"), std::string::npos) << run.output;
+    EXPECT_NE(tail.find("  save: started again from the tower save: floor 1001"), std::string::npos) << run.output;
+    EXPECT_NE(tail.find("save: main save written"), std::string::npos) << run.output;
 }
 
 } // namespace
