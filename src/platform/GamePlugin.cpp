@@ -5,6 +5,7 @@
 #include "engine/jni.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/platformmgr.h"
+#include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/platform/GameStat.h"
 
@@ -49,6 +50,8 @@ std::string GamePlugin::getChannel()
 
 void GamePlugin::exitApp()
 {
+    // The tower save while the tower screen is open, the main save otherwise.
+    GameController::singleton()->save();
     GameSession::singleton()->sendLeaveGame();
     GameStat::singleton()->sendAssetOpList();
     engine::JniBridge::callStaticVoid(kAppActivityClass, "exitApp", "()V");

@@ -15,11 +15,13 @@
 
 #include "engine/fileutils.h"
 #include "engine/httpclient.h"
+#include "engine/jni.h"
 #include "engine/log.h"
 #include "engine/seams.h"
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/msgmap.h"
+#include "mylib/common/platformmgr.h"
 #include "mylib/common/savefile.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/component/AudioMgr.h"
@@ -411,6 +413,31 @@ TEST_F(GameControllerSaveTest, NothingIsSavedOnceSavingStopped)
     EXPECT_FALSE(gc->saveGame());
     EXPECT_FALSE(gc->saveTower());
     EXPECT_EQ(file("game.sav"), main);
+}
+
+// Leaving the app saves first: the main save in town, and nothing once saving stopped.
+TEST_F(GameControllerSaveTest, LeavingTheAppSavesFirst)
+{
+    int exits = 0;
+    engine::JniBridge::registerStaticMethod(kAppActivityClass, "exitApp", "()V", [&exits](const auto&) {
+        ++exits;
+        return engine::JniValue();
+    });
+    player->setGold(321);
+    GamePlugin::singleton()->exitApp();
+    EXPECT_EQ(exits, 1);
+    ASSERT_TRUE(exists("game.sav"));
+    EXPECT_FALSE(exists("tower.sav"));
+    const std::string main = file("game.sav");
+    EXPECT_NE(main.find("321"), std::string::npos);
+
+    gc->setNoSave(true);
+    player->setGold(999);
+    GamePlugin::singleton()->exitApp();
+    EXPECT_EQ(exits, 2);
+    EXPECT_EQ(file("game.sav"), main);
+    gc->setNoSave(false);
+    engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "exitApp", "()V");
 }
 
 TEST_F(GameControllerSaveTest, AfterADownloadedSaveIsShownNothingMoreIsSaved)
