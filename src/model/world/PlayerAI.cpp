@@ -8,13 +8,13 @@
 #include "mylib/common/mytimer.h"
 #include "mylib/common/output.h"
 #include "src/control/GameController.h"
-#include "src/model/world/Entity.h"
-#include "src/model/world/GameMap.h"
 #include "src/model/player/Item.h"
-#include "src/model/world/MapObject.h"
-#include "src/model/world/Monster.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Package.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/GameMap.h"
+#include "src/model/world/MapObject.h"
+#include "src/model/world/Monster.h"
 
 namespace
 {
@@ -51,9 +51,12 @@ bool PlayerAI::isCleanupItemType(int type)
     return std::find(std::begin(kCleanupItemTypes), std::end(kCleanupItemTypes), type) != std::end(kCleanupItemTypes);
 }
 
+// The openable kinds. A diary page (28) may stand on a corridor tile like the kinds 23 and 25 and
+// blocks until it is opened, so it is opened too: left alone it can cut the way to the exit.
 bool PlayerAI::isVisitObjectType(int type)
 {
-    return type == 1 || type == 2 || (type >= 4 && type <= 15) || (type >= 23 && type <= 26) || type == 29;
+    return type == 1 || type == 2 || (type >= 4 && type <= 15) || (type >= 23 && type <= 26) || type == 28
+        || type == 29;
 }
 
 void PlayerAI::update(float dt)

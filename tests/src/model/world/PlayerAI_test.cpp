@@ -86,6 +86,27 @@ protected:
         deliver();
     }
 
+    // The whole loop with the real behaviours, the screens' side played by the relay; true when
+    // the hero reached the exit within the given number of frames.
+    bool playToTheExit(int frames)
+    {
+        auto* relay = new animation_relay::AnimationRelay();
+        relay->attach();
+        listen("C_NEXT_TOWER", {});
+        _player->enableAI();
+        bool left = false;
+        for (int n = 0; n < frames && !left; ++n) {
+            frame();
+            relay->step(kStep);
+            deliver();
+            left = !take("C_NEXT_TOWER").empty();
+        }
+        relay->detach();
+        relay->release();
+        _player->disableAI();
+        return left;
+    }
+
     RecordingAI* _ai = nullptr;
 };
 
@@ -111,6 +132,7 @@ TEST_F(PlayerAITest, TypeLists)
         { 23, true, true },
         { 26, false, true },
         { 27, false, false },
+        { 28, false, true },
         { 29, false, true },
         { 31, true, false },
         { 32, false, false },
@@ -277,7 +299,6 @@ TEST_F(PlayerAITest, PlayerOwnsOneAIAndStepsIt)
     EXPECT_EQ(_player->getAI(), nullptr);
 }
 
-// The whole loop with the real behaviours, the screens' side played by the relay.
 TEST_F(PlayerAITest, PlaysASmallFloorToItsExit)
 {
     drawFloor();
@@ -286,27 +307,32 @@ TEST_F(PlayerAITest, PlaysASmallFloorToItsExit)
     MapObject* crate = _floor->addRandomObject(12, 0, mark('x')); // bottles
     ASSERT_NE(crate, nullptr);
     const unsigned crateIK = crate->getIndexKey();
-    auto* relay = new animation_relay::AnimationRelay();
-    relay->attach();
-    listen("C_NEXT_TOWER", {});
-    _player->enableAI();
-    bool left = false;
-    for (int n = 0; n < 400 && !left; ++n) {
-        frame();
-        relay->step(kStep);
-        deliver();
-        left = !take("C_NEXT_TOWER").empty();
-    }
-    relay->detach();
-    relay->release();
-    _player->disableAI();
-    EXPECT_TRUE(left);
+    EXPECT_TRUE(playToTheExit(400));
     EXPECT_EQ(_floor->getMonsterCount(), 0);
     EXPECT_TRUE(_floor->isOpened());
     EXPECT_EQ(_player->getTilePosition(), mark('E'));
     // Opened: broken where it stands, or gone from the floor.
     MapObject* opened = EntityMgr::singleton()->getEntity<MapObject>(crateIK);
     EXPECT_TRUE(!opened || opened->isBroken());
+}
+
+// A diary page lies on the only way to the exit: the hero opens it and goes on instead of
+// stopping in front of it.
+TEST_F(PlayerAITest, OpensADiaryThatBarsTheCorridor)
+{
+    draw({
+        "#######",
+        "#Sa.dE#",
+        "#######",
+    });
+    placePlayer(mark('S'));
+    addMonster('a', 1);
+    MapObject* diary = _floor->addRandomObject(28, 7, mark('d'));
+    ASSERT_NE(diary, nullptr);
+    ASSERT_TRUE(diary->isObstacle());
+    EXPECT_TRUE(playToTheExit(600));
+    EXPECT_EQ(_player->getTilePosition(), mark('E'));
+    EXPECT_TRUE(_player->isOwnDiary(7, nullptr));
 }
 
 } // namespace
