@@ -10,12 +10,13 @@
 #include "engine/value.h"
 #include "mylib/common/tools.h"
 #include "src/control/GameController.h"
+#include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/skill/SampleHit.h"
+#include "src/model/skill/SkillEffect.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/Hero.h"
-#include "src/model/player/Item.h"
 #include "src/model/world/Monster.h"
-#include "src/model/player/MyPlayer.h"
-#include "src/model/skill/SkillEffect.h"
 #include "support/outputmask.h"
 
 namespace
@@ -81,26 +82,16 @@ public:
 const unsigned kCombatIDs[] = { EQUIP_EFFECT_COMBAT_IDS(EQUIP_EFFECT_COMBAT_ID_ENTRY) };
 #undef EQUIP_EFFECT_COMBAT_ID_ENTRY
 
-// The hit every damage case starts from: the live hit begins as a copy of it.
+// The hit every damage case starts from, landed: the live hit begins as a copy of it.
 DamageInfo sampleHit(DamageMode mode, DamageType type, bool critical = false)
 {
-    DamageInfo hit;
-    hit.mode = mode;
-    hit.type = type;
+    DamageInfo hit = equip_effect_test::sampleHit(mode, type, critical);
     hit.hit = true;
-    hit.critical = critical;
-    const int amounts[DAMAGE_TYPE_COUNT] = { 100, 40, 20, 10, -30 };
-    for (int t = 0; t < DAMAGE_TYPE_COUNT; ++t)
-        hit.damage[t] = amounts[t];
     return hit;
 }
 
-std::vector<int> amountsOf(const DamageInfo& hit)
-{
-    return std::vector<int>(hit.damage, hit.damage + DAMAGE_TYPE_COUNT);
-}
-
-const std::vector<int> kUnchanged = { 100, 40, 20, 10, -30 };
+using equip_effect_test::amountsOf;
+using equip_effect_test::kUnchanged;
 const std::vector<int> kTenPercentMore = { 110, 44, 22, 11, -33 };
 
 enum class Target {

@@ -19,14 +19,15 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
-#include "src/model/world/Entity.h"
-#include "src/model/world/Monster.h"
 #include "src/model/player/MyPlayer.h"
-#include "src/model/world/Pet.h"
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/SkillEffect.h"
 #include "src/model/skill/SkillMgr.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/Monster.h"
+#include "src/model/world/Pet.h"
 #include "src/model/world/Unit.h"
+#include "support/worldteardown.h"
 
 namespace
 {
@@ -119,20 +120,7 @@ protected:
         // A timed effect holds its unit while attached: take them off before the registry goes.
         _holder->removeAllSkillBuffs(true, true);
         _target->removeAllSkillBuffs(true, true);
-        MsgCenter::singleton()->removeReceiver(_log);
-        _log->release();
-        engine::AutoreleasePool::getInstance()->clear();
-        GameController::destroySingleton();
-        ScriptMgr::destroySingleton();
-        EntityMgr::destroySingleton();
-        MsgCenter::destroySingleton();
-        MsgMap::destroySingleton();
-        Veil::destroySingleton();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::getInstance()->clear();
-        SkillMgr::singleton()->init();
-        RecipeMgr::singleton()->init();
-        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
+        testing_support::tearDownWorld(_log, _saved_paths);
     }
 
     // Registered with full hit points; the registry keeps the only reference.

@@ -9,33 +9,13 @@
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/output.h"
 #include "src/model/skill/EquipEffectWorld.h"
+#include "src/model/skill/SampleHit.h"
 #include "src/model/world/Monster.h"
 
 namespace
 {
 
 using namespace equip_effect_test;
-
-// The hit every calculation case starts from: the live hit begins as a copy of it.
-DamageInfo sampleHit(DamageMode mode, DamageType type, bool critical, unsigned skillID = 0)
-{
-    DamageInfo hit;
-    hit.mode = mode;
-    hit.type = type;
-    hit.skillID = skillID;
-    hit.critical = critical;
-    const int amounts[DAMAGE_TYPE_COUNT] = { 100, 40, 20, 10, -30 };
-    for (int t = 0; t < DAMAGE_TYPE_COUNT; ++t)
-        hit.damage[t] = amounts[t];
-    return hit;
-}
-
-std::vector<int> amountsOf(const DamageInfo& hit)
-{
-    return std::vector<int>(hit.damage, hit.damage + DAMAGE_TYPE_COUNT);
-}
-
-const std::vector<int> kUnchanged = { 100, 40, 20, 10, -30 };
 
 class EquipEffectSpecialTest : public EquipEffectWorld
 {

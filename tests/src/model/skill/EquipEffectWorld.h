@@ -28,6 +28,7 @@
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/Unit.h"
+#include "support/worldteardown.h"
 
 namespace equip_effect_test
 {
@@ -83,20 +84,7 @@ protected:
         for (Unit* unit : { static_cast<Unit*>(_holder), static_cast<Unit*>(_other), static_cast<Unit*>(_player) })
             unit->removeAllSkillBuffs(true, true);
         _kept.clear();
-        MsgCenter::singleton()->removeReceiver(_log);
-        _log->release();
-        engine::AutoreleasePool::getInstance()->clear();
-        GameController::destroySingleton();
-        ScriptMgr::destroySingleton();
-        EntityMgr::destroySingleton();
-        MsgCenter::destroySingleton();
-        MsgMap::destroySingleton();
-        Veil::destroySingleton();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::getInstance()->clear();
-        SkillMgr::singleton()->init();
-        RecipeMgr::singleton()->init();
-        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
+        testing_support::tearDownWorld(_log, _saved_paths);
     }
 
     // Registered, so that effects find it by its key; the registry keeps the only reference.

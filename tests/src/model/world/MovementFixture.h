@@ -21,16 +21,17 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/player/RecipeTemplate.h"
+#include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/Monster.h"
-#include "src/model/player/MyPlayer.h"
-#include "src/model/player/RecipeTemplate.h"
-#include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Unit.h"
 #include "support/messagelog.h"
 #include "support/outputmask.h"
+#include "support/worldteardown.h"
 
 namespace movement_fixture
 {
@@ -88,23 +89,7 @@ protected:
         messages().clear();
     }
 
-    void TearDown() override
-    {
-        MsgCenter::singleton()->removeReceiver(_log);
-        _log->release();
-        engine::AutoreleasePool::getInstance()->clear();
-        GameController::destroySingleton();
-        ScriptMgr::destroySingleton();
-        EntityMgr::destroySingleton();
-        MsgCenter::destroySingleton();
-        MsgMap::destroySingleton();
-        Veil::destroySingleton();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::getInstance()->clear();
-        SkillMgr::singleton()->init();
-        RecipeMgr::singleton()->init();
-        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
-    }
+    void TearDown() override { testing_support::tearDownWorld(_log, _saved_paths); }
 
     void listen(const std::string& name, std::vector<std::string> keys)
     {
