@@ -63,6 +63,10 @@ bool readWholeFile(const std::string& path, std::string& out)
     if (fd < 0)
         return false;
     std::string data;
+    // Made room for once at the file's size; a file that grows meanwhile is still read to its end.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        data.reserve(std::size_t(info.st_size));
     char buffer[65536];
     bool ok = true;
     for (;;) {

@@ -229,6 +229,19 @@ void Dictionary::setObject(Ref* object, std::string key)
     old->release();
 }
 
+void Dictionary::adoptObject(Ref* object, const std::string& key)
+{
+    ENGINE_ASSERT(object, "Dictionary::adoptObject of null");
+    if (!object)
+        return;
+    if (_entries.empty() || _entries.back().key < key) {
+        _entries.emplace_back(key, object);
+        return;
+    }
+    setObject(object, key);
+    object->release();
+}
+
 void Dictionary::setString(const std::string& key, const std::string& value)
 {
     auto* text = new String(value);

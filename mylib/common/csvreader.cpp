@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "engine/fileutils.h"
@@ -14,12 +13,76 @@
 namespace
 {
 
-// Tables saved by spreadsheet tools often begin with a UTF-8 byte-order mark; left in place it would become part of the
-// first title or header name.
-std::string WithoutByteOrderMark(std::string text)
+// The whole text of a table file; empty, with the error logged, when there is none.
+std::string ReadTable(const std::string& file)
 {
-    text.erase(0, ByteOrderMarkLength(text.data(), text.size()));
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(file);
+    std::string text = fullPath.empty() ? std::string() : files->getStringFromFile(fullPath);
+    if (text.empty())
+        OutputString(OUTPUT_ERROR, 10, "open csv '%s' failed.", file.c_str());
     return text;
+}
+
+// The data files' escapes and quotes.
+void SetDataFileFormat(csv::field_format& format, char delimiter)
+{
+    format._delimiter = std::string(1, delimiter);
+    format._delimiter_escape = "$$";
+    format._trim_quote_on_str = true;
+    format._quote = '"';
+    format._quote_escape = "&quot;";
+}
+
+bool IsBlankLine(std::string_view line)
+{
+    return line.empty() || line == "\r";
+}
+
+// The lines of a text, cut at line feeds as std::getline cuts them, each a view into the text; blank lines are passed
+// over.
+class LineCursor
+{
+public:
+    explicit LineCursor(std::string_view text)
+        : _text(text)
+    {
+    }
+
+    bool next(std::string_view& line)
+    {
+        while (_at < _text.size()) {
+            const std::size_t feed = _text.find('\n', _at);
+            const std::size_t end = feed == std::string_view::npos ? _text.size() : feed;
+            line = _text.substr(_at, end - _at);
+            _at = feed == std::string_view::npos ? _text.size() : feed + 1;
+            if (!IsBlankLine(line))
+                return true;
+        }
+        return false;
+    }
+
+    // At least the number of lines still to come, blank ones included.
+    std::size_t countLeft() const
+    {
+        return std::size_t(std::count(_text.begin() + std::ptrdiff_t(_at), _text.end(), '\n')) + 1;
+    }
+
+private:
+    std::string_view _text;
+    std::size_t _at = 0;
+};
+
+// The next field of the line, unescaped; a field that needs unescaping is made in scratch.
+std::string_view NextField(csv::field_format& format, std::string_view line, std::size_t& pos, std::string& scratch)
+{
+    bool needsUnescape = false;
+    const std::string_view field = format.cut_field(line, pos, needsUnescape);
+    if (!needsUnescape)
+        return field;
+    scratch.assign(field.data(), field.size());
+    format.unescape(scratch);
+    return scratch;
 }
 
 } // namespace
@@ -37,7 +100,7 @@ bool istringstream::read_line()
     _line.clear();
     while (std::getline(*this, _line)) {
         _pos = 0;
-        if (!_line.empty() && _line != "\r")
+        if (!IsBlankLine(_line))
             return true;
         if (_terminate_on_blank_line)
             return false;
@@ -49,6 +112,19 @@ bool istringstream::read_line()
 
 std::string istringstream::get_delimited_str()
 {
+    bool needsUnescape = false;
+    std::string field(cut_field(_line, _pos, needsUnescape));
+    if (_pos > _line.size()) {
+        _line.clear();
+        _pos = 0;
+    }
+    if (needsUnescape)
+        unescape(field);
+    return field;
+}
+
+std::string_view field_format::cut_field(std::string_view line, std::size_t& pos, bool& needs_unescape)
+{
     const char delimiter = _delimiter.empty() ? ',' : _delimiter[0];
     const bool quoting = _trim_quote_on_str;
     const char quote = _quote;
@@ -58,40 +134,34 @@ std::string istringstream::get_delimited_str()
     // The field is every character up to its end: a delimiter outside quotes, a carriage return or a line feed. Only
     // the characters marked here need a look.
     const bool* marked = stops(delimiter, escape, quoteEscape, quoting ? quote : delimiter);
-    const char* line = _line.data();
-    const std::size_t size = _line.size();
-    const std::size_t start = _pos < size ? _pos : size;
+    const char* text = line.data();
+    const std::size_t size = line.size();
+    const std::size_t start = pos < size ? pos : size;
     std::size_t end = start;
     bool inQuotes = false;
     bool escaped = false;
     for (; end < size; ++end) {
-        const char c = line[end];
+        const char c = text[end];
         if (!marked[static_cast<unsigned char>(c)])
             continue;
         if (quoting && c == quote) {
             if (inQuotes)
                 inQuotes = false;
-            else if (end == 0 || line[end - 1] == delimiter)
+            else if (end == 0 || text[end - 1] == delimiter)
                 inQuotes = true;
         }
         if ((c == delimiter && !inQuotes) || c == '\n' || c == '\r')
             break;
         escaped |= (c == escape) | (c == quoteEscape);
     }
-    std::string field(line + start, end - start);
-    if (end < size) {
-        _pos = end + 1;
-    } else {
-        _line.clear();
-        _pos = 0;
-    }
-    if (escaped || (quoting && !field.empty() && (field.front() == quote || field.back() == quote)))
-        unescape(field);
+    pos = end + 1;
+    const std::string_view field = line.substr(start, end - start);
+    needs_unescape = escaped || (quoting && !field.empty() && (field.front() == quote || field.back() == quote));
     return field;
 }
 
 // The table is made again only when the settings have changed since the last field.
-const bool* istringstream::stops(char delimiter, char escape, char quoteEscape, char quote)
+const bool* field_format::stops(char delimiter, char escape, char quoteEscape, char quote)
 {
     const uint32_t settings = uint32_t(static_cast<unsigned char>(delimiter))
         | uint32_t(static_cast<unsigned char>(escape)) << 8 | uint32_t(static_cast<unsigned char>(quoteEscape)) << 16
@@ -106,7 +176,7 @@ const bool* istringstream::stops(char delimiter, char escape, char quoteEscape, 
     return _stops;
 }
 
-void istringstream::unescape(std::string& field) const
+void field_format::unescape(std::string& field) const
 {
     if (!_delimiter_escape.empty())
         replace(field, _delimiter_escape, _delimiter);
@@ -158,20 +228,14 @@ bool OpenCSV(csv::istringstream** out, const std::string& file, char delimiter, 
 {
     MYLIB_CHECK_RETURN(out, false);
     *out = nullptr;
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(file);
-    std::string text = fullPath.empty() ? std::string() : files->getStringFromFile(fullPath);
-    if (text.empty()) {
-        OutputString(OUTPUT_ERROR, 10, "open csv '%s' failed.", file.c_str());
+    std::string text = ReadTable(file);
+    if (text.empty())
         return false;
-    }
-
-    auto* stream = new csv::istringstream(WithoutByteOrderMark(std::move(text)));
-    stream->_delimiter = std::string(1, delimiter);
-    stream->_delimiter_escape = "$$";
-    stream->_trim_quote_on_str = true;
-    stream->_quote = '"';
-    stream->_quote_escape = "&quot;";
+    // Tables saved by spreadsheet tools often begin with a UTF-8 byte-order mark; left in place it would become part of
+    // the first title or header name.
+    text.erase(0, ByteOrderMarkLength(text.data(), text.size()));
+    auto* stream = new csv::istringstream(text);
+    SetDataFileFormat(*stream, delimiter);
     stream->_terminate_on_blank_line = false;
     if (skipFirstLine)
         stream->read_line();
@@ -179,53 +243,71 @@ bool OpenCSV(csv::istringstream** out, const std::string& file, char delimiter, 
     return true;
 }
 
+// The rows are read straight from the file's text, line by line and field by field as the stream of OpenCSV reads
+// them, with a copy made only of a field that is unescaped or kept.
 bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
 {
     MYLIB_CHECK_RETURN(titleLines >= 0, false);
-    csv::istringstream* opened = nullptr;
-    if (!OpenCSV(&opened, file, delimiter, false))
+    const std::string text = ReadTable(file);
+    if (text.empty())
         return false;
-    std::unique_ptr<csv::istringstream> stream(opened);
-
+    const std::size_t mark = ByteOrderMarkLength(text.data(), text.size());
+    LineCursor lines(std::string_view(text).substr(mark));
+    std::string_view line;
     for (int i = 0; i <= titleLines; ++i) {
-        if (!stream->read_line()) {
+        if (!lines.next(line)) {
             OutputString(OUTPUT_ERROR, 10, "csv '%s' has no data.", file.c_str());
             return false;
         }
     }
+    csv::field_format format;
+    SetDataFileFormat(format, delimiter);
+    std::string scratch;
 
     // Delimiters inside quotes count too: the header is never quoted in the data files.
-    std::size_t columnCount = 1;
-    for (char c : stream->_line)
-        if (c == delimiter)
-            ++columnCount;
+    const std::size_t columnCount = 1 + std::size_t(std::count(line.begin(), line.end(), delimiter));
     std::vector<std::string> columns;
     columns.reserve(columnCount);
+    std::size_t pos = 0;
     for (std::size_t i = 0; i < columnCount; ++i)
-        columns.push_back(stream->get_delimited_str());
+        columns.emplace_back(NextField(format, line, pos, scratch));
 
     // A row's cells go into its dictionary in the order of their column names, so that each is appended; of a name
-    // given twice the later cell stays.
+    // given twice the later cell stays, and the earlier is not kept at all.
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < columnCount; ++i)
         if (!columns[i].empty())
             order.push_back(i);
     std::stable_sort(
         order.begin(), order.end(), [&columns](std::size_t a, std::size_t b) { return columns[a] < columns[b]; });
-    std::vector<std::string> fields(columnCount);
+    std::vector<std::size_t> kept;
+    for (std::size_t k = 0; k < order.size(); ++k)
+        if (k + 1 == order.size() || columns[order[k]] != columns[order[k + 1]])
+            kept.push_back(order[k]);
+    // The place of each column's cell among the row's entries, or none; fields past the last kept column are not cut.
+    constexpr std::size_t kNotKept = std::size_t(-1);
+    std::vector<std::size_t> place(columnCount, kNotKept);
+    std::size_t fieldCount = 0;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        place[kept[k]] = k;
+        fieldCount = std::max(fieldCount, kept[k] + 1);
+    }
+    std::vector<engine::String*> cells(kept.size());
     StringCache strings;
 
     _rows.clear();
-    while (stream->read_line()) {
-        for (std::size_t i = 0; i < columnCount; ++i)
-            fields[i] = stream->get_delimited_str();
-        auto* row = new engine::Dictionary();
-        row->reserve(order.size());
-        for (std::size_t i : order) {
-            engine::String* cell = strings.text(std::move(fields[i]));
-            row->setObject(cell, columns[i]);
-            cell->release();
+    _rows.reserve(lines.countLeft());
+    while (lines.next(line)) {
+        pos = 0;
+        for (std::size_t i = 0; i < fieldCount; ++i) {
+            const std::string_view field = NextField(format, line, pos, scratch);
+            if (place[i] != kNotKept)
+                cells[place[i]] = strings.text(field.data(), field.size());
         }
+        auto* row = new engine::Dictionary();
+        row->reserve(kept.size());
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            row->adoptObject(cells[k], columns[kept[k]]);
         _rows.pushBack(row);
         row->release();
     }

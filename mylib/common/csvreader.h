@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "engine/containers.h"
 #include "engine/value.h"
@@ -15,23 +16,21 @@
 namespace csv
 {
 
-class istringstream : public std::istringstream
+// How a line is cut into fields and a field unescaped: the delimiter and its escape, and the quotes around a field
+// that holds delimiters, with their escape.
+class field_format
 {
 public:
-    explicit istringstream(const std::string& text);
-
-    bool read_line();
-    std::string get_delimited_str();
+    // The field of the line that begins at pos, as a view into the line. pos moves to the start of the next field, past
+    // the line's size once the line is used up; needs_unescape tells whether unescape has anything to do.
+    std::string_view cut_field(std::string_view line, std::size_t& pos, bool& needs_unescape);
     void unescape(std::string& field) const;
 
-    std::string _line;
-    std::size_t _pos = 0;
     std::string _delimiter = ",";
     std::string _delimiter_escape = "##";
     bool _trim_quote_on_str = false;
     char _quote = '"';
     std::string _quote_escape = "&quot;";
-    bool _terminate_on_blank_line = true;
 
 private:
     // The characters a field ends or needs a look at, for the settings of the field being read.
@@ -40,6 +39,19 @@ private:
     bool _stops[256] = {};
     uint32_t _stopsFor = 0;
     bool _stopsMade = false;
+};
+
+class istringstream : public std::istringstream, public field_format
+{
+public:
+    explicit istringstream(const std::string& text);
+
+    bool read_line();
+    std::string get_delimited_str();
+
+    std::string _line;
+    std::size_t _pos = 0;
+    bool _terminate_on_blank_line = true;
 };
 
 std::string& replace(std::string& s, const std::string& from, const std::string& to);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,42 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
     }
 }
 
+// The stream that OpenCSV hands out cuts each line into the same fields as the reader's rows hold.
+TEST_F(CSVReaderTest, OpenedStreamCutsTheFieldsOfTheRows)
+{
+    _temp.write("table.csv",
+        "title\r\n\nb,a,,b\tc\r\n\"1,5\",x$$y,q,z\tw,v\n\r\n4\r\n\"say "
+        "&quot;hi&quot;\",\"\"\n\"open,\n,\r\"q\",r\"s\nlast");
+    for (const char delimiter : { ',', '\t' }) {
+        SCOPED_TRACE(std::string("delimiter ") + (delimiter == ',' ? "comma" : "tab"));
+        CSVReader reader;
+        ASSERT_TRUE(reader.load("table.csv", delimiter, 1));
+        csv::istringstream* opened = nullptr;
+        ASSERT_TRUE(OpenCSV(&opened, "table.csv", delimiter, true));
+        std::unique_ptr<csv::istringstream> stream(opened);
+        ASSERT_TRUE(stream->read_line());
+        const std::size_t columnCount
+            = 1 + std::size_t(std::count(stream->_line.begin(), stream->_line.end(), delimiter));
+        std::vector<std::string> columns;
+        for (std::size_t i = 0; i < columnCount; ++i)
+            columns.push_back(stream->get_delimited_str());
+        int rows = 0;
+        while (stream->read_line()) {
+            Row row;
+            for (std::size_t i = 0; i < columnCount; ++i) {
+                std::string field = stream->get_delimited_str();
+                if (!columns[i].empty())
+                    row[columns[i]] = field;
+            }
+            ASSERT_LT(rows, reader.numberOfRows());
+            EXPECT_EQ(row, contentsOf(reader.getRow(rows))) << "row " << rows;
+            ++rows;
+        }
+        EXPECT_EQ(rows, reader.numberOfRows());
+        EXPECT_EQ(rows, 6);
+    }
+}
+
 TEST_F(CSVReaderTest, UnreadableTablesFailWithTheirLogLine)
 {
     struct Case {
@@ -174,6 +212,7 @@ TEST_F(CSVReaderTest, UnreadableTablesFailWithTheirLogLine)
         { "empty file", "empty.csv", "", "open csv 'empty.csv' failed." },
         { "title line only", "title.csv", "title only\n", "csv 'title.csv' has no data." },
         { "blank lines after the title", "blank.csv", "title\n\n\r\n", "csv 'blank.csv' has no data." },
+        { "byte-order mark only", "mark.csv", "\xEF\xBB\xBF", "csv 'mark.csv' has no data." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
