@@ -36,8 +36,6 @@ public:
     ~RefVector() { clear(); }
 
     void swap(RefVector& other) { _items.swap(other._items); }
-    // Makes room for that many elements in all.
-    void reserve(std::size_t count) { _items.reserve(count); }
 
     void pushBack(T* item)
     {

@@ -62,28 +62,10 @@ public:
         return false;
     }
 
-    // At least the number of lines still to come, blank ones included.
-    std::size_t countLeft() const
-    {
-        return std::size_t(std::count(_text.begin() + std::ptrdiff_t(_at), _text.end(), '\n')) + 1;
-    }
-
 private:
     std::string_view _text;
     std::size_t _at = 0;
 };
-
-// The next field of the line, unescaped; a field that needs unescaping is made in scratch.
-std::string_view NextField(csv::field_format& format, std::string_view line, std::size_t& pos, std::string& scratch)
-{
-    bool needsUnescape = false;
-    const std::string_view field = format.cut_field(line, pos, needsUnescape);
-    if (!needsUnescape)
-        return field;
-    scratch.assign(field.data(), field.size());
-    format.unescape(scratch);
-    return scratch;
-}
 
 } // namespace
 
@@ -112,23 +94,32 @@ bool istringstream::read_line()
 
 std::string istringstream::get_delimited_str()
 {
-    bool needsUnescape = false;
-    std::string field(cut_field(_line, _pos, needsUnescape));
+    std::string scratch;
+    std::string field(next_field(_line, _pos, scratch));
     if (_pos > _line.size()) {
         _line.clear();
         _pos = 0;
     }
-    if (needsUnescape)
-        unescape(field);
     return field;
 }
 
-std::string_view field_format::cut_field(std::string_view line, std::size_t& pos, bool& needs_unescape)
+std::string_view field_format::next_field(std::string_view line, std::size_t& pos, std::string& scratch)
+{
+    bool escaped = false;
+    const std::string_view field = cut_field(line, pos, escaped);
+    // Without an escape, unescaping only takes the quotes off.
+    if (!escaped)
+        return trim_quotes(field);
+    scratch.assign(field.data(), field.size());
+    unescape(scratch);
+    return scratch;
+}
+
+std::string_view field_format::cut_field(std::string_view line, std::size_t& pos, bool& escaped)
 {
     const char delimiter = _delimiter.empty() ? ',' : _delimiter[0];
     const bool quoting = _trim_quote_on_str;
     const char quote = _quote;
-    // Only a field holding the first character of an escape, or beginning or ending with a quote, is unescaped.
     const char escape = _delimiter_escape.empty() ? delimiter : _delimiter_escape[0];
     const char quoteEscape = quoting && !_quote_escape.empty() ? _quote_escape[0] : delimiter;
     // The field is every character up to its end: a delimiter outside quotes, a carriage return or a line feed. Only
@@ -139,7 +130,7 @@ std::string_view field_format::cut_field(std::string_view line, std::size_t& pos
     const std::size_t start = pos < size ? pos : size;
     std::size_t end = start;
     bool inQuotes = false;
-    bool escaped = false;
+    escaped = false;
     for (; end < size; ++end) {
         const char c = text[end];
         if (!marked[static_cast<unsigned char>(c)])
@@ -155,9 +146,7 @@ std::string_view field_format::cut_field(std::string_view line, std::size_t& pos
         escaped |= (c == escape) | (c == quoteEscape);
     }
     pos = end + 1;
-    const std::string_view field = line.substr(start, end - start);
-    needs_unescape = escaped || (quoting && !field.empty() && (field.front() == quote || field.back() == quote));
-    return field;
+    return line.substr(start, end - start);
 }
 
 // The table is made again only when the settings have changed since the last field.
@@ -182,16 +171,24 @@ void field_format::unescape(std::string& field) const
         replace(field, _delimiter_escape, _delimiter);
     if (!_trim_quote_on_str || field.empty())
         return;
-    // Trailing quotes, then leading ones, unless the field is made of quotes only.
-    if (field.front() == _quote || field.back() == _quote) {
-        const std::size_t last = field.find_last_not_of(_quote);
-        if (last != std::string::npos) {
-            field.erase(last + 1);
-            field.erase(0, field.find_first_not_of(_quote));
-        }
-    }
+    const std::string_view kept = trim_quotes(field);
+    const std::size_t first = std::size_t(kept.data() - field.data());
+    field.erase(first + kept.size());
+    field.erase(0, first);
     if (!_quote_escape.empty() && field.find(_quote_escape) != std::string::npos)
         replace(field, _quote_escape, std::string(1, _quote));
+}
+
+// Trailing quotes, then leading ones, unless the field is made of quotes only.
+std::string_view field_format::trim_quotes(std::string_view field) const
+{
+    if (!_trim_quote_on_str || field.empty() || (field.front() != _quote && field.back() != _quote))
+        return field;
+    const std::size_t last = field.find_last_not_of(_quote);
+    if (last == std::string_view::npos)
+        return field;
+    const std::size_t first = field.find_first_not_of(_quote);
+    return field.substr(first, last + 1 - first);
 }
 
 std::string& replace(std::string& s, const std::string& from, const std::string& to)
@@ -270,7 +267,7 @@ bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
     columns.reserve(columnCount);
     std::size_t pos = 0;
     for (std::size_t i = 0; i < columnCount; ++i)
-        columns.emplace_back(NextField(format, line, pos, scratch));
+        columns.emplace_back(format.next_field(line, pos, scratch));
 
     // A row's cells go into its dictionary in the order of their column names, so that each is appended; of a name
     // given twice the later cell stays, and the earlier is not kept at all.
@@ -296,11 +293,10 @@ bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
     StringCache strings;
 
     _rows.clear();
-    _rows.reserve(lines.countLeft());
     while (lines.next(line)) {
         pos = 0;
         for (std::size_t i = 0; i < fieldCount; ++i) {
-            const std::string_view field = NextField(format, line, pos, scratch);
+            const std::string_view field = format.next_field(line, pos, scratch);
             if (place[i] != kNotKept)
                 cells[place[i]] = strings.text(field.data(), field.size());
         }

@@ -21,9 +21,9 @@ namespace csv
 class field_format
 {
 public:
-    // The field of the line that begins at pos, as a view into the line. pos moves to the start of the next field, past
-    // the line's size once the line is used up; needs_unescape tells whether unescape has anything to do.
-    std::string_view cut_field(std::string_view line, std::size_t& pos, bool& needs_unescape);
+    // The field of the line that begins at pos, unescaped: a view into the line, or into scratch for a field whose
+    // escapes are replaced. pos moves to the start of the next field, past the line's size once the line is used up.
+    std::string_view next_field(std::string_view line, std::size_t& pos, std::string& scratch);
     void unescape(std::string& field) const;
 
     std::string _delimiter = ",";
@@ -33,6 +33,10 @@ public:
     std::string _quote_escape = "&quot;";
 
 private:
+    // The field as it stands in the line; escaped tells whether it holds the first character of an escape.
+    std::string_view cut_field(std::string_view line, std::size_t& pos, bool& escaped);
+    // The field without the quotes around it, as unescape takes them off.
+    std::string_view trim_quotes(std::string_view field) const;
     // The characters a field ends or needs a look at, for the settings of the field being read.
     const bool* stops(char delimiter, char escape, char quoteEscape, char quote);
 
