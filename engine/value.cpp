@@ -229,17 +229,15 @@ void Dictionary::setObject(Ref* object, std::string key)
     old->release();
 }
 
-void Dictionary::adoptObject(Ref* object, const std::string& key)
+void Dictionary::appendAdopted(Ref* object, const std::string& key)
 {
-    ENGINE_ASSERT(object, "Dictionary::adoptObject of null");
+    ENGINE_ASSERT(object, "Dictionary::appendAdopted of null");
     if (!object)
         return;
-    if (_entries.empty() || _entries.back().key < key) {
-        _entries.emplace_back(key, object);
-        return;
-    }
-    setObject(object, key);
-    object->release();
+#ifndef NDEBUG
+    ENGINE_ASSERT(_entries.empty() || _entries.back().key < key, "Dictionary::appendAdopted out of key order");
+#endif
+    _entries.emplace_back(key, object);
 }
 
 void Dictionary::setString(const std::string& key, const std::string& value)

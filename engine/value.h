@@ -78,9 +78,10 @@ public:
     ~Dictionary() override;
 
     void setObject(Ref* object, std::string key);
-    // Takes over the caller's reference to the object. A key above every key held is appended, as when a reader fills
-    // a dictionary in key order; any other key is set as by setObject.
-    void adoptObject(Ref* object, const std::string& key);
+    // Takes over the caller's reference to the object and appends it under a key that sorts after every key held, as
+    // a reader that fills entries in a key order it worked out once does. The order is the caller's to keep; only a
+    // debug build checks it.
+    void appendAdopted(Ref* object, const std::string& key);
     void setString(const std::string& key, const std::string& value);
     void setInt(const std::string& key, int64_t value);
     void setUInt(const std::string& key, uint64_t value);

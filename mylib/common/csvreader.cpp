@@ -303,7 +303,7 @@ bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
         auto* row = new engine::Dictionary();
         row->reserve(kept.size());
         for (std::size_t k = 0; k < kept.size(); ++k)
-            row->adoptObject(cells[k], columns[kept[k]]);
+            row->appendAdopted(cells[k], columns[kept[k]]);
         _rows.pushBack(row);
         row->release();
     }

@@ -22,9 +22,23 @@ StringCache::Slot* StringCache::textSet(const char* bytes, std::size_t length, u
 {
     if (length > kSharedTextLength)
         return nullptr;
-    uint64_t h = 14695981039346656037ull;
-    for (std::size_t i = 0; i < length; ++i)
-        h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    // Eight bytes at a time, the last word filled up with zeros; the length keeps texts that differ only in trailing
+    // zero bytes apart.
+    uint64_t h = 14695981039346656037ull ^ length;
+    std::size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
+    if (at < length) {
+        uint64_t word = 0;
+        for (std::size_t i = at; i < length; ++i)
+            word |= uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * (i - at));
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
     *hash = h;
     return setOf(_slots, h);
 }

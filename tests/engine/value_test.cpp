@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/value.h"
@@ -135,38 +134,26 @@ TEST(EngineDictionary, KeysSetInAnyOrderReadBackInKeyOrder)
     }
 }
 
-// Each key is adopted with a string of its place in the list; a key given twice keeps its later string.
-TEST(EngineDictionary, AdoptedObjectsTakeTheirPlaceAndTheCallersReference)
+// The dictionary holds the reference each string came with: when it dies, only the test's own one is left.
+TEST(EngineDictionary, AppendedObjectsKeepTheCallersReference)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> keys;
-        std::vector<std::pair<std::string, std::string>> entries;
-    };
-    const Case cases[] = {
-        { "ascending", { "a", "b", "c" }, { { "a", "0" }, { "b", "1" }, { "c", "2" } } },
-        { "out of order", { "b", "c", "a" }, { { "a", "2" }, { "b", "0" }, { "c", "1" } } },
-        { "repeated last key", { "a", "b", "b" }, { { "a", "0" }, { "b", "2" } } },
-        { "repeated earlier key", { "a", "b", "a" }, { { "a", "2" }, { "b", "1" } } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<String*> strings;
-        auto* dict = new Dictionary();
-        for (std::size_t i = 0; i < c.keys.size(); ++i) {
-            strings.push_back(new String(std::to_string(i)));
-            strings.back()->retain();
-            dict->adoptObject(strings.back(), c.keys[i]);
-        }
-        std::vector<std::pair<std::string, std::string>> entries;
-        for (const std::string& key : dict->allKeys())
-            entries.emplace_back(key, dict->valueForKey(key));
-        EXPECT_EQ(entries, c.entries);
-        dict->release();
-        for (String* string : strings) {
-            EXPECT_EQ(string->getReferenceCount(), 1u) << string->str();
-            string->release();
-        }
+    const std::vector<std::string> keys = { "Attack", "ID", "Name", "hp" };
+    std::vector<String*> strings;
+    auto* dict = new Dictionary();
+    for (const std::string& key : keys) {
+        strings.push_back(new String(key + " cell"));
+        strings.back()->retain();
+        dict->appendAdopted(strings.back(), key);
+    }
+    EXPECT_EQ(dict->allKeys(), keys);
+    for (const std::string& key : keys)
+        EXPECT_EQ(dict->valueForKey(key), key + " cell");
+    dict->setString("ID", "7");
+    EXPECT_EQ(dict->valueForKey("ID"), "7");
+    dict->release();
+    for (String* string : strings) {
+        EXPECT_EQ(string->getReferenceCount(), 1u) << string->str();
+        string->release();
     }
 }
 
