@@ -112,8 +112,13 @@ public:
 
 private:
     struct Entry {
-        Entry(std::string k, Ref* o)
+        Entry(std::string&& k, Ref* o)
             : key(std::move(k))
+            , object(o)
+        {
+        }
+        Entry(const std::string& k, Ref* o)
+            : key(k)
             , object(o)
         {
         }
