@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <json-c/json.h>
 
+#include <chrono>
 #include <string>
 
 #include "bench_support.h"
@@ -126,3 +127,38 @@ static void BM_JsonObjectParseAsObject100KB(benchmark::State& state)
         = bench::medianRatio(kRounds, kCalls, parseAsObject, [&] { plain.parseJson(text.data(), int(text.size())); });
 }
 BENCHMARK(BM_JsonObjectParseAsObject100KB)->Unit(benchmark::kMicrosecond);
+
+// The same work cut into its parts, each against the parse alone: the parse of the converted document, the
+// conversion and the release of what it made. Steadier than the whole when only one part changes.
+static void BM_JsonObjectParseAsObjectParts100KB(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string& text = saveText();
+    JsonObject doc;
+    JsonObject plain;
+    Clock::duration parse {}, conversion {}, release {}, reference {};
+    for (auto _ : state) {
+        for (int call = 0; call < kCalls; ++call) {
+            const Clock::time_point start = Clock::now();
+            doc.parseJson(text.data(), int(text.size()));
+            const Clock::time_point parsed = Clock::now();
+            engine::Ref* object = doc.generateObject();
+            const Clock::time_point converted = Clock::now();
+            if (object)
+                object->release();
+            const Clock::time_point released = Clock::now();
+            parse += parsed - start;
+            conversion += converted - parsed;
+            release += released - converted;
+        }
+        const Clock::time_point start = Clock::now();
+        for (int call = 0; call < kCalls; ++call)
+            plain.parseJson(text.data(), int(text.size()));
+        reference += Clock::now() - start;
+    }
+    const double base = double(reference.count());
+    state.counters["parse_to_parseJson"] = double(parse.count()) / base;
+    state.counters["conversion_to_parseJson"] = double(conversion.count()) / base;
+    state.counters["release_to_parseJson"] = double(release.count()) / base;
+}
+BENCHMARK(BM_JsonObjectParseAsObjectParts100KB)->Unit(benchmark::kMillisecond)->MinTime(3);
