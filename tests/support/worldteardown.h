@@ -1,6 +1,6 @@
-// What a fixture that built the world (controller, scripts, templates, messages, veil, director)
-// takes down at its end, in an order where nothing outlives what it uses, and the skill and
-// recipe managers started afresh.
+// The world of a fixture (controller, scripts, templates, messages, veil, director): started from
+// the shipped resources as the game starts it, and taken down at the fixture's end in an order
+// where nothing outlives what it uses, with the skill and recipe managers started afresh.
 #pragma once
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
@@ -21,11 +22,23 @@
 namespace testing_support
 {
 
-// `log` is the fixture's message receiver, released here; the search paths go back to `paths`.
-inline void tearDownWorld(engine::Ref* log, const std::vector<std::string>& paths)
+// The search path on the shipped resources (the paths it replaces go to `saved`), the message
+// numbers and the controller's init. The player the controller made; null when the message numbers
+// could not be read.
+inline MyPlayer* startWorld(std::vector<std::string>* saved)
 {
-    MsgCenter::singleton()->removeReceiver(log);
-    log->release();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    *saved = files->getSearchPaths();
+    files->setSearchPaths({ VARIZERI_RES_DIR });
+    if (!MsgMap::singleton()->loadFromLua(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "g_msg"))
+        return nullptr;
+    GameController::singleton()->init();
+    return GameController::singleton()->getMyPlayer();
+}
+
+// The singletons of the world, gone.
+inline void destroyWorld()
+{
     engine::AutoreleasePool::getInstance()->clear();
     GameController::destroySingleton();
     ScriptMgr::destroySingleton();
@@ -35,6 +48,17 @@ inline void tearDownWorld(engine::Ref* log, const std::vector<std::string>& path
     Veil::destroySingleton();
     engine::Director::destroyInstance();
     engine::AutoreleasePool::getInstance()->clear();
+}
+
+// `log` is the fixture's message receiver, released here (or null); the search paths go back to
+// `paths`.
+inline void tearDownWorld(engine::Ref* log, const std::vector<std::string>& paths)
+{
+    if (log) {
+        MsgCenter::singleton()->removeReceiver(log);
+        log->release();
+    }
+    destroyWorld();
     SkillMgr::singleton()->init();
     RecipeMgr::singleton()->init();
     engine::FileUtils::getInstance()->setSearchPaths(paths);

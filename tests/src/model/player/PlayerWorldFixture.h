@@ -30,6 +30,7 @@
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
 #include "support/templates.h"
+#include "support/worldteardown.h"
 
 namespace player_world
 {
@@ -62,13 +63,7 @@ protected:
     {
         MsgCenter::singleton()->removeReceiver(log);
         log->release();
-        engine::AutoreleasePool::getInstance()->clear();
-        GameController::destroySingleton();
-        ScriptMgr::destroySingleton();
-        EntityMgr::destroySingleton();
-        MsgCenter::destroySingleton();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::getInstance()->clear();
+        testing_support::destroyWorld();
     }
 
     // Files a random floor of the main tower; extra cells replace or add columns.

@@ -54,12 +54,7 @@ class EquipEffectWorld : public ::testing::Test
 protected:
     void SetUp() override
     {
-        _saved_paths = engine::FileUtils::getInstance()->getSearchPaths();
-        engine::FileUtils::getInstance()->setSearchPaths({ VARIZERI_RES_DIR });
-        ASSERT_TRUE(
-            MsgMap::singleton()->loadFromLua(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "g_msg"));
-        GameController::singleton()->init();
-        _player = GameController::singleton()->getMyPlayer();
+        _player = testing_support::startWorld(&_saved_paths);
         ASSERT_NE(_player, nullptr);
         setDraw(0);
         _holder = newUnit();

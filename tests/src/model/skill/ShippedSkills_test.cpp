@@ -25,6 +25,7 @@
 #include "src/model/world/Entity.h"
 #include "src/model/world/Monster.h"
 #include "support/outputmask.h"
+#include "support/worldteardown.h"
 
 namespace
 {
@@ -50,17 +51,7 @@ protected:
 
     void TearDown() override
     {
-        engine::AutoreleasePool::getInstance()->clear();
-        GameController::destroySingleton();
-        ScriptMgr::destroySingleton();
-        EntityMgr::destroySingleton();
-        MsgCenter::destroySingleton();
-        MsgMap::destroySingleton();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::getInstance()->clear();
-        SkillMgr::singleton()->init();
-        RecipeMgr::singleton()->init();
-        engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
+        testing_support::tearDownWorld(nullptr, _saved_paths);
     }
 
     // A registered boss of monster kind 2001 at level 10, far from dying of one skill.

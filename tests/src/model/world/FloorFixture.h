@@ -31,6 +31,7 @@
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
 #include "support/templates.h"
+#include "support/worldteardown.h"
 
 namespace floor_fixture
 {
@@ -58,14 +59,7 @@ protected:
 
     void TearDown() override
     {
-        GameController::destroySingleton();
-        ScriptMgr::destroySingleton();
-        EntityMgr::destroySingleton();
-        MsgCenter::destroySingleton();
-        MsgMap::destroySingleton();
-        Veil::destroySingleton();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::getInstance()->clear();
+        testing_support::destroyWorld();
         engine::setRandomSource({});
     }
 
