@@ -28,6 +28,7 @@
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/ViewNode.h"
 #include "server/LoopbackServer.h"
+#include "server/ServerRequest.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/BattlePass.h"
 #include "src/model/player/GameRecord.h"
@@ -54,20 +55,6 @@ struct Sent {
     std::string name;
     std::map<std::string, std::string> values;
 };
-
-std::string unescape(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 class GameControllerSaveTest : public ::testing::Test
 {
@@ -128,13 +115,13 @@ protected:
         std::vector<Sent> out;
         const auto requests = server->requests();
         for (std::size_t i = seen; i < requests.size(); ++i) {
-            const std::string& body = requests[i].body;
-            const std::size_t data = body.find("&data=");
-            const std::size_t sign = body.find("&sign=");
+            ServerRequest request;
+            std::string reason;
+            ServerRequest::parse(requests[i].body, &request, &reason);
             Sent s;
-            const unsigned msg = unsigned(std::stoul(body.substr(4, data - 4)));
+            const unsigned msg = request.msg;
             s.name = msg >= 100 && msg < 100 + kServerMessages.size() ? kServerMessages[msg - 100] : "?";
-            const std::string json = unescape(body.substr(data + 6, sign - data - 6));
+            const std::string& json = request.data;
             JsonObject doc;
             if (auto* d = dynamic_cast<engine::Dictionary*>(doc.parseJsonAsObject(json.data(), int(json.size())))) {
                 for (const std::string& key : d->allKeys())

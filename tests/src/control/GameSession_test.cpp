@@ -28,6 +28,7 @@
 #include "server/GameServer.h"
 #include "server/GameService.h"
 #include "server/LoopbackServer.h"
+#include "server/ServerRequest.h"
 #include "server/ServerStore.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
@@ -364,31 +365,15 @@ struct Sent {
     std::string json;
 };
 
-std::string Unescaped(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // A body "msg=%u&data=...&sign=..." read back; the code must be the one of the raw text.
 Sent ReadBody(const std::string& body)
 {
-    Sent sent { 0, std::string() };
-    const std::size_t data = body.find("&data=");
-    const std::size_t sign = body.rfind("&sign=");
-    if (body.rfind("msg=", 0) != 0 || data == std::string::npos || sign == std::string::npos || sign < data)
-        return sent;
-    sent.msg = unsigned(std::stoul(body.substr(4, data - 4)));
-    sent.json = Unescaped(body.substr(data + 6, sign - data - 6));
-    EXPECT_EQ(body.substr(sign + 6), sent.json.empty() ? std::string() : Code(sent.json)) << body;
+    ServerRequest request;
+    std::string reason;
+    if (!ServerRequest::parse(body, &request, &reason))
+        return Sent { 0, std::string() };
+    Sent sent { request.msg, request.data };
+    EXPECT_EQ(request.sign, sent.json.empty() ? std::string() : Code(sent.json)) << body;
     return sent;
 }
 
