@@ -49,10 +49,7 @@ protected:
         ASSERT_FALSE(_skills.empty());
     }
 
-    void TearDown() override
-    {
-        testing_support::tearDownWorld(nullptr, _saved_paths);
-    }
+    void TearDown() override { testing_support::tearDownWorld(nullptr, _saved_paths); }
 
     // A registered boss of monster kind 2001 at level 10, far from dying of one skill.
     Monster* boss()
