@@ -162,3 +162,69 @@ static void BM_JsonObjectParseAsObjectParts100KB(benchmark::State& state)
     state.counters["release_to_parseJson"] = double(release.count()) / base;
 }
 BENCHMARK(BM_JsonObjectParseAsObjectParts100KB)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+namespace
+{
+
+// The least any conversion into the engine's containers does: every object and array of the tree becomes its
+// container, reserved once, while every scalar shares one string instead of getting its own.
+engine::Ref* ContainersOnly(json_object* value, engine::String* scalar)
+{
+    switch (json_object_get_type(value)) {
+    case json_type_object: {
+        auto* dict = new engine::Dictionary();
+        dict->reserve(std::size_t(json_object_object_length(value)));
+        json_object_object_foreach(value, key, member)
+        {
+            engine::Ref* child = ContainersOnly(member, scalar);
+            dict->setObject(child, key);
+            child->release();
+        }
+        return dict;
+    }
+    case json_type_array: {
+        auto* array = new engine::Array();
+        const std::size_t count = json_object_array_length(value);
+        array->reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            engine::Ref* child = ContainersOnly(json_object_array_get_idx(value, i), scalar);
+            array->addObject(child);
+            child->release();
+        }
+        return array;
+    }
+    default:
+        scalar->retain();
+        return scalar;
+    }
+}
+
+} // namespace
+
+// For information, beside the conversion's ratio: json-c's parse followed by only the containers the converted
+// document needs, and their release, against json-c's parse alone.
+static void BM_JsonContainersOnly100KB(benchmark::State& state)
+{
+    const std::string& text = saveText();
+    json_tokener* tok = json_tokener_new();
+    auto* scalar = new engine::String("0");
+    json_object* parsed = nullptr;
+    const auto parse = [&] {
+        json_object_put(parsed);
+        json_tokener_reset(tok);
+        parsed = json_tokener_parse_ex(tok, text.data(), int(text.size()));
+        benchmark::DoNotOptimize(parsed);
+    };
+    const auto parseAndContainers = [&] {
+        parse();
+        engine::Ref* root = ContainersOnly(parsed, scalar);
+        root->release();
+    };
+    for (auto _ : state)
+        parseAndContainers();
+    state.counters["ratio_to_jsonc"] = bench::medianRatio(kRounds, kCalls, parseAndContainers, parse);
+    json_object_put(parsed);
+    json_tokener_free(tok);
+    scalar->release();
+}
+BENCHMARK(BM_JsonContainersOnly100KB)->Unit(benchmark::kMicrosecond);
