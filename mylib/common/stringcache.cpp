@@ -11,11 +11,18 @@ constexpr std::size_t kSharedTextLength = 32;
 
 } // namespace
 
+thread_local std::unique_ptr<StringCache::Slot[]> StringCache::_spareTable;
+
 StringCache::~StringCache()
 {
-    for (Slot& slot : _slots)
-        if (slot.string)
-            slot.string->release();
+    const std::size_t count = kWays << _setBits;
+    for (std::size_t i = 0; i < count; ++i)
+        if (_slots[i].string) {
+            _slots[i].string->release();
+            _slots[i] = Slot {};
+        }
+    if (_grown && !_spareTable)
+        _spareTable = std::move(_grown);
 }
 
 StringCache::Slot* StringCache::textSet(const char* bytes, std::size_t length, uint64_t* hash)
@@ -40,7 +47,7 @@ StringCache::Slot* StringCache::textSet(const char* bytes, std::size_t length, u
         h ^= h >> 29;
     }
     *hash = h;
-    return setOf(_slots, h);
+    return setOf(h);
 }
 
 // A new reference to the string of the set that is of the kind and bits and that `same` accepts, now first in its
@@ -86,7 +93,7 @@ engine::String* StringCache::text(std::string&& text)
 
 engine::String* StringCache::number(unsigned kind, uint64_t bits, std::string (*format)(unsigned kind, uint64_t bits))
 {
-    Slot* set = setOf(_slots, bits ^ kind);
+    Slot* set = setOf(keyOf(kind, bits));
     if (engine::String* found = find(set, kind, bits, [](const engine::String&) { return true; }))
         return found;
     return keep(set, kind, bits, new engine::String(format(kind, bits)));
@@ -95,6 +102,10 @@ engine::String* StringCache::number(unsigned kind, uint64_t bits, std::string (*
 // The set keeps a reference of its own, in its first slot; the caller gets the new string's first one.
 engine::String* StringCache::keep(Slot* set, unsigned kind, uint64_t bits, engine::String* string)
 {
+    if (set[kWays - 1].string && ++_forgotten > (kWays << _setBits) / 4 && _setBits < kGrownSetBits) {
+        grow();
+        set = setOf(keyOf(kind, bits));
+    }
     if (set[kWays - 1].string)
         set[kWays - 1].string->release();
     for (std::size_t way = kWays - 1; way > 0; --way)
@@ -102,4 +113,30 @@ engine::String* StringCache::keep(Slot* set, unsigned kind, uint64_t bits, engin
     string->retain();
     set[0] = Slot { kind, bits, string };
     return string;
+}
+
+// Moves every string of the first table into one large enough for a whole large read, each set keeping its order of
+// use.
+void StringCache::grow()
+{
+    const std::size_t oldCount = kWays << _setBits;
+    Slot* old = _slots;
+    _grown = _spareTable ? std::move(_spareTable) : std::unique_ptr<Slot[]>(new Slot[kWays << kGrownSetBits]);
+    _slots = _grown.get();
+    _setBits = kGrownSetBits;
+    _forgotten = 0;
+    // Least recent first, so that each string moved in later comes before it in its new set.
+    for (std::size_t way = kWays; way-- > 0;)
+        for (std::size_t i = way; i < oldCount; i += kWays) {
+            Slot& slot = old[i];
+            if (!slot.string)
+                continue;
+            Slot* set = setOf(keyOf(slot.kind, slot.bits));
+            if (set[kWays - 1].string)
+                set[kWays - 1].string->release();
+            for (std::size_t to = kWays - 1; to > 0; --to)
+                set[to] = set[to - 1];
+            set[0] = slot;
+            slot.string = nullptr;
+        }
 }

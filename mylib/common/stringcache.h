@@ -1,11 +1,13 @@
 // The engine strings made while one document or table is read, shared: engine strings never change, so equal texts,
 // and equal numbers of one kind, can all be one string. The cache holds one reference on every string in it and lets
-// them go when it dies; a set of slots wanted by another text lets its least recent string go at once. It is small
-// and forgets freely, lives on the stack of one read and is never shared between threads.
+// them go when it dies; a set of slots wanted by another text lets its least recent string go at once. It starts
+// small, on the stack of one read, and grows once a large read has made it forget a quarter as many strings as it
+// holds; it is never shared between threads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/value.h"
@@ -32,17 +34,27 @@ private:
         engine::String* string = nullptr;
     };
     // A key picks a set of two slots; the one used last comes first and the other is the one let go.
-    static constexpr unsigned kSetBits = 9;
+    static constexpr unsigned kFirstSetBits = 9;
+    static constexpr unsigned kGrownSetBits = 11;
     static constexpr std::size_t kWays = 2;
 
+    static uint64_t keyOf(unsigned kind, uint64_t bits) { return kind == 0 ? bits : bits ^ kind; }
     // The key's bits are mixed into the top ones, which pick the set.
-    static Slot* setOf(Slot* slots, uint64_t key)
-    {
-        return slots + ((key * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits)) * kWays;
-    }
+    Slot* setOf(uint64_t key) const { return _slots + ((key * 0x9E3779B97F4A7C15ull) >> (64 - _setBits)) * kWays; }
     Slot* textSet(const char* bytes, std::size_t length, uint64_t* hash);
     template <class Same> static engine::String* find(Slot* set, unsigned kind, uint64_t bits, Same same);
-    static engine::String* keep(Slot* set, unsigned kind, uint64_t bits, engine::String* string);
+    engine::String* keep(Slot* set, unsigned kind, uint64_t bits, engine::String* string);
+    void grow();
 
-    Slot _slots[kWays << kSetBits];
+    // The grown table of the thread's last large read, emptied, for its next one: a large block taken from the heap
+    // and given back at every read would move where the heap puts its other blocks, and hand its pages back to the
+    // system only to take them again.
+    static thread_local std::unique_ptr<Slot[]> _spareTable;
+
+    Slot _first[kWays << kFirstSetBits];
+    std::unique_ptr<Slot[]> _grown;
+    Slot* _slots = _first;
+    unsigned _setBits = kFirstSetBits;
+    // Strings the first table has let go to make room.
+    std::size_t _forgotten = 0;
 };
