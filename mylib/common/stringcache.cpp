@@ -106,13 +106,19 @@ engine::String* StringCache::keep(Slot* set, unsigned kind, uint64_t bits, engin
         grow();
         set = setOf(keyOf(kind, bits));
     }
+    string->retain();
+    putFirst(set, Slot { kind, bits, string });
+    return string;
+}
+
+// Puts the slot first in its set, letting the set's least recent string go.
+void StringCache::putFirst(Slot* set, const Slot& slot)
+{
     if (set[kWays - 1].string)
         set[kWays - 1].string->release();
     for (std::size_t way = kWays - 1; way > 0; --way)
         set[way] = set[way - 1];
-    string->retain();
-    set[0] = Slot { kind, bits, string };
-    return string;
+    set[0] = slot;
 }
 
 // Moves every string of the first table into one large enough for a whole large read, each set keeping its order of
@@ -131,12 +137,7 @@ void StringCache::grow()
             Slot& slot = old[i];
             if (!slot.string)
                 continue;
-            Slot* set = setOf(keyOf(slot.kind, slot.bits));
-            if (set[kWays - 1].string)
-                set[kWays - 1].string->release();
-            for (std::size_t to = kWays - 1; to > 0; --to)
-                set[to] = set[to - 1];
-            set[0] = slot;
+            putFirst(setOf(keyOf(slot.kind, slot.bits)), slot);
             slot.string = nullptr;
         }
 }

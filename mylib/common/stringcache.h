@@ -38,12 +38,13 @@ private:
     static constexpr unsigned kGrownSetBits = 11;
     static constexpr std::size_t kWays = 2;
 
-    static uint64_t keyOf(unsigned kind, uint64_t bits) { return kind == 0 ? bits : bits ^ kind; }
+    static uint64_t keyOf(unsigned kind, uint64_t bits) { return bits ^ kind; }
     // The key's bits are mixed into the top ones, which pick the set.
     Slot* setOf(uint64_t key) const { return _slots + ((key * 0x9E3779B97F4A7C15ull) >> (64 - _setBits)) * kWays; }
     Slot* textSet(const char* bytes, std::size_t length, uint64_t* hash);
     template <class Same> static engine::String* find(Slot* set, unsigned kind, uint64_t bits, Same same);
     engine::String* keep(Slot* set, unsigned kind, uint64_t bits, engine::String* string);
+    static void putFirst(Slot* set, const Slot& slot);
     void grow();
 
     // The grown table of the thread's last large read, emptied, for its next one: a large block taken from the heap
