@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "engine/seams.h"
@@ -164,3 +165,36 @@ private:
     std::vector<T> _values;
     std::vector<int> _weights;
 };
+
+// Counters and sums that stop at the ends of their type instead of wrapping.
+template <typename T> T SaturatingAdd(T a, int64_t b)
+{
+    static_assert(std::is_integral<T>::value && sizeof(T) <= 4, "counters of 32 bits or fewer");
+    const int64_t sum = int64_t(a) + b;
+    if (sum > int64_t(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    if (sum < int64_t(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    return T(sum);
+}
+
+inline int64_t SaturatingAdd64(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return sum;
+}
+
+template <typename T> T SaturatingMul(T a, int64_t b)
+{
+    static_assert(std::is_integral<T>::value && sizeof(T) <= 4, "counters of 32 bits or fewer");
+    int64_t product = 0;
+    if (__builtin_mul_overflow(int64_t(a), b, &product))
+        return (a > 0) == (b > 0) ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+    if (product > int64_t(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    if (product < int64_t(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    return T(product);
+}

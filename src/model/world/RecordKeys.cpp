@@ -1,0 +1,267 @@
+#include "src/model/world/RecordKeys.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "mylib/common/output.h"
+
+namespace
+{
+
+// The text of a scalar; null for arrays, objects and nothing.
+const engine::String* scalarOf(const engine::Ref* value)
+{
+    return dynamic_cast<const engine::String*>(value);
+}
+
+int64_t clampLogged(const std::string& what, const char* key, double value, double low, double high)
+{
+    double kept = value;
+    if (value < low)
+        kept = low;
+    else if (value > high)
+        kept = high;
+    if (kept != value)
+        OutputString(OUTPUT_ERROR, 15, "%s: %s %.17g is outside %.17g to %.17g, clamped to %.17g", what.c_str(), key,
+            value, low, high, kept);
+    // Within the range of int64 by the tables' ranges; the cast cuts toward 0 as the game's reads always did.
+    if (kept >= 9.2233720368547758e18)
+        return INT64_MAX;
+    if (kept <= -9.2233720368547758e18)
+        return INT64_MIN;
+    return int64_t(kept);
+}
+
+} // namespace
+
+bool RecordNumber(const engine::Ref* value, double& out)
+{
+    const engine::String* text = scalarOf(value);
+    if (!text || text->length() == 0)
+        return false;
+    const char* begin = text->getCString();
+    if (std::strchr(" \t\r\n\f\v", begin[0]))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(begin, &end);
+    if (end != begin + text->length() || !std::isfinite(read))
+        return false;
+    // Hexadecimal and other forms that strtod takes but no save writes count as no number.
+    for (const char* c = begin; c != end; ++c)
+        if (!std::strchr("0123456789+-.eE", *c))
+            return false;
+    out = read;
+    return true;
+}
+
+int64_t RecordElementInt(const engine::Ref* value, const std::string& what, int64_t low, int64_t high, int64_t fallback)
+{
+    double read = 0;
+    if (!RecordNumber(value, read))
+        return fallback;
+    return clampLogged(what, "value", std::trunc(read), double(low), double(high));
+}
+
+unsigned RecordIdKey(const std::string& key, unsigned high)
+{
+    if (key.empty() || key.size() > 10 || key[0] == '0')
+        return 0;
+    uint64_t value = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + unsigned(c - '0');
+    }
+    return value <= high ? unsigned(value) : 0;
+}
+
+RecordReader::RecordReader(engine::Dictionary* record, std::string what, const RecordKey* table, std::size_t count)
+    : _record(record)
+    , _what(std::move(what))
+    , _table(table)
+    , _count(count)
+{
+}
+
+const RecordKey* RecordReader::find(const char* key, RecordKind kind) const
+{
+    for (std::size_t i = 0; i < _count; ++i) {
+        if (std::strcmp(_table[i].key, key) == 0) {
+            MYLIB_CHECK_RETURN(_table[i].kind == kind
+                    || (kind == RecordKind::TEXT && _table[i].kind != RecordKind::ARRAY
+                        && _table[i].kind != RecordKind::OBJECT),
+                nullptr);
+            return &_table[i];
+        }
+    }
+    MYLIB_CHECK_LOG(!"a record key missing from its table");
+    return nullptr;
+}
+
+bool RecordReader::number(const RecordKey& entry, double& out) const
+{
+    if (!_record)
+        return false;
+    const engine::Ref* value = _record->objectForKey(entry.key);
+    if (!value)
+        return false;
+    if (!RecordNumber(value, out)) {
+        OutputString(
+            OUTPUT_WARNING, 10, "%s: %s is not a number, read as %.17g", _what.c_str(), entry.key, entry.fallback);
+        return false;
+    }
+    return true;
+}
+
+bool RecordReader::has(const char* key) const
+{
+    if (!_record)
+        return false;
+    for (std::size_t i = 0; i < _count; ++i) {
+        if (std::strcmp(_table[i].key, key) != 0)
+            continue;
+        const engine::Ref* value = _record->objectForKey(key);
+        double read = 0;
+        switch (_table[i].kind) {
+        case RecordKind::ARRAY:
+            return dynamic_cast<const engine::Array*>(value) != nullptr;
+        case RecordKind::OBJECT:
+            return dynamic_cast<const engine::Dictionary*>(value) != nullptr;
+        case RecordKind::TEXT:
+            return scalarOf(value) != nullptr;
+        default:
+            return RecordNumber(value, read);
+        }
+    }
+    MYLIB_CHECK_LOG(!"a record key missing from its table");
+    return false;
+}
+
+int64_t RecordReader::int64Value(const char* key) const
+{
+    const RecordKey* entry = find(key, RecordKind::INT);
+    if (!entry)
+        return 0;
+    double read = 0;
+    if (!number(*entry, read))
+        return int64_t(entry->fallback);
+    return clampLogged(_what, key, std::trunc(read), entry->low, entry->high);
+}
+
+int RecordReader::intValue(const char* key) const
+{
+    const int64_t value = int64Value(key);
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int(value);
+}
+
+unsigned RecordReader::uintValue(const char* key) const
+{
+    const int64_t value = int64Value(key);
+    return value > int64_t(UINT32_MAX) ? UINT32_MAX : value < 0 ? 0u : unsigned(value);
+}
+
+float RecordReader::floatValue(const char* key) const
+{
+    const RecordKey* entry = find(key, RecordKind::NUMBER);
+    if (!entry)
+        return 0;
+    double read = 0;
+    if (!number(*entry, read))
+        return float(entry->fallback);
+    double kept = read < entry->low ? entry->low : read > entry->high ? entry->high : read;
+    if (kept != read)
+        OutputString(OUTPUT_ERROR, 15, "%s: %s %.17g is outside %.17g to %.17g, clamped to %.17g", _what.c_str(), key,
+            read, entry->low, entry->high, kept);
+    return float(kept);
+}
+
+bool RecordReader::boolValue(const char* key) const
+{
+    const RecordKey* entry = find(key, RecordKind::BOOL);
+    if (!entry || !_record)
+        return entry && entry->fallback != 0;
+    const engine::String* text = scalarOf(_record->objectForKey(key));
+    if (text && (text->str() == "true" || text->str() == "false"))
+        return text->str() == "true";
+    double read = 0;
+    if (!number(*entry, read))
+        return entry->fallback != 0;
+    return read != 0;
+}
+
+std::string RecordReader::textValue(const char* key) const
+{
+    const RecordKey* entry = find(key, RecordKind::TEXT);
+    if (!entry || !_record)
+        return std::string();
+    const engine::String* text = scalarOf(_record->objectForKey(key));
+    if (!text)
+        return std::string();
+    if (entry->high > 0 && double(text->length()) > entry->high) {
+        OutputString(OUTPUT_ERROR, 15, "%s: %s of %zu bytes is longer than %.17g, read as empty", _what.c_str(), key,
+            text->length(), entry->high);
+        return std::string();
+    }
+    return text->str();
+}
+
+engine::Array* RecordReader::arrayValue(const char* key) const
+{
+    if (!find(key, RecordKind::ARRAY) || !_record)
+        return nullptr;
+    return dynamic_cast<engine::Array*>(_record->objectForKey(key));
+}
+
+engine::Dictionary* RecordReader::objectValue(const char* key) const
+{
+    if (!find(key, RecordKind::OBJECT) || !_record)
+        return nullptr;
+    return dynamic_cast<engine::Dictionary*>(_record->objectForKey(key));
+}
+
+std::size_t RecordReader::boundedCount(const char* key) const
+{
+    if (!_record)
+        return 0;
+    for (std::size_t i = 0; i < _count; ++i) {
+        if (std::strcmp(_table[i].key, key) != 0)
+            continue;
+        std::size_t held = 0;
+        if (_table[i].kind == RecordKind::ARRAY) {
+            if (engine::Array* array = arrayValue(key))
+                held = array->count();
+        } else if (_table[i].kind == RecordKind::OBJECT) {
+            if (engine::Dictionary* object = objectValue(key))
+                held = object->count();
+        } else {
+            MYLIB_CHECK_LOG(!"a bounded key that is no array or object");
+            return 0;
+        }
+        const std::size_t bound = _table[i].high > 0 ? std::size_t(_table[i].high) : 0;
+        if (held > bound) {
+            OutputString(OUTPUT_ERROR, 15, "%s: %s holds %zu entries, more than %zu; the rest are left out",
+                _what.c_str(), key, held, bound);
+            return bound;
+        }
+        return held;
+    }
+    MYLIB_CHECK_LOG(!"a record key missing from its table");
+    return 0;
+}
+
+void RecordReader::forEachEntry(const char* key, const std::function<bool(const std::string&, engine::Ref*)>& f) const
+{
+    engine::Dictionary* object = objectValue(key);
+    if (!object || !f)
+        return;
+    std::size_t left = boundedCount(key);
+    object->forEach([&left, &f](const std::string& name, engine::Ref* value) {
+        if (left == 0)
+            return false;
+        --left;
+        return f(name, value);
+    });
+}

@@ -1,0 +1,79 @@
+// Reading saved records (saves, floor records, records from the server) through a table of their
+// keys: each key has its kind and its range, written once beside the reader that uses it. A value
+// of the wrong kind reads as absent (the key's default); a number outside its range is clamped and
+// logged as broken data; an array or object holds at most its bound of entries, the rest are left
+// out with a log. The reader never changes the record and keeps no reference to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/value.h"
+
+enum class RecordKind {
+    INT, // a whole number (a JSON number or a text that is wholly one); floats are cut toward 0
+    NUMBER, // any finite number
+    BOOL, // true or false, or a number (nonzero is true)
+    TEXT, // any scalar, as its text
+    ARRAY, // a JSON array; `high` is the most entries read
+    OBJECT, // a JSON object; `high` is the most entries read
+};
+
+struct RecordKey {
+    const char* key;
+    RecordKind kind;
+    double low;
+    double high;
+    double fallback;
+};
+
+// The scalar's number when it is wholly one (finite, with nothing after it); false otherwise.
+bool RecordNumber(const engine::Ref* value, double& out);
+// A scalar element of a record's array read as a whole number within low..high (clamped and
+// logged), or `fallback` when it is no number; `what` names it in the log line.
+int64_t RecordElementInt(
+    const engine::Ref* value, const std::string& what, int64_t low, int64_t high, int64_t fallback);
+// A record's map key ("12") as an id within 1..high; 0 when it is none.
+unsigned RecordIdKey(const std::string& key, unsigned high = 0xFFFFFFFFu);
+
+class RecordReader
+{
+public:
+    // `what` names the record in log lines ("player", "monster 1203"). The table outlives the reader.
+    template <std::size_t N>
+    RecordReader(engine::Dictionary* record, std::string what, const RecordKey (&table)[N])
+        : RecordReader(record, std::move(what), table, N)
+    {
+    }
+    RecordReader(engine::Dictionary* record, std::string what, const RecordKey* table, std::size_t count);
+
+    // True when the key is there with its kind.
+    bool has(const char* key) const;
+    int64_t int64Value(const char* key) const;
+    int intValue(const char* key) const;
+    unsigned uintValue(const char* key) const;
+    float floatValue(const char* key) const;
+    bool boolValue(const char* key) const;
+    std::string textValue(const char* key) const;
+    // The array or object, or null when absent or of another kind.
+    engine::Array* arrayValue(const char* key) const;
+    engine::Dictionary* objectValue(const char* key) const;
+    // How many entries of the array or object to read: its size, at most its bound (logged past it).
+    std::size_t boundedCount(const char* key) const;
+    // Calls f for the entries of the object within its bound, in key order, while it returns true.
+    void forEachEntry(const char* key, const std::function<bool(const std::string&, engine::Ref*)>& f) const;
+
+    engine::Dictionary* record() const { return _record; }
+    const std::string& what() const { return _what; }
+
+private:
+    const RecordKey* find(const char* key, RecordKind kind) const;
+    bool number(const RecordKey& entry, double& out) const;
+
+    engine::Dictionary* _record;
+    std::string _what;
+    const RecordKey* _table;
+    std::size_t _count;
+};
