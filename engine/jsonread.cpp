@@ -5,13 +5,13 @@
 namespace engine
 {
 
-json_object* parseJsonText(const std::string& text, const std::string& what)
+json_object* parseJsonText(const std::string& text, const std::string& what, int depth)
 {
     if (text.empty()) {
         log("%s: empty or missing", what.c_str());
         return nullptr;
     }
-    json_tokener* tokener = json_tokener_new();
+    json_tokener* tokener = json_tokener_new_ex(depth);
     if (!tokener)
         return nullptr;
     json_object* root = json_tokener_parse_ex(tokener, text.data(), int(text.size()));

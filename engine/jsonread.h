@@ -10,7 +10,8 @@
 namespace engine
 {
 
-json_object* parseJsonText(const std::string& text, const std::string& what);
+// depth: the deepest nesting of arrays and objects taken (json-c's default unless given).
+json_object* parseJsonText(const std::string& text, const std::string& what, int depth = JSON_TOKENER_DEFAULT_DEPTH);
 
 json_object* jsonMember(json_object* object, const char* key, json_type type);
 std::string jsonString(json_object* object, const char* key, const std::string& fallback = std::string());

@@ -19,6 +19,9 @@ namespace
 NodeLoaderLibrary* g_library = nullptr;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxEmbedding = 8;
+// A node level takes two levels of JSON (the node and its "children"); the document, the root and
+// a node's own members add a few: the parser lets the node limit above speak first.
+constexpr int kJsonDepth = 2 * kMaxDepth + 16;
 
 template <class T> T* makeLoader()
 {
@@ -959,7 +962,7 @@ Node* LayoutReader::readDocument(const std::string& text, const std::string& nam
             reading.failed = true;
             return nullptr;
         }
-    json_object* json = parseJsonText(text, "layout '" + name + "'");
+    json_object* json = parseJsonText(text, "layout '" + name + "'", kJsonDepth);
     if (!json) {
         reading.failed = true;
         return nullptr;
@@ -1045,7 +1048,8 @@ Node* LayoutReader::readDocument(const std::string& text, const std::string& nam
 Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int depth)
 {
     auto* json = static_cast<json_object*>(data);
-    const std::string& document = reading.stack.back().name;
+    // A copy: reading an embedded file below grows the document stack.
+    const std::string document = reading.stack.back().name;
     if (depth > kMaxDepth || !json || !json_object_is_type(json, json_type_object)) {
         log("layout '%s': %s", document.c_str(), depth > kMaxDepth ? "nodes nested too deep" : "a node is no object");
         reading.failed = true;
@@ -1063,7 +1067,7 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
             reading.failed = true;
             return nullptr;
         }
-        json_object* embedded = parseJsonText(text, "layout '" + file + "'");
+        json_object* embedded = parseJsonText(text, "layout '" + file + "'", kJsonDepth);
         std::string rootClass = jsonString(jsonMember(embedded, "root", json_type_object), "class");
         if (embedded)
             json_object_put(embedded);

@@ -25,6 +25,9 @@
 // "onClose", "target": "owner"}: a menu selector) and blockControl (the same with "events": the
 // control-event bits): selectors are resolved by the target's selector resolver.
 //
+// Nodes nest at most 64 levels below a document's root, and a chain of embedded files holds at most 8
+// documents with the top one; a deeper layout is refused like a broken one.
+//
 // Each document (the file and every file embedded in it) has its own timeline manager, left on its
 // root as the user object. Members are assigned, once the whole tree has been read, to their target
 // (the root of their document, or the owner) through its member hook; custom properties go to the

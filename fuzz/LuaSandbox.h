@@ -9,6 +9,8 @@
 #include <functional>
 #include <lua.hpp>
 
+#include "mylib/wrap/luabudget.h"
+
 namespace fuzz
 {
 
@@ -23,13 +25,9 @@ public:
     lua_State* state() const { return _L; }
 
 private:
-    static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
-    static void countHook(lua_State* L, lua_Debug* event);
-
+    // Declared first: it goes after the state it lies under.
+    LuaBudget _budget;
     lua_State* _L = nullptr;
-    lua_Alloc _alloc = nullptr;
-    void* _alloc_data = nullptr;
-    std::size_t _used = 0;
 };
 
 // Pushes a number made from the next bytes: small numbers most of the time, now and then any bit

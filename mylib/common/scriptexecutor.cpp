@@ -20,6 +20,9 @@ namespace
 {
 
 constexpr std::size_t MAX_LOG_LENGTH = 16384;
+// What one event script may take: generous for a few lines that give, show or post something, far
+// below what would stall a frame for long or exhaust the device.
+constexpr LuaBudget::Allowance kEventScriptAllowance { 16u << 20, 5000000 };
 
 // The JSON text a payload carries to the scripts: a document prints itself, a dictionary carries
 // its text under "_jstr".
@@ -35,6 +38,16 @@ std::string payloadJsonText(engine::Ref* payload)
 const char* optionalWord(lua_State* L, int index)
 {
     return lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : nullptr;
+}
+
+// The file functions of `sw` share one rule for the names a script gives them; a refused name is
+// logged under the function's name.
+bool acceptScriptFileName(const char* function, const std::string& name)
+{
+    if (ScriptExecutor::isSafeScriptFileName(name))
+        return true;
+    OutputString(OUTPUT_ERROR, 12, "%s: refused file name '%s'", function, name.c_str());
+    return false;
 }
 
 void releaseAll(const std::vector<ScriptExecutor*>& released)
@@ -88,6 +101,7 @@ void ScriptExecutor::open()
     _ls = LuaUtils::newLua();
     if (!_ls)
         return;
+    _budget.attach(_ls);
     addExecutor(_ls, this);
     openCustomLibs();
     for (const std::string& file : _root_files)
@@ -107,6 +121,7 @@ void ScriptExecutor::close()
         removeExecutor(this);
         LuaUtils::closeLua(&_ls);
         _ls = nullptr;
+        _budget.detached();
     }
     for (auto& entry : _sys_timers)
         entry.second->release();
@@ -136,8 +151,10 @@ void ScriptExecutor::runString(const std::string& luaString)
         return;
     MYLIB_CHECK_RETURN_VOID(_ls && luaString.length() < MAX_LOG_LENGTH - 100);
     std::string chunk = "function RunStrProc(co)\n" + luaString + "\nsw.UnregisterCoroutine(co);\nend";
+    _budget.begin(kEventScriptAllowance);
     LuaUtils::runString(_ls, chunk.c_str());
     call("RunStringImpl", "");
+    _budget.end();
 }
 
 void ScriptExecutor::callWithPayload(
@@ -467,8 +484,12 @@ int ScriptExecutor::LTableToJson(lua_State* L)
 
 int ScriptExecutor::LSlkToTable(lua_State* L)
 {
-    const char* path = luaL_checkstring(L, 1);
-    LuaUtils::slkToTable(L, path);
+    std::size_t length = 0;
+    const char* path = luaL_checklstring(L, 1, &length);
+    if (acceptScriptFileName("SlkToTable", std::string(path, length)))
+        LuaUtils::slkToTable(L, path);
+    else
+        lua_pushnil(L);
     return 1;
 }
 
@@ -545,11 +566,9 @@ int ScriptExecutor::LSaveToFile(lua_State* L)
     bool saved = false;
     {
         std::string fileName(name, nameLength);
-        if (isSafeScriptFileName(fileName)) {
+        if (acceptScriptFileName("SaveToFile", fileName)) {
             auto* files = engine::FileUtils::getInstance();
             saved = files->writeBytesToFile(content, length, files->getWritablePath() + fileName);
-        } else {
-            OutputString(OUTPUT_ERROR, 12, "SaveToFile: refused file name '%s'", fileName.c_str());
         }
     }
     lua_pushboolean(L, saved);
@@ -563,10 +582,8 @@ int ScriptExecutor::LLoadFromFile(lua_State* L)
     {
         std::string path(name, nameLength);
         std::string content;
-        if (isSafeScriptFileName(path))
+        if (acceptScriptFileName("LoadFromFile", path))
             content = engine::FileUtils::getInstance()->getStringFromFile(path);
-        else
-            OutputString(OUTPUT_ERROR, 12, "LoadFromFile: refused file name '%s'", path.c_str());
         lua_pushlstring(L, content.data(), content.size());
     }
     return 1;

@@ -16,6 +16,7 @@
 
 #include "engine/ref.h"
 #include "mylib/common/thread.h"
+#include "mylib/wrap/luabudget.h"
 
 class MyTimer;
 
@@ -38,7 +39,9 @@ public:
 
     // Calls a global script function by signature (see LuaUtils::executeFunction); true when it ran.
     bool call(const char* funcName, const char* format, ...);
-    // Runs script text inside a coroutine made by the scripts' "RunStringImpl".
+    // Runs script text inside a coroutine made by the scripts' "RunStringImpl". The text comes from
+    // outside the shipped scripts (an entity's event script): the run has a budget of instructions
+    // and of memory, past which the script is stopped with a logged error and the game goes on.
     void runString(const std::string& luaString);
 
     virtual int triggerStory(const std::string& name, engine::Ref* payload);
@@ -97,6 +100,8 @@ protected:
 
     std::vector<std::string> _root_files;
     lua_State* _ls = nullptr;
+    // Under the state while it is open; it limits the runs of outside text only.
+    LuaBudget _budget;
     MyTimer* _sleep_timer = nullptr;
     bool _updating = false;
     std::map<unsigned, MyTimer*> _add_timers;

@@ -1,5 +1,8 @@
 #include "mylib/component/CustomAction.h"
 
+#include <climits>
+#include <cmath>
+
 #include "mylib/common/tools.h"
 
 CustomAction* CustomAction::create(float duration, const Step& step)
@@ -75,7 +78,11 @@ ScrollNumber* ScrollNumber::reverse() const
 
 void ScrollNumber::update(float progress)
 {
-    int value = _from == _to ? _from : int(double(_from) + double(_to - _from) * double(progress));
+    // Worked out wide: the span of two ints need not fit one, and an eased progress may overshoot.
+    const double wide = double(_from) + (double(_to) - double(_from)) * double(progress);
+    int value = _from;
+    if (_from != _to && !std::isnan(wide))
+        value = wide >= double(INT_MAX) ? INT_MAX : wide <= double(INT_MIN) ? INT_MIN : int(wide);
     if (_label)
         _label->setString(StringWithFormat("%d", value));
 }

@@ -1,9 +1,29 @@
 #include "mylib/component/SoundNode.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/seams.h"
 #include "mylib/common/stringutil.h"
+
+namespace
+{
+
+// One bound of a pitch range: the whole (trimmed) text is one finite number.
+bool readRateBound(const std::string& item, float* out)
+{
+    if (item.empty())
+        return false;
+    char* end = nullptr;
+    const float number = std::strtof(item.c_str(), &end);
+    if (end != item.c_str() + item.size() || !std::isfinite(number))
+        return false;
+    *out = number;
+    return true;
+}
+
+} // namespace
 
 SoundNode* SoundNode::create()
 {
@@ -29,11 +49,12 @@ bool SoundNode::onAssignCustomProperty(engine::Ref*, const std::string& name, co
     }
     if (name == "rate") {
         _rate = 1;
-        std::string text = value.asString();
-        std::vector<std::string> parts = SplitString(text.c_str(), ';');
-        if (parts.size() == 2) {
-            std::vector<float> numbers = SplitFloat(text.c_str(), ';');
-            float low = std::min(numbers[0], numbers[1]), high = std::max(numbers[0], numbers[1]);
+        const std::string text = value.asString();
+        const std::vector<std::string> parts = SplitString(text.c_str(), ';');
+        float a = 0, b = 0;
+        if (parts.size() == 2 && std::count(text.begin(), text.end(), ';') == 1 && readRateBound(parts[0], &a)
+            && readRateBound(parts[1], &b)) {
+            float low = std::min(a, b), high = std::max(a, b);
             _rate = low + (high - low) * (float(engine::arc4random() % 100001) * 0.00001f);
         }
         return true;

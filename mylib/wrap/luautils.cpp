@@ -588,6 +588,10 @@ int LuaUtils::loadFile(lua_State* L, const char* path)
         return LUA_OK;
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isFileExist(path)) {
+        OutputString(OUTPUT_ERROR, 12, "load lua error: %s: no such file", path);
+        return LUA_ERRFILE;
+    }
     const std::vector<uint8_t> data = files->getDataFromFile(path);
     const char* chunk = data.empty() ? "" : reinterpret_cast<const char*>(data.data());
     std::size_t size = data.size();

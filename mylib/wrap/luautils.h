@@ -25,7 +25,8 @@ public:
     static void closeLua(lua_State** L);
 
     // Loads and runs one script file once per state (skipped when its module name is already in
-    // package.loaded). 0 when it ran or was skipped; else the failed load or run status. Only a
+    // package.loaded). 0 when it ran or was skipped; else the failed load or run status (a file that
+    // does not exist is logged and gives LUA_ERRFILE). Only a
     // shipped resource (below a search path, outside the writable folder) may be a precompiled
     // chunk; any other file loads as source text.
     static int loadFile(lua_State* L, const char* path);

@@ -660,8 +660,11 @@ void GameController::init()
     GamePlugin::singleton()->initPlugins();
 
     std::vector<std::string> roots;
-    for (const char* name : kRootScripts)
-        roots.push_back(engine::FileUtils::getInstance()->fullPathForFilename(name));
+    for (const char* name : kRootScripts) {
+        // A file that is not found keeps its name, so that its load names what is missing.
+        const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(name);
+        roots.push_back(path.empty() ? name : path);
+    }
     ScriptMgr::singleton()->setRootFile(roots);
     ScriptMgr::singleton()->start();
 
@@ -719,8 +722,15 @@ void GameController::registerHandlers()
     MsgCenter* center = MsgCenter::singleton();
     // Registered once, however often the state is built.
     center->removeReceiver(this);
-    for (const Handler& h : kHandlers)
-        center->addReceiver(MsgMap::singleton()->getMsgNumber(h.name), this, h.handler);
+    for (const Handler& h : kHandlers) {
+        const unsigned number = MsgMap::singleton()->getMsgNumber(h.name);
+        if (number == 0) {
+            // Under 0 the handler would never hear its message: the message table lacks the name.
+            OutputString(OUTPUT_ERROR, 12, "message '%s' has no number: its handler is not registered", h.name);
+            continue;
+        }
+        center->addReceiver(number, this, h.handler);
+    }
 }
 
 void GameController::checkDataFiles(const std::vector<std::string>& files, const std::string& codeFile)

@@ -158,6 +158,53 @@ TEST_F(LayoutReaderTest, MalformedLayoutsGiveNoNodeAndBindNothing)
     EXPECT_TRUE(log.contains("layout 'ccb/test/missing' not found"));
 }
 
+TEST_F(LayoutReaderTest, ABrokenNodeThatEmbedsAFileIsReportedInItsOwnLayout)
+{
+    write("ccb/test/part", R"({"root": {"class": "Node"}})");
+    struct Case {
+        const char* text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { R"({"root": {"class": "Node", "children": [{"file": "ccb/test/part", "properties": {}}]}})",
+            "layout 'ccb/test/bad': properties are no list" },
+        { R"({"root": {"class": "Node", "children": [{"file": "ccb/test/part", "children": 3}]}})",
+            "layout 'ccb/test/bad': children are no list" },
+    };
+    for (const Case& c : cases) {
+        write("ccb/test/bad", c.text);
+        LogCapture log;
+        EXPECT_EQ(read("ccb/test/bad"), nullptr) << c.logged;
+        EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+    }
+}
+
+TEST_F(LayoutReaderTest, NodesNestUpToTheReadersOwnLimit)
+{
+    auto nested = [](int levels) {
+        std::string text = R"({"root": )";
+        for (int i = 0; i < levels; ++i)
+            text
+                += R"({"class": "Node", "properties": [{"name": "scale", "type": "scale", "value": [1, 1]}], "children": [)";
+        text += R"({"class": "Node", "properties": [{"name": "name", "type": "string", "value": "leaf"}]})";
+        for (int i = 0; i < levels; ++i)
+            text += "]}";
+        return text + "}";
+    };
+    write("ccb/test/deep", nested(40));
+    Node* root = read("ccb/test/deep");
+    ASSERT_NE(root, nullptr);
+    int depth = 0;
+    for (Node* node = root; !node->getChildren().empty(); node = node->getChildren().front())
+        ++depth;
+    EXPECT_EQ(depth, 40);
+
+    write("ccb/test/deep", nested(66));
+    LogCapture log;
+    EXPECT_EQ(read("ccb/test/deep"), nullptr);
+    EXPECT_TRUE(log.contains("layout 'ccb/test/deep': nodes nested too deep"));
+}
+
 TEST_F(LayoutReaderTest, TimelinesAdvanceOnlyInTheSceneAndResetWhatTheyDoNotAnimate)
 {
     write("ccb/test/fade", R"({"root": {"class": "Node", "children": [

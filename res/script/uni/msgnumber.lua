@@ -66,6 +66,8 @@ g_msg = {
     C_NEXT_TOWER = 1157,
     C_OPEN_MAP = 1158,
     C_ADD_AD_BIRD = 1159,
+    -- posted by the game functions of the scripts
+    C_FORCE_RETURN_CITY = 1170,
     -- the explore overlay of the tower screen
     C_OPEN_EXPLORE_OP = 1180,
     C_EXPLORE_OP = 1181,

@@ -277,6 +277,19 @@ TEST_F(ScriptExecutorTest, ScriptFilesStayInsideTheirFolders)
         EXPECT_TRUE(truth(std::string("sw.LoadText('") + name + "') == ''"));
     }
     EXPECT_TRUE(ScriptExecutor::isSafeScriptFileName("save/slot..1.txt"));
+
+    // A sheet is read by a name inside the game's folders only, never by a path that leaves them.
+    const std::string sheet = folder.write("data/rows.slk", "ID;P\r\nC;Y1;X1;K\"Name\"\r\nC;Y2;X1;K\"Hero\"\r\nE\r\n");
+    EXPECT_TRUE(truth("sw.SlkToTable('data/rows.slk')[1].Name == 'Hero'"));
+    std::string folderName = folder.path().substr(0, folder.path().size() - 1);
+    folderName = folderName.substr(folderName.rfind('/') + 1);
+    for (const std::string& name :
+        { sheet, "../" + folderName + "/data/rows.slk", std::string("data/../data/rows.slk") }) {
+        SCOPED_TRACE(name);
+        log.clear();
+        EXPECT_TRUE(truth("sw.SlkToTable('" + name + "') == nil"));
+        EXPECT_TRUE(log.contains("SlkToTable: refused file name '" + name + "'"));
+    }
 }
 
 TEST_F(ScriptExecutorTest, AudioFunctionsPassTheirWords)

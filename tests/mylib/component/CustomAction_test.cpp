@@ -43,7 +43,10 @@ TEST_F(CustomActionTest, ScrollNumberRollsTheLabel)
         float progress;
         const char* shown;
     };
-    const Case cases[] = { { 0, 100, 0.255f, "25" }, { 100, 0, 0.255f, "74" }, { 7, 7, 0.5f, "7" }, { -3, 3, 1, "3" } };
+    const Case cases[] = { { 0, 100, 0.255f, "25" }, { 100, 0, 0.255f, "74" }, { 7, 7, 0.5f, "7" }, { -3, 3, 1, "3" },
+        // A span wider than an int, and an eased progress past the end.
+        { -2000000000, 2000000000, 0.5f, "0" }, { -2000000000, 2000000000, 1, "2000000000" },
+        { 2000000000, -2000000000, 0.25f, "1000000000" }, { 0, 2147483647, 1.5f, "2147483647" } };
     for (const Case& c : cases) {
         Label* label = Label::createWithSystemFont("", "", 20);
         ScrollNumber* roll = ScrollNumber::create(1, label, c.from, c.to);

@@ -75,7 +75,11 @@ TEST_F(SpineTest, SoundNodesDrawTheirPitchFromTheRange)
         const char* rate;
         float low, high;
     };
-    const Case cases[] = { { nullptr, 0, 0 }, { "1.2", 1, 1 }, { "0.9;1.1", 0.9f, 1.1f }, { "1.5;0.5", 0.5f, 1.5f } };
+    const Case cases[] = { { nullptr, 0, 0 }, { "1.2", 1, 1 }, { "0.9;1.1", 0.9f, 1.1f }, { "1.5;0.5", 0.5f, 1.5f },
+        { " 0.8 ; 1.2 ", 0.8f, 1.2f },
+        // Anything but two numbers keeps the plain pitch.
+        { "x;y", 1, 1 }, { ";1.4", 1, 1 }, { "1.4;", 1, 1 }, { "0.5x;1", 1, 1 }, { "nan;1", 1, 1 }, { "1;2;3", 1, 1 },
+        { "1;;2", 1, 1 } };
     setRandomSource(makeSeededRandom(3));
     for (const Case& c : cases) {
         SoundNode* sound = SoundNode::create();

@@ -186,7 +186,7 @@ TEST_F(LuaUtilsTest, LoadResults)
         int status;
     };
     const Case cases[] = {
-        { "missing file runs as an empty chunk", "", LUA_OK },
+        { "missing file is logged and runs nothing", "", LUA_ERRFILE },
         { "two bytes of a byte-order mark stay", "\xEF\xBB", LUA_ERRSYNTAX },
         { "syntax error", "x = = 1", LUA_ERRSYNTAX },
         { "run error", "error('boom')", LUA_ERRRUN },
@@ -198,6 +198,7 @@ TEST_F(LuaUtilsTest, LoadResults)
         engine::LogCapture log;
         EXPECT_EQ(LuaUtils::loadFile(L, path.c_str()), c.status);
         EXPECT_EQ(log.contains("load lua error: "), c.status != LUA_OK);
+        EXPECT_EQ(log.contains("load lua error: " + path + ": no such file"), c.bytes.empty());
         EXPECT_EQ(lua_gettop(L), 0);
     }
     engine::LogCapture log;

@@ -967,6 +967,50 @@ TEST_F(GameControllerPlayerTest, RestartKeepsTheCountsAndRegistersEachHandlerOnc
     EXPECT_EQ(leaves, (std::vector<Payload> { { { "way", "3" }, { "endless", "0" } } }));
 }
 
+TEST_F(GameControllerPlayerTest, EveryRootScriptIsShippedAndHoldsWhatTheOthersUse)
+{
+    gc->cleanup();
+    engine::LogCapture log;
+    gc->init();
+    EXPECT_FALSE(log.contains("load lua error"));
+    lua_State* L = lua();
+    ASSERT_EQ(luaL_dostring(L, R"(
+        answered = nil
+        common.on_message_end = function(yes) answered = yes end
+        OnMessageEnd(1)
+        OnMessageEnd(0) -- taken once: the second answer finds no handler
+        TriggerStory("battle begin", { mon_id = 1001 })
+        fighting = g_encounter.current.mon_id
+        TriggerStory("battle end", { result = define.BATTLE_LOST, mon_id = 1001 })
+        shipped = answered == true and fighting == 1001 and g_encounter.current == nil
+            and g_encounter.results[define.BATTLE_LOST] == 1 and collection.count({ 1, 2, a = 3 }) == 3
+            and utils.clamp(9, 0, 5) == 5 and utils.round(-2.5) == -3 and type(OnDialogEnd) == "function")"),
+        LUA_OK)
+        << lua_tostring(L, -1);
+    lua_getglobal(L, "shipped");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_settop(L, 0);
+}
+
+TEST_F(GameControllerPlayerTest, EveryMessageHasAShippedNumberAndANamelessOneIsAnErrorAtStart)
+{
+    // The shipped table numbers every message the controller posts or hears.
+    ASSERT_TRUE(MsgMap::singleton()->loadFromLua(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "g_msg"));
+    for (const std::string& name : kMessages)
+        EXPECT_NE(MsgMap::singleton()->getMsgNumber(name), 0u) << name;
+
+    std::map<std::string, unsigned> numbers;
+    for (std::size_t i = 0; i < kMessages.size(); ++i)
+        if (kMessages[i] != "S_TOP_ROLES")
+            numbers[kMessages[i]] = unsigned(i + 1);
+    MsgMap::singleton()->loadFromTable(numbers);
+    gc->cleanup();
+    engine::LogCapture log;
+    gc->init();
+    EXPECT_TRUE(log.contains("message 'S_TOP_ROLES' has no number: its handler is not registered"));
+    EXPECT_FALSE(log.contains("message 'S_ENTER_GAME' has no number"));
+}
+
 TEST_F(GameControllerPlayerTest, FrameUpdateStepsTimersUnitsAndScripts)
 {
     ASSERT_EQ(luaL_dostring(lua(),

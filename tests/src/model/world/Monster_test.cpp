@@ -19,10 +19,10 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
-#include "src/model/world/Entity.h"
 #include "src/model/player/MyPlayer.h"
-#include "src/model/world/Pet.h"
 #include "src/model/skill/SkillEffect.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/Pet.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -557,6 +557,18 @@ protected:
         return out;
     }
 
+    // A monster of the floor at 0 hit points with the death script, ready to be killed.
+    Monster* dyingMonster(const std::string& script)
+    {
+        Monster* monster = EntityMgr::singleton()->createEntity<Monster>(0, request(1001, 1, 3, nullptr));
+        if (!monster)
+            return nullptr;
+        monster->addScript("OnDead", script);
+        EXPECT_TRUE(EntityMgr::singleton()->addEntity(monster));
+        monster->setCurHP(0);
+        return monster;
+    }
+
     testing_support::TempFolder _folder;
     MessageLog* _messages = nullptr;
     GameController* _gc = nullptr;
@@ -581,6 +593,65 @@ TEST_F(MonsterDeathTest, AKillRunsTheDeathScriptAndTakesTheMonsterAway)
     EXPECT_EQ(lua_tointeger(L, -1), 1);
     lua_pop(L, 1);
     EXPECT_EQ(deliver(), (std::vector<std::string> { "3301 ik=" + std::to_string(ik) }));
+}
+
+TEST_F(MonsterDeathTest, ADeathScriptPastItsBudgetIsStoppedAndTheGameGoesOn)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "endless loop", "while true do end", "script stopped: instruction budget of" },
+        { "endless loop that catches its stop", "while true do pcall(function() while true do end end) end",
+            "script stopped: instruction budget of" },
+        { "table grown without end", "local t = {} while true do t[#t + 1] = {} end",
+            "script stopped: memory budget of" },
+        { "loop outside its coroutine", "end while true do end function RunStrProcTail()",
+            "script stopped: instruction budget of" },
+    };
+    lua_State* L = ScriptMgr::singleton()->getLuaState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monster* monster = dyingMonster(c.script);
+        ASSERT_NE(monster, nullptr);
+        const unsigned ik = monster->getIndexKey();
+        engine::LogCapture log;
+        _gc->dealKillUnit(_gc->getMyPlayer()->getIndexKey(), ik, KillMode::BATTLE);
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_EQ(EntityMgr::singleton()->getEntity<Monster>(ik), nullptr);
+        EXPECT_EQ(deliver(), (std::vector<std::string> { "3301 ik=" + std::to_string(ik) }));
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+
+    // The next event script runs whole, and the shipped scripts keep no limit.
+    ScriptMgr::singleton()->runString("after_budget = 7");
+    ASSERT_EQ(luaL_dostring(L,
+                  "big = string.rep('x', 32 << 20) local n = 0 for i = 1, 6000000 do n = n + 1 end "
+                  "counted = n"),
+        LUA_OK);
+    lua_getglobal(L, "after_budget");
+    lua_getglobal(L, "counted");
+    EXPECT_EQ(lua_tointeger(L, -2), 7);
+    EXPECT_EQ(lua_tointeger(L, -1), 6000000);
+    lua_settop(L, 0);
+    ASSERT_EQ(luaL_dostring(L, "big = nil collectgarbage()"), LUA_OK);
+}
+
+TEST_F(MonsterDeathTest, ADeathScriptThatWaitsIsStoppedWhenResumedAfterItsRun)
+{
+    Monster* monster = dyingMonster("waited = 1 coroutine.yield() waited = 2 while true do end");
+    ASSERT_NE(monster, nullptr);
+    _gc->dealKillUnit(_gc->getMyPlayer()->getIndexKey(), monster->getIndexKey(), KillMode::BATTLE);
+    engine::LogCapture log;
+    // The shipped runner resumes waiting coroutines on its half-second tick.
+    ScriptMgr::singleton()->update(0.6f);
+    EXPECT_TRUE(log.contains("script stopped: a coroutine of an event script ran after its run"));
+    lua_State* L = ScriptMgr::singleton()->getLuaState();
+    lua_getglobal(L, "waited");
+    EXPECT_EQ(lua_tointeger(L, -1), 2);
+    lua_pop(L, 1);
 }
 
 // The shipped tables and monster scripts agree with each other over every level a floor asks for.
