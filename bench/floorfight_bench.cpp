@@ -1,67 +1,84 @@
-// One frame of a floor in full fight with the shipped tables and scripts: sixty monsters of the
-// shipped kinds on an open floor, the equipped hero (every kind of player effect on) in a melee
-// exchange with one of them and using its fight skills in turn on all of them, so that every
-// monster carries the skills' timed and periodic effects and the one in the exchange answers with
-// its own skills. A frame is the director's main loop at 1/60 s with the controller scheduled, as
-// the game runs it. Hit points are topped up between frames so that the fight never ends.
+// One frame of a floor in full fight with the shipped tables and scripts: sixty, a hundred and
+// twenty or two hundred and forty monsters of the shipped kinds on an open floor, the equipped hero
+// (every kind of player effect on) in a melee exchange with one of them and using its fight skills
+// in turn on all of them whenever the cooldowns allow, as a player does, so that the monsters carry
+// the skills' timed and periodic effects and the one in the exchange answers with its own skills. A
+// frame is the director's main loop at 1/60 s with the controller scheduled, as the game runs it.
+// Hit points and mana are topped up between frames so that the fight never ends; the hero's skill
+// chain stays as short as the uses make it, so every frame costs the same however long it runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/director.h"
 #include "engine/ref.h"
 #include "engine/scheduler.h"
 #include "equipped_hero.h"
+#include "mylib/common/behavior.h"
 #include "shipped_world.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/Monster.h"
+#include "support/towerscreen.h"
 
 namespace
 {
 
-constexpr int kMonsters = 60;
 constexpr unsigned kKinds[] = { 1001, 1002, 1003, 1004, 1005 };
 constexpr unsigned kFightSkills[] = { 100000, 101000, 101100, 103000 };
 constexpr int kToughness = 100000000;
 
-// An open floor of 30 by 30 tiles with the monsters in rows of ten beside the hero.
-bool buildFloor(GameMap* floor, MyPlayer* player)
+// An open floor of 50 by 50 tiles with the monsters in rows of twenty beside the hero.
+bool buildFloor(GameMap* floor, MyPlayer* player, int monsters)
 {
     floor->clearDungeon();
     MapTile tile;
     tile.kind = MAP_TILE_FLOOR;
-    for (int col = 10; col < 40; ++col)
-        for (int row = 10; row < 40; ++row)
+    for (int col = 10; col < 60; ++col)
+        for (int row = 10; row < 60; ++row)
             floor->setTile(col, row, tile);
     floor->setMinTile(TileCoord(10, 10));
-    floor->setMaxTile(TileCoord(39, 39));
-    floor->setPassTile(TileCoord(39, 39));
+    floor->setMaxTile(TileCoord(59, 59));
+    floor->setPassTile(TileCoord(59, 59));
     player->setTilePosition(TileCoord(20, 19), true);
-    for (int i = 0; i < kMonsters; ++i) {
-        const TileCoord at(12 + 2 * (i % 10), 20 + 2 * (i / 10));
+    for (int i = 0; i < monsters; ++i) {
+        const TileCoord at(12 + 2 * (i % 20), 20 + 2 * (i / 20));
         Monster* monster = floor->addRandomMonster(kKinds[i % 5], 1 + i % 3, 30, at);
         if (!monster)
             return false;
         monster->setMaxHP(kToughness);
         monster->setCurHP(kToughness);
     }
-    return floor->getMonsterCount() == kMonsters;
+    return floor->getMonsterCount() == monsters;
 }
 
-void BM_FloorFrameWithSixtyMonstersFighting(benchmark::State& state)
+int chainLength(BehaviorChain* chain)
+{
+    int length = 0;
+    for (Behavior* b = chain->getCurrentBehavior(); b; b = b->getNextBehavior())
+        ++length;
+    return length;
+}
+
+void BM_FloorFrameWithMonstersFighting(benchmark::State& state)
 {
     bench::ShippedWorld world;
+    testing_support::TowerScreen tower;
+    tower.open();
     GameController* controller = GameController::singleton();
     MyPlayer* player = controller->getMyPlayer();
     GameMap* floor = controller->getGameMap();
-    if (!world.ready() || !bench::equipHero(player) || !buildFloor(floor, player)) {
+    if (!world.ready() || !bench::equipHero(player) || !buildFloor(floor, player, int(state.range(0)))) {
         state.SkipWithError("the shipped data could not be loaded");
         return;
     }
     for (unsigned id : kFightSkills)
-        if (HeroSkill* skill = HeroSkill::createWithSkillID(id))
+        if (HeroSkill* skill = HeroSkill::createWithSkillID(id)) {
+            skill->setLevel(3);
             player->addOwnSkill(skill);
+        }
     player->updateFightSkills();
     player->setMaxHP(kToughness);
     std::vector<Monster*> monsters;
@@ -73,13 +90,25 @@ void BM_FloorFrameWithSixtyMonstersFighting(benchmark::State& state)
     director->getScheduler()->scheduleUpdate(controller, 0, false, [controller](float dt) { controller->update(dt); });
     const float dt = 1.0f / 60.0f;
     std::size_t next = 0;
+    std::size_t uses = 0;
+    // The hero fights the monster next to it; its skills go to every monster in turn.
+    Monster* opponent = *std::min_element(monsters.begin(), monsters.end(), [player](Monster* a, Monster* b) {
+        auto distance = [player](Monster* m) {
+            return std::abs(m->getTilePos().col - player->getTilePos().col)
+                + std::abs(m->getTilePos().row - player->getTilePos().row);
+        };
+        return distance(a) < distance(b);
+    });
     auto frame = [&] {
         if (!player->isInFighting())
-            player->attack(monsters[next % monsters.size()]);
-        // One skill on one monster each frame: every monster is hit by every skill in turn.
-        const unsigned skill = kFightSkills[next % 4];
-        SkillMgr::singleton()->use(skill, 3, player, monsters[next % monsters.size()]);
-        ++next;
+            player->attack(opponent);
+        // The next skill on the next monster as soon as the cooldowns let it go (224 while they hold
+        // it back): every monster is hit by every skill in turn.
+        const int code = player->useSkill(kFightSkills[next % 4], monsters[next % monsters.size()]);
+        if (code == 0)
+            ++uses;
+        if (code != 224)
+            ++next;
         director->mainLoop(dt);
         player->setCurHP(player->getFinMaxHP());
         player->setCurMP(player->getFinMaxMP());
@@ -92,8 +121,10 @@ void BM_FloorFrameWithSixtyMonstersFighting(benchmark::State& state)
     for (auto _ : state)
         frame();
     state.SetItemsProcessed(state.iterations());
+    state.counters["skill_uses"] = double(uses);
+    state.counters["skill_chain"] = chainLength(player->getSkillChain());
     director->getScheduler()->unscheduleUpdate(controller);
 }
-BENCHMARK(BM_FloorFrameWithSixtyMonstersFighting)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorFrameWithMonstersFighting)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -31,8 +31,12 @@ void Behavior::cancel()
     _flags |= FLAG_CANCELED;
 }
 
+uint64_t Behavior::s_drops = 0;
+
 Behavior* Behavior::doNext(Behavior* b)
 {
+    if (_next && _next != b)
+        ++s_drops;
     engine::assignRef(_next, b);
     return b ? b : this;
 }
@@ -92,12 +96,20 @@ BehaviorChain::~BehaviorChain()
     engine::safeRelease(_current);
 }
 
-Behavior* BehaviorChain::append(Behavior* b)
+Behavior* BehaviorChain::lastBehavior()
 {
-    Behavior* last = _current;
+    Behavior* last = _last && _last_drops == Behavior::s_drops ? _last : _current;
     while (last->getNextBehavior())
         last = last->getNextBehavior();
-    return last->doNext(b);
+    _last = last;
+    _last_drops = Behavior::s_drops;
+    return last;
+}
+
+Behavior* BehaviorChain::append(Behavior* b)
+{
+    // The last behaviour has no follower, so linking b behind it drops nothing.
+    return lastBehavior()->doNext(b);
 }
 
 Behavior* BehaviorChain::doNext(Behavior* b)
@@ -111,10 +123,11 @@ void BehaviorChain::insertNext(Behavior* nextBehavior)
     Behavior* last = nextBehavior;
     while (last->getNextBehavior())
         last = last->getNextBehavior();
-    // The old follower is linked behind b's list before the current one lets go of it.
+    // The old follower is linked behind b's list before the current one lets go of it; nothing
+    // leaves the queue, so the remembered last behaviour stays valid.
     if (Behavior* queued = _current->getNextBehavior())
         last->doNext(queued);
-    _current->doNext(nextBehavior);
+    engine::assignRef(_current->_next, nextBehavior);
 }
 
 void BehaviorChain::cancelCurrentBehavior()
@@ -159,6 +172,8 @@ void BehaviorChain::initBehavior()
 
 void BehaviorChain::advance()
 {
+    if (_last == _current)
+        _last = nullptr;
     Behavior* next = _current->getNextBehavior();
     if (next) {
         next->retain();

@@ -4,6 +4,7 @@
 // queued. Behaviours never run themselves: only a chain initialises, updates and drops them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/ref.h"
@@ -33,6 +34,13 @@ protected:
 
     unsigned _flags = 0;
     Behavior* _next = nullptr;
+
+private:
+    friend class BehaviorChain;
+
+    // Grows each time a follower is replaced while one was queued, in any chain: a chain trusts the
+    // last behaviour it remembers only while no queued behaviour has been dropped since.
+    static uint64_t s_drops;
 };
 
 // Ends as soon as something is queued after it.
@@ -74,7 +82,8 @@ public:
     ~BehaviorChain() override;
 
     Behavior* getCurrentBehavior() const { return _current; }
-    // Queues b after the last behaviour; returns b, or that last behaviour when b is null.
+    // Queues b after the last behaviour; returns b, or that last behaviour when b is null. Takes
+    // constant time for a steady queue: the chain remembers its last behaviour.
     Behavior* append(Behavior* b);
     // Makes b the only behaviour queued after the current one; returns b, or the current one.
     Behavior* doNext(Behavior* b);
@@ -90,6 +99,12 @@ public:
 
 private:
     void advance();
+    // The last queued behaviour (the current one when nothing is queued); walks only what was
+    // linked behind the remembered one, or the whole queue after a drop.
+    Behavior* lastBehavior();
 
     Behavior* _current;
+    // Not held: valid while Behavior::s_drops equals _last_drops and it is not released by advance.
+    Behavior* _last = nullptr;
+    uint64_t _last_drops = 0;
 };

@@ -76,6 +76,13 @@ bool Goods::initWithLevel(unsigned templateId, int level)
     return true;
 }
 
+void Goods::onLeave()
+{
+    if (_item && EntityMgr::singleton()->findEntity(_item->getIndexKey()) != _item)
+        _item->onLeave();
+    Entity::onLeave();
+}
+
 GameAsset Goods::getCost()
 {
     if (_temp && _temp->_cost.type != ASSET_NONE && _temp->_cost.count != 0)

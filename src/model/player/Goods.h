@@ -1,6 +1,7 @@
 // A shop offer: a live entity that names its row of the shop table and, when it sells an item,
 // holds that item ready-made so that the exact piece (affixes included) can be shown before it is
-// bought. The offer owns its item; it never registers it. The shop owns the offers.
+// bought. The offer owns its item; it never registers it, though a piece read from a record
+// registers its gems. The shop owns the offers.
 #pragma once
 
 #include <functional>
@@ -29,6 +30,9 @@ public:
     bool initWithData(engine::Dictionary* data) override;
     JsonObject* pack() override;
     bool unpack(engine::Dictionary* record) override;
+    // The offered piece leaves play with the offer (its gems leave the registry), unless the piece
+    // has been taken into play on its own, as a bought piece is by the bag.
+    void onLeave() override;
 
     virtual GoodsTemplate* getTemplate() const { return _temp; }
     virtual void setTemplate(GoodsTemplate* temp);

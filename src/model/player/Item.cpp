@@ -6,6 +6,7 @@
 #include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
+#include "src/control/ResMgr.h"
 #include "src/control/ScriptMgr.h"
 
 namespace
@@ -413,7 +414,7 @@ bool Item::initWithOther(Item*)
 
 std::string Item::getIconName() const
 {
-    return _template ? StringWithFormat("image/icon/item-%06u.png", _template->getIconID()) : std::string();
+    return ResMgr::getAssetIconName(GameAsset(ASSET_ITEM, getTemplateID(), getCount()));
 }
 
 ItemType Item::getItemType() const

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/seams.h"
+#include "mylib/common/behavior.h"
 #include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
@@ -444,6 +445,7 @@ void MyPlayer::onArriveTile(TileCoord from, TileCoord to)
     GameController* controller = GameController::singleton();
     GameMap* map = controller->getGameMap();
     if (map) {
+        map->updateTriggers(GameMap::calCenterWithTile(tile));
         TileCoord pass = map->getPassTile();
         if (tile == pass) {
             getBehaviorChain()->cancelAllBehaviors();
@@ -1754,9 +1756,20 @@ void MyPlayer::resetPassiveSkillEffect()
         if (temp && temp->getType() == SKILL_TYPE_PASSIVE)
             passives.push_back(entry.first);
     }
+    // The skill chain may be busy with a use that lasts: each passive takes its first step on a
+    // chain of its own, so that its effects are attached before this returns, and whatever of it
+    // lasts beyond that step joins the skill chain.
     for (unsigned id : passives) {
-        SkillMgr::singleton()->use(id, getFinSkillLevel(id), this, nullptr);
-        getSkillChain()->update(0);
+        Behavior* use = SkillMgr::singleton()->parseSkillUse(id, getFinSkillLevel(id), this, nullptr);
+        if (!use)
+            continue;
+        auto* own = new BehaviorChain();
+        own->append(use);
+        own->update(0);
+        Behavior* rest = own->getCurrentBehavior();
+        if (!dynamic_cast<BehaviorIdle*>(rest))
+            getSkillChain()->append(rest);
+        own->release();
     }
 }
 

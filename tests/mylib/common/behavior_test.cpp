@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -228,6 +229,83 @@ TEST_F(BehaviorChainTest, SleepEndsWhenItsTimeIsUsedUp)
     cancelled->cancel();
     _chain->update(0);
     EXPECT_TRUE(cancelled->isEnded());
+}
+
+// Whatever changed the queue since the last append, through the chain or through a queued
+// behaviour's own doNext, the next append goes after the behaviour that is last now.
+TEST_F(BehaviorChainTest, AppendGoesAfterWhateverIsLastNow)
+{
+    using Names = std::map<Behavior*, std::string>;
+    struct Case {
+        const char* name;
+        std::function<void(BehaviorChain*, Names&)> change;
+        std::vector<std::string> expected; // what is queued after the current behaviour, "z" appended last
+    };
+    auto named = [this](Names& names, const std::string& name) {
+        Probe* p = probe(name);
+        names[p] = name;
+        return p;
+    };
+    const Case cases[] = {
+        { "nothing", [](BehaviorChain*, Names&) {}, { "a", "b", "c", "z" } },
+        { "a list appended at once",
+            [&](BehaviorChain* chain, Names& names) {
+                Probe* x = named(names, "x");
+                x->doNext(named(names, "y"));
+                chain->append(x);
+            },
+            { "a", "b", "c", "x", "y", "z" } },
+        { "the chain's doNext", [&](BehaviorChain* chain, Names& names) { chain->doNext(named(names, "x")); },
+            { "x", "z" } },
+        { "the chain's insertNext", [&](BehaviorChain* chain, Names& names) { chain->insertNext(named(names, "x")); },
+            { "x", "a", "b", "c", "z" } },
+        { "a queued behaviour cuts the queue behind it",
+            [&](BehaviorChain* chain, Names& names) {
+                chain->getCurrentBehavior()->getNextBehavior()->doNext(named(names, "x"));
+            },
+            { "a", "x", "z" } },
+        { "a queued behaviour drops the queue behind it",
+            [](BehaviorChain* chain, Names&) { chain->getCurrentBehavior()->getNextBehavior()->doNext(nullptr); },
+            { "a", "z" } },
+        { "the last behaviour gets a follower of its own",
+            [&](BehaviorChain* chain, Names& names) {
+                Behavior* last = chain->getCurrentBehavior();
+                while (last->getNextBehavior())
+                    last = last->getNextBehavior();
+                last->doNext(named(names, "x"));
+            },
+            { "a", "b", "c", "x", "z" } },
+        { "the queue has run out",
+            [](BehaviorChain* chain, Names&) {
+                chain->stopAllBehaviors();
+                chain->update(0);
+            },
+            { "z" } },
+        { "the current behaviour has moved on",
+            [](BehaviorChain* chain, Names&) {
+                chain->update(0);
+                chain->cancelCurrentBehavior();
+                chain->update(0);
+            },
+            { "c", "z" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BehaviorChain* chain = new BehaviorChain();
+        Names names;
+        for (const char* name : { "a", "b", "c" })
+            chain->append(named(names, name));
+        c.change(chain, names);
+        Probe* z = named(names, "z");
+        EXPECT_EQ(chain->append(z), z);
+        EXPECT_EQ(chain->append(nullptr), z);
+        std::vector<std::string> order;
+        for (Behavior* b = chain->getCurrentBehavior()->getNextBehavior(); b; b = b->getNextBehavior())
+            order.push_back(names[b]);
+        EXPECT_EQ(order, c.expected);
+        chain->release();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
 }
 
 } // namespace

@@ -320,6 +320,44 @@ TEST_F(ItemTest, CopiesHaveGemsOfTheirOwnAndWalksStopAtTheFirstFalse)
     EXPECT_EQ(visits, 3);
 }
 
+// An item shows the icon of its template's picture, or the picture of its ten-thousand group when
+// that file is missing; the gem's line of a piece shows the same icon.
+TEST_F(ItemTest, IconsFallBackToTheGroupPictureWhenTheirOwnIsMissing)
+{
+    _folder.write("image/icon/item-400001.png", "png");
+    struct Case {
+        unsigned id;
+        const char* iconID;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 700, "400001", "image/icon/item-400001.png" },
+        { 701, "700001", "image/icon/item-002069.png" },
+        { 702, "", "image/icon/item-001999.png" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        engine::Dictionary* row = engine::Dictionary::create();
+        row->setString("ID", std::to_string(c.id));
+        row->setString("Type", "43");
+        row->setString("IconID", c.iconID);
+        row->setString("Affix1", "5");
+        auto* temp = new ConsumableTemplate();
+        temp->autorelease();
+        ASSERT_TRUE(temp->initWithDataLine(row));
+        EntityMgr::singleton()->addTemplate("ConsumableTemplate", temp);
+        EntityMgr::singleton()->addTemplate("ItemTemplate", temp);
+        Consumable* gem = makeStack(c.id, 1);
+        ASSERT_NE(gem, nullptr);
+        EXPECT_EQ(gem->getIconName(), c.expected);
+        Equipment* sword = makePiece(10);
+        sword->setIntensifyLevel(3);
+        sword->inlayGemWithIndex(gem, 0);
+        EXPECT_EQ(sword->getAdvancedDescription().substr(0, 5 + std::string(c.expected).size()),
+            std::string("<img=") + c.expected);
+    }
+}
+
 TEST_F(ItemTest, DescriptionsOfAPiece)
 {
     Equipment* helm = makePiece(20);
@@ -344,7 +382,7 @@ TEST_F(ItemTest, DescriptionsOfAPiece)
         "<img=image/icon/item-000001.png#sl=0.3>Life +7\n<img=image/icon/item-000000.png#sl=0.3>Empty socket");
     sword->inlayGemWithIndex(makeStack(501, 1), 0);
     EXPECT_EQ(sword->getAdvancedDescription(),
-        "<img=image/icon/item-000001.png#sl=0.3>Life +7\n<img=image/icon/item-000000.png#sl=0.3>Life +0");
+        "<img=image/icon/item-000001.png#sl=0.3>Life +7\n<img=image/icon/item-001999.png#sl=0.3>Life +0");
 
     // Nobody has learned the skill, so its affix does not count.
     Equipment* ring = makePiece(30);
@@ -568,7 +606,7 @@ TEST_F(ItemTest, GemsShowEachEffectUnderTheirIconWithinTheUsableSockets)
     // The second socket holds a gem too, but a quality-3 costume uses only one.
     hat->inlayGemWithIndex(makeStack(501, 1), 1);
     EXPECT_EQ(hat->getAdvancedDescription(),
-        "<img=image/icon/item-000000.png#sl=0.3>Life +10\n<img=image/empty.png#sl=30>Critical +1\n"
+        "<img=image/icon/item-001999.png#sl=0.3>Life +10\n<img=image/empty.png#sl=30>Critical +1\n"
         "<img=image/empty.png#sl=30><cr=200,0,255>Strike +1<cr=def>");
     // A costume weapon shows its attack without the speed line.
     EquipmentTemplate* staff = addEquipmentTemplate(

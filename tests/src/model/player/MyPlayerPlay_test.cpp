@@ -3,6 +3,7 @@
 #include "src/model/player/MyPlayer.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "src/model/player/ItemEffectMgr.h"
 #include "src/model/player/PlayerWorldFixture.h"
 #include "src/model/player/Shop.h"
+#include "src/model/skill/SkillMgr.h"
+#include "src/model/world/MapObject.h"
 #include "src/model/world/MoveBehavior.h"
 #include "src/model/world/PickupBehavior.h"
 #include "support/towerscreen.h"
@@ -200,6 +203,76 @@ TEST_F(MyPlayerPlayTest, WalkingPastThePassTileTellsWhenItIsNear)
         player->onArriveTile(c.from, TileCoord(29, 29));
         EXPECT_EQ(delivered(), c.expected);
     }
+}
+
+// A fixed floor of 9 by 3 tiles with a one-shot trigger in the middle: walking onto it runs its
+// enter script once and the trigger leaves the floor.
+TEST_F(MyPlayerPlayTest, ATriggerFiresWhenTheHeroWalksOntoItsTile)
+{
+    folder.write("data/m-990.json", R"({"width": 9, "height": 3, "layers": [
+        {"type": "tilelayer", "data": [1,1,1,1,1,1,1,1,1, 1,1,1,1,1,1,1,1,1, 1,1,1,1,1,1,1,1,1]},
+        {"type": "objectgroup", "objects": [
+            {"type": "entry", "x": 0, "y": 200, "width": 100, "height": 100},
+            {"type": "exit", "x": 800, "y": 200, "width": 100, "height": 100},
+            {"type": "trig_0", "name": "gate", "x": 600, "y": 200, "width": 100, "height": 100,
+             "properties": {"OnPlayerEnter": "gate_hits = (gate_hits or 0) + 1"}}]}]})");
+    testing_support::addMapTemplate({ { "ID", "7290" }, { "Generate", "1" }, { "Level", "5" }, { "FixedMap", "990" } });
+    GameMap* floor = gc->getGameMap();
+    floor->resetWithID(7290);
+    MapTrigger* gate = floor->findTriggerWithName("gate");
+    ASSERT_NE(gate, nullptr);
+    const TileCoord gateTile = GameMap::calTileWithPosition(gate->getMapPosition() + engine::Vec2(50, 50));
+    const TileCoord born = player->getTilePos();
+    ASSERT_GE(gateTile.col - born.col, 4);
+    auto hits = [] {
+        lua_State* L = ScriptMgr::singleton()->getLuaState();
+        lua_getglobal(L, "gate_hits");
+        const lua_Integer value = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        return value;
+    };
+    auto walkTo = [this](TileCoord tile) {
+        player->moveTo(tile, true);
+        for (int i = 0; i < 600 && player->getTilePos() != tile; ++i)
+            step(1);
+        step(30);
+        return player->getTilePos() == tile;
+    };
+    ASSERT_TRUE(walkTo(TileCoord(gateTile.col - 3, born.row)));
+    EXPECT_EQ(hits(), 0);
+    EXPECT_EQ(floor->findTriggerWithName("gate"), gate);
+    ASSERT_TRUE(walkTo(gateTile));
+    EXPECT_EQ(hits(), 1);
+    EXPECT_EQ(floor->findTriggerWithName("gate"), nullptr);
+    ASSERT_TRUE(walkTo(born));
+    ASSERT_TRUE(walkTo(gateTile));
+    EXPECT_EQ(hits(), 1);
+}
+
+// The passives are put back while a use with pauses runs on the skill chain: they are attached
+// before the reset returns, once, and the running use goes on undisturbed.
+TEST_F(MyPlayerPlayTest, PassivesAreBackAtOnceWhileASkillUseRuns)
+{
+    openFloor(addMap(41, 1));
+    player->addOwnSkill(HeroSkill::createWithSkillID(102000));
+    player->resetPassiveSkillEffect();
+    ASSERT_EQ(player->getPermanentEffects().size(), 2u);
+    const int defence = player->getFinDefense();
+    Monster* rat = gc->getGameMap()->addRandomMonster(player_world::kQuestMonster, 1, 1, TileCoord(16, 15));
+    ASSERT_NE(rat, nullptr);
+    ASSERT_NE(SkillMgr::singleton()->use(101000, 1, player, rat), nullptr);
+    step(1);
+    Behavior* running = player->getSkillChain()->getCurrentBehavior();
+    ASSERT_EQ(dynamic_cast<BehaviorIdle*>(running), nullptr);
+
+    player->resetPassiveSkillEffect();
+    EXPECT_EQ(player->getPermanentEffects().size(), 2u);
+    EXPECT_EQ(player->getFinDefense(), defence);
+    EXPECT_EQ(player->getSkillChain()->getCurrentBehavior(), running);
+    step(120);
+    EXPECT_NE(dynamic_cast<BehaviorIdle*>(player->getSkillChain()->getCurrentBehavior()), nullptr);
+    EXPECT_EQ(player->getPermanentEffects().size(), 2u);
+    EXPECT_EQ(player->getFinDefense(), defence);
 }
 
 TEST_F(MyPlayerPlayTest, ATeleportEndsStandingAndUnveiledEvenWhenCancelled)

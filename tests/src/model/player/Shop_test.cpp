@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -331,6 +332,65 @@ TEST_F(ShopTest, AnOfferKeepsTheExactPieceThroughItsRecord)
     ASSERT_TRUE(loaded->unpack(dynamic_cast<engine::Dictionary*>(record)));
     EXPECT_EQ(loaded->pack()->generateJsonString(), text);
     loaded->release();
+    record->release();
+}
+
+// A piece read back from the shop's record registers its gems; they leave the registry with the
+// offer, however it goes, unless the piece has been taken into play on its own (bought).
+TEST_F(ShopTest, AnOffersGemsLeaveTheRegistryWithTheOffer)
+{
+    setRows({ { 1, { { "itemid", "100003" } } } });
+    Goods* axe = EntityMgr::singleton()->createEntity<Goods>(1);
+    ASSERT_NE(axe, nullptr);
+    JsonObject parser;
+    engine::Ref* record = parser.parseJsonAsObject(("[" + axe->pack()->generateJsonString() + "]").c_str(), -1);
+    ASSERT_NE(record, nullptr);
+    auto* gem = engine::Dictionary::create();
+    gem->setString("id", "400020");
+    gem->setString("num", "1");
+    auto* gems = engine::Dictionary::create();
+    gems->setObject(gem, "0");
+    dynamic_cast<engine::Array*>(record)->dictAtIndex(0)->dictForKey("it")->setObject(gems, "gem");
+
+    struct Case {
+        const char* name;
+        bool bought;
+        std::function<void(SubShop*)> retire;
+    };
+    const Case cases[] = {
+        { "sold", false,
+            [](SubShop* storage) { storage->removeGoodsWithIK(storage->getGoodsWithIndex(0)->getIndexKey()); } },
+        { "refilled", false, [](SubShop* storage) { storage->updateGoods(SHOP_STORAGE_HIDDEN, 1); } },
+        { "read again", false, [](SubShop* storage) { storage->unpack(nullptr); } },
+        { "bought", true,
+            [](SubShop* storage) { storage->removeGoodsWithIK(storage->getGoodsWithIndex(0)->getIndexKey()); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SubShop* storage = shop->getStorage(SHOP_STORAGE_HIDDEN);
+        const size_t before = EntityMgr::singleton()->getEntityCount();
+        storage->unpack(record);
+        ASSERT_EQ(storage->getGoodsCount(), 1);
+        auto* piece = dynamic_cast<Equipment*>(storage->getGoodsWithIndex(0)->getItem());
+        ASSERT_NE(piece, nullptr);
+        ASSERT_NE(piece->getGemWithIndex(0), nullptr);
+        const unsigned gemKey = piece->getGemWithIndex(0)->getIndexKey();
+        EXPECT_EQ(EntityMgr::singleton()->findEntity(gemKey), piece->getGemWithIndex(0));
+        EXPECT_EQ(EntityMgr::singleton()->getEntityCount(), before + 2);
+        piece->retain();
+        if (c.bought) {
+            ASSERT_TRUE(EntityMgr::singleton()->addEntity(piece));
+        }
+        c.retire(storage);
+        EXPECT_EQ(storage->getGoodsCount(), 0);
+        EXPECT_EQ(EntityMgr::singleton()->findEntity(gemKey) != nullptr, c.bought);
+        if (c.bought) {
+            EXPECT_TRUE(EntityMgr::singleton()->removeEntity(piece));
+        }
+        EXPECT_EQ(EntityMgr::singleton()->findEntity(gemKey), nullptr);
+        EXPECT_EQ(EntityMgr::singleton()->getEntityCount(), before);
+        piece->release();
+    }
     record->release();
 }
 
