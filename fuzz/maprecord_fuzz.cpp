@@ -1,8 +1,9 @@
 // Fuzz target of the floor save record: the input is the "map" record of a tower save as JSON text,
 // read into the engine's dictionary form (as the controller reads saves) and unpacked into the
-// floor. A record the floor takes packs again, and that record reads back to the same record. The
-// floor is then played a few frames (its objects opened, its monsters killed by the hero) and what
-// it packs after that reads again; the player gets back what it was before the input.
+// floor. A record the floor takes keeps every monster and object on its own tile and packs again,
+// and that record reads back to the same record. The floor is then played a few frames (its
+// objects opened, its monsters killed by the hero) and what it packs after that reads again; the
+// player gets back what it was before the input.
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,7 @@ std::string repack(GameMap* floor, const char* text, std::size_t size)
     engine::safeRelease(root);
     if (!taken)
         return std::string();
+    fuzz::checkFloorBookkeeping(*floor);
     JsonObject* packed = floor->pack();
     FUZZ_CHECK(packed != nullptr);
     return packed->generateJsonString();
