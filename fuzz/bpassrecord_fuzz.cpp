@@ -1,8 +1,8 @@
 // Fuzz target of the battle pass: the input's first byte picks the "bpass" record of a save (even)
 // or the server's task list "S_BP_TASK_INFO" (odd), the rest is its JSON text, read over the shipped
 // task rows; then play advances the pass by amounts taken from the input. Every queue kept holds
-// tasks with their rows, a task from a list never passes its goal, and the record the pass packs
-// reads back to the same record.
+// tasks with their rows, a task from a list never passes its goal, the score only grows, and the
+// record the pass packs reads back to the same record.
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -59,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     });
     checkQueues(*pass, fromList);
+    const int score = pass->getTotalScore();
+    pass->addScore(amount);
+    pass->hasNewFinTask();
+    FUZZ_CHECK(pass->getTotalScore() >= score);
     const std::string once = fuzz::printed(pass->pack());
     auto* loaded = new BattlePass();
     FUZZ_CHECK(loaded->unpack(fuzz::readRecord(once)));

@@ -1,16 +1,20 @@
 // Fuzz target of one equipment record (a worn piece, a bag entry or a shop offer's piece) as JSON
 // text, read over the shipped tables and scripts. A piece that reads stays within its template's
-// level limit and its three sockets, describes itself, gets its numbers from the scripts, copies
-// with gems of its own, packs a record that reads back to the same record, and takes its gems out
-// of the registry when it leaves.
+// level limit and its three sockets, describes itself, gets its numbers from the scripts, tells the
+// player of the shipped world what it adds and what working it costs, copies with gems of its own,
+// packs a record that reads back to the same record, and takes its gems out of the registry when
+// it leaves.
 #include <climits>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzWorld.h"
+#include "fuzz/GameUse.h"
 #include "fuzz/RecordText.h"
+#include "src/control/GameController.h"
 #include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 
 namespace
@@ -51,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         piece->getScore();
         piece->getSellGold();
         piece->getBrokenupMaterial();
+        fuzz::useItem(piece);
+        fuzz::useEquipment(piece, GameController::singleton()->getMyPlayer());
         Equipment* copy = Equipment::createWithOther(piece);
         FUZZ_CHECK(copy != nullptr && copy->getGemCount() == piece->getGemCount());
         for (int socket = 0; socket < 3; ++socket)

@@ -1,13 +1,16 @@
 // Fuzz target of the "player" record of a save: the input is JSON text read into a player of the
 // shipped world as a loaded save is. A record that reads packs a record that reads back the same,
-// all but the daily tasks, which reading refills at random; the daily list is never short, and
-// everything the players registered leaves the registry with them.
+// all but the daily tasks, which reading refills at random; the daily list is never short. Then the
+// player is used as play uses it (its items described and priced, its costs, the adds of a run)
+// and what it packs after that still reads; everything the players registered leaves the
+// registry with them.
 #include <climits>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzWorld.h"
+#include "fuzz/GameUse.h"
 #include "fuzz/RecordText.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
@@ -84,6 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(again->unpack(dynamic_cast<engine::Dictionary*>(fuzz::readRecord(once))));
         FUZZ_CHECK(withoutDailyTasks(fuzz::printed(again->pack())) == withoutDailyTasks(once));
         dropPlayer(again);
+        fuzz::usePlayer(player);
+        MyPlayer* played = newPlayer();
+        FUZZ_CHECK(played->unpack(dynamic_cast<engine::Dictionary*>(fuzz::readRecord(fuzz::printed(player->pack())))));
+        dropPlayer(played);
     }
     dropPlayer(player);
     FUZZ_CHECK(entities->getEntityCount() == before);

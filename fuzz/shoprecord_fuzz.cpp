@@ -2,14 +2,18 @@
 // server sends them (JSON objects of the shop table's columns), the rest the "shop" record of a
 // save. A row taken never has a price below 0, of no asset kind or a stack below 1; the shop that
 // reads the record packs a record that reads back to the same record, and its offers leave the
-// registry with it.
+// registry with it. The shop read is then used: every offer priced and described, the player's
+// check of buying it, the recast pool's cost before and after a refresh, and what it packs then
+// reads.
 #include <climits>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzWorld.h"
+#include "fuzz/GameUse.h"
 #include "fuzz/RecordText.h"
+#include "src/control/GameController.h"
 #include "src/model/player/GameAsset.h"
 #include "src/model/player/GoodsTemplate.h"
 #include "src/model/player/Shop.h"
@@ -44,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     loaded->unpack(fuzz::readRecord(once));
     FUZZ_CHECK(fuzz::printed(loaded->pack()) == once);
     loaded->release();
+    fuzz::useShop(shop, GameController::singleton()->getMyPlayer());
+    auto* played = new Shop();
+    played->unpack(fuzz::readRecord(fuzz::printed(shop->pack())));
+    played->release();
     shop->release();
     FUZZ_CHECK(entities->getEntityCount() == before);
     return 0;
