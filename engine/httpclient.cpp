@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/director.h"
+#include "engine/log.h"
 
 namespace engine
 {
@@ -30,14 +31,46 @@ int StopWhenAsked(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-// The lines of a cookie file as libcurl writes it ("#HttpOnly_" lines are cookies, "# " lines comments).
+// A cookie line as libcurl writes it: seven tab-separated fields (domain, subdomains flag, path,
+// secure flag, expiry, name, value), with a named domain and no control characters. Anything else,
+// such as a "Set-Cookie:" header or one of libcurl's cookie-list commands, is not a cookie of the file.
+bool IsCookieFileLine(const std::string& line)
+{
+    std::size_t tabs = 0;
+    for (char c : line) {
+        if (c == '\t')
+            ++tabs;
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    }
+    if (tabs != 6)
+        return false;
+    std::size_t at = line.compare(0, 10, "#HttpOnly_") == 0 ? 10 : 0;
+    const std::size_t domainEnd = line.find('\t', at);
+    if (domainEnd == at || line[at] == '#')
+        return false;
+    const std::size_t flagEnd = line.find('\t', domainEnd + 1);
+    const std::string flag = line.substr(domainEnd + 1, flagEnd - domainEnd - 1);
+    const std::size_t pathEnd = line.find('\t', flagEnd + 1);
+    const std::size_t secureEnd = line.find('\t', pathEnd + 1);
+    const std::string secure = line.substr(pathEnd + 1, secureEnd - pathEnd - 1);
+    return (flag == "TRUE" || flag == "FALSE") && (secure == "TRUE" || secure == "FALSE");
+}
+
+// The cookies of a file as libcurl writes it ("#HttpOnly_" lines are cookies, other "#" lines comments).
 void LoadCookies(CURL* curl, const std::string& file)
 {
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.empty() || (line[0] == '#' && line.compare(0, 10, "#HttpOnly_") != 0))
             continue;
+        if (!IsCookieFileLine(line)) {
+            engine::log("cookie file %s: a line that is no cookie is left out", file.c_str());
+            continue;
+        }
         curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
     }
 }
