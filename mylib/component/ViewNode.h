@@ -13,6 +13,7 @@
 
 #include "engine/actions.h"
 #include "engine/layoutreader.h"
+#include "engine/log.h"
 #include "engine/particle.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
@@ -161,6 +162,37 @@ public:
     void onHandlePropTypeBlendFunc(engine::Node* node, engine::Node* parent, const std::string& name,
         const engine::BlendFunc& value, engine::LayoutReader* reader) override;
 };
+
+// Binds a layout member of the field's kind; a missing node or one of another kind leaves the field
+// empty and writes an assertion line naming the place of the binding.
+#define VIEW_BIND_MEMBER(field, node, name)                                                                            \
+    do {                                                                                                               \
+        field = dynamic_cast<decltype(field)>(node);                                                                   \
+        ENGINE_ASSERT(field, name);                                                                                    \
+    } while (0)
+
+// One frame of the widgets' eased motions: the value moves the fraction of its remaining distance
+// to the target, or onto the target when within the snap distance.
+inline float easeToward(float value, float target, float fraction, float snap)
+{
+    float d = target - value;
+    return (d <= snap && d >= -snap) ? target : value + d * fraction;
+}
+
+// A loader whose nodes are made by the class's own create step; the layout kinds of the toolkit
+// derive their loaders from it.
+template <class T, class Base = ViewNodeLoader> class NodeLoaderOf : public Base
+{
+public:
+    engine::Node* createNode(engine::Node*, engine::LayoutReader*) override { return T::create(); }
+};
+
+template <class L> L* createLoader()
+{
+    L* loader = new L();
+    loader->autorelease();
+    return loader;
+}
 
 // Registers the toolkit's own node kinds with the layout reader's shared loader library; called
 // once by the core library's start-up.
