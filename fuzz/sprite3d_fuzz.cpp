@@ -7,10 +7,8 @@
 
 #include "engine/animate3d.h"
 #include "engine/director.h"
-#include "engine/fileutils.h"
-#include "engine/log.h"
 #include "engine/scene.h"
-#include "mylib/common/output.h"
+#include "fuzz/FuzzSupport.h"
 #include "mylib/component/AnimSprite3D.h"
 
 namespace
@@ -23,27 +21,19 @@ const char* kModel = R"({"meshes": [{"name": "body"}], "animations": [{"name": "
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = false;
-    if (!quiet) {
-        engine::setLogSink([](const std::string&) {});
-        SetOutputMask(0);
-        quiet = true;
-    }
+    fuzz::Input input;
     std::string text(reinterpret_cast<const char*>(data), size);
     engine::Director* director = engine::Director::getInstance();
     if (!director->getRunningScene()) {
         director->runWithScene(engine::Scene::create());
         director->mainLoop(0);
     }
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    static const std::string input = files->getWritablePath() + "fuzz-sprite3d.json";
-    static const std::string model = files->getWritablePath() + "fuzz-sprite3d-model.json";
-    files->writeStringToFile(text, input);
-    files->writeStringToFile(kModel, model);
+    const std::string file = fuzz::writeScratchFile("avatar/fuzz.json", text);
+    const std::string model = fuzz::writeScratchFile("avatar/model.json", kModel);
     // The input as model, animation and clips at once; else as the clips of a known model.
-    AnimSprite3D* sprite = AnimSprite3D::create(input, input, input);
+    AnimSprite3D* sprite = AnimSprite3D::create(file, file, file);
     if (!sprite)
-        sprite = AnimSprite3D::create(model, model, input);
+        sprite = AnimSprite3D::create(model, model, file);
     if (!sprite) {
         sprite = AnimSprite3D::create(model, model, "");
         if (!sprite)
@@ -64,6 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     director->runFrames(10);
     sprite->removeFromParent();
     director->mainLoop(0);
-    engine::AutoreleasePool::getInstance()->clear();
     return 0;
 }

@@ -50,18 +50,6 @@ bool ArcScrollView::init()
     return true;
 }
 
-void ArcScrollView::onEnter()
-{
-    ViewNode::onEnter();
-    scheduleUpdate();
-}
-
-void ArcScrollView::onExit()
-{
-    unscheduleUpdate();
-    ViewNode::onExit();
-}
-
 void ArcScrollView::setArcSize(const engine::Size& size)
 {
     _arc_size = size;

@@ -27,8 +27,6 @@ public:
     ~ArcScrollView() override;
 
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
     void update(float dt) override;
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;

@@ -32,18 +32,6 @@ CCBSystem* CCBSystem::create()
     return engine::createWithInit<CCBSystem>();
 }
 
-void CCBSystem::onEnter()
-{
-    ViewNode::onEnter();
-    scheduleUpdate();
-}
-
-void CCBSystem::onExit()
-{
-    unscheduleUpdate();
-    ViewNode::onExit();
-}
-
 void CCBSystem::update(float) { }
 
 bool CCBSystem::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)

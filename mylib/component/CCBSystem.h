@@ -13,8 +13,6 @@ class CCBSystem : public ViewNode
 public:
     static CCBSystem* create();
 
-    void onEnter() override;
-    void onExit() override;
     void update(float dt) override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     engine::MenuHandler onResolveMenuSelector(engine::Ref* target, const std::string& name) override;

@@ -52,18 +52,6 @@ void DragScrollLayer::onNodeLoaded(engine::Node* node, engine::NodeLoader* loade
     createContainer();
 }
 
-void DragScrollLayer::onEnter()
-{
-    ViewNode::onEnter();
-    scheduleUpdate();
-}
-
-void DragScrollLayer::onExit()
-{
-    unscheduleUpdate();
-    ViewNode::onExit();
-}
-
 // Items
 
 void DragScrollLayer::addItem(engine::Node* node)

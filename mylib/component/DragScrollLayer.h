@@ -15,8 +15,6 @@ public:
     static DragScrollLayer* createWithSize(const engine::Size& size);
 
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
     void update(float dt) override;
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;

@@ -62,18 +62,6 @@ void FanNode::setFanColor(const engine::Color4B& color)
     _dirty = true;
 }
 
-void FanNode::onEnter()
-{
-    Super::onEnter();
-    scheduleUpdate();
-}
-
-void FanNode::onExit()
-{
-    unscheduleUpdate();
-    Super::onExit();
-}
-
 void FanNode::update(float dt)
 {
     Super::update(dt);

@@ -24,8 +24,6 @@ public:
     virtual void setFillAngle(float degrees);
     virtual const engine::Color4B& getFanColor() const { return _fan_color; }
     virtual void setFanColor(const engine::Color4B& color);
-    void onEnter() override;
-    void onExit() override;
     void update(float dt) override;
 
     engine::DrawNode* getDrawNode() const { return _draw_node; }

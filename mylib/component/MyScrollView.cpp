@@ -100,18 +100,6 @@ void MyScrollLayer::setClipSize(const engine::Size& size)
         stencil->setScale(size.width / own.width, size.height / own.height);
 }
 
-void MyScrollLayer::onEnter()
-{
-    ViewNode::onEnter();
-    scheduleUpdate();
-}
-
-void MyScrollLayer::onExit()
-{
-    unscheduleUpdate();
-    ViewNode::onExit();
-}
-
 void MyScrollLayer::setTouchItem(engine::Node* node)
 {
     engine::assignRef(_touch_item, node);

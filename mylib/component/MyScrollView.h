@@ -46,8 +46,6 @@ public:
 
     bool init() override;
     void setContentSize(const engine::Size& size) override;
-    void onEnter() override;
-    void onExit() override;
     void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
     void update(float dt) override;
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;

@@ -2,7 +2,8 @@
 // fills through the reader's hooks (named members, custom properties, timeline callbacks, control
 // selectors, the end of loading). It plays its layout's timelines by name ("open", "close"), opens
 // and closes, keeps particle, sound and skeleton slots that timeline callbacks drive, can clip its
-// children to its box, and joins the process-wide table of named views while it is in the scene.
+// children to its box, and joins the process-wide table of named views while it is in the scene,
+// where its per-frame update runs (the widgets' motions are stepped there).
 // The table holds a reference on every node in it. LoadCCBLorderExt registers the toolkit's node
 // kinds with the reader's shared loader library.
 #pragma once
