@@ -53,6 +53,10 @@ protected:
         writeLayout("ccb/test/check", buttonLayout("CheckButton", false, false));
         writeLayout("ccb/test/check_on", buttonLayout("CheckButton", false, true));
         writeLayout("ccb/test/radio", buttonLayout("RadioButton", false, false));
+        std::string locked = buttonLayout("RichButton", false, false);
+        locked.insert(
+            locked.find("\"children\""), R"("custom": [{"name": "comingsoon", "type": "bool", "value": true}], )");
+        writeLayout("ccb/test/locked", locked);
     }
     template <class T> T* place(T* button, float x)
     {
@@ -135,7 +139,11 @@ TEST_F(RichButtonTest, GreyAndLockedButtons)
 
     button->setEnabledAutoGray(true);
     EXPECT_FALSE(button->getGrayRoot()->isEnabled());
-    button->setComingSoon(true);
+    scene->removeChild(button);
+    button = place(RichButton::createFromCCB("ccb/test/locked", nullptr), 0);
+    button->setClickHandler([&](RichButton*) { ++clicks; });
+    EXPECT_TRUE(button->getComingSoon());
+    EXPECT_EQ(button->getCustomValues().count("comingsoon"), 1u);
     FloatMessage::singleton()->clearNotices();
     down(50, 20);
     EXPECT_EQ(button->getRunningAnimation(), "press");
@@ -143,6 +151,9 @@ TEST_F(RichButtonTest, GreyAndLockedButtons)
     EXPECT_EQ(clicks, 0) << "a locked button shows its notice instead";
     EXPECT_EQ(FloatMessage::singleton()->getNotices().size(), 1u);
 
+    button->setComingSoon(false);
+    tap(50, 20);
+    EXPECT_EQ(clicks, 1);
     button->setNewsVisible(false);
     button->setText("Go");
     EXPECT_EQ(button->getText(), "Go");
