@@ -12,22 +12,32 @@ int g_next_target = 1;
 
 } // namespace
 
-RenderTexture* RenderTexture::create(int width, int height, PixelFormat format)
+RenderTexture* RenderTexture::create(int width, int height, PixelFormat format, bool depthStencil)
 {
-    if (width <= 0 || height <= 0)
-        return nullptr;
     auto* texture = new RenderTexture();
-    texture->init();
-    texture->_format = format;
-    texture->_target_id = g_next_target++;
-    Texture2D* image = TextureCache::getInstance()->addTexture(
-        "render-texture-" + std::to_string(texture->_target_id), width, height);
-    texture->_sprite = Sprite::createWithTexture(image);
-    texture->_sprite->retain();
-    texture->_sprite->setFlippedY(true);
-    texture->setContentSize(Size(float(width), float(height)));
+    if (!texture->initWithWidthAndHeight(width, height, format, depthStencil)) {
+        delete texture;
+        return nullptr;
+    }
     texture->autorelease();
     return texture;
+}
+
+bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat format, bool depthStencil)
+{
+    if (width <= 0 || height <= 0 || !init())
+        return false;
+    _format = format;
+    _depth_stencil = depthStencil;
+    _target_id = g_next_target++;
+    Texture2D* image
+        = TextureCache::getInstance()->addTexture("render-texture-" + std::to_string(_target_id), width, height);
+    safeRelease(_sprite);
+    _sprite = Sprite::createWithTexture(image);
+    _sprite->retain();
+    _sprite->setFlippedY(true);
+    setContentSize(Size(float(width), float(height)));
+    return true;
 }
 
 RenderTexture::~RenderTexture()
@@ -38,6 +48,7 @@ RenderTexture::~RenderTexture()
 void RenderTexture::begin()
 {
     Renderer* renderer = Director::getInstance()->getRenderer();
+    ++_begins;
     _begin.init(_global_z_order);
     _begin.label = "target";
     _begin.func = [renderer, this] { renderer->beginTarget(_target_id); };
@@ -48,6 +59,12 @@ void RenderTexture::begin()
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a)
+{
+    begin();
+    clear(r, g, b, a);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float, int)
 {
     begin();
     clear(r, g, b, a);
@@ -66,6 +83,7 @@ void RenderTexture::clear(float r, float g, float b, float a)
 void RenderTexture::end()
 {
     Renderer* renderer = Director::getInstance()->getRenderer();
+    ++_ends;
     renderer->popGroup();
     _end.init(_global_z_order);
     _end.label = "target";

@@ -18,22 +18,35 @@ class RenderTexture : public Node
 {
 public:
     enum class PixelFormat { RGBA8888, RGB565 };
-    static RenderTexture* create(int width, int height, PixelFormat format = PixelFormat::RGBA8888);
+    // A depth-stencil buffer (24-bit depth, 8-bit stencil) comes with the colour when asked for.
+    static RenderTexture* create(
+        int width, int height, PixelFormat format = PixelFormat::RGBA8888, bool depthStencil = false);
     ~RenderTexture() override;
+    // False for a size below 1 on either side.
+    virtual bool initWithWidthAndHeight(int width, int height, PixelFormat format, bool depthStencil);
 
     void begin();
     void beginWithClear(float r, float g, float b, float a);
+    // The same, clearing the depth and stencil buffers too.
+    void beginWithClear(float r, float g, float b, float a, float depth, int stencil);
     void clear(float r, float g, float b, float a);
     void end();
     Sprite* getSprite() const { return _sprite; }
     int getTargetID() const { return _target_id; }
     PixelFormat getPixelFormat() const { return _format; }
+    bool hasDepthStencil() const { return _depth_stencil; }
+    // How many times the texture was begun and ended (a begin without its end is a fault).
+    int getBeginCount() const { return _begins; }
+    int getEndCount() const { return _ends; }
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 private:
     Sprite* _sprite = nullptr;
     int _target_id = 0;
     PixelFormat _format = PixelFormat::RGBA8888;
+    bool _depth_stencil = false;
+    int _begins = 0;
+    int _ends = 0;
     CustomCommand _begin;
     CustomCommand _clear;
     CustomCommand _end;

@@ -109,7 +109,7 @@ void Node::insertChild(Node* child, int z)
     _reorder_child_dirty = true;
     child->_local_z_order = z;
     child->_order_of_arrival = g_next_arrival++;
-    child->_parent = this;
+    child->setParent(this);
     if (_running) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -170,7 +170,7 @@ void Node::detachChild(Node* child, std::size_t index, bool cleanup)
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it != _children.end()) {
         _children.erase(it);
-        child->_parent = nullptr;
+        child->setParent(nullptr);
         child->release();
     }
     (void)index;

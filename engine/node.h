@@ -54,6 +54,8 @@ public:
     const std::vector<Node*>& getChildren() const { return _children; }
     std::size_t getChildrenCount() const { return _children.size(); }
     Node* getParent() const { return _parent; }
+    // Called when the node is attached to a parent or detached (null).
+    virtual void setParent(Node* parent) { _parent = parent; }
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);

@@ -77,8 +77,8 @@ void Renderer::stamp(RenderRecord& record) const
 {
     record.scissor = _scissor;
     record.scissor_rect = _scissor_rect;
-    record.stencil_depth = _stencil_depth;
-    if (!_stencils.empty()) {
+    record.stencil_depth = _stencil_off ? 0 : _stencil_depth;
+    if (!_stencils.empty() && !_stencil_off) {
         record.alpha_threshold = _stencils.back().first;
         record.stencil_inverted = _stencils.back().second;
     }

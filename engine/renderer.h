@@ -108,10 +108,15 @@ public:
     void stencilDrawn();
     void endStencil();
     int getStencilDepth() const { return _stencil_depth; }
+    // The stencil test is on while a stencil is begun and the test is not switched off.
+    bool isStencilTestEnabled() const { return _stencil_depth > 0 && !_stencil_off; }
+    void setStencilTest(bool on) { _stencil_off = !on; }
     void beginTarget(int target);
     void clearTarget(const Color4F& color);
     void endTarget();
     int getTarget() const { return _targets.empty() ? 0 : _targets.back(); }
+    void setDepthWrite(bool on) { _depth_write = on; }
+    bool isDepthWriteEnabled() const { return _depth_write; }
     // A recorded entry of a custom command, stamped with the state.
     void note(RenderRecord::Kind kind, const std::string& type, const std::string& detail);
 
@@ -132,6 +137,8 @@ private:
     int _stencil_depth = 0;
     std::vector<std::pair<float, bool>> _stencils;
     std::vector<int> _targets;
+    bool _depth_write = false;
+    bool _stencil_off = false;
 };
 
 } // namespace engine

@@ -30,17 +30,34 @@ public:
         : _path(path)
         , _width(width)
         , _height(height)
+        , _name(nextName())
     {
     }
+    // The texture's number, as the renderer names textures in uniforms.
+    unsigned getName() const { return _name; }
     const std::string& getPath() const { return _path; }
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
     Size getContentSize() const { return Size(float(_width), float(_height)); }
+    // Sampling settings as the renderer would apply them.
+    void setAntiAliasTexParameters() { _linear = true; }
+    void setAliasTexParameters() { _linear = false; }
+    bool isLinearFiltered() const { return _linear; }
+    void setClampToEdge(bool on) { _clamp = on; }
+    bool isClampToEdge() const { return _clamp; }
 
 private:
     std::string _path;
     int _width;
     int _height;
+    static unsigned nextName()
+    {
+        static unsigned next = 0;
+        return ++next;
+    }
+    unsigned _name;
+    bool _linear = true;
+    bool _clamp = false;
 };
 
 class TextureCache

@@ -6,7 +6,8 @@
 #include "engine/fileutils.h"
 #include "engine/glprogram.h"
 
-namespace {
+namespace
+{
 
 void buildProgram(engine::GLProgram* program, const CustomShaderInfo& info, const std::string& fragment)
 {
@@ -31,30 +32,30 @@ std::map<std::string, std::string> readSources()
     return sources;
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<CustomShaderInfo>& CustomShaderTable()
 {
     static const std::vector<CustomShaderInfo> table = {
-        {"ms_gray", "shader/gray.frag", false},
-        {"ms_gray_nomvp", "shader/gray.frag", true},
-        {"ms_white_nomvp", "shader/white.frag", true},
-        {"ms_add_tex_color", "shader/addtexcolor.frag", true},
-        {"ms_blur_h", "shader/blur_h.frag", false},
-        {"ms_blur_h_nomvp", "shader/blur_h.frag", true},
-        {"ms_blur_v", "shader/blur_v.frag", false},
-        {"ms_blur_v_nomvp", "shader/blur_v.frag", true},
-        {"ms_texmix_nomvp", "shader/texmix.frag", true},
-        {"ms_texgraymix_nomvp", "shader/texgraymix.frag", true},
-        {"ms_advtexmix_nomvp", "shader/advtexmix.frag", true},
-        {"ms_bloom_nomvp", "shader/bloom.frag", true},
-        {"ms_outline_nomvp", "shader/outline.frag", true},
-        {"ms_countdown_nomvp", "shader/countdown.frag", true},
-        {"ms_progress_nomvp", "shader/progress.frag", true},
-        {"ms_motion_blur_nomvp", "shader/motionblur.frag", true},
-        {"ms_circle_blur_nomvp", "shader/circleblur.frag", true},
-        {"ms_warp_nomvp", "shader/warp.frag", true},
-        {"ms_ripple_nomvp", "shader/ripple.frag", true},
+        { "ms_gray", "shader/gray.frag", false },
+        { "ms_gray_nomvp", "shader/gray.frag", true },
+        { "ms_white_nomvp", "shader/white.frag", true },
+        { "ms_add_tex_color", "shader/addtexcolor.frag", true },
+        { "ms_blur_h", "shader/blur_h.frag", false },
+        { "ms_blur_h_nomvp", "shader/blur_h.frag", true },
+        { "ms_blur_v", "shader/blur_v.frag", false },
+        { "ms_blur_v_nomvp", "shader/blur_v.frag", true },
+        { "ms_texmix_nomvp", "shader/texmix.frag", true },
+        { "ms_texgraymix_nomvp", "shader/texgraymix.frag", true },
+        { "ms_advtexmix_nomvp", "shader/advtexmix.frag", true },
+        { "ms_bloom_nomvp", "shader/bloom.frag", true },
+        { "ms_outline_nomvp", "shader/outline.frag", true },
+        { "ms_countdown_nomvp", "shader/countdown.frag", true },
+        { "ms_progress_nomvp", "shader/progress.frag", true },
+        { "ms_motion_blur_nomvp", "shader/motionblur.frag", true },
+        { "ms_circle_blur_nomvp", "shader/circleblur.frag", true },
+        { "ms_warp_nomvp", "shader/warp.frag", true },
+        { "ms_ripple_nomvp", "shader/ripple.frag", true },
     };
     return table;
 }
@@ -82,4 +83,14 @@ void ReloadCustomShaders()
         program->reset();
         buildProgram(program, info, sources[info.fragmentFile]);
     }
+}
+
+engine::GLProgram* GetCustomProgram(const char* name)
+{
+    engine::GLProgram* program = engine::GLProgramCache::getInstance()->getGLProgram(name);
+    if (!program) {
+        LoadCustomShaders();
+        program = engine::GLProgramCache::getInstance()->getGLProgram(name);
+    }
+    return program;
 }

@@ -6,6 +6,11 @@
 
 #include <vector>
 
+namespace engine
+{
+class GLProgram;
+}
+
 struct CustomShaderInfo {
     const char* name;
     const char* fragmentFile;
@@ -16,5 +21,8 @@ struct CustomShaderInfo {
 const std::vector<CustomShaderInfo>& CustomShaderTable();
 
 void LoadCustomShaders();
+// A program of the table from the engine's cache; the table is loaded first when the cache does not
+// hold it yet, so every name of the table always gives a program.
+engine::GLProgram* GetCustomProgram(const char* name);
 // Rebuilds every cached program in place, so program states made earlier stay valid.
 void ReloadCustomShaders();

@@ -39,8 +39,9 @@ uint8_t mod256(int v)
     return uint8_t(((v % 256) + 256) % 256);
 }
 
-// Reads "%d,%d,%d,%d;..." colour fields into a colour, leaving what is missing.
-void readShadow(const std::string& text, engine::Color4B* color, engine::Size* offset, int* radius)
+} // namespace
+
+void ReadShadowText(const std::string& text, engine::Color4B* color, engine::Size* offset, int* radius)
 {
     int r = 0, g = 0, b = 0, a = 255, blur = 0;
     float dx = 0, dy = 0;
@@ -50,15 +51,13 @@ void readShadow(const std::string& text, engine::Color4B* color, engine::Size* o
     *radius = blur;
 }
 
-void readOutline(const std::string& text, engine::Color4B* color, int* width)
+void ReadOutlineText(const std::string& text, engine::Color4B* color, int* width)
 {
     int r = 0, g = 0, b = 0, a = 255, w = 1;
     std::sscanf(text.c_str(), "%d,%d,%d,%d;%d", &r, &g, &b, &a, &w);
     *color = engine::Color4B(mod256(r), mod256(g), mod256(b), mod256(a));
     *width = w;
 }
-
-} // namespace
 
 // Lines
 
@@ -580,14 +579,14 @@ void RichLabelLoader::onHandlePropTypeString(engine::Node* node, engine::Node* p
         engine::Color4B color;
         engine::Size offset;
         int radius = 0;
-        readShadow(value, &color, &offset, &radius);
+        ReadShadowText(value, &color, &offset, &radius);
         label->setSystemShadowColor(color);
         label->setSystemShadowOffset(offset);
         label->setSystemShadowRadius(radius);
     } else if (label && name == "outline") {
         engine::Color4B color;
         int width = 1;
-        readOutline(value, &color, &width);
+        ReadOutlineText(value, &color, &width);
         label->setSystemOutlineColor(color);
         label->setSystemOutlineWidth(width);
     } else {

@@ -121,6 +121,11 @@ private:
     int _shown_count = 0;
 };
 
+// The shadow and outline texts of layouts, "%d,%d,%d,%d;%f,%f,%d" (colour, offset, blur radius) and
+// "%d,%d,%d,%d;%d" (colour, width); missing fields keep 0, 0, 0, 255; 0, 0; 0 and 0, 0, 0, 255; 1.
+void ReadShadowText(const std::string& text, engine::Color4B* color, engine::Size* offset, int* radius);
+void ReadOutlineText(const std::string& text, engine::Color4B* color, int* width);
+
 class RichLabelLoader : public ViewNodeLoader
 {
 public:

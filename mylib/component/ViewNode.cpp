@@ -9,8 +9,16 @@
 #include "engine/log.h"
 #include "engine/seams.h"
 #include "mylib/common/tools.h"
+#include "mylib/component/AnimSprite3D.h"
 #include "mylib/component/AudioMgr.h"
+#include "mylib/component/CCBSystem.h"
+#include "mylib/component/ClipControlNode.h"
+#include "mylib/component/EffectNode.h"
+#include "mylib/component/MyScrollView.h"
+#include "mylib/component/NodeLoaders.h"
+#include "mylib/component/RichButton.h"
 #include "mylib/component/RichLabel.h"
+#include "mylib/component/ShowNode.h"
 #include "mylib/component/SoundNode.h"
 #include "mylib/component/Spine.h"
 
@@ -677,7 +685,26 @@ void LoadCCBLorderExt()
 {
     engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::getInstance();
     library->registerNodeLoader("ViewNode", ViewNodeLoader::create());
+    library->registerNodeLoader("MyParticle", MyParticleLoader::create());
+    library->registerNodeLoader("MyLabelTTF", MyLabelTTFLoader::create());
+    library->registerNodeLoader("ClipNode", ClipNodeLoader::create());
+    library->registerNodeLoader("ClipControlNode", ClipControlNodeLoader::create());
+    library->registerNodeLoader("PUParticle", PUParticleLoader::create());
     library->registerNodeLoader("Spine", SpineNodeLoader::create());
+    library->registerNodeLoader("EditBox", EditBoxLoader::create());
     library->registerNodeLoader("RichLabel", RichLabelLoader::create());
+    library->registerNodeLoader("RichButton", RichButtonLoader::create());
+    library->registerNodeLoader("NewsButton", RichButtonLoader::create());
+    library->registerNodeLoader("CheckButton", CheckButtonLoader::create());
+    library->registerNodeLoader("RadioButton", RadioButtonLoader::create());
+    library->registerNodeLoader("MyScrollLayer", MyScrollLayerLoader::create());
+    library->registerNodeLoader("PageScrollLayer", PageScrollLayerLoader::create());
+    library->registerNodeLoader("EffectNode", EffectNodeLoader::create());
+    library->registerNodeLoader("BillBoard", BillBoardLoader::create());
+    library->registerNodeLoader("AnimSprite3D", AnimSprite3DLoader::create());
+    library->registerNodeLoader("CCBSystem", CCBSystemLoader::create());
     library->registerNodeLoader("SoundNode", SoundNodeLoader::create());
+    library->registerNodeLoader("ShowNode", ShowNodeLoader::create());
+    library->registerNodeLoader("MyScrollView", MyScrollLayerLoader::create());
+    library->registerNodeLoader("PageScrollView", PageScrollLayerLoader::create());
 }

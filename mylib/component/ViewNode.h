@@ -2,7 +2,8 @@
 // fills through the reader's hooks (named members, custom properties, timeline callbacks, control
 // selectors, the end of loading). It plays its layout's timelines by name ("open", "close"), opens
 // and closes, keeps particle, sound and skeleton slots that timeline callbacks drive, can clip its
-// children to its box, and joins the process-wide table of named views while it is in the scene.
+// children to its box, and joins the process-wide table of named views while it is in the scene,
+// where its per-frame update runs (the widgets' motions are stepped there).
 // The table holds a reference on every node in it. LoadCCBLorderExt registers the toolkit's node
 // kinds with the reader's shared loader library.
 #pragma once
@@ -13,6 +14,7 @@
 
 #include "engine/actions.h"
 #include "engine/layoutreader.h"
+#include "engine/log.h"
 #include "engine/particle.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
@@ -161,6 +163,37 @@ public:
     void onHandlePropTypeBlendFunc(engine::Node* node, engine::Node* parent, const std::string& name,
         const engine::BlendFunc& value, engine::LayoutReader* reader) override;
 };
+
+// Binds a layout member of the field's kind; a missing node or one of another kind leaves the field
+// empty and writes an assertion line naming the place of the binding.
+#define VIEW_BIND_MEMBER(field, node, name)                                                                            \
+    do {                                                                                                               \
+        field = dynamic_cast<decltype(field)>(node);                                                                   \
+        ENGINE_ASSERT(field, name);                                                                                    \
+    } while (0)
+
+// One frame of the widgets' eased motions: the value moves the fraction of its remaining distance
+// to the target, or onto the target when within the snap distance.
+inline float easeToward(float value, float target, float fraction, float snap)
+{
+    float d = target - value;
+    return (d <= snap && d >= -snap) ? target : value + d * fraction;
+}
+
+// A loader whose nodes are made by the class's own create step; the layout kinds of the toolkit
+// derive their loaders from it.
+template <class T, class Base = ViewNodeLoader> class NodeLoaderOf : public Base
+{
+public:
+    engine::Node* createNode(engine::Node*, engine::LayoutReader*) override { return T::create(); }
+};
+
+template <class L> L* createLoader()
+{
+    L* loader = new L();
+    loader->autorelease();
+    return loader;
+}
 
 // Registers the toolkit's own node kinds with the layout reader's shared loader library; called
 // once by the core library's start-up.
