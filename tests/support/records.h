@@ -22,4 +22,15 @@ inline engine::Dictionary* reread(JsonObject* record)
     return dynamic_cast<engine::Dictionary*>(parsed);
 }
 
+// A record given as JSON text, read as a save gives it back; null for text that is no JSON object.
+inline engine::Dictionary* recordOfText(const std::string& json)
+{
+    JsonObject parser;
+    engine::Ref* parsed = parser.parseJsonAsObject(json.c_str(), int(json.size()));
+    if (!parsed)
+        return nullptr;
+    parsed->autorelease();
+    return dynamic_cast<engine::Dictionary*>(parsed);
+}
+
 } // namespace testing_support

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/seams.h"
+#include "mylib/common/numeric.h"
 #include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "src/control/ResMgr.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
@@ -39,6 +41,76 @@ std::vector<std::string> splitCell(engine::Dictionary* data, const std::string& 
 }
 
 const char* const kGemKeys[3] = { "0", "1", "2" };
+
+// An affix's parameters are percents and flat amounts of a few thousand; the bound leaves the sums
+// and products of the effects over them room inside the int range.
+constexpr int kMostEffectParam = 100000000;
+// An affix is recast once at most; the count is a mark, never a tally.
+constexpr int kMostRecasts = 1000;
+// A consumable carries the affixes of its template, a piece of equipment two base effects, an
+// affix of each of its five lists (an option may hold several) and a few specials.
+constexpr double kMostConsumableAffixes = 16;
+constexpr double kMostBaseEffects = 2;
+constexpr double kMostAffixes = 32;
+constexpr double kMostSpecials = 16;
+
+const RecordKey kItemKeys[] = {
+    { "id", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "tp", RecordKind::INT, 0, 99, 0 },
+    { "qual", RecordKind::INT, 0, 9, 0 },
+    { "new", RecordKind::BOOL, 0, 1, 0 },
+    { "lock", RecordKind::BOOL, 0, 1, 0 },
+    { "onlyel", RecordKind::BOOL, 0, 1, 0 },
+};
+
+const RecordKey kConsumableKeys[] = {
+    { "num", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "affix", RecordKind::ARRAY, 0, kMostConsumableAffixes, 0 },
+    { "spec", RecordKind::TEXT, 0, 64, 0 },
+};
+
+const RecordKey kEquipmentKeys[] = {
+    { "iden", RecordKind::BOOL, 0, 1, 0 },
+    { "intelv", RecordKind::INT, 0, 6, 0 },
+    { "remc", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "atlv", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "base", RecordKind::ARRAY, 0, kMostBaseEffects, 0 },
+    { "affix", RecordKind::ARRAY, 0, kMostAffixes, 0 },
+    { "sp", RecordKind::ARRAY, 0, kMostSpecials, 0 },
+    { "gem", RecordKind::OBJECT, 0, 3, 0 },
+};
+
+// The template of an item record's "id" of that class; null (logged) for none, or no record.
+template <class T> T* templateOfRecord(engine::Dictionary* record, const char* kind)
+{
+    MYLIB_CHECK_RETURN(record, nullptr);
+    const unsigned id = RecordReader(record, "item", kItemKeys).uintValue("id");
+    T* temp = EntityMgr::singleton()->getTemplate<T>(id);
+    if (!temp)
+        OutputString(OUTPUT_ERROR, 10, "item record: no %s %u", kind, id);
+    return temp;
+}
+
+// The effects of a record's list of effect texts of at least `least` numbers; an entry that gives
+// no effect is passed over (logged); false (logged) when the list is longer than its bound.
+bool readEffectList(const RecordReader& reader, const char* key, bool withRecast, std::size_t least,
+    engine::RefVector<EquipEffect>& out)
+{
+    engine::Array* array = reader.arrayValue(key);
+    if (!array)
+        return true;
+    if (!reader.withinRange(key))
+        return false;
+    for (std::size_t i = 0; i < array->count(); ++i) {
+        auto* text = dynamic_cast<engine::String*>(array->objectAtIndex(i));
+        EquipEffect* effect = text ? CreateEffectFromRecord(text->str(), withRecast, least) : nullptr;
+        if (effect)
+            out.pushBack(effect);
+        else
+            OutputString(OUTPUT_ERROR, 10, "%s: entry %zu of %s is no effect", reader.what().c_str(), i, key);
+    }
+    return true;
+}
 
 // The parameters that the item and equipment formulas give an effect.
 struct ItemFormulaParams {
@@ -100,16 +172,48 @@ std::string FormatEffectRecord(const EquipEffect* effect, bool withRecast)
     return StringWithFormat("%u,%d,%d", EffectIDOf(effect), effect->getParam1(), effect->getParam2());
 }
 
-EquipEffect* CreateEffectFromRecord(const std::string& text, bool withRecast)
+EquipEffect* CreateEffectFromRecord(const std::string& text, bool withRecast, std::size_t least)
 {
-    std::vector<int> numbers = SplitInteger(text.c_str(), ',');
-    if (numbers.empty())
+    std::vector<int64_t> numbers;
+    if (!RecordIntFields(text, ',', least, 4, numbers)) {
+        OutputString(OUTPUT_ERROR, 10, "effect record '%.64s' is not %zu to four numbers", text.c_str(), least);
         return nullptr;
-    int p1 = numbers.size() > 1 ? numbers[1] : 0;
-    int p2 = numbers.size() > 2 ? numbers[2] : 0;
-    EquipEffect* effect = EquipEffect::create(unsigned(numbers[0]), p1, p2);
-    if (effect && withRecast && numbers.size() > 3)
-        effect->setRecastCount(numbers[3]);
+    }
+    numbers.resize(4, 0);
+    EquipEffect* effect = EquipEffect::create(unsigned(clampReadValue("effect record: id", numbers[0], 0, INT32_MAX)),
+        clampReadValue("effect record: p1", numbers[1], -kMostEffectParam, kMostEffectParam),
+        clampReadValue("effect record: p2", numbers[2], -kMostEffectParam, kMostEffectParam));
+    if (effect && withRecast)
+        effect->setRecastCount(clampReadValue("effect record: recast", numbers[3], 0, kMostRecasts));
+    return effect;
+}
+
+std::string FormatItemBuffRecord(const EquipEffect* effect)
+{
+    if (!effect)
+        return std::string();
+    std::string text = StringWithFormat(
+        "%u,%d,%d,%u", EffectIDOf(effect), effect->getParam1(), effect->getParam2(), effect->getBuffID());
+    if (effect->getEffectID() != 0)
+        text += StringWithFormat(",%u", effect->getEffectID());
+    return text;
+}
+
+EquipEffect* CreateItemBuffFromRecord(const std::string& text)
+{
+    std::vector<int64_t> numbers;
+    if (!RecordIntFields(text, ',', 1, 5, numbers)) {
+        OutputString(OUTPUT_ERROR, 10, "item buff record '%.64s' is not one to five numbers", text.c_str());
+        return nullptr;
+    }
+    numbers.resize(5, 0);
+    EquipEffect* effect = EquipEffect::create(unsigned(clampReadValue("item buff: id", numbers[0], 0, INT32_MAX)),
+        clampReadValue("item buff: p1", numbers[1], -kMostEffectParam, kMostEffectParam),
+        clampReadValue("item buff: p2", numbers[2], -kMostEffectParam, kMostEffectParam));
+    if (!effect)
+        return nullptr;
+    effect->setBuffID(unsigned(clampReadValue("item buff: buff id", numbers[3], 0, INT32_MAX)));
+    effect->setEffectID(unsigned(clampReadValue("item buff: effect id", numbers[4], 0, INT32_MAX)));
     return effect;
 }
 
@@ -346,11 +450,12 @@ Item* Item::createWithIDAndData(unsigned templateId, engine::Dictionary* data)
 Item* Item::createWithSaveData(engine::Dictionary* dict)
 {
     MYLIB_CHECK_RETURN(dict, nullptr);
-    Item* item = createWithType(dict->intForKey("tp"));
+    Item* item = createWithType(RecordReader(dict, "item", kItemKeys).intValue("tp"));
     if (!item)
         return nullptr;
-    item->unpack(dict);
-    return item->getTemplate() ? item : nullptr;
+    if (!item->unpack(dict) || !item->getTemplate())
+        return nullptr;
+    return item;
 }
 
 Item* Item::createWithOther(Item* source)
@@ -400,10 +505,11 @@ bool Item::unpack(engine::Dictionary* record)
 {
     if (!Entity::unpack(record))
         return false;
-    _quality = record->intForKey("qual");
-    _new = record->boolForKey("new");
-    _locked = record->boolForKey("lock");
-    _only_endless = record->boolForKey("onlyel");
+    RecordReader reader(record, "item", kItemKeys);
+    _quality = reader.intValue("qual");
+    _new = reader.boolValue("new");
+    _locked = reader.boolValue("lock");
+    _only_endless = reader.boolValue("onlyel");
     return true;
 }
 
@@ -550,27 +656,26 @@ JsonObject* Consumable::pack()
 
 bool Consumable::unpack(engine::Dictionary* record)
 {
+    // Everything is read before anything changes: a record that cannot be used leaves the item.
+    ConsumableTemplate* temp = templateOfRecord<ConsumableTemplate>(record, "consumable");
+    if (!temp)
+        return false;
+    const RecordReader reader(record, StringWithFormat("consumable %u", temp->getID()), kConsumableKeys);
+    engine::RefVector<EquipEffect> affixes;
+    // The record always writes all three numbers of an effect.
+    if (!readEffectList(reader, "affix", false, 3, affixes))
+        return false;
+    const std::string spec = reader.textValue("spec");
+    EquipEffect* special = spec.empty() ? nullptr : CreateEffectFromRecord(spec, false, 3);
     if (!Item::unpack(record))
         return false;
-    ConsumableTemplate* temp = EntityMgr::singleton()->getTemplate<ConsumableTemplate>(record->uintForKey("id"));
     engine::assignRef(_template, temp);
-    MYLIB_CHECK_RETURN(temp, false);
-    _count = record->intForKey("num");
+    // A stack holds at most the template's stack size.
+    _count = clampReadValue(reader.what() + ": num", reader.intValue("num"), 0, std::max(1, temp->getOverlap()));
     clearEffects();
-    // The record always writes all three numbers; a shorter text gives no effect.
-    auto effectOf = [](const std::string& text) {
-        return SplitInteger(text.c_str(), ',').size() >= 3 ? CreateEffectFromRecord(text, false) : nullptr;
-    };
-    if (engine::Array* list = record->arrayForKey("affix")) {
-        for (std::size_t i = 0; i < list->count(); ++i)
-            if (EquipEffect* effect = effectOf(list->stringAtIndex(i)))
-                _affixes.pushBack(effect);
-    }
-    const std::string& spec = record->valueForKey("spec");
-    if (!spec.empty()) {
-        _special = effectOf(spec);
-        engine::safeRetain(_special);
-    }
+    _affixes = affixes;
+    _special = special;
+    engine::safeRetain(_special);
     return true;
 }
 
@@ -620,7 +725,7 @@ std::string Consumable::getAdvancedDescription() const
 int Consumable::addCount(int n)
 {
     int before = _count;
-    int after = _count + n;
+    int after = SaturatingAdd<int>(_count, n);
     int stack = _template ? _template->getOverlap() : 1;
     if (after > stack)
         after = stack;
@@ -796,15 +901,42 @@ JsonObject* Equipment::pack()
 
 bool Equipment::unpack(engine::Dictionary* record)
 {
+    // Everything is read before anything changes: a record that cannot be used leaves the piece,
+    // and its gems are registered only once the whole record is taken.
+    EquipmentTemplate* temp = templateOfRecord<EquipmentTemplate>(record, "equipment");
+    if (!temp)
+        return false;
+    const RecordReader reader(record, StringWithFormat("equip[%u]", temp->getID()), kEquipmentKeys);
+    engine::RefVector<EquipEffect> bases;
+    engine::RefVector<EquipEffect> affixes;
+    engine::RefVector<EquipEffect> specials;
+    if (!readEffectList(reader, "base", false, 1, bases) || !readEffectList(reader, "affix", true, 1, affixes)
+        || !readEffectList(reader, "sp", false, 1, specials) || !reader.withinRange("gem"))
+        return false;
+    engine::RefVector<Consumable> gems;
+    Consumable* placed[3] = { nullptr, nullptr, nullptr };
+    if (engine::Dictionary* gemRecords = reader.objectValue("gem")) {
+        for (int i = 0; i < 3; ++i) {
+            engine::Dictionary* value = gemRecords->dictForKey(kGemKeys[i]);
+            if (!value)
+                continue;
+            auto* gem = new Consumable();
+            // A gem record that names no consumable is passed over.
+            if (gem->unpack(value)) {
+                gems.pushBack(gem);
+                placed[i] = gem;
+            }
+            gem->release();
+        }
+    }
     if (!Item::unpack(record))
         return false;
-    EquipmentTemplate* temp = EntityMgr::singleton()->getTemplate<EquipmentTemplate>(record->uintForKey("id"));
-    MYLIB_CHECK_RETURN(temp, false);
+
     engine::assignRef(_template, temp);
-    _identified = record->boolForKey("iden");
-    _attrib_level = record->intForKey("atlv");
-    _intensify_level = record->intForKey("intelv");
-    _remould_count = record->intForKey("remc");
+    _identified = reader.boolValue("iden");
+    _attrib_level = reader.intValue("atlv");
+    _intensify_level = reader.intValue("intelv");
+    _remould_count = reader.intValue("remc");
     // A limit lowered since the save was made: the level comes down to it, and the piece keeps the
     // effects it was saved with rather than losing them to a new draw.
     if (_attrib_level > temp->getAttribLevelLimit()) {
@@ -813,37 +945,21 @@ bool Equipment::unpack(engine::Dictionary* record)
         _attrib_level = temp->getAttribLevelLimit();
     }
     clearEffects();
-    auto readList = [record](const char* key, engine::RefVector<EquipEffect>& list, bool withRecast) {
-        engine::Array* array = record->arrayForKey(key);
-        if (!array)
-            return;
-        for (std::size_t i = 0; i < array->count(); ++i)
-            if (EquipEffect* effect = CreateEffectFromRecord(array->stringAtIndex(i), withRecast))
-                list.pushBack(effect);
-    };
-    readList("base", _bases, false);
-    readList("affix", _affixes, true);
-    readList("sp", _specials, false);
-    if (engine::Dictionary* gems = record->dictForKey("gem")) {
-        for (int i = 0; i < 3; ++i) {
-            engine::Dictionary* value = gems->dictForKey(kGemKeys[i]);
-            if (!value)
-                continue;
-            auto* gem = new Consumable();
-            gem->setIndexKey(newIncID());
-            EntityMgr::singleton()->addEntity(gem);
-            // A gem record that names no consumable is passed over.
-            if (!gem->unpack(value)) {
-                EntityMgr::singleton()->removeEntity(gem);
-                gem->release();
-                continue;
-            }
-            if (_gems[i]) {
-                EntityMgr::singleton()->removeEntity(_gems[i]);
-                _gems[i]->release();
-            }
-            _gems[i] = gem; // the reference of new
+    _bases = bases;
+    _affixes = affixes;
+    _specials = specials;
+    for (int i = 0; i < 3; ++i) {
+        Consumable* gem = placed[i];
+        if (!gem)
+            continue;
+        gem->retain();
+        gem->setIndexKey(newIncID());
+        EntityMgr::singleton()->addEntity(gem);
+        if (_gems[i]) {
+            EntityMgr::singleton()->removeEntity(_gems[i]);
+            _gems[i]->release();
         }
+        _gems[i] = gem; // the reference taken above
     }
     return true;
 }
@@ -889,7 +1005,7 @@ int Equipment::baseAttack(UnitAttrib attribute) const
 {
     int sum = 0;
     for (EquipEffect* effect : _bases)
-        sum += effect->getAttribBenefit(nullptr, attribute);
+        sum = SaturatingAdd<int>(sum, effect->getAttribBenefit(nullptr, attribute));
     return sum;
 }
 
@@ -1050,6 +1166,16 @@ namespace
 {
 
 // Adds up one hook over the base effects, then the affixes, the specials and the gems' affixes.
+inline void addTo(int& sum, int value)
+{
+    sum = SaturatingAdd<int>(sum, value);
+}
+
+inline void addTo(float& sum, float value)
+{
+    sum += value;
+}
+
 template <typename T, typename Get>
 T sumEffects(const Equipment& equipment, const engine::RefVector<EquipEffect>& bases,
     const engine::RefVector<EquipEffect>& affixes, const engine::RefVector<EquipEffect>& specials, bool withBase,
@@ -1058,15 +1184,15 @@ T sumEffects(const Equipment& equipment, const engine::RefVector<EquipEffect>& b
     T sum = 0;
     if (withBase)
         for (EquipEffect* effect : bases)
-            sum += get(effect);
+            addTo(sum, get(effect));
     if (withExtras) {
         for (EquipEffect* effect : affixes)
-            sum += get(effect);
+            addTo(sum, get(effect));
         for (EquipEffect* effect : specials)
-            sum += get(effect);
+            addTo(sum, get(effect));
         equipment.forEachGem([&](Consumable* gem, int) {
             gem->forEachAffix([&](EquipEffect* effect, bool) {
-                sum += get(effect);
+                addTo(sum, get(effect));
                 return true;
             });
             return true;
@@ -1093,7 +1219,7 @@ int Equipment::getSkillBenefit(Unit* unit, unsigned skillID) const
 {
     int sum = 0;
     forEachProperty([&](EquipEffect* effect) {
-        sum += effect->getSkillBenefit(unit, skillID);
+        sum = SaturatingAdd<int>(sum, effect->getSkillBenefit(unit, skillID));
         return true;
     });
     return sum;

@@ -58,8 +58,17 @@ bool isEquipmentItemType(ItemType type);
 unsigned EffectIDOf(const EquipEffect* effect);
 // "%u,%d,%d" (id, parameters), with withRecast "%u,%d,%d,%d" adding the recast count.
 std::string FormatEffectRecord(const EquipEffect* effect, bool withRecast);
-// The effect of such a text (missing parameters count as 0); null when none can be made.
-EquipEffect* CreateEffectFromRecord(const std::string& text, bool withRecast);
+// The effect of such a text: `least` to four numbers (missing ones count as 0), the fourth (the
+// recast count) read with withRecast; the numbers are kept within their bounds (logged). Null
+// (logged) when the text is no such list or the effect cannot be made.
+EquipEffect* CreateEffectFromRecord(const std::string& text, bool withRecast, std::size_t least = 1);
+// An item buff of the player's records: "%u,%d,%d,%u" (id, parameters, buff id), followed by
+// ",%u" with the effect id by which the tower's buffs refuse a second one of their kind when it
+// is not 0.
+std::string FormatItemBuffRecord(const EquipEffect* effect);
+// The item buff of such a text (one to five numbers, missing ones count as 0); null (logged when
+// the text is no such list) when none can be made.
+EquipEffect* CreateItemBuffFromRecord(const std::string& text);
 bool isConsumableItemType(ItemType type);
 
 class Item;

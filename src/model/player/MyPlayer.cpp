@@ -137,9 +137,7 @@ void writeBuffs(JsonObject* record, const char* key, const engine::RefVector<Equ
         return;
     auto* array = new JsonObject();
     for (EquipEffect* effect : list)
-        array->addArrayString(StringWithFormat(
-            "%u,%d,%d,%u", EffectIDOf(effect), effect->getParam1(), effect->getParam2(), effect->getBuffID())
-                                  .c_str());
+        array->addArrayString(FormatItemBuffRecord(effect).c_str());
     record->setDictObject(key, array);
     array->release();
 }
@@ -150,17 +148,8 @@ void readBuffs(engine::Dictionary* record, const char* key, engine::RefVector<Eq
     if (!array)
         return;
     for (std::size_t i = 0; i < array->count(); ++i) {
-        unsigned id = 0;
-        unsigned buffID = 0;
-        int p1 = 0;
-        int p2 = 0;
-        if (std::sscanf(array->stringAtIndex(i).c_str(), "%u,%d,%d,%u", &id, &p1, &p2, &buffID) < 1)
-            continue;
-        EquipEffect* effect = EquipEffect::create(id, p1, p2);
-        if (!effect)
-            continue;
-        effect->setBuffID(buffID);
-        list.pushBack(effect);
+        if (EquipEffect* effect = CreateItemBuffFromRecord(array->stringAtIndex(i)))
+            list.pushBack(effect);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "mylib/common/numeric.h"
+#include "mylib/common/output.h"
 #include "src/model/player/Item.h"
 
 Package::~Package() = default;
@@ -157,7 +159,7 @@ int Package::findItemNumberWithID(unsigned templateId) const
     int sum = 0;
     for (Item* entry : _items)
         if (entry->getTemplateID() == templateId)
-            sum += entry->getCount();
+            sum = SaturatingAdd<int>(sum, entry->getCount());
     return sum;
 }
 
@@ -170,17 +172,22 @@ JsonObject* Package::pack() const
     return records;
 }
 
-void Package::unpack(engine::Array* records)
+bool Package::unpack(engine::Array* records, std::size_t mostEntries)
 {
-    _items.clear();
-    if (!records)
-        return;
-    for (std::size_t i = 0; i < records->count(); ++i) {
+    if (records && records->count() > mostEntries) {
+        OutputString(OUTPUT_ERROR, 10, "package record: %zu entries, more than %zu; the record is refused",
+            records->count(), mostEntries);
+        return false;
+    }
+    engine::RefVector<Item> items;
+    for (std::size_t i = 0; records && i < records->count(); ++i) {
         Item* item = Item::createWithSaveData(records->dictAtIndex(i));
         if (!item)
             continue;
         if (item->getTemplate()->isEquipment() || item->getCount() > 0)
-            _items.pushBack(item);
+            items.pushBack(item);
     }
+    _items = items;
     sortItems();
+    return true;
 }

@@ -4,6 +4,7 @@
 // or unregisters items.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -44,8 +45,12 @@ public:
 
     // An array of the entries' records.
     JsonObject* pack() const;
-    // Replaces the entries by the items of the records that read.
-    void unpack(engine::Array* records);
+    // The most entries a record holds: the bag's 20 pages of 20 entries (more than the warehouse's
+    // 9 pages of 12), with room for what a full bag is still given, such as a task's reward.
+    static constexpr std::size_t kMostRecordEntries = 1000;
+    // Replaces the entries by the items of the records that read (none without records). A list
+    // longer than mostEntries is refused (logged) and changes nothing.
+    bool unpack(engine::Array* records, std::size_t mostEntries = kMostRecordEntries);
 
 private:
     engine::RefVector<Item> _items;

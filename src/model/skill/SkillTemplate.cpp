@@ -4,6 +4,7 @@
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "src/model/world/Entity.h"
+#include "src/model/world/RecordKeys.h"
 
 std::string SkillTemplate::realType() const
 {
@@ -31,6 +32,13 @@ bool SkillTemplate::initWithDataLine(engine::Dictionary* data)
     _condition = SplitInteger(data->valueForKey("Condition").c_str(), ';');
     return true;
 }
+
+namespace
+{
+
+constexpr int64_t kMostSkillLevel = 999;
+
+} // namespace
 
 HeroSkill* HeroSkill::createWithSkillID(unsigned skillID)
 {
@@ -77,14 +85,20 @@ bool HeroSkill::unpack(engine::Ref* record)
     auto* list = dynamic_cast<engine::Array*>(record);
     if (!list || list->count() < 2)
         return false;
-    auto* id = dynamic_cast<engine::String*>(list->objectAtIndex(0));
-    auto* level = dynamic_cast<engine::String*>(list->objectAtIndex(1));
-    if (!id || !level)
+    const int64_t id = RecordElementInt(list->objectAtIndex(0), "skill: id", 0, UINT32_MAX, 0);
+    SkillTemplate* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(unsigned(id));
+    if (!temp) {
+        OutputString(OUTPUT_ERROR, 10, "skill record: no skill %lld", (long long)id);
         return false;
-    _template = EntityMgr::singleton()->getTemplate<SkillTemplate>(id->uintValue());
-    _level = int(level->uintValue());
-    if (!_template)
+    }
+    double level = 0;
+    if (!RecordNumber(list->objectAtIndex(1), level))
         return false;
+    // Upgrades stop at the template's highest level; a record keeps what it holds within a bound
+    // far above every table's, so that a lowered table does not take levels away.
+    _level = int(RecordElementInt(
+        list->objectAtIndex(1), StringWithFormat("skill %u: level", temp->getID()), 1, kMostSkillLevel, 1));
+    _template = temp;
     _index_key = newIncID();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/ref.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/mytimer.h"
+#include "mylib/common/numeric.h"
 #include "src/model/world/Template.h"
 
 // 1 fight, 2 explore, 3 passive, 4 and 5 the two kinds of pet skill.
@@ -67,13 +68,13 @@ public:
     unsigned getSkillID() const { return _template ? _template->getID() : 0; }
     int getLevel() const { return _level; }
     void setLevel(int level) { _level = level; }
-    void addLevel(int delta) { _level += delta; }
+    void addLevel(int delta) { _level = SaturatingAdd<int>(_level, delta); }
     Cooldown* getCooldown() const { return _cooldown; }
 
     // [skill id, level].
     JsonObject* pack();
-    // False for anything but an array of two or more numbers, and for an unknown skill id (the
-    // level is still taken).
+    // False (nothing changed) for anything but an array of two numbers (more are not read) and for an unknown skill
+    // id; the level is kept within 1 to 999 (logged).
     bool unpack(engine::Ref* record);
 
     SkillTemplate* getTemplate() const { return _template; }

@@ -2,10 +2,22 @@
 
 #include <vector>
 
+#include "src/model/world/RecordKeys.h"
+
 namespace
 {
 
 EntityMgr* s_entity_mgr = nullptr;
+
+// An entity carries a handful of event scripts ("OnDead", "OnOpened", ...); a fixed floor's cell
+// may give a few more properties. Names and texts beyond these lengths are no script of this game.
+constexpr std::size_t kMostScripts = 32;
+constexpr std::size_t kLongestScriptName = 64;
+constexpr std::size_t kLongestScript = 16384;
+
+const RecordKey kEntityKeys[] = {
+    { "scr", RecordKind::OBJECT, 0, kMostScripts, 0 },
+};
 
 } // namespace
 
@@ -56,14 +68,21 @@ bool Entity::unpack(engine::Dictionary* record)
 {
     if (!record)
         return false;
-    _scripts.clear();
-    if (engine::Dictionary* scripts = record->dictForKey("scr")) {
-        scripts->forEach([this](const std::string& name, engine::Ref* value) {
-            if (auto* text = dynamic_cast<engine::String*>(value))
-                _scripts[name] = text->str();
+    std::map<std::string, std::string> scripts;
+    RecordReader reader(record, "entity", kEntityKeys);
+    reader.forEachEntry("scr", [&scripts](const std::string& name, engine::Ref* value) {
+        auto* text = dynamic_cast<engine::String*>(value);
+        if (!text)
             return true;
-        });
-    }
+        if (name.empty() || name.size() > kLongestScriptName || text->length() > kLongestScript) {
+            OutputString(
+                OUTPUT_ERROR, 15, "entity: script '%.64s' of %zu bytes is left out", name.c_str(), text->length());
+            return true;
+        }
+        scripts[name] = text->str();
+        return true;
+    });
+    _scripts.swap(scripts);
     return true;
 }
 

@@ -35,7 +35,9 @@ public:
     virtual void onLeave();
     // A new autoreleased record; "scr" holds the scripts when there are any. Subclasses extend it.
     virtual JsonObject* pack();
-    // False for a null record; otherwise the scripts are replaced by those of "scr" (none without it).
+    // False for a null record; otherwise the scripts are replaced by those of "scr" (none without it):
+    // at most 32, a name of at most 64 bytes and a text of at most 16 KiB each (others are left
+    // out with a log).
     virtual bool unpack(engine::Dictionary* record);
     virtual void update(float dt);
     virtual unsigned getIndexKey() const { return _index_key; }

@@ -210,10 +210,14 @@ public:
     bool canReach(TileCoord from, TileCoord to) const;
     // A new autoreleased record of the floor; null (with a check failure) without a template.
     JsonObject* pack();
-    // Builds the floor back from a record read as text values. A null record, an unknown map id or
-    // a tile list that does not cover the grid exactly is refused with a logged error and changes
-    // nothing. The floor's previous entities leave the registry and their tiles; the grid is not
-    // cleared.
+    // Builds the floor back from a record read as text values, every key with its kind and range.
+    // The whole record is read first: a null record, an unknown map id, a tile list that does not
+    // cover the grid exactly or holds a tile of no kind, a list of more monsters, objects or
+    // triggers than the grid has tiles, or an entry that its entity cannot use is refused with a
+    // logged error and changes nothing (no entity is registered, the player is not moved). A
+    // record that is taken puts the controller's player (and its pet) on the saved tile; the
+    // floor's previous entities leave the registry and their tiles, the new ones are registered;
+    // the grid is not cleared.
     bool unpack(engine::Dictionary* dict);
 
 protected:

@@ -1,5 +1,6 @@
 // The floor's "map" record of the tower saves: written with the JSON document's typed setters,
 // read back from the engine's dictionary form, where every value is text.
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -10,14 +11,15 @@
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "src/control/GameController.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameDefine.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
-#include "src/model/player/MyPlayer.h"
 #include "src/model/world/Pet.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
@@ -49,31 +51,76 @@ TileCoord savedPlayerTile(MyPlayer* player, TileCoord exit)
     return tile;
 }
 
-// Constructs, keys and registers an entity of a record, then lets it read the record. An entity
-// whose own reading fails is still kept: its class decides what a failed read leaves.
-template <class T> T* loadEntity(engine::Dictionary* record)
+// Every monster and map object stands on a tile of its own, and a trigger covers at least one:
+// a list longer than the floor's tiles is no floor of this game.
+constexpr double kMostEntities = kTileCount;
+// A camera field reaches a few tiles beyond the grid on every side.
+constexpr double kFieldReach = (MAP_GRID_SIZE + 20) * MAP_TILE_LENGTH;
+constexpr double kLastTile = MAP_GRID_SIZE - 1;
+// The endless floors raise the rate by 0.035 and lower the resistance by 10 a floor.
+constexpr double kMostUpRate = 10000;
+constexpr double kMostResistChange = 10000000;
+
+const RecordKey kMapKeys[] = {
+    { "mid", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "open", RecordKind::BOOL, 0, 1, 0 },
+    { "pass", RecordKind::BOOL, 0, 1, 0 },
+    { "prev", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "next", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "bcol", RecordKind::INT, 0, kLastTile, 0 },
+    { "brow", RecordKind::INT, 0, kLastTile, 0 },
+    { "pcol", RecordKind::INT, 0, kLastTile, 0 },
+    { "prow", RecordKind::INT, 0, kLastTile, 0 },
+    { "fieldx", RecordKind::NUMBER, -kFieldReach, kFieldReach, 0 },
+    { "fieldy", RecordKind::NUMBER, -kFieldReach, kFieldReach, 0 },
+    { "fieldw", RecordKind::NUMBER, 0, 2 * kFieldReach, 0 },
+    { "fieldh", RecordKind::NUMBER, 0, 2 * kFieldReach, 0 },
+    { "maxcol", RecordKind::INT, 0, kLastTile, 0 },
+    { "maxrow", RecordKind::INT, 0, kLastTile, 0 },
+    { "mincol", RecordKind::INT, 0, kLastTile, 0 },
+    { "minrow", RecordKind::INT, 0, kLastTile, 0 },
+    { "mycol", RecordKind::INT, 0, kLastTile, 0 },
+    { "myrow", RecordKind::INT, 0, kLastTile, 0 },
+    { "boss", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "bossx", RecordKind::INT, 0, kLastTile, 0 },
+    { "bossy", RecordKind::INT, 0, kLastTile, 0 },
+    { "uprate", RecordKind::NUMBER, 0, kMostUpRate, 0 },
+    { "resmod", RecordKind::INT, -kMostResistChange, kMostResistChange, 0 },
+    { "tiles", RecordKind::ARRAY, kTileCount, kTileCount, 0 },
+    { "mons", RecordKind::ARRAY, 0, kMostEntities, 0 },
+    { "objs", RecordKind::ARRAY, 0, kMostEntities, 0 },
+    { "trigs", RecordKind::ARRAY, 0, kMostEntities, 0 },
+};
+
+// The entities of one list of the record, each read into a new entity that is neither keyed nor
+// registered yet; false (logged) when an entry is no object or its entity cannot use it.
+template <class T> bool readEntities(const RecordReader& reader, const char* key, engine::RefVector<T>& out)
 {
-    T* entity = new T();
+    engine::Array* records = reader.arrayValue(key);
+    if (!records)
+        return true;
+    for (std::size_t i = 0; i < records->count(); ++i) {
+        engine::Dictionary* record = records->dictAtIndex(i);
+        T* entity = new T();
+        const bool read = record && entity->unpack(record);
+        if (read)
+            out.pushBack(entity);
+        entity->release();
+        if (!read) {
+            OutputString(OUTPUT_ERROR, 10, "%s: entry %zu of \"%s\" cannot be read, the floor is not loaded.",
+                reader.what().c_str(), i, key);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keys and registers an entity that was read.
+template <class T> void registerEntity(T* entity)
+{
     if (entity->getIndexKey() == 0)
         entity->setIndexKey(newIncID());
     EntityMgr::singleton()->addEntity(entity);
-    entity->unpack(record);
-    return entity;
-}
-
-template <class T> void forEachRecord(engine::Dictionary* dict, const char* key, const std::function<void(T*)>& place)
-{
-    engine::Array* records = dict->arrayForKey(key);
-    if (!records)
-        return;
-    for (std::size_t i = 0; i < records->count(); ++i) {
-        engine::Dictionary* record = records->dictAtIndex(i);
-        if (!record)
-            continue;
-        T* entity = loadEntity<T>(record);
-        place(entity);
-        entity->release();
-    }
 }
 
 } // namespace
@@ -134,47 +181,65 @@ bool GameMap::unpack(engine::Dictionary* dict)
 {
     MYLIB_CHECK_RETURN(dict, false);
 
-    // Everything is checked before anything changes, so that a refused record leaves the floor whole.
-    const unsigned mapID = dict->uintForKey("mid");
+    // The whole record is read and checked before anything changes, so that a refused record
+    // leaves the floor, the registry and the player as they were.
+    const unsigned mapID = RecordReader(dict, "map record", kMapKeys).uintValue("mid");
+    const RecordReader reader(dict, StringWithFormat("map record %u", mapID), kMapKeys);
     MapTemplate* temp = EntityMgr::singleton()->getTemplate<MapTemplate>(mapID);
     if (!temp) {
         OutputString(OUTPUT_ERROR, 10, "map record: no map template %u, the floor is not loaded.", mapID);
         return false;
     }
-    engine::Array* kinds = dict->arrayForKey("tiles");
+    engine::Array* kinds = reader.arrayValue("tiles");
     const std::size_t kindCount = kinds ? kinds->count() : 0;
     if (kindCount != std::size_t(kTileCount)) {
         OutputString(OUTPUT_ERROR, 10, "map record %u: %zu tiles instead of %d, the floor is not loaded.", mapID,
             kindCount, kTileCount);
         return false;
     }
+    std::vector<int> tileKinds(std::size_t(kTileCount), MAP_TILE_NONE);
+    for (std::size_t i = 0; i < tileKinds.size(); ++i) {
+        double kind = -1;
+        if (!RecordNumber(kinds->objectAtIndex(i), kind) || kind < MAP_TILE_NONE || kind > MAP_TILE_FLOOR
+            || kind != std::trunc(kind)) {
+            OutputString(OUTPUT_ERROR, 10, "map record %u: tile %zu is of no kind, the floor is not loaded.", mapID, i);
+            return false;
+        }
+        tileKinds[i] = int(kind);
+    }
+    if (!reader.withinRange("mons") || !reader.withinRange("objs") || !reader.withinRange("trigs"))
+        return false;
+    engine::RefVector<Monster> monsters;
+    engine::RefVector<MapObject> objects;
+    engine::RefVector<MapTrigger> triggers;
+    if (!readEntities(reader, "mons", monsters) || !readEntities(reader, "objs", objects)
+        || !readEntities(reader, "trigs", triggers))
+        return false;
 
     _template = temp;
-    const bool hideMonsters = temp->getMapConType() == MAP_CON_BOSS_HIDDEN;
-    _up_rate = dict->floatForKey("uprate");
-    _resist_modification = dict->intForKey("resmod");
-    _opened = dict->boolForKey("open");
-    _passed = dict->boolForKey("pass");
-    _prev_id = dict->uintForKey("prev");
-    _next_id = dict->uintForKey("next");
-    _born_tile = TileCoord(dict->intForKey("bcol"), dict->intForKey("brow"));
-    _pass_tile = TileCoord(dict->intForKey("pcol"), dict->intForKey("prow"));
-    _real_rield = engine::Rect(dict->floatForKey("fieldx"), dict->floatForKey("fieldy"), dict->floatForKey("fieldw"),
-        dict->floatForKey("fieldh"));
-    _max_tile = TileCoord(dict->intForKey("maxcol"), dict->intForKey("maxrow"));
-    _min_tile = TileCoord(dict->intForKey("mincol"), dict->intForKey("minrow"));
-    _boss_id = dict->uintForKey("boss");
-    _boss_position = TileCoord(dict->intForKey("bossx"), dict->intForKey("bossy"));
+    _up_rate = reader.floatValue("uprate");
+    _resist_modification = reader.intValue("resmod");
+    _opened = reader.boolValue("open");
+    _passed = reader.boolValue("pass");
+    _prev_id = reader.uintValue("prev");
+    _next_id = reader.uintValue("next");
+    _born_tile = TileCoord(reader.intValue("bcol"), reader.intValue("brow"));
+    _pass_tile = TileCoord(reader.intValue("pcol"), reader.intValue("prow"));
+    _real_rield = engine::Rect(reader.floatValue("fieldx"), reader.floatValue("fieldy"), reader.floatValue("fieldw"),
+        reader.floatValue("fieldh"));
+    _max_tile = TileCoord(reader.intValue("maxcol"), reader.intValue("maxrow"));
+    _min_tile = TileCoord(reader.intValue("mincol"), reader.intValue("minrow"));
+    _boss_id = reader.uintValue("boss");
+    _boss_position = TileCoord(reader.intValue("bossx"), reader.intValue("bossy"));
 
     if (MyPlayer* player = GameController::singleton()->getMyPlayer()) {
-        player->setTilePosition(TileCoord(dict->intForKey("mycol"), dict->intForKey("myrow")), true);
+        player->setTilePosition(TileCoord(reader.intValue("mycol"), reader.intValue("myrow")), true);
         if (Pet* pet = player->getFollowingPet())
             pet->setTilePosition(pet->getTilePosition(), true);
     }
 
     for (int i = 0; i < kTileCount; ++i)
-        _tiles[i / MAP_GRID_SIZE][i % MAP_GRID_SIZE].kind
-            = engine::String(kinds->stringAtIndex(std::size_t(i))).intValue();
+        _tiles[i / MAP_GRID_SIZE][i % MAP_GRID_SIZE].kind = tileKinds[std::size_t(i)];
 
     // The entities the floor held before leave the registry and their tiles with the lists, so that
     // none stays registered, or marks a tile, without a floor to hold it.
@@ -200,20 +265,26 @@ bool GameMap::unpack(engine::Dictionary* dict)
                     tile.occupant = 0;
     }
 
-    forEachRecord<Monster>(dict, "mons", [this, hideMonsters](Monster* monster) {
+    const bool hideMonsters = temp->getMapConType() == MAP_CON_BOSS_HIDDEN;
+    for (Monster* monster : monsters) {
+        registerEntity(monster);
         if (hideMonsters)
             monster->setState(UnitState::HIDE);
         _monsters.pushBack(monster);
         const TileCoord tile = monster->getTilePosition();
         if (isInside(tile.col, tile.row))
             _tiles[tile.row][tile.col].occupant = monster->getIndexKey();
-    });
-    forEachRecord<MapObject>(dict, "objs", [this](MapObject* object) {
+    }
+    for (MapObject* object : objects) {
+        registerEntity(object);
         _map_objects.pushBack(object);
         const TileCoord tile = object->getTilePosition();
         if (isInside(tile.col, tile.row))
             _tiles[tile.row][tile.col].occupant = object->getIndexKey();
-    });
-    forEachRecord<MapTrigger>(dict, "trigs", [this](MapTrigger* trigger) { _triggers.pushBack(trigger); });
+    }
+    for (MapTrigger* trigger : triggers) {
+        registerEntity(trigger);
+        _triggers.pushBack(trigger);
+    }
     return true;
 }

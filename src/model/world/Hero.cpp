@@ -5,8 +5,9 @@
 #include <limits>
 
 #include "mylib/common/output.h"
-#include "src/model/world/Entity.h"
 #include "src/model/skill/SkillTemplate.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
@@ -30,6 +31,42 @@ int saturate(int64_t value)
         return std::numeric_limits<int>::min();
     return int(value);
 }
+
+constexpr double kMostStat = 1000000000;
+// The body skins are model ids of the shipped tables, six digits at most.
+constexpr int64_t kMostSkinID = 99999999;
+
+// The highest level of the experience table; without a table any level up to 9,999 stands.
+int topHeroLevel()
+{
+    int top = 0;
+    EntityMgr::singleton()->forEachTemplateWithType<HeroTemplate>([&top](HeroTemplate* temp) {
+        if (temp && int(temp->getID()) > top)
+            top = int(temp->getID());
+        return true;
+    });
+    return top > 0 ? top : 9999;
+}
+
+const RecordKey kHeroKeys[] = {
+    { "name", RecordKind::TEXT, 0, 256, 0 },
+    { "lv", RecordKind::INT, 1, 9999, 1 },
+    { "exp", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "atk", RecordKind::INT, 0, kMostStat, 0 },
+    { "luck", RecordKind::INT, 0, kMostStat, 0 },
+    { "exgold", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "exexp", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "exatk", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "excrit", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "excdam", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "exdef", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "exres", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "exhp", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "exmp", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "exdod", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "cureq", RecordKind::INT, 0, 1, 0 },
+    { "body", RecordKind::ARRAY, 0, HERO_BODY_SKINS, 0 },
+};
 
 const char* const kIntKeys[] = { "exp", "atk", "luck", "exgold", "exexp", "exatk", "excrit", "excdam", "exdef", "exres",
     "exhp", "exmp", "exdod" };
@@ -151,18 +188,19 @@ bool Hero::unpack(engine::Dictionary* record)
 {
     if (!Unit::unpack(record))
         return false;
-    if (engine::Array* body = record->arrayForKey("body")) {
-        for (std::size_t i = 0; i < body->count() && i < std::size_t(HERO_BODY_SKINS); ++i)
-            _body_skins[i] = body->objectAtIndex(i) ? std::atoi(body->stringAtIndex(i).c_str()) : 0;
+    RecordReader reader(record, "hero", kHeroKeys);
+    if (engine::Array* body = reader.arrayValue("body")) {
+        const std::size_t count = reader.boundedCount("body");
+        for (std::size_t i = 0; i < count; ++i)
+            _body_skins[i] = int(RecordElementInt(body->objectAtIndex(i), "hero: body", 0, kMostSkinID, 0));
     }
-    _name = record->valueForKey("name");
-    _level = record->hasKey("lv") ? record->intForKey("lv") : 1;
+    _name = reader.textValue("name");
+    _level = clampReadValue("hero: lv", reader.intValue("lv"), 1, topHeroLevel());
     int* fields[] = { &_exp, &_attack, &_luck, &_extra_gold, &_extra_exp, &_extra_attack, &_extra_critical,
         &_extra_critical_damage, &_extra_defense, &_extra_resist, &_extra_hp, &_extra_mp, &_extra_dodge };
     for (std::size_t i = 0; i < sizeof(kIntKeys) / sizeof(kIntKeys[0]); ++i)
-        *fields[i] = record->intForKey(kIntKeys[i]);
-    int page = record->intForKey("cureq");
-    _cur_equip_page = page < 0 ? 0 : (page > 1 ? 1 : page);
+        *fields[i] = reader.intValue(kIntKeys[i]);
+    _cur_equip_page = reader.intValue("cureq");
     return true;
 }
 

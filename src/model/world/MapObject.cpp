@@ -2,6 +2,7 @@
 
 #include "mylib/common/output.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
@@ -17,6 +18,30 @@ int truncateToInt(float value)
         return -2147483647 - 1;
     return int(value);
 }
+
+// Kinds run from 1 to 37; 0 is the kind of no object. A kind beyond them is no object of this
+// game, and the record is refused rather than turned into another kind.
+const RecordKey kMapObjectKeys[] = {
+    { "t", RecordKind::INT, 0, 37, 0 },
+    { "n", RecordKind::TEXT, 0, 256, 0 },
+    { "x", RecordKind::INT, 0, MAP_GRID_SIZE - 1, 0 },
+    { "y", RecordKind::INT, 0, MAP_GRID_SIZE - 1, 0 },
+    { "b", RecordKind::BOOL, 0, 1, 0 },
+    { "p", RecordKind::INT, INT32_MIN, INT32_MAX, 0 },
+};
+
+// A trigger's area lies on or around the floor of 100 x 100 tiles of 100 map units (a fixed
+// floor's file may place it a little off the grid).
+constexpr double kFloorLength = MAP_GRID_SIZE * MAP_TILE_LENGTH;
+
+const RecordKey kMapTriggerKeys[] = {
+    { "n", RecordKind::TEXT, 0, 256, 0 },
+    { "re", RecordKind::BOOL, 0, 1, 0 },
+    { "x", RecordKind::NUMBER, -kFloorLength, 2 * kFloorLength, 0 },
+    { "y", RecordKind::NUMBER, -kFloorLength, 2 * kFloorLength, 0 },
+    { "w", RecordKind::NUMBER, 0, 2 * kFloorLength, 0 },
+    { "h", RecordKind::NUMBER, 0, 2 * kFloorLength, 0 },
+};
 
 void runEventScript(const Entity& entity, const char* event)
 {
@@ -57,13 +82,14 @@ JsonObject* MapObject::pack()
 
 bool MapObject::unpack(engine::Dictionary* record)
 {
-    if (!Entity::unpack(record))
+    RecordReader reader(record, "map object", kMapObjectKeys);
+    if (!record || !reader.withinRange("t") || !Entity::unpack(record))
         return false;
-    setObjectType(record->intForKey("t"));
-    setKeyName(record->valueForKey("n"));
-    setTilePosition(TileCoord(record->intForKey("x"), record->intForKey("y")));
-    setBroken(record->boolForKey("b"));
-    setParam(record->intForKey("p"));
+    setObjectType(reader.intValue("t"));
+    setKeyName(reader.textValue("n"));
+    setTilePosition(TileCoord(reader.intValue("x"), reader.intValue("y")));
+    setBroken(reader.boolValue("b"));
+    setParam(reader.intValue("p"));
     return true;
 }
 
@@ -122,10 +148,11 @@ bool MapTrigger::unpack(engine::Dictionary* record)
 {
     if (!Entity::unpack(record))
         return false;
-    setKeyName(record->valueForKey("n"));
-    setRepeatable(record->boolForKey("re") ? 1 : 0);
-    setMapPosition(engine::Vec2(record->floatForKey("x"), record->floatForKey("y")));
-    setSize(engine::Size(record->floatForKey("w"), record->floatForKey("h")));
+    RecordReader reader(record, "map trigger", kMapTriggerKeys);
+    setKeyName(reader.textValue("n"));
+    setRepeatable(reader.boolValue("re") ? 1 : 0);
+    setMapPosition(engine::Vec2(reader.floatValue("x"), reader.floatValue("y")));
+    setSize(engine::Size(reader.floatValue("w"), reader.floatValue("h")));
     _player_inside = false;
     return true;
 }

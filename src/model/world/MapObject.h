@@ -19,7 +19,8 @@ public:
 
     std::string realType() const override;
     bool isTypeOf(const std::string& name) const override;
-    // Entity's record plus "t", "n", "x", "y", "b" and "p".
+    // Entity's record plus "t", "n", "x", "y", "b" and "p". A kind beyond 0 to 37 is refused and
+    // changes nothing; the tile is kept on the grid.
     JsonObject* pack() override;
     bool unpack(engine::Dictionary* record) override;
 

@@ -9,9 +9,10 @@
 #include "mylib/common/tools.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
-#include "src/model/skill/SkillMgr.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
@@ -43,6 +44,19 @@ void readDrops(engine::Dictionary* data, const char* column, ProbabilitySet<unsi
         drops.addData(unsigned(numbers[0]), weight);
     }
 }
+
+// A saved level is the requested one, before the kind's offset; the rate is the floor's strength
+// rate, 1 on fixed floors and (level - 20) x 0.02 + 1 plus the endless rate above, so a few
+// thousand at the tower's deepest.
+const RecordKey kMonsterKeys[] = {
+    { "id", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "r", RecordKind::INT, 0, MONSTER_MAX_RANK, 0 },
+    { "lv", RecordKind::INT, -2 * MONSTER_MAX_LEVEL, 2 * MONSTER_MAX_LEVEL, 0 },
+    { "x", RecordKind::INT, 0, MAP_GRID_SIZE - 1, 0 },
+    { "y", RecordKind::INT, 0, MAP_GRID_SIZE - 1, 0 },
+    { "dir", RecordKind::INT, 0, 4, 0 },
+    { "rate", RecordKind::NUMBER, 1, 10000, 1 },
+};
 
 // trunc(rate x (multiplier x value)) in single precision.
 int rated(float rate, float multiplier, int value)
@@ -259,16 +273,21 @@ bool Monster::initWithData(engine::Dictionary* record)
 {
     engine::Dictionary* dict = record;
     MYLIB_CHECK_RETURN(dict, false);
-    MonsterTemplate* temp = EntityMgr::singleton()->getTemplate<MonsterTemplate>(dict->uintForKey("id"));
+    const float rate = dict->valueForKey("rate").empty() ? 1.0f : dict->floatForKey("rate");
+    return build(dict->uintForKey("id"), dict->intForKey("r"), dict->intForKey("lv"), rate);
+}
+
+bool Monster::build(unsigned templateId, int requestedRank, int64_t requestedLevel, float rate)
+{
+    MonsterTemplate* temp = EntityMgr::singleton()->getTemplate<MonsterTemplate>(templateId);
     MYLIB_CHECK_RETURN(temp, false);
-    const int rank = clampReadValue(
-        StringWithFormat("monster %u: rank", temp->getID()), dict->intForKey("r"), 0, MONSTER_MAX_RANK);
+    const int rank
+        = clampReadValue(StringWithFormat("monster %u: rank", temp->getID()), requestedRank, 0, MONSTER_MAX_RANK);
     const int level = clampReadValue(StringWithFormat("monster %u: level", temp->getID()),
-        int64_t(dict->intForKey("lv")) + temp->getLevelOffset(), 0, MONSTER_MAX_LEVEL);
+        requestedLevel + temp->getLevelOffset(), 0, MONSTER_MAX_LEVEL);
     MonsterStatTemplate* msTemp = EntityMgr::singleton()->getTemplate<MonsterStatTemplate>(
         MonsterStatTemplate::getIDWithLevelRank(level, rank));
     MYLIB_CHECK_RETURN(msTemp, false);
-    const float rate = dict->valueForKey("rate").empty() ? 1.0f : dict->floatForKey("rate");
     const int bonus = calResistBonus(rate);
 
     engine::assignRef(_template, temp);
@@ -324,12 +343,13 @@ JsonObject* Monster::pack()
 
 bool Monster::unpack(engine::Dictionary* record)
 {
-    if (!Entity::unpack(record))
-        return false;
-    const TileCoord tile(record->intForKey("x"), record->intForKey("y"));
-    const int direction = record->intForKey("dir");
-    // A record whose kind or stat row is gone cannot be rebuilt; the failure is already logged.
-    if (!initWithData(record))
+    // A record whose kind or stat row is gone cannot be rebuilt (logged); nothing changes then.
+    RecordReader reader(record, "monster", kMonsterKeys);
+    const TileCoord tile(reader.intValue("x"), reader.intValue("y"));
+    const int direction = reader.intValue("dir");
+    if (!record
+        || !build(reader.uintValue("id"), reader.intValue("r"), reader.int64Value("lv"), reader.floatValue("rate"))
+        || !Entity::unpack(record))
         return false;
     setTilePosition(tile, true);
     setDirection(Direction(direction));

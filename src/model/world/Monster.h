@@ -166,6 +166,8 @@ public:
     bool initWithData(engine::Dictionary* record) override;
     // Kind, rank, requested level, tile, facing and rate; hit points, mana and effects are rebuilt.
     JsonObject* pack() override;
+    // Every key within its range (the tile on the grid, the rate within 1 to 10,000); a record whose
+    // kind or stat row is missing is refused and changes nothing.
     bool unpack(engine::Dictionary* record) override;
 
     int getFinLevel() override;
@@ -226,6 +228,9 @@ public:
 private:
     // An attack value shared out over the kind's hits per attack.
     int scaleAttack(int value) const;
+    // Builds the monster of that kind, rank and requested level ("lv", before the kind's offset)
+    // at that rate; false (nothing changed) when the kind or its stat row is missing.
+    bool build(unsigned templateId, int rank, int64_t requestedLevel, float rate);
 
     MonsterTemplate* _template = nullptr;
     std::string _key_name;

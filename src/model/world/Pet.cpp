@@ -7,11 +7,24 @@
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "src/model/world/Entity.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
 
 constexpr unsigned kLastStatRow = 5050;
+constexpr double kMostStat = 1000000000;
+
+const RecordKey kPetKeys[] = {
+    { "id", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "new", RecordKind::BOOL, 0, 1, 0 },
+    { "star", RecordKind::INT, 1, PET_MAX_STAR, 1 },
+    { "exp", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "lv", RecordKind::INT, 1, 999, 1 },
+    { "cnt", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "miatk", RecordKind::INT, 0, kMostStat, 0 },
+    { "maatk", RecordKind::INT, 0, kMostStat, 0 },
+};
 
 int readInt(engine::Dictionary* data, const char* column)
 {
@@ -321,20 +334,25 @@ JsonObject* Pet::pack()
 
 bool Pet::unpack(engine::Dictionary* record)
 {
+    // The kind is looked up first: a record of no kind changes nothing.
+    const unsigned id = RecordReader(record, "pet", kPetKeys).uintValue("id");
+    PetTemplate* temp = EntityMgr::singleton()->getTemplate<PetTemplate>(id);
+    if (!temp) {
+        OutputString(OUTPUT_ERROR, 10, "pet record: no pet template %u", id);
+        return false;
+    }
+    const RecordReader reader(record, StringWithFormat("pet %u", id), kPetKeys);
     if (!Unit::unpack(record))
         return false;
-    PetTemplate* temp = EntityMgr::singleton()->getTemplate<PetTemplate>(record->uintForKey("id"));
-    if (!temp)
-        return false;
     engine::assignRef(_temp, temp);
-    _is_new = record->boolForKey("new");
-    _star = clampReadValue(StringWithFormat("pet %u: star", temp->getID()), record->intForKey("star"), 1, PET_MAX_STAR);
-    _exp = record->intForKey("exp");
-    _level = clampReadValue(StringWithFormat("pet %u: level", temp->getID()), record->intForKey("lv"), 1,
-        PetTemplate::getLevelLimitWithStar(_star));
-    _gene_count = record->intForKey("cnt");
-    _min_attack = record->intForKey("miatk");
-    _max_attack = record->intForKey("maatk");
+    _is_new = reader.boolValue("new");
+    _star = reader.intValue("star");
+    _exp = reader.intValue("exp");
+    _level = clampReadValue(
+        reader.what() + ": level", reader.intValue("lv"), 1, PetTemplate::getLevelLimitWithStar(_star));
+    _gene_count = reader.intValue("cnt");
+    _min_attack = reader.intValue("miatk");
+    _max_attack = reader.intValue("maatk");
     return true;
 }
 

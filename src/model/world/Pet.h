@@ -140,7 +140,7 @@ public:
     // The unit record with the kind, the new mark, star, experience, level, genes and attack.
     JsonObject* pack() override;
     // The attributes come back as saved; the tables are not asked again. The star and the level are
-    // kept within their ranges.
+    // kept within their ranges. A record of no known kind is refused and changes nothing.
     bool unpack(engine::Dictionary* record) override;
 
     // The stored values, without buffs.

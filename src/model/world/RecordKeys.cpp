@@ -1,5 +1,6 @@
 #include "src/model/world/RecordKeys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -63,6 +64,40 @@ int64_t RecordElementInt(const engine::Ref* value, const std::string& what, int6
     if (!RecordNumber(value, read))
         return fallback;
     return clampLogged(what, "value", std::trunc(read), double(low), double(high));
+}
+
+bool RecordIntFields(
+    const std::string& text, char separator, std::size_t least, std::size_t most, std::vector<int64_t>& out)
+{
+    std::vector<int64_t> fields;
+    std::size_t start = 0;
+    while (true) {
+        if (fields.size() == most)
+            return false;
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        const std::string field = text.substr(start, end - start);
+        if (field.empty() || field.size() > 20)
+            return false;
+        std::size_t i = field[0] == '-' || field[0] == '+' ? 1 : 0;
+        if (i == field.size())
+            return false;
+        for (std::size_t j = i; j < field.size(); ++j)
+            if (field[j] < '0' || field[j] > '9')
+                return false;
+        errno = 0;
+        char* stop = nullptr;
+        const long long value = std::strtoll(field.c_str(), &stop, 10);
+        if (errno == ERANGE)
+            return false;
+        fields.push_back(int64_t(value));
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    if (fields.size() < least)
+        return false;
+    out.swap(fields);
+    return true;
 }
 
 unsigned RecordIdKey(const std::string& key, unsigned high)
@@ -264,4 +299,48 @@ void RecordReader::forEachEntry(const char* key, const std::function<bool(const 
         --left;
         return f(name, value);
     });
+}
+
+bool RecordReader::withinRange(const char* key) const
+{
+    if (!_record)
+        return true;
+    for (std::size_t i = 0; i < _count; ++i) {
+        const RecordKey& entry = _table[i];
+        if (std::strcmp(entry.key, key) != 0)
+            continue;
+        std::size_t held = 0;
+        switch (entry.kind) {
+        case RecordKind::ARRAY:
+            if (engine::Array* array = arrayValue(key))
+                held = array->count();
+            break;
+        case RecordKind::OBJECT:
+            if (engine::Dictionary* object = objectValue(key))
+                held = object->count();
+            break;
+        case RecordKind::INT:
+        case RecordKind::NUMBER: {
+            double read = 0;
+            if (!RecordNumber(_record->objectForKey(key), read))
+                return true;
+            if (entry.kind == RecordKind::INT)
+                read = std::trunc(read);
+            if (read >= entry.low && read <= entry.high)
+                return true;
+            OutputString(OUTPUT_ERROR, 15, "%s: %s %.17g is outside %.17g to %.17g, the record is refused",
+                _what.c_str(), key, read, entry.low, entry.high);
+            return false;
+        }
+        default:
+            return true;
+        }
+        if (double(held) <= entry.high)
+            return true;
+        OutputString(OUTPUT_ERROR, 15, "%s: %s holds %zu entries, more than %.17g; the record is refused",
+            _what.c_str(), key, held, entry.high);
+        return false;
+    }
+    MYLIB_CHECK_LOG(!"a record key missing from its table");
+    return false;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/value.h"
 
@@ -35,6 +36,11 @@ bool RecordNumber(const engine::Ref* value, double& out);
 // logged), or `fallback` when it is no number; `what` names it in the log line.
 int64_t RecordElementInt(
     const engine::Ref* value, const std::string& what, int64_t low, int64_t high, int64_t fallback);
+// The fields of a record text such as "12,5,-3" as whole numbers (engine::String's own number
+// forms, nothing after them); false when a field is no whole number of 64 bits, when there are
+// fewer than `least` or more than `most` fields. `out` is only written on success.
+bool RecordIntFields(
+    const std::string& text, char separator, std::size_t least, std::size_t most, std::vector<int64_t>& out);
 // A record's map key ("12") as an id within 1..high; 0 when it is none.
 unsigned RecordIdKey(const std::string& key, unsigned high = 0xFFFFFFFFu);
 
@@ -64,6 +70,10 @@ public:
     std::size_t boundedCount(const char* key) const;
     // Calls f for the entries of the object within its bound, in key order, while it returns true.
     void forEachEntry(const char* key, const std::function<bool(const std::string&, engine::Ref*)>& f) const;
+    // For a reader that refuses a record instead of clamping: false (logged) when the key holds a
+    // number outside its range, or an array or object of more entries than its bound; true when it
+    // is absent, of another kind (its default applies) or within its range.
+    bool withinRange(const char* key) const;
 
     engine::Dictionary* record() const { return _record; }
     const std::string& what() const { return _what; }

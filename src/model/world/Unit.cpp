@@ -8,9 +8,10 @@
 #include "mylib/common/output.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/skill/SkillMgr.h"
 #include "src/model/world/AttackBehavior.h"
 #include "src/model/world/MoveBehavior.h"
-#include "src/model/skill/SkillMgr.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
@@ -19,6 +20,33 @@ GameMap* currentFloor()
 {
     return GameController::singleton()->getGameMap();
 }
+
+// A unit's stored values stay far inside the int range, so that the sums and products of the
+// damage pipeline over them have room; no table of the game comes near these bounds.
+constexpr double kMostStat = 1000000000;
+
+const RecordKey kUnitKeys[] = {
+    { "dir", RecordKind::INT, 0, 4, 0 },
+    { "col", RecordKind::INT, 0, MAP_GRID_SIZE - 1, 0 },
+    { "row", RecordKind::INT, 0, MAP_GRID_SIZE - 1, 0 },
+    { "chp", RecordKind::INT, 0, kMostStat, 0 },
+    { "mhp", RecordKind::INT, 1, kMostStat, 1 },
+    { "cmp", RecordKind::INT, 0, kMostStat, 0 },
+    { "mmp", RecordKind::INT, 0, kMostStat, 0 },
+    { "fatk", RecordKind::INT, 0, kMostStat, 0 },
+    { "catk", RecordKind::INT, 0, kMostStat, 0 },
+    { "latk", RecordKind::INT, 0, kMostStat, 0 },
+    { "patk", RecordKind::INT, 0, kMostStat, 0 },
+    { "def", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "fres", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "cres", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "lres", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "pres", RecordKind::INT, -kMostStat, kMostStat, 0 },
+    { "hit", RecordKind::INT, 0, kMostStat, 0 },
+    { "dodge", RecordKind::INT, 0, kMostStat, 0 },
+    { "crit", RecordKind::INT, 0, kMostStat, 0 },
+    { "critdam", RecordKind::INT, 0, kMostStat, 0 },
+};
 
 void postUnitMessage(const char* name, unsigned ik)
 {
@@ -76,26 +104,27 @@ bool Unit::unpack(engine::Dictionary* record)
 {
     if (!Entity::unpack(record))
         return false;
+    RecordReader reader(record, realType(), kUnitKeys);
     _state = UnitState::STAND;
-    _direction = static_cast<Direction>(record->intForKey("dir"));
-    _tile_pos = TileCoord(record->intForKey("col"), record->intForKey("row"));
-    _cur_hp = record->intForKey("chp");
-    _max_hp = record->intForKey("mhp");
-    _cur_mp = record->intForKey("cmp");
-    _max_mp = record->intForKey("mmp");
-    _fire_attack = record->intForKey("fatk");
-    _cold_attack = record->intForKey("catk");
-    _light_attack = record->intForKey("latk");
-    _poison_attack = record->intForKey("patk");
-    _defense = record->intForKey("def");
-    _fire_resist = record->intForKey("fres");
-    _cold_resist = record->intForKey("cres");
-    _light_resist = record->intForKey("lres");
-    _poison_resist = record->intForKey("pres");
-    _hit = record->intForKey("hit");
-    _dodge = record->intForKey("dodge");
-    _critical = record->intForKey("crit");
-    _critical_damage = record->intForKey("critdam");
+    _direction = static_cast<Direction>(reader.intValue("dir"));
+    _tile_pos = TileCoord(reader.intValue("col"), reader.intValue("row"));
+    _cur_hp = reader.intValue("chp");
+    _max_hp = reader.intValue("mhp");
+    _cur_mp = reader.intValue("cmp");
+    _max_mp = reader.intValue("mmp");
+    _fire_attack = reader.intValue("fatk");
+    _cold_attack = reader.intValue("catk");
+    _light_attack = reader.intValue("latk");
+    _poison_attack = reader.intValue("patk");
+    _defense = reader.intValue("def");
+    _fire_resist = reader.intValue("fres");
+    _cold_resist = reader.intValue("cres");
+    _light_resist = reader.intValue("lres");
+    _poison_resist = reader.intValue("pres");
+    _hit = reader.intValue("hit");
+    _dodge = reader.intValue("dodge");
+    _critical = reader.intValue("crit");
+    _critical_damage = reader.intValue("critdam");
     _faint = _froze = _death = _upper_attack = _lower_attack = 0;
     return true;
 }

@@ -172,7 +172,7 @@ TEST_F(ItemTest, ConsumableRecordRoundTripsWithItsOwnEffects)
     record->setString("id", "4242");
     EXPECT_EQ(Item::createWithSaveData(record), nullptr);
     EXPECT_EQ(Item::createWithSaveData(nullptr), nullptr);
-    EXPECT_TRUE(log.contains("check failed: temp"));
+    EXPECT_TRUE(log.contains("item record: no consumable 4242"));
     EXPECT_TRUE(log.contains("check failed: dict"));
 }
 
@@ -616,3 +616,226 @@ TEST_F(ItemTest, GemsShowEachEffectUnderTheirIconWithinTheUsableSockets)
 }
 
 } // namespace
+
+namespace
+{
+
+// A record's array of texts.
+engine::Array* textsOf(std::initializer_list<std::string> texts)
+{
+    auto* array = engine::Array::create();
+    for (const std::string& text : texts)
+        array->addString(text);
+    return array;
+}
+
+engine::Array* repeated(const std::string& text, int times)
+{
+    auto* array = engine::Array::create();
+    for (int i = 0; i < times; ++i)
+        array->addString(text);
+    return array;
+}
+
+} // namespace
+
+TEST_F(ItemTest, HostileConsumableRecordsAreClampedOrRefused)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(engine::Dictionary*);
+        bool taken;
+        int count;
+        int affixes; // of the record's one affix, when taken
+        int param1; // of the first affix
+    };
+    const Case cases[] = {
+        { "as written", [](engine::Dictionary*) {}, true, 4, 1, 0 },
+        { "count at 2^31 - 1 stops at the stack", [](engine::Dictionary* d) { d->setString("num", "2147483647"); },
+            true, 10, 1, 0 },
+        { "negative count", [](engine::Dictionary* d) { d->setString("num", "-5"); }, true, 0, 1, 0 },
+        { "count of the wrong kind", [](engine::Dictionary* d) { d->setObject(engine::Dictionary::create(), "num"); },
+            true, 0, 1, 0 },
+        { "count with a tail", [](engine::Dictionary* d) { d->setString("num", "7x"); }, true, 0, 1, 0 },
+        { "no kind", [](engine::Dictionary* d) { d->setObject(engine::Array::create(), "tp"); }, false, 0, 0, 0 },
+        { "too many affixes", [](engine::Dictionary* d) { d->setObject(repeated("5,1,0", 17), "affix"); }, false, 0, 0,
+            0 },
+        { "parameter beyond the int range",
+            [](engine::Dictionary* d) { d->setObject(textsOf({ "5,99999999999999,0" }), "affix"); }, true, 4, 1,
+            100000000 },
+        { "parameters that are no whole numbers",
+            [](engine::Dictionary* d) {
+                d->setObject(textsOf({ "5,1e3,0", "5,1", "x", "5,2,0" }), "affix");
+            },
+            true, 4, 1, 2 },
+        { "an effect id beyond 32 bits",
+            [](engine::Dictionary* d) { d->setObject(textsOf({ "4294967301,1,0" }), "affix"); }, true, 4, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Consumable* gem = makeStack(501, 4);
+        engine::Dictionary* record = reread(gem->pack());
+        c.spoil(record);
+        auto* copy = dynamic_cast<Consumable*>(Item::createWithSaveData(record));
+        ASSERT_EQ(copy != nullptr, c.taken);
+        if (!copy)
+            continue;
+        EXPECT_EQ(copy->getCount(), c.count);
+        ASSERT_EQ(copy->getAffixCount(), c.affixes);
+        if (c.affixes > 0)
+            EXPECT_EQ(copy->getAffixWithIndex(0)->getParam1(), c.param1);
+    }
+
+    // A special effect beyond the int range and a quality beyond the grades are clamped.
+    engine::Dictionary* record = reread(makeStack(501, 1)->pack());
+    record->setString("spec", "23,-2147483649,0");
+    record->setString("qual", "2147483647");
+    auto* copy = dynamic_cast<Consumable*>(Item::createWithSaveData(record));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->getSpecial(), nullptr);
+    EXPECT_EQ(copy->getSpecial()->getParam1(), -100000000);
+    EXPECT_EQ(copy->getQuality(), 9);
+}
+
+TEST_F(ItemTest, HostileEquipmentRecordsAreClampedOrRefused)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(engine::Dictionary*);
+        bool taken;
+        int intensify;
+        int recast; // of the first affix
+        int gemCount; // units of the gem in socket 1
+    };
+    const Case cases[] = {
+        { "as written", [](engine::Dictionary*) {}, true, 6, 2, 1 },
+        { "intensify level beyond 6", [](engine::Dictionary* d) { d->setString("intelv", "99"); }, true, 6, 2, 1 },
+        { "negative intensify level", [](engine::Dictionary* d) { d->setString("intelv", "-2147483648"); }, true, 0, 2,
+            1 },
+        { "recast count at 2^31 - 1",
+            [](engine::Dictionary* d) { d->setObject(textsOf({ "5,30,0,2147483647" }), "affix"); }, true, 6, 1000, 1 },
+        { "three base effects", [](engine::Dictionary* d) { d->setObject(repeated("1,12,0", 3), "base"); }, false, 0, 0,
+            0 },
+        { "forty affixes", [](engine::Dictionary* d) { d->setObject(repeated("5,30,0,0", 40), "affix"); }, false, 0, 0,
+            0 },
+        { "four gem sockets",
+            [](engine::Dictionary* d) {
+                engine::Dictionary* gems = d->dictForKey("gem");
+                for (const char* socket : { "0", "2", "3" })
+                    gems->setObject(gems->dictForKey("1"), socket);
+            },
+            false, 0, 0, 0 },
+        { "a gem of 2^31 - 1 units",
+            [](engine::Dictionary* d) { d->dictForKey("gem")->dictForKey("1")->setString("num", "2147483647"); }, true,
+            6, 2, 10 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Equipment* piece = makePiece(10);
+        EquipEffect* affix = EquipEffect::create(5, 30, 0);
+        affix->setRecastCount(2);
+        piece->addAffix(affix);
+        piece->addBaseEffect(EquipEffect::create(1, 12, 0));
+        piece->setIntensifyLevel(6);
+        piece->inlayGemWithIndex(makeStack(501, 1), 1);
+        engine::Dictionary* record = reread(piece->pack());
+        c.spoil(record);
+        const std::size_t registered = EntityMgr::singleton()->getEntityCount();
+        auto* copy = dynamic_cast<Equipment*>(Item::createWithSaveData(record));
+        ASSERT_EQ(copy != nullptr, c.taken);
+        if (!copy) {
+            // A refused record registers no gem.
+            EXPECT_EQ(EntityMgr::singleton()->getEntityCount(), registered);
+            continue;
+        }
+        EXPECT_EQ(copy->getIntensifyLevel(), c.intensify);
+        ASSERT_EQ(copy->getAffixCount(), 1);
+        EXPECT_EQ(copy->getAffixWithIndex(0)->getRecastCount(), c.recast);
+        ASSERT_NE(copy->getGemWithIndex(1), nullptr);
+        EXPECT_EQ(copy->getGemWithIndex(1)->getCount(), c.gemCount);
+    }
+}
+
+TEST_F(ItemTest, CountsAndSumsSaturate)
+{
+    // A stack at 2^31 - 1 takes nothing more and loses nothing.
+    Consumable* stack = makeStack(500, 1);
+    stack->setCount(INT32_MAX);
+    EXPECT_EQ(stack->addCount(1), 0);
+    EXPECT_EQ(stack->getCount(), INT32_MAX);
+    stack->setCount(-5);
+    stack->addCount(INT32_MIN);
+    EXPECT_EQ(stack->getCount(), INT32_MIN);
+
+    // Effects of 2^31 - 1 each add up to 2^31 - 1.
+    Equipment* sword = makePiece(10);
+    sword->addBaseEffect(EquipEffect::create(3, INT32_MAX, 0));
+    sword->addBaseEffect(EquipEffect::create(3, INT32_MAX, 0));
+    sword->addAffix(EquipEffect::create(5, INT32_MAX, 0));
+    sword->addAffix(EquipEffect::create(5, INT32_MAX, 0));
+    sword->addAffix(EquipEffect::create(1000, INT32_MAX, 0));
+    sword->addAffix(EquipEffect::create(1000, INT32_MAX, 0));
+    EXPECT_EQ(sword->getAttribBenefit(nullptr, ATTRIB_MAX_HP, false, true), INT32_MAX);
+    EXPECT_EQ(sword->getSkillBenefit(nullptr, 100000), INT32_MAX);
+    EXPECT_NE(sword->getBasicDescription().find("Attack: 2147483647 ~"), std::string::npos)
+        << sword->getBasicDescription();
+}
+
+TEST_F(ItemTest, ItemBuffRecordsKeepTheTowerBuffsEffectID)
+{
+    EquipEffect* buff = EquipEffect::create(23, 10, 0);
+    buff->setBuffID(4);
+    buff->setEffectID(11);
+    EXPECT_EQ(FormatItemBuffRecord(buff), "23,10,0,4,11");
+    buff->setEffectID(0);
+    EXPECT_EQ(FormatItemBuffRecord(buff), "23,10,0,4");
+
+    struct Case {
+        const char* text;
+        bool made;
+        int param1;
+        unsigned buffID;
+        unsigned effectID;
+    };
+    const Case cases[] = {
+        { "23,10,0,4,11", true, 10, 4, 11 },
+        { "23,10,0,4", true, 10, 4, 0 },
+        { "23", true, 0, 0, 0 },
+        { "23,4294967296,0,4", true, 100000000, 4, 0 },
+        { "23,10,0,-1,11", true, 10, 0, 11 },
+        { "23,10,0,4,11,7", false, 0, 0, 0 },
+        { "23,ten", false, 0, 0, 0 },
+        { "", false, 0, 0, 0 },
+        { "4242,1", false, 0, 0, 0 },
+    };
+    testing_support::OutputMaskGuard quiet(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EquipEffect* effect = CreateItemBuffFromRecord(c.text);
+        ASSERT_EQ(effect != nullptr, c.made);
+        if (!effect)
+            continue;
+        EXPECT_EQ(effect->getParam1(), c.param1);
+        EXPECT_EQ(effect->getBuffID(), c.buffID);
+        EXPECT_EQ(effect->getEffectID(), c.effectID);
+    }
+
+    // The player's tower buffs refuse a second buff of one kind also after a reload.
+    MyPlayer* player = holdPlayer();
+    EquipEffect* first = EquipEffect::create(23, 10, 0);
+    first->setEffectID(11);
+    player->addTowerBuff(first, false);
+    engine::Dictionary* record = reread(player->pack());
+    MyPlayer* loaded = holdPlayer();
+    ASSERT_TRUE(loaded->unpack(record));
+    EquipEffect* second = EquipEffect::create(23, 10, 0);
+    second->setEffectID(11);
+    loaded->addTowerBuff(second, false);
+    int held = 0;
+    loaded->forEachItemBuff([&held](EquipEffect* effect) {
+        EXPECT_EQ(effect->getEffectID(), 11u);
+        ++held;
+        return true;
+    });
+    EXPECT_EQ(held, 1);
+}

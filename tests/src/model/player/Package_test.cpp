@@ -238,3 +238,52 @@ TEST_F(PackageTest, RecordDropsEmptyStacksAndCopiesGetNewKeys)
 }
 
 } // namespace
+
+TEST_F(PackageTest, HostileRecordsAreBoundedAndCountsSaturate)
+{
+    struct Case {
+        const char* name;
+        int entries;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "a full bag", 400, true },
+        { "the most a record holds", int(Package::kMostRecordEntries), true },
+        { "one more", int(Package::kMostRecordEntries) + 1, false },
+        { "300,000 entries", 300000, false },
+    };
+    JsonObject parser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _package->clearAllItems();
+        _package->addItem(makeStack(500, 6), false, nullptr);
+        std::string text = "[";
+        for (int i = 0; i < c.entries; ++i)
+            text += std::string(i ? "," : "") + "{\"id\":502,\"tp\":45,\"num\":1}";
+        text += "]";
+        engine::Ref* parsed = parser.parseJsonAsObject(text.c_str(), -1);
+        ASSERT_NE(parsed, nullptr);
+        testing_support::OutputMaskGuard quiet(0);
+        EXPECT_EQ(_package->unpack(dynamic_cast<engine::Array*>(parsed)), c.taken);
+        parsed->release();
+        if (c.taken) {
+            EXPECT_EQ(_package->getItemCount(), c.entries);
+        } else {
+            // A refused record leaves the package as it was.
+            ASSERT_EQ(_package->getItemCount(), 1);
+            EXPECT_EQ(_package->findItemNumberWithID(500), 6);
+        }
+    }
+
+    // Two entries of 2^31 - 1 units count 2^31 - 1 together.
+    _package->clearAllItems();
+    Consumable* first = makeStack(500, 1);
+    first->setCount(INT32_MAX);
+    Consumable* second = makeStack(500, 1);
+    second->setCount(INT32_MAX);
+    second->setOnlyEndless(true);
+    _package->addItem(first, false, nullptr);
+    _package->addItem(second, false, nullptr);
+    ASSERT_EQ(_package->getItemCount(), 2);
+    EXPECT_EQ(_package->findItemNumberWithID(500), INT32_MAX);
+}

@@ -101,8 +101,9 @@ TEST_F(SkillMgrTest, LearnedSkillRecordIsIdAndLevel)
     EXPECT_EQ(blank->getSkillID(), 1201u);
     EXPECT_EQ(blank->getLevel(), 4);
     EXPECT_NE(blank->getIndexKey(), 0u);
+    // A refused record leaves the skill as it was.
     EXPECT_FALSE(blank->unpack(array({ "4242", "2" })));
-    EXPECT_EQ(blank->getLevel(), 2);
+    EXPECT_EQ(blank->getLevel(), 4);
 
     EXPECT_EQ(HeroSkill::createWithSkillID(4242), nullptr);
     HeroSkill* first = HeroSkill::createWithSkillID(100000);

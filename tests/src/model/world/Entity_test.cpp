@@ -10,6 +10,7 @@
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "src/model/world/Entity.h"
+#include "support/outputmask.h"
 
 namespace
 {
@@ -424,6 +425,41 @@ TEST_F(EntityMgrTest, ScriptsRoundTripThroughTheRecord)
     record->release();
     entity->release();
     restored->release();
+}
+
+TEST_F(EntityMgrTest, RecordScriptsAreBoundedInCountAndLength)
+{
+    struct Case {
+        const char* name;
+        int scripts;
+        std::size_t nameLength;
+        std::size_t textLength;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        { "a few", 3, 6, 10, 3 },
+        { "as many as an entity carries", 32, 6, 10, 32 },
+        { "more than that", 40, 6, 10, 32 },
+        { "a name too long", 1, 65, 10, 0 },
+        { "a script of 16 KiB", 1, 6, 16384, 1 },
+        { "a script longer than that", 1, 6, 16385, 0 },
+    };
+    testing_support::OutputMaskGuard quiet(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Dictionary* scripts = engine::Dictionary::create();
+        for (int i = 0; i < c.scripts; ++i) {
+            std::string name = std::to_string(1000 + i);
+            name.resize(c.nameLength, 'x');
+            scripts->setString(name, std::string(c.textLength, 'a'));
+        }
+        engine::Dictionary* record = engine::Dictionary::create();
+        record->setObject(scripts, "scr");
+        auto* entity = new Entity();
+        EXPECT_TRUE(entity->unpack(record));
+        EXPECT_EQ(entity->getScripts().size(), c.kept);
+        entity->release();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,14 +9,15 @@
 #include "engine/ref.h"
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameDefine.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
-#include "src/model/player/MyPlayer.h"
 #include "support/outputmask.h"
+#include "support/records.h"
 
 #include "src/model/world/FloorFixture.h"
 
@@ -43,6 +45,12 @@ engine::Dictionary* readBack(JsonObject* record)
 std::string textOf(JsonObject* record)
 {
     return record ? record->generateJsonString() : std::string();
+}
+
+void replaceAt(engine::Array* array, std::size_t index, engine::Ref* value)
+{
+    array->removeObjectAtIndex(index);
+    array->insertObject(value, index);
 }
 
 // A ring of floor around a wall block, drawn with its lower-left corner on (20, 20).
@@ -363,6 +371,121 @@ TEST_F(GameMapRecordTest, ABadRecordIsRefusedWhole)
     EXPECT_FALSE(floor->unpack(nullptr));
     EXPECT_TRUE(log.contains("check failed: dict"));
     EXPECT_EQ(textOf(floor->pack()), saved);
+}
+
+TEST_F(GameMapRecordTest, HostileValuesAreClampedOrTheRecordIsRefused)
+{
+    buildRing();
+    const std::string saved = textOf(floor->pack());
+    const size_t registered = EntityMgr::singleton()->getEntityCount();
+
+    // A list of n copies of the record's first entry of that list.
+    auto copies = [](engine::Dictionary* d, const char* key, int n) {
+        engine::Dictionary* first = d->arrayForKey(key)->dictAtIndex(0);
+        auto* list = engine::Array::create();
+        for (int i = 0; i < n; ++i)
+            list->addObject(first);
+        d->setObject(list, key);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(engine::Dictionary*)> spoil;
+        bool taken;
+        std::function<void()> expect;
+    };
+    const Case cases[] = {
+        { "map id of the wrong kind", [](engine::Dictionary* d) { d->setObject(engine::Array::create(), "mid"); },
+            false, {} },
+        { "a tile of no kind",
+            [](engine::Dictionary* d) { replaceAt(d->arrayForKey("tiles"), 7, engine::String::create("7")); }, false,
+            {} },
+        { "a tile that is no number",
+            [](engine::Dictionary* d) { replaceAt(d->arrayForKey("tiles"), 7, engine::Dictionary::create()); }, false,
+            {} },
+        { "50,000 map objects", [&copies](engine::Dictionary* d) { copies(d, "objs", 50000); }, false, {} },
+        { "10,001 monsters", [&copies](engine::Dictionary* d) { copies(d, "mons", 10001); }, false, {} },
+        { "a monster of no kind",
+            [](engine::Dictionary* d) { d->arrayForKey("mons")->dictAtIndex(1)->setString("id", "4242"); }, false, {} },
+        { "a monster that is no object",
+            [](engine::Dictionary* d) { replaceAt(d->arrayForKey("mons"), 1, engine::String::create("1")); }, false,
+            {} },
+        { "a map object of no kind",
+            [](engine::Dictionary* d) { d->arrayForKey("objs")->dictAtIndex(0)->setString("t", "38"); }, false, {} },
+        { "tiles outside the grid",
+            [](engine::Dictionary* d) {
+                d->setString("mycol", "2147483647");
+                d->setString("bossx", "-1");
+                d->setString("pcol", "100");
+                d->arrayForKey("mons")->dictAtIndex(0)->setString("x", "-2147483648");
+            },
+            true,
+            [this] {
+                EXPECT_EQ(player->getTilePosition().col, 99);
+                EXPECT_EQ(floor->getBossPosition().col, 0);
+                EXPECT_EQ(floor->getPassTile().col, 99);
+                EXPECT_NE(floor->getTile(0, 21).occupant, 0u);
+            } },
+        { "rates and fields beyond their range",
+            [](engine::Dictionary* d) {
+                d->setString("uprate", "1e30");
+                d->setString("resmod", "-2147483648");
+                d->setString("fieldw", "-5");
+                d->arrayForKey("mons")->dictAtIndex(0)->setString("rate", "1e38");
+            },
+            true,
+            [this] {
+                EXPECT_FLOAT_EQ(floor->getUpRate(), 10000);
+                EXPECT_EQ(floor->getResistModification(), -10000000);
+                EXPECT_FLOAT_EQ(floor->getRealRield().size.width, 0);
+                Monster* first = EntityMgr::singleton()->getEntity<Monster>(floor->getTile(22, 21).occupant);
+                ASSERT_NE(first, nullptr);
+                EXPECT_FLOAT_EQ(first->getRate(), 10000);
+                EXPECT_GT(first->getMaxHP(), 0);
+                expectConsistentBookkeeping();
+            } },
+        { "values of the wrong kind read as absent",
+            [](engine::Dictionary* d) {
+                d->setObject(engine::Dictionary::create(), "open");
+                d->setObject(engine::Array::create(), "boss");
+                d->setObject(engine::Array::create(), "mons");
+            },
+            true,
+            [this] {
+                EXPECT_FALSE(floor->isOpened());
+                EXPECT_EQ(floor->getBossID(), 0u);
+                EXPECT_EQ(floor->getMonsterCount(), 0);
+                expectConsistentBookkeeping();
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        floor->clearDungeon();
+        player->setTilePosition(TileCoord(21, 22), true);
+        engine::Dictionary* source = testing_support::recordOfText(saved);
+        ASSERT_NE(source, nullptr);
+        c.spoil(source);
+        testing_support::OutputMaskGuard quiet(0);
+        if (!c.taken) {
+            // The floor as it was before, held elsewhere: a refused record changes none of it.
+            ASSERT_TRUE(floor->unpack(testing_support::recordOfText(saved)));
+            player->setTilePosition(TileCoord(23, 22), true);
+            const size_t before = EntityMgr::singleton()->getEntityCount();
+            const std::string held = textOf(floor->pack());
+            EXPECT_FALSE(floor->unpack(source));
+            EXPECT_EQ(textOf(floor->pack()), held);
+            EXPECT_EQ(EntityMgr::singleton()->getEntityCount(), before);
+            EXPECT_EQ(player->getTilePosition(), TileCoord(23, 22));
+            continue;
+        }
+        ASSERT_TRUE(floor->unpack(source));
+        c.expect();
+        // What was read packs into a record that reads back the same.
+        const std::string once = textOf(floor->pack());
+        ASSERT_TRUE(floor->unpack(readBack(floor->pack())));
+        EXPECT_EQ(textOf(floor->pack()), once);
+    }
+    floor->clearDungeon();
+    EXPECT_LE(EntityMgr::singleton()->getEntityCount(), registered);
 }
 
 TEST_F(GameMapRecordTest, AFloorWithoutTemplateWritesNoRecord)

@@ -5,10 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "src/model/player/PlayerFixture.h"
 #include "engine/log.h"
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
+#include "src/model/player/PlayerFixture.h"
+#include "support/records.h"
 
 namespace
 {
@@ -267,6 +268,48 @@ TEST_F(HeroTest, RecordRoundTripsAndClampsThePage)
     EXPECT_EQ(copy->getBodySkins()[6], 16);
     EXPECT_FALSE(copy->unpack(nullptr));
     copy->release();
+}
+
+TEST_F(HeroTest, HostileRecordValuesAreClamped)
+{
+    struct Case {
+        const char* record;
+        int level;
+        int exp;
+        int page;
+        int firstSkin;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "{\"lv\":3,\"exp\":42,\"cureq\":1,\"body\":[5],\"name\":\"Varis\"}", 3, 42, 1, 5, "Varis" },
+        // Levels lie within the experience table, of four levels here.
+        { "{\"lv\":2147483647}", 4, 0, 0, 0, "" },
+        { "{\"lv\":-5,\"exp\":-1}", 1, 0, 0, 0, "" },
+        { "{\"lv\":{},\"exp\":\"1e3\",\"cureq\":[]}", 1, 1000, 0, 0, "" },
+        { "{\"exp\":9e99,\"body\":[\"x\",2]}", 1, INT32_MAX, 0, 0, "" },
+        { "{\"body\":[-7,2]}", 1, 0, 0, 0, "" },
+    };
+    testing_support::OutputMaskGuard quiet(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        engine::Dictionary* record = testing_support::recordOfText(c.record);
+        ASSERT_NE(record, nullptr);
+        Hero* hero = new Hero();
+        ASSERT_TRUE(hero->unpack(record));
+        EXPECT_EQ(hero->getLevel(), c.level);
+        EXPECT_EQ(hero->getExp(), c.exp);
+        EXPECT_EQ(hero->getCurEquipPage(), c.page);
+        EXPECT_EQ(hero->getBodySkins()[0], c.firstSkin);
+        EXPECT_EQ(hero->getName(), c.name);
+        hero->release();
+    }
+    // A name longer than a name is read as empty.
+    engine::Dictionary* record = engine::Dictionary::create();
+    record->setString("name", std::string(300, 'n'));
+    Hero* hero = new Hero();
+    ASSERT_TRUE(hero->unpack(record));
+    EXPECT_EQ(hero->getName(), "");
+    hero->release();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/ref.h"
 #include "mylib/common/jsonobject.h"
 #include "src/control/ScriptMgr.h"
+#include "support/outputmask.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -172,8 +173,41 @@ TEST_F(MapObjectTest, TriggerRecordSaturatesDamagedValues)
     MapTrigger loaded;
     ASSERT_TRUE(loaded.unpack(parseRecord("{\"x\":1e30,\"y\":-1e30,\"w\":12.5}")));
     EXPECT_FALSE(loaded.isRepeatable());
-    EXPECT_EQ(loaded.pack()->generateJsonString(),
-        "{\"n\":\"\",\"re\":false,\"x\":2147483647,\"y\":-2147483648,\"w\":12,\"h\":0}");
+    EXPECT_EQ(
+        loaded.pack()->generateJsonString(), "{\"n\":\"\",\"re\":false,\"x\":20000,\"y\":-10000,\"w\":12,\"h\":0}");
+}
+
+TEST_F(MapObjectTest, HostileRecordsAreClampedOrRefused)
+{
+    struct Case {
+        const char* record;
+        bool taken;
+        int type;
+        TileCoord tile;
+        int param;
+    };
+    const Case cases[] = {
+        { "{\"t\":21,\"x\":3,\"y\":4,\"p\":5}", true, 21, TileCoord(3, 4), 5 },
+        { "{\"t\":38}", false, 0, TileCoord(), 0 },
+        { "{\"t\":-1}", false, 0, TileCoord(), 0 },
+        { "{\"t\":2147483648}", false, 0, TileCoord(), 0 },
+        { "{\"t\":[1],\"x\":{},\"y\":\"4x\",\"p\":[]}", true, 0, TileCoord(), 0 },
+        { "{\"t\":1,\"x\":2147483647,\"y\":-2147483648,\"p\":9e99}", true, 1, TileCoord(99, 0), INT32_MAX },
+    };
+    testing_support::OutputMaskGuard quiet(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        MapObject loaded;
+        loaded.setObjectType(4);
+        ASSERT_EQ(loaded.unpack(parseRecord(c.record)), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(loaded.getObjectType(), 4); // nothing changed
+            continue;
+        }
+        EXPECT_EQ(loaded.getObjectType(), c.type);
+        EXPECT_EQ(loaded.getTilePosition(), c.tile);
+        EXPECT_EQ(loaded.getParam(), c.param);
+    }
 }
 
 TEST_F(MapObjectTest, RepeatableKeepsTheLowBit)

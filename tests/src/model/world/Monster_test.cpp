@@ -23,6 +23,8 @@
 #include "src/model/skill/SkillEffect.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/Pet.h"
+#include "support/outputmask.h"
+#include "support/records.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -378,6 +380,46 @@ TEST_F(MonsterTest, RecordRoundTrip)
     orphan->release();
     loaded->release();
     parsed->release();
+}
+
+TEST_F(MonsterTest, HostileRecordValuesAreClampedOrRefused)
+{
+    struct Case {
+        const char* record;
+        bool taken;
+        int rank;
+        float rate;
+        TileCoord tile;
+    };
+    const Case cases[] = {
+        { "{\"id\":2,\"r\":2,\"lv\":5,\"x\":3,\"y\":4,\"rate\":3.0}", true, 2, 3.0f, TileCoord(3, 4) },
+        { "{\"id\":2,\"r\":2,\"lv\":5,\"x\":-1,\"y\":2147483647,\"rate\":1e38}", true, 2, 10000.0f, TileCoord(0, 99) },
+        { "{\"id\":2,\"r\":2,\"lv\":5,\"rate\":-3}", true, 2, 1.0f, TileCoord() },
+        { "{\"id\":2,\"r\":2,\"lv\":5,\"rate\":{},\"x\":[]}", true, 2, 1.0f, TileCoord() },
+        { "{\"id\":4242,\"r\":2,\"lv\":5}", false, 0, 0, TileCoord() },
+        { "{\"id\":[2],\"r\":2,\"lv\":5}", false, 0, 0, TileCoord() },
+        { "{\"id\":2,\"r\":2,\"lv\":99999999}", false, 0, 0, TileCoord() },
+    };
+    testing_support::OutputMaskGuard quiet(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        engine::Dictionary* record = testing_support::recordOfText(c.record);
+        ASSERT_NE(record, nullptr);
+        Monster* loaded = new Monster();
+        loaded->addScript("OnDead", "kept()");
+        ASSERT_EQ(loaded->unpack(record), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(loaded->getRank(), c.rank);
+            EXPECT_FLOAT_EQ(loaded->getRate(), c.rate);
+            EXPECT_EQ(loaded->getTilePos(), c.tile);
+            EXPECT_GT(loaded->getMaxHP(), 0);
+        } else {
+            // A refused record changes nothing.
+            EXPECT_EQ(loaded->getTemplate(), nullptr);
+            EXPECT_EQ(loaded->getScript("OnDead"), "kept()");
+        }
+        loaded->release();
+    }
 }
 
 TEST_F(MonsterTest, KindOutlivesTheTemplateStore)

@@ -11,8 +11,8 @@
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
-#include "src/model/world/Entity.h"
 #include "src/model/skill/SkillEffect.h"
+#include "src/model/world/Entity.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -330,8 +330,10 @@ TEST_F(PetTest, ARecordsStarAndLevelStayInTheirRanges)
     const Case cases[] = {
         { "in range", "2", "19", 2, 19, 400, {} },
         { "huge star and level", "2147483647", "2147483647", 5, 50, 0,
-            { "pet 7: star 2147483647 is outside 1 to 5", "pet 7: level 2147483647 is outside 1 to 50" } },
-        { "neither", "", "", 1, 1, 100, { "pet 7: star 0 is outside 1 to 5", "pet 7: level 0 is outside 1 to 10" } },
+            { "pet 7: star 2147483647 is outside 1 to 5", "pet 7: lv 2147483647 is outside 1 to 999" } },
+        // Absent values are the lowest star and level.
+        { "neither", "", "", 1, 1, 100, {} },
+        { "of the wrong kind", "[]", "{}", 1, 1, 100, {} },
         { "a level above the star's limit", "2", "25", 2, 20, 0, { "pet 7: level 25 is outside 1 to 20" } },
     };
     for (const Case& c : cases) {
@@ -339,10 +341,16 @@ TEST_F(PetTest, ARecordsStarAndLevelStayInTheirRanges)
         engine::LogCapture log;
         engine::Dictionary* record = engine::Dictionary::create();
         record->setString("id", "7");
-        if (*c.star)
-            record->setString("star", c.star);
-        if (*c.level)
-            record->setString("lv", c.level);
+        auto put = [record](const char* key, const char* value) {
+            if (std::string(value) == "[]")
+                record->setObject(engine::Array::create(), key);
+            else if (std::string(value) == "{}")
+                record->setObject(engine::Dictionary::create(), key);
+            else if (*value)
+                record->setString(key, value);
+        };
+        put("star", c.star);
+        put("lv", c.level);
         Pet* pet = new Pet();
         ASSERT_TRUE(pet->unpack(record));
         EXPECT_EQ(pet->getStar(), c.wantStar);

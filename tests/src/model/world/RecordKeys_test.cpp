@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/value.h"
@@ -118,4 +119,64 @@ TEST(RecordKeysTest, SaturatingArithmetic)
     EXPECT_EQ(SaturatingMul<int>(-70000, 70000), INT32_MIN);
     EXPECT_EQ(SaturatingMul<int>(3, INT64_MIN), INT32_MIN);
     EXPECT_EQ(SaturatingMul<int>(6, 7), 42);
+}
+
+TEST(RecordKeysTest, FieldsOfARecordText)
+{
+    struct Case {
+        const char* text;
+        std::size_t least;
+        std::size_t most;
+        bool read;
+        std::vector<int64_t> fields;
+    };
+    const Case cases[] = {
+        { "12,5,-3", 1, 4, true, { 12, 5, -3 } },
+        { "12", 1, 4, true, { 12 } },
+        { "+7,0", 1, 4, true, { 7, 0 } },
+        { "9223372036854775807", 1, 1, true, { INT64_MAX } },
+        { "9223372036854775808", 1, 1, false, {} },
+        { "12,5", 3, 4, false, {} },
+        { "1,2,3,4,5", 1, 4, false, {} },
+        { "", 1, 4, false, {} },
+        { "1,,2", 1, 4, false, {} },
+        { "1,", 1, 4, false, {} },
+        { "1, 2", 1, 4, false, {} },
+        { "1e3", 1, 4, false, {} },
+        { "0x10", 1, 4, false, {} },
+        { "-", 1, 4, false, {} },
+    };
+    for (const Case& c : cases) {
+        std::vector<int64_t> fields { 99 };
+        EXPECT_EQ(RecordIntFields(c.text, ',', c.least, c.most, fields), c.read) << c.text;
+        EXPECT_EQ(fields, c.read ? c.fields : std::vector<int64_t> { 99 }) << c.text;
+    }
+}
+
+TEST(RecordKeysTest, ARangeThatRefusesInsteadOfClamping)
+{
+    struct Case {
+        const char* json;
+        const char* key;
+        bool within;
+    };
+    const Case cases[] = {
+        { R"({"n":100})", "n", true },
+        { R"({"n":101})", "n", false },
+        { R"({"n":0.5})", "n", false },
+        { R"({"n":1.9})", "n", true },
+        { R"({})", "n", true },
+        { R"({"n":[]})", "n", true },
+        { R"({"f":1.5})", "f", false },
+        { R"({"a":[1,2]})", "a", true },
+        { R"({"a":[1,2,3]})", "a", false },
+        { R"({"o":{"1":1,"2":2}})", "o", false },
+        { R"({"t":"abcdefg"})", "t", true },
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        RecordReader reader(recordOf(c.json), "probe", kProbeKeys);
+        EXPECT_EQ(reader.withinRange(c.key), c.within) << c.json;
+        EXPECT_EQ(log.contains("the record is refused"), !c.within) << c.json;
+    }
 }

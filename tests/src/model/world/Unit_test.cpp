@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "engine/seams.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/world/AttackBehavior.h"
 #include "src/model/world/MoveBehavior.h"
+#include "support/outputmask.h"
+#include "support/records.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -304,8 +307,44 @@ TEST_F(UnitTest, MissingKeysLoadAsZero)
     unit->setDefense(5);
     ASSERT_TRUE(unit->unpack(record));
     EXPECT_EQ(7, unit->getCurHP());
-    EXPECT_EQ(0, unit->getMaxHP());
+    // Maximum hit points are at least 1.
+    EXPECT_EQ(1, unit->getMaxHP());
     EXPECT_EQ(0, unit->getDefense());
+}
+
+TEST_F(UnitTest, HostileRecordValuesAreClamped)
+{
+    struct Case {
+        const char* record;
+        int curHP;
+        int maxHP;
+        int defense;
+        TileCoord tile;
+        int direction;
+    };
+    const Case cases[] = {
+        { "{\"chp\":5,\"mhp\":9,\"def\":-3,\"col\":4,\"row\":6,\"dir\":3}", 5, 9, -3, TileCoord(4, 6), 3 },
+        // A value of the wrong kind is absent.
+        { "{\"chp\":{},\"mhp\":[],\"def\":\"12abc\",\"col\":\"\",\"dir\":[]}", 0, 1, 0, TileCoord(), 0 },
+        { "{\"mhp\":0,\"chp\":-1}", 0, 1, 0, TileCoord(), 0 },
+        { "{\"mhp\":2147483647,\"chp\":2147483647,\"def\":-2147483648}", 1000000000, 1000000000, -1000000000,
+            TileCoord(), 0 },
+        { "{\"col\":100,\"row\":-1,\"dir\":5}", 0, 1, 0, TileCoord(99, 0), 4 },
+        { "{\"mhp\":1e300,\"col\":9.9}", 0, 1000000000, 0, TileCoord(9, 0), 0 },
+    };
+    testing_support::OutputMaskGuard quiet(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        engine::Dictionary* record = testing_support::recordOfText(c.record);
+        ASSERT_NE(record, nullptr);
+        UnitPtr unit = makeUnit();
+        ASSERT_TRUE(unit->unpack(record));
+        EXPECT_EQ(unit->getCurHP(), c.curHP);
+        EXPECT_EQ(unit->getMaxHP(), c.maxHP);
+        EXPECT_EQ(unit->getDefense(), c.defense);
+        EXPECT_EQ(unit->getTilePos(), c.tile);
+        EXPECT_EQ(int(unit->getDirection()), c.direction);
+    }
 }
 
 TEST_F(UnitTest, ResistanceDecidesWhetherAnEffectIsAttached)
