@@ -112,6 +112,18 @@ std::string saveUserID(engine::Dictionary* root)
     return uuid;
 }
 
+const RecordKey kGlobalKeys[] = {
+    { "bgm", RecordKind::BOOL, 0, 1, 0 },
+    { "sound", RecordKind::BOOL, 0, 1, 0 },
+    { "effect", RecordKind::BOOL, 0, 1, 0 },
+    // Read from its digits (see applyGlobal).
+    { "gfunc", RecordKind::INT, -9.2233720368547758e18, 1.8446744073709552e19, 0 },
+    { "ainte", RecordKind::BOOL, 0, 1, 0 },
+    { "time", RecordKind::INT, 0, 9.2233720368547758e18, 0 },
+    // -1 when missing; false marks a save of the old inland version.
+    { "inland", RecordKind::INT, 0, 1, -1 },
+};
+
 // What a save's "global" says before anything is taken from it: LOAD_OK, or the refusal.
 LoadResult judgeGlobal(engine::Dictionary* root)
 {
@@ -125,7 +137,7 @@ LoadResult judgeGlobal(engine::Dictionary* root)
         return LOAD_OK;
     if (saveUserID(root) != uniqueUserID())
         return LOAD_OTHER_USER;
-    const int inland = global->hasKey("inland") ? global->intForKey("inland") : -1;
+    const int inland = RecordReader(global, "save: global", kGlobalKeys).intValue("inland");
     return inland == 0 ? LOAD_OLD_INLAND : LOAD_OK;
 }
 
@@ -176,14 +188,6 @@ const RecordKey kMainSaveKeys[] = {
 const RecordKey kCheckMessageKeys[] = {
     { "m", RecordKind::INT, 0, 2147483647.0, 0 },
     { "d", RecordKind::TEXT, 0, kCheckPayloadBound, 0 },
-};
-const RecordKey kGlobalKeys[] = {
-    { "bgm", RecordKind::BOOL, 0, 1, 0 },
-    { "sound", RecordKind::BOOL, 0, 1, 0 },
-    { "effect", RecordKind::BOOL, 0, 1, 0 },
-    { "gfunc", RecordKind::INT, 0, 1.8446744073709552e19, 0 },
-    { "ainte", RecordKind::BOOL, 0, 1, 0 },
-    { "time", RecordKind::INT, 0, 9.2233720368547758e18, 0 },
 };
 
 // The queue of a save's "cml", each payload parsed; the caller owns the payloads.

@@ -565,8 +565,10 @@ TEST_F(GameControllerSaveTest, AHostileMainSaveReadsWithinItsBounds)
     std::string queue = "[{\"m\":\"x\",\"d\":{}},{\"m\":-4,\"d\":\"{\\\"a\\\":1}\"}";
     for (int i = 0; i < 3000; ++i)
         queue += ",{\"m\":7}";
+    // An "inland" of another kind counts as missing, not as a save of the old version.
     writeSealed("game.sav",
-        "{\"uuid\":\"user-7\",\"global\":{},\"cml\":" + queue + "],\"scnt\":9.3e18,\"player\":{\"name\":\"Ayla\"}}");
+        "{\"uuid\":\"user-7\",\"global\":{\"inland\":{},\"time\":\"x\"},\"cml\":" + queue
+            + "],\"scnt\":9.3e18,\"player\":{\"name\":\"Ayla\"}}");
     engine::LogCapture log;
     testing_support::OutputMaskGuard loud(0xff000fff);
     ASSERT_TRUE(gc->loadGame());
