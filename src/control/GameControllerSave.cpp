@@ -141,6 +141,24 @@ LoadResult judgeGlobal(engine::Dictionary* root)
     return inland == 0 ? LOAD_OLD_INLAND : LOAD_OK;
 }
 
+// Whether the hero part of a player record reads, tried on a scratch hero that is then dropped: the
+// player reads the rest of its record whatever it holds.
+bool heroPartReads(engine::Dictionary* record)
+{
+    Hero* hero = EntityMgr::singleton()->createEntity<Hero>(1);
+    return !hero || hero->unpack(record);
+}
+
+// LOAD_OK when a save whose "global" passed can be taken: a "player" that is there must read as one.
+LoadResult judgePlayer(engine::Dictionary* root)
+{
+    engine::Ref* player = root->objectForKey("player");
+    if (!player || heroPartReads(dynamic_cast<engine::Dictionary*>(player)))
+        return LOAD_OK;
+    OutputString(OUTPUT_ERROR, 12, "save: the player record does not read.");
+    return LOAD_BAD_JSON;
+}
+
 // A main or tower save read and judged; `root` is set when the text was sealed and parsed.
 struct SaveRead {
     std::string content;
@@ -165,6 +183,8 @@ SaveRead readSave(std::string content)
     }
     read.root = parseRecord(json);
     read.result = read.root ? judgeGlobal(read.root.get()) : LOAD_BAD_JSON;
+    if (read.result == LOAD_OK)
+        read.result = judgePlayer(read.root.get());
     return read;
 }
 
@@ -217,14 +237,6 @@ std::vector<CheckMessage> readCheckMessages(engine::Dictionary* root)
     return queue;
 }
 
-// Whether the hero part of a player record reads, tried on a scratch hero that is then dropped: the
-// player reads the rest of its record whatever it holds.
-bool heroPartReads(engine::Dictionary* record)
-{
-    Hero* hero = EntityMgr::singleton()->createEntity<Hero>(1);
-    return !hero || hero->unpack(record);
-}
-
 // Whether a floor record reads, tried on a scratch floor that is dropped at once (its entities leave
 // the registry with it). Reading a floor places the player: it is put back where it stood.
 bool floorReads(engine::Dictionary* record)
@@ -243,16 +255,12 @@ bool floorReads(engine::Dictionary* record)
     return reads;
 }
 
-// Why a judged save cannot be taken whole; null when it can. Nothing changes while it is asked.
-const char* unusableContent(engine::Dictionary* root, bool withFloor)
+// Whether the floor of a judged tower save reads, when there is a floor to restore and the save has
+// one: asked before anything changes.
+bool towerFloorReads(engine::Dictionary* root, bool withFloor)
 {
-    engine::Ref* player = root->objectForKey("player");
-    if (player && !heroPartReads(dynamic_cast<engine::Dictionary*>(player)))
-        return "the player record does not read";
     engine::Dictionary* floor = root->dictForKey("map");
-    if (withFloor && floor && !floorReads(floor))
-        return "the floor record does not read";
-    return nullptr;
+    return !withFloor || !floor || floorReads(floor);
 }
 
 } // namespace
@@ -392,13 +400,7 @@ bool GameController::loadGame()
     GameSession* session = GameSession::singleton();
     int64_t saveTime = 0;
     if (read.result == LOAD_OK) {
-        if (const char* why = unusableContent(read.root.get(), false)) {
-            OutputString(OUTPUT_ERROR, 12, "load game: %s.", why);
-            read.result = LOAD_BAD_JSON;
-        }
-    }
-    if (read.result == LOAD_OK) {
-        // Checked whole above: from here on every part is taken.
+        // Judged whole when read: from here on every part is taken.
         engine::Dictionary* root = read.root.get();
         std::vector<CheckMessage> queue = readCheckMessages(root);
         saveTime = applyGlobal(root);
@@ -573,11 +575,9 @@ bool GameController::loadTower()
     if (read.result == LOAD_BAD_CODE)
         OutputString(OUTPUT_ERROR, 12, "check save file code failed 3!");
     bool usable = read.result == LOAD_OK;
-    if (usable) {
-        if (const char* why = unusableContent(read.root.get(), _game_map != nullptr)) {
-            OutputString(OUTPUT_ERROR, 12, "load tower: %s.", why);
-            usable = false;
-        }
+    if (usable && !towerFloorReads(read.root.get(), _game_map != nullptr)) {
+        OutputString(OUTPUT_ERROR, 12, "load tower: the floor record does not read.");
+        usable = false;
     }
     if (usable) {
         // Checked whole above: from here on every part is taken.

@@ -208,14 +208,16 @@ void writeBuffs(JsonObject* record, const char* key, const engine::RefVector<Equ
         return;
     auto* array = new JsonObject();
     for (EquipEffect* effect : list)
-        array->addArrayString(StringWithFormat(
-            "%u,%d,%d,%u", EffectIDOf(effect), effect->getParam1(), effect->getParam2(), effect->getBuffID())
+        array->addArrayString(StringWithFormat("%u,%d,%d,%u,%u", EffectIDOf(effect), effect->getParam1(),
+            effect->getParam2(), effect->getBuffID(), effect->getEffectID())
                                   .c_str());
     record->setDictObject(key, array);
     array->release();
 }
 
-// "%u,%d,%d,%u": effect id, its two parameters, buff id; a text whose effect cannot be made is passed over.
+// "%u,%d,%d,%u,%u": the effect's id, its two parameters, the buff id and the number the tower's buff
+// shrine keys it by (older records end after the buff id); a text whose effect cannot be made is
+// passed over.
 void readBuffs(const RecordReader& reader, const char* key, engine::RefVector<EquipEffect>& list)
 {
     engine::Array* array = reader.arrayValue(key);
@@ -231,6 +233,8 @@ void readBuffs(const RecordReader& reader, const char* key, engine::RefVector<Eq
         if (!effect)
             continue;
         effect->setBuffID(numbers.size() > 3 && numbers[3] > 0 ? unsigned(numbers[3]) : 0);
+        if (numbers.size() > 4 && numbers[4] > 0)
+            effect->setEffectID(unsigned(numbers[4]));
         list.pushBack(effect);
     }
 }

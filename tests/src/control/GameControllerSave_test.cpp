@@ -272,6 +272,8 @@ TEST_F(GameControllerSaveTest, ASaveThatFailsToLoadIsKeptByTheNextSave)
         { "global not an object",
             SealSaveText("{\"uuid\":\"user-8\",\"global\":\"x\",\"player\":{\"name\":\"Other\",\"gold\":1}}"), 14, true,
             "damaged" },
+        { "player not an object", SealSaveText("{\"uuid\":\"user-7\",\"global\":{},\"player\":[1]}"), 14, true,
+            "damaged" },
         { "inland false", SealSaveText("{\"uuid\":\"user-7\",\"scnt\":9,\"global\":{\"inland\":false}}"), 16, true,
             nullptr },
     };

@@ -382,4 +382,26 @@ TEST_F(MyPlayerRecordTest, CountersAtTheTopOfTheirRangeStayThere)
     EXPECT_EQ(other->getEndlessScore(), INT32_MIN);
 }
 
+TEST_F(MyPlayerRecordTest, ATowerBuffKeepsItsShrineNumberThroughTheRecord)
+{
+    EquipEffect* first = EquipEffect::create(5, 30, 0);
+    ASSERT_NE(first, nullptr);
+    first->setEffectID(7);
+    player->addTowerBuff(first, false);
+    MyPlayer* other = newPlayer();
+    ASSERT_TRUE(other->unpack(reread(player->pack())));
+    // The same shrine's buff is refused a second time after the reload; another shrine's is taken.
+    for (unsigned shrine : { 7u, 8u }) {
+        EquipEffect* again = EquipEffect::create(5, 30, 0);
+        again->setEffectID(shrine);
+        other->addTowerBuff(again, false);
+    }
+    std::vector<unsigned> shrines;
+    other->forEachItemBuff([&shrines](EquipEffect* effect) {
+        shrines.push_back(effect->getEffectID());
+        return true;
+    });
+    EXPECT_EQ(shrines, (std::vector<unsigned> { 7, 8 }));
+}
+
 } // namespace
