@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/fileutils.h"
 #include "engine/seams.h"
@@ -24,6 +25,8 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Shop.h"
 #include "src/model/world/GameMap.h"
+#include "src/model/world/Pet.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
 
@@ -109,16 +112,51 @@ std::string saveUserID(engine::Dictionary* root)
     return uuid;
 }
 
+const RecordKey kGlobalKeys[] = {
+    { "bgm", RecordKind::BOOL, 0, 1, 0 },
+    { "sound", RecordKind::BOOL, 0, 1, 0 },
+    { "effect", RecordKind::BOOL, 0, 1, 0 },
+    // Read from its digits (see applyGlobal).
+    { "gfunc", RecordKind::INT, -9.2233720368547758e18, 1.8446744073709552e19, 0 },
+    { "ainte", RecordKind::BOOL, 0, 1, 0 },
+    { "time", RecordKind::INT, 0, 9.2233720368547758e18, 0 },
+    // -1 when missing; false marks a save of the old inland version.
+    { "inland", RecordKind::INT, 0, 1, -1 },
+};
+
 // What a save's "global" says before anything is taken from it: LOAD_OK, or the refusal.
 LoadResult judgeGlobal(engine::Dictionary* root)
 {
     engine::Dictionary* global = root->dictForKey("global");
+    if (!global && root->hasKey("global")) {
+        // Taken as missing, it would let the save past the user check.
+        OutputString(OUTPUT_ERROR, 12, "save: \"global\" is not an object.");
+        return LOAD_BAD_JSON;
+    }
     if (!global)
         return LOAD_OK;
     if (saveUserID(root) != uniqueUserID())
         return LOAD_OTHER_USER;
-    const int inland = global->hasKey("inland") ? global->intForKey("inland") : -1;
+    const int inland = RecordReader(global, "save: global", kGlobalKeys).intValue("inland");
     return inland == 0 ? LOAD_OLD_INLAND : LOAD_OK;
+}
+
+// Whether the hero part of a player record reads, tried on a scratch hero that is then dropped: the
+// player reads the rest of its record whatever it holds.
+bool heroPartReads(engine::Dictionary* record)
+{
+    Hero* hero = EntityMgr::singleton()->createEntity<Hero>(1);
+    return !hero || hero->unpack(record);
+}
+
+// LOAD_OK when a save whose "global" passed can be taken: a "player" that is there must read as one.
+LoadResult judgePlayer(engine::Dictionary* root)
+{
+    engine::Ref* player = root->objectForKey("player");
+    if (!player || heroPartReads(dynamic_cast<engine::Dictionary*>(player)))
+        return LOAD_OK;
+    OutputString(OUTPUT_ERROR, 12, "save: the player record does not read.");
+    return LOAD_BAD_JSON;
 }
 
 // A main or tower save read and judged; `root` is set when the text was sealed and parsed.
@@ -145,6 +183,8 @@ SaveRead readSave(std::string content)
     }
     read.root = parseRecord(json);
     read.result = read.root ? judgeGlobal(read.root.get()) : LOAD_BAD_JSON;
+    if (read.result == LOAD_OK)
+        read.result = judgePlayer(read.root.get());
     return read;
 }
 
@@ -155,6 +195,72 @@ std::string readTowerText()
     if (content.empty())
         content = readFile(writablePath(uniqueUserID() + kUserTowerSave));
     return content;
+}
+
+// The confirmation queue of a save holds at most this many entries; a payload at most this many bytes.
+constexpr std::size_t kCheckMessageBound = 1024;
+constexpr double kCheckPayloadBound = 1 << 20;
+const RecordKey kMainSaveKeys[] = {
+    // Far below the end of 64 bits, so that counting the saves on never overflows.
+    { "scnt", RecordKind::INT, 0, 9007199254740992.0, 0 },
+    { "cml", RecordKind::ARRAY, 0, kCheckMessageBound, 0 },
+};
+const RecordKey kCheckMessageKeys[] = {
+    { "m", RecordKind::INT, 0, 2147483647.0, 0 },
+    { "d", RecordKind::TEXT, 0, kCheckPayloadBound, 0 },
+};
+
+// The queue of a save's "cml", each payload parsed; the caller owns the payloads.
+std::vector<CheckMessage> readCheckMessages(engine::Dictionary* root)
+{
+    std::vector<CheckMessage> queue;
+    const RecordReader reader(root, "main save", kMainSaveKeys);
+    engine::Array* list = reader.arrayValue("cml");
+    const std::size_t count = reader.boundedCount("cml");
+    queue.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        CheckMessage entry;
+        if (auto* item = dynamic_cast<engine::Dictionary*>(list->objectAtIndex(i))) {
+            const RecordReader fields(item, "queued report", kCheckMessageKeys);
+            entry.msg = fields.intValue("m");
+            const std::string text = fields.textValue("d");
+            if (!text.empty()) {
+                auto* json = new JsonObject();
+                if (json->parseJson(text.data(), int(text.size())) == 0)
+                    entry.json = json;
+                else
+                    json->release();
+            }
+        }
+        queue.push_back(entry);
+    }
+    return queue;
+}
+
+// Whether a floor record reads, tried on a scratch floor that is dropped at once (its entities leave
+// the registry with it). Reading a floor places the player: it is put back where it stood.
+bool floorReads(engine::Dictionary* record)
+{
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    Pet* pet = player ? player->getFollowingPet() : nullptr;
+    const TileCoord tile = player ? player->getTilePosition() : TileCoord();
+    const TileCoord petTile = pet ? pet->getTilePosition() : TileCoord();
+    auto* scratch = new GameMap();
+    const bool reads = scratch->unpack(record);
+    scratch->release();
+    if (player)
+        player->setTilePosition(tile, true);
+    if (pet)
+        pet->setTilePosition(petTile, true);
+    return reads;
+}
+
+// Whether the floor of a judged tower save reads, when there is a floor to restore and the save has
+// one: asked before anything changes.
+bool towerFloorReads(engine::Dictionary* root, bool withFloor)
+{
+    engine::Dictionary* floor = root->dictForKey("map");
+    return !withFloor || !floor || floorReads(floor);
 }
 
 } // namespace
@@ -198,12 +304,19 @@ int64_t GameController::applyGlobal(engine::Dictionary* root)
     engine::Dictionary* global = root->dictForKey("global");
     if (!global)
         return 0;
-    _auto_intensity = global->boolForKey("ainte");
-    _function_unlocks = uint64_t(std::strtoull(global->valueForKey("gfunc").c_str(), nullptr, 10));
-    AudioMgr::singleton()->setBgmEnabled(global->boolForKey("bgm"));
-    AudioMgr::singleton()->setSoundEnabled(global->boolForKey("sound"));
-    ViewNode::setSwitchEffect(global->boolForKey("effect"));
-    return global->int64ForKey("time");
+    const RecordReader reader(global, "save: global", kGlobalKeys);
+    _auto_intensity = reader.boolValue("ainte");
+    // 64 bits of switches, written as a signed number: read from the digits, which a double would
+    // round; the negative form gives the same bits back.
+    const std::string unlocks = reader.textValue("gfunc");
+    const std::size_t sign = !unlocks.empty() && unlocks[0] == '-' ? 1 : 0;
+    const bool digits = unlocks.size() > sign && unlocks.size() <= 20 + sign
+        && unlocks.find_first_not_of("0123456789", sign) == std::string::npos;
+    _function_unlocks = digits ? uint64_t(std::strtoull(unlocks.c_str(), nullptr, 10)) : 0;
+    AudioMgr::singleton()->setBgmEnabled(reader.boolValue("bgm"));
+    AudioMgr::singleton()->setSoundEnabled(reader.boolValue("sound"));
+    ViewNode::setSwitchEffect(reader.boolValue("effect"));
+    return reader.int64Value("time");
 }
 
 // A file that the save about to be written would replace, and that holds something the player may
@@ -287,16 +400,19 @@ bool GameController::loadGame()
     GameSession* session = GameSession::singleton();
     int64_t saveTime = 0;
     if (read.result == LOAD_OK) {
+        // Judged whole when read: from here on every part is taken.
         engine::Dictionary* root = read.root.get();
+        std::vector<CheckMessage> queue = readCheckMessages(root);
         saveTime = applyGlobal(root);
-        unpackCheckMessages(root->objectForKey("cml"));
+        cleanupCheckMessages(true);
+        _check_messages.swap(queue);
         if (_my_player)
             _my_player->unpack(root->dictForKey("player"));
         if (_shop)
             _shop->unpack(root->objectForKey("shop"));
         if (_battle_pass)
             _battle_pass->unpack(root->objectForKey("bpass"));
-        setSaveCount(root->int64ForKey("scnt"));
+        setSaveCount(RecordReader(root, "main save", kMainSaveKeys).int64Value("scnt"));
     } else {
         // The server gets the text of a save that was whole but refused, never of a damaged one.
         const bool whole = read.result != LOAD_NO_SAVE && read.result != LOAD_BAD_CODE;
@@ -393,25 +509,12 @@ JsonObject* GameController::packCheckMessages() const
 void GameController::unpackCheckMessages(engine::Ref* value)
 {
     cleanupCheckMessages(true);
-    auto* list = dynamic_cast<engine::Array*>(value);
-    if (!list)
+    if (!dynamic_cast<engine::Array*>(value))
         return;
-    list->forEach([this](engine::Ref* element) {
-        CheckMessage entry;
-        if (auto* item = dynamic_cast<engine::Dictionary*>(element)) {
-            entry.msg = item->intForKey("m");
-            const std::string& text = item->valueForKey("d");
-            if (!text.empty()) {
-                auto* json = new JsonObject();
-                if (json->parseJson(text.data(), int(text.size())) == 0)
-                    entry.json = json;
-                else
-                    json->release();
-            }
-        }
-        _check_messages.push_back(entry);
-        return true;
-    });
+    engine::Dictionary* holder = engine::Dictionary::create();
+    holder->setObject(value, "cml");
+    std::vector<CheckMessage> queue = readCheckMessages(holder);
+    _check_messages.swap(queue);
 }
 
 void GameController::cleanupCheckMessages(bool all)
@@ -471,7 +574,13 @@ bool GameController::loadTower()
     int64_t saveTime = 0;
     if (read.result == LOAD_BAD_CODE)
         OutputString(OUTPUT_ERROR, 12, "check save file code failed 3!");
-    if (read.result == LOAD_OK) {
+    bool usable = read.result == LOAD_OK;
+    if (usable && !towerFloorReads(read.root.get(), _game_map != nullptr)) {
+        OutputString(OUTPUT_ERROR, 12, "load tower: the floor record does not read.");
+        usable = false;
+    }
+    if (usable) {
+        // Checked whole above: from here on every part is taken.
         engine::Dictionary* root = read.root.get();
         saveTime = applyGlobal(root);
         if (_my_player) {
@@ -491,7 +600,7 @@ bool GameController::loadTower()
         onNewDay();
     if (_battle_pass)
         GameSession::singleton()->sendBPTaskInfo(_battle_pass->getUpdateTime(), 0);
-    return read.result == LOAD_OK;
+    return usable;
 }
 
 void GameController::deleteTower()

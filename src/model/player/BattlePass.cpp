@@ -9,9 +9,24 @@
 #include "src/control/GameSession.h"
 #include "src/model/player/BPTaskTemplate.h"
 #include "src/model/world/Entity.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
+
+constexpr std::size_t kQueueBound = 32;
+constexpr std::size_t kQueueTaskBound = 64;
+const RecordKey kBattlePassKeys[] = {
+    { "ts", RecordKind::INT, 0, 9.2233720368547758e18, 0 },
+    { "scr", RecordKind::INT, 0, 2147483647.0, 0 },
+    { "dtasks", RecordKind::ARRAY, 0, kQueueBound, 0 },
+};
+// A task's template, its progress and whether its reward was taken.
+const RecordKey kBattlePassTaskKeys[] = {
+    { "id", RecordKind::INT, 0, 4294967295.0, 0 },
+    { "val", RecordKind::INT, 0, 2147483647.0, 0 },
+    { "st", RecordKind::INT, 0, 1, 0 },
+};
 
 // One queue per element of the lists that is an array, holding the tasks that `read` makes of its
 // values; a queue left without a task is not kept.
@@ -19,12 +34,14 @@ std::vector<BattlePass::TaskQueue> readQueues(
     engine::Array* lists, const std::function<bool(BPDailyTask*, engine::Array*, std::size_t)>& read)
 {
     std::vector<BattlePass::TaskQueue> queues;
-    for (std::size_t q = 0; q < lists->count(); ++q) {
+    const std::size_t queueCount = RecordBoundedCount(lists, "battle pass: task queues", kQueueBound);
+    for (std::size_t q = 0; q < queueCount; ++q) {
         engine::Array* values = lists->arrayAtIndex(q);
         if (!values)
             continue;
         BattlePass::TaskQueue queue;
-        for (std::size_t i = 0; i < values->count(); ++i) {
+        const std::size_t count = RecordBoundedCount(values, "battle pass: task queue", kQueueTaskBound);
+        for (std::size_t i = 0; i < count; ++i) {
             auto* task = new BPDailyTask();
             if (read(task, values, i))
                 queue.pushBack(task);
@@ -86,14 +103,16 @@ bool BPDailyTask::unpack(engine::Ref* value)
     auto* record = dynamic_cast<engine::Dictionary*>(value);
     if (!record)
         return false;
-    BPTaskTemplate* temp = EntityMgr::singleton()->getTemplate<BPTaskTemplate>(record->uintForKey("id"));
+    const RecordReader reader(record, "battle pass task", kBattlePassTaskKeys);
+    BPTaskTemplate* temp = EntityMgr::singleton()->getTemplate<BPTaskTemplate>(reader.uintValue("id"));
     if (!temp) {
         CheckFailed("_temp", __FILE__, __func__, __LINE__);
         return false;
     }
     setTemplate(temp);
-    _value = record->intForKey("val");
-    _state = record->intForKey("st");
+    // Progress stops at the requirement, as adding does.
+    _value = std::min(reader.intValue("val"), std::max(0, temp->_require_num));
+    _state = reader.intValue("st");
     return true;
 }
 
@@ -253,10 +272,11 @@ bool BattlePass::unpack(engine::Ref* value)
     auto* record = dynamic_cast<engine::Dictionary*>(value);
     if (!record)
         return false;
-    _update_time = record->int64ForKey("ts");
-    _total_score = record->intForKey("scr");
+    const RecordReader reader(record, "battle pass", kBattlePassKeys);
+    _update_time = reader.int64Value("ts");
+    _total_score = reader.intValue("scr");
     _daily_tasks.clear();
-    if (engine::Array* queues = record->arrayForKey("dtasks")) {
+    if (engine::Array* queues = reader.arrayValue("dtasks")) {
         _daily_tasks = readQueues(queues, [](BPDailyTask* task, engine::Array* records, std::size_t i) {
             return task->unpack(records->objectAtIndex(i));
         });

@@ -4,41 +4,47 @@
 #include <cstdlib>
 #include <limits>
 
+#include "mylib/common/numeric.h"
 #include "mylib/common/output.h"
 #include "src/control/GameController.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
 
-int saturatedSum(int a, int b)
-{
-    const int64_t sum = int64_t(a) + b;
-    if (sum > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return int(sum);
-}
+constexpr double kInt32Max = 2147483647.0;
+// A run gains at most one entry per worn slot of both pages and per bag entry.
+const RecordKey kRunRecordKeys[] = {
+    { "dead", RecordKind::INT, 0, kInt32Max, 0 },
+    { "gold", RecordKind::INT, 0, kInt32Max, 0 },
+    { "exp", RecordKind::INT, -kInt32Max - 1, kInt32Max, 0 },
+    { "km1", RecordKind::INT, 0, kInt32Max, 0 },
+    { "km2", RecordKind::INT, 0, kInt32Max, 0 },
+    { "km3", RecordKind::INT, 0, kInt32Max, 0 },
+    { "body", RecordKind::ARRAY, 0, HERO_EQUIP_PAGES* EQUIP_SLOT_COUNT, 0 },
+    { "bpage", RecordKind::ARRAY, 0, HERO_EQUIP_PAGES* EQUIP_SLOT_COUNT, 0 },
+    { "pack", RecordKind::ARRAY, 0, 1000, 0 },
+};
 
 } // namespace
 
 void MapRecord::addGainGold(int n)
 {
     if (n >= 1)
-        _gain_gold = saturatedSum(_gain_gold, n);
+        _gain_gold = SaturatingAdd<int>(_gain_gold, n);
 }
 
 void MapRecord::addGainExp(int n)
 {
-    _gain_exp = saturatedSum(_gain_exp, n);
+    _gain_exp = SaturatingAdd<int>(_gain_exp, n);
 }
 
 void MapRecord::addKillMonster(int rank, int n)
 {
     if (rank >= 1 && rank <= 3)
-        _kill_monsters[rank - 1] = saturatedSum(_kill_monsters[rank - 1], n);
+        _kill_monsters[rank - 1] = SaturatingAdd<int>(_kill_monsters[rank - 1], n);
 }
 
 int MapRecord::getKillMonster(int rank) const
@@ -103,32 +109,40 @@ JsonObject* MapRecord::pack() const
 void MapRecord::unpack(engine::Dictionary* dict)
 {
     MYLIB_CHECK_RETURN_VOID(dict);
-    _dead_count = dict->intForKey("dead");
-    _gain_gold = dict->intForKey("gold");
-    _gain_exp = dict->intForKey("exp");
-    _kill_monsters[0] = dict->intForKey("km1");
-    _kill_monsters[1] = dict->intForKey("km2");
-    _kill_monsters[2] = dict->intForKey("km3");
+    const RecordReader reader(dict, "run record", kRunRecordKeys);
+    _dead_count = reader.intValue("dead");
+    _gain_gold = reader.intValue("gold");
+    _gain_exp = reader.intValue("exp");
+    _kill_monsters[0] = reader.intValue("km1");
+    _kill_monsters[1] = reader.intValue("km2");
+    _kill_monsters[2] = reader.intValue("km3");
     _gain_items.clear();
     MyPlayer* player = GameController::singleton()->getMyPlayer();
     if (!player)
         return;
-    if (engine::Array* body = dict->arrayForKey("body")) {
+    if (engine::Array* body = reader.arrayValue("body")) {
         // A record without pages names the slots of the current page.
-        engine::Array* pages = dict->arrayForKey("bpage");
-        for (std::size_t i = 0; i < body->count(); ++i) {
-            const int slot = std::atoi(body->stringAtIndex(i).c_str());
+        engine::Array* pages = reader.arrayValue("bpage");
+        const std::size_t count = reader.boundedCount("body");
+        const std::size_t pageCount = pages ? reader.boundedCount("bpage") : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const int64_t slot = RecordElementInt(body->objectAtIndex(i), "run record: body", -1, EQUIP_SLOT_COUNT, -1);
             if (slot < 0 || slot >= EQUIP_SLOT_COUNT)
                 continue;
-            const int page
-                = pages && i < pages->count() ? std::atoi(pages->stringAtIndex(i).c_str()) : player->getCurEquipPage();
+            const int page = i < pageCount
+                ? int(RecordElementInt(pages->objectAtIndex(i), "run record: bpage", 0, HERO_EQUIP_PAGES - 1, 0))
+                : player->getCurEquipPage();
             if (Equipment* piece = player->getPageEquipment(page, EquipType(slot)))
                 _gain_items.push_back(piece->getIndexKey());
         }
     }
-    if (engine::Array* pack = dict->arrayForKey("pack")) {
-        for (std::size_t i = 0; i < pack->count(); ++i) {
-            if (Item* item = player->getPackage()->getItemWithIndex(std::atoi(pack->stringAtIndex(i).c_str())))
+    if (engine::Array* pack = reader.arrayValue("pack")) {
+        const std::size_t count = reader.boundedCount("pack");
+        for (std::size_t i = 0; i < count; ++i) {
+            const int64_t position = RecordElementInt(pack->objectAtIndex(i), "run record: pack", -1, INT32_MAX, -1);
+            if (position < 0)
+                continue;
+            if (Item* item = player->getPackage()->getItemWithIndex(int(position)))
                 _gain_items.push_back(item->getIndexKey());
         }
     }

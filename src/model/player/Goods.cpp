@@ -6,6 +6,18 @@
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/GoodsTemplate.h"
 #include "src/model/player/Item.h"
+#include "src/model/world/RecordKeys.h"
+
+namespace
+{
+
+// The offer's row and the item it sells.
+const RecordKey kGoodsKeys[] = {
+    { "id", RecordKind::INT, 0, 4294967295.0, 0 },
+    { "it", RecordKind::OBJECT, 0, 1e9, 0 },
+};
+
+} // namespace
 
 std::function<bool(Goods*, Goods*)> Goods::s_shop_compare = [](Goods* a, Goods* b) {
     GoodsTemplate* ta = a ? a->getTemplate() : nullptr;
@@ -104,9 +116,10 @@ bool Goods::unpack(engine::Dictionary* record)
     if (!Entity::unpack(record))
         return false;
     setItem(nullptr);
-    setTemplate(EntityMgr::singleton()->getTemplate<GoodsTemplate>(record->uintForKey("id")));
+    const RecordReader reader(record, "goods", kGoodsKeys);
+    setTemplate(EntityMgr::singleton()->getTemplate<GoodsTemplate>(reader.uintValue("id")));
     MYLIB_CHECK_RETURN(_temp, false);
-    if (engine::Dictionary* item = record->dictForKey("it"))
+    if (engine::Dictionary* item = reader.objectValue("it"))
         setItem(Item::createWithSaveData(item));
     return true;
 }

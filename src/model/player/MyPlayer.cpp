@@ -37,6 +37,7 @@
 #include "src/model/world/Pet.h"
 #include "src/model/world/PickupBehavior.h"
 #include "src/model/world/PlayerAI.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/platform/GameStat.h"
 
 namespace
@@ -93,23 +94,94 @@ int capAsset(int current, int n)
     return saturate(value);
 }
 
-// A scalar of the record; a missing key or a value of another JSON kind gives the fallback.
-int readInt(engine::Dictionary* record, const char* key, int fallback)
+// The "player" record's own keys (the hero part reads its own). Counters and scores run over the whole
+// signed range the game counts in; amounts stop at their caps; ids are unsigned.
+constexpr double kInt32Max = 2147483647.0;
+constexpr double kUint32Max = 4294967295.0;
+// Entries of a map keyed by template ids (recipes, diaries, kills, drops, roulettes).
+constexpr double kIdMapBound = 10000;
+constexpr std::size_t kRouletteIndexBound = 256;
+constexpr std::size_t kStoryTextBound = 65536;
+const RecordKey kPlayerKeys[] = {
+    { "rid", RecordKind::INT, 0, kUint32Max, 0 },
+    { "mondetail", RecordKind::BOOL, 0, 1, 0 },
+    { "taskpan", RecordKind::BOOL, 0, 1, 1 },
+    { "gold", RecordKind::INT, 0, PLAYER_ASSET_CAP, 0 },
+    { "diam", RecordKind::INT, 0, PLAYER_ASSET_CAP, 0 },
+    { "packn", RecordKind::INT, 1, PACKAGE_MAX_PAGES, 1 },
+    { "whsn", RecordKind::INT, 1, WAREHOUSE_MAX_PAGES, 1 },
+    { "fashn", RecordKind::INT, 1, PLAYER_FASHION_PAGES, 3 },
+    { "maxfl", RecordKind::INT, 1, MAP_MAX_FLOOR, 1 },
+    { "maxlv", RecordKind::INT, 1, MONSTER_MAX_LEVEL, 1 },
+    { "eskpt", RecordKind::INT, 0, kInt32Max, 0 },
+    { "uskpt", RecordKind::INT, 0, kInt32Max, 0 },
+    { "power", RecordKind::INT, 0, PLAYER_RETURN_POWER_CAP, 0 },
+    { "roule", RecordKind::INT, 0, 1, 0 },
+    { "rouid", RecordKind::INT, 0, kUint32Max, 0 },
+    { "els", RecordKind::INT, 0, kInt32Max, 0 },
+    { "elki", RecordKind::INT, 0, kInt32Max, 0 },
+    { "elfl", RecordKind::INT, 0, kInt32Max, 0 },
+    { "elbo", RecordKind::INT, 0, kInt32Max, 0 },
+    { "elwi", RecordKind::INT, 0, kInt32Max, 0 },
+    { "elbu", RecordKind::INT, 0, kInt32Max, 0 },
+    { "else", RecordKind::INT, 0, kInt32Max, 0 },
+    { "curfa", RecordKind::INT, 0, PLAYER_FASHION_PAGES - 1, 0 },
+    { "showf", RecordKind::BOOL, 0, 1, 1 },
+    { "reshopcnt", RecordKind::INT, 0, kInt32Max, 0 },
+    { "repoolcnt", RecordKind::INT, 0, kInt32Max, 0 },
+    { "recastcnt", RecordKind::INT, 0, kInt32Max, 0 },
+    { "intencnt", RecordKind::INT, 0, kInt32Max, 0 },
+    { "openboxcnt", RecordKind::INT, 0, kInt32Max, 0 },
+    { "elflr", RecordKind::INT, 0, kInt32Max, 0 },
+    { "chp", RecordKind::INT, 0, kInt32Max, 0 },
+    { "cmp", RecordKind::INT, 0, kInt32Max, 0 },
+    { "drop", RecordKind::OBJECT, 0, kIdMapBound, 0 },
+    { "roulo", RecordKind::OBJECT, 0, kIdMapBound, 0 },
+    { "bottle", RecordKind::ARRAY, 0, 2, 0 },
+    { "equ", RecordKind::ARRAY, 0, HERO_EQUIP_PAGES, 0 },
+    { "fashion", RecordKind::ARRAY, 0, PLAYER_FASHION_PAGES, 0 },
+    // The bag and the warehouse may hold more entries than their pages (rewards put in when full).
+    { "pack", RecordKind::ARRAY, 0, 1000, 0 },
+    { "whs", RecordKind::ARRAY, 0, 1000, 0 },
+    { "skills", RecordKind::ARRAY, 0, 512, 0 },
+    { "dtask", RecordKind::ARRAY, 0, PLAYER_DAILY_TASKS, 0 },
+    { "fstory", RecordKind::ARRAY, 0, kIdMapBound, 0 },
+    { "stdata", RecordKind::OBJECT, 0, kIdMapBound, 0 },
+    { "sttask", RecordKind::ARRAY, 0, 64, 0 },
+    { "kill", RecordKind::OBJECT, 0, kIdMapBound, 0 },
+    { "fbuf", RecordKind::ARRAY, 0, 256, 0 },
+    { "tbuf", RecordKind::ARRAY, 0, 256, 0 },
+    { "short", RecordKind::ARRAY, 0, 3, 0 },
+    { "reci", RecordKind::OBJECT, 0, kIdMapBound, 0 },
+    { "diary", RecordKind::OBJECT, 0, kIdMapBound, 0 },
+    { "pet", RecordKind::ARRAY, 0, 256, 0 },
+    { "fpet", RecordKind::INT, 0, kUint32Max, 0 },
+    { "elr", RecordKind::ARRAY, 0, 1000, 0 },
+    { "mygb", RecordKind::OBJECT, 0, 256, 0 },
+};
+// "equ" of an old record: one page as an object.
+const RecordKey kPlayerSinglePage[] = { { "equ", RecordKind::OBJECT, 0, EQUIP_SLOT_COUNT, 0 } };
+const RecordKey kTaskTypeKey[] = { { "tp", RecordKind::INT, 0, 255, 0 } };
+
+// A map of counts by template id ("drop", "kill"); keys that are no id and values that are no
+// number are passed over.
+void readCountMap(const RecordReader& reader, const char* key, std::map<unsigned, int>& counts)
 {
-    auto* text = dynamic_cast<engine::String*>(record->objectForKey(key));
-    return text ? text->intValue() : fallback;
+    const std::string what = std::string("player: ") + key;
+    reader.forEachEntry(key, [&counts, &what](const std::string& name, engine::Ref* value) {
+        const unsigned id = RecordIdKey(name);
+        const int64_t count = RecordElementInt(value, what, 0, INT32_MAX, -1);
+        if (id != 0 && count >= 0)
+            counts[id] = int(count);
+        return true;
+    });
 }
 
-unsigned readUnsigned(engine::Dictionary* record, const char* key)
+// A roulette's key: its id in decimal, "0" included.
+bool rouletteKey(const std::string& key, unsigned& id)
 {
-    auto* text = dynamic_cast<engine::String*>(record->objectForKey(key));
-    return text ? text->uintValue() : 0;
-}
-
-bool readBool(engine::Dictionary* record, const char* key, bool fallback)
-{
-    auto* text = dynamic_cast<engine::String*>(record->objectForKey(key));
-    return text ? text->boolValue() : fallback;
+    id = key == "0" ? 0 : RecordIdKey(key);
+    return id != 0 || key == "0";
 }
 
 // An empty document of that JSON text ("[]" or "{}"), for keys that are written even when empty.
@@ -142,12 +214,16 @@ void writeBuffs(JsonObject* record, const char* key, const engine::RefVector<Equ
     array->release();
 }
 
-void readBuffs(engine::Dictionary* record, const char* key, engine::RefVector<EquipEffect>& list)
+// "%u,%d,%d,%u,%u": the effect's id, its two parameters, the buff id and the number the tower's buff
+// shrine keys it by (older records end after the buff id); a text whose effect cannot be made is
+// passed over.
+void readBuffs(const RecordReader& reader, const char* key, engine::RefVector<EquipEffect>& list)
 {
-    engine::Array* array = record->arrayForKey(key);
+    engine::Array* array = reader.arrayValue(key);
     if (!array)
         return;
-    for (std::size_t i = 0; i < array->count(); ++i) {
+    const std::size_t count = reader.boundedCount(key);
+    for (std::size_t i = 0; i < count; ++i) {
         if (EquipEffect* effect = CreateItemBuffFromRecord(array->stringAtIndex(i)))
             list.pushBack(effect);
     }
@@ -1139,7 +1215,7 @@ int MyPlayer::forEachAssetStack(
         place(item);
         left -= count;
         if (added)
-            *added += count;
+            *added = SaturatingAdd<int>(*added, count);
     }
     return 0;
 }
@@ -1474,7 +1550,7 @@ int MyPlayer::getItemDropCount(unsigned templateId) const
 
 void MyPlayer::addItemDropCount(unsigned templateId, int)
 {
-    ++_item_drops[templateId];
+    _item_drops[templateId] = SaturatingAdd<int>(_item_drops[templateId], 1);
 }
 
 void MyPlayer::setShortcutItemID(int slot, unsigned templateId)
@@ -1622,7 +1698,7 @@ int MyPlayer::learnSkill(unsigned skillID)
         return code;
     HeroSkill* skill = HeroSkill::createWithSkillID(skillID);
     MYLIB_CHECK_RETURN(skill, 6);
-    ++_used_skill_point;
+    _used_skill_point = SaturatingAdd<int>(_used_skill_point, 1);
     addOwnSkill(skill);
     resetPassiveSkillEffect();
     updateFightSkills();
@@ -1663,7 +1739,7 @@ int MyPlayer::upgradeSkill(unsigned skillID)
         return code;
     HeroSkill* skill = getOwnSkill(skillID);
     skill->addLevel(1);
-    ++_used_skill_point;
+    _used_skill_point = SaturatingAdd<int>(_used_skill_point, 1);
     if (skill->getTemplate()->getType() == SKILL_TYPE_PASSIVE)
         resetPassiveSkillEffect();
     return 0;
@@ -2117,14 +2193,14 @@ void MyPlayer::onArriveFloor(unsigned, GameMap* map)
     if (_following_pet)
         _following_pet->setTilePosition(getTilePos(), true);
     if (temp && temp->isEndlessMap()) {
-        _endless_score += 10;
-        _floor_score += 10;
+        _endless_score = SaturatingAdd<int>(_endless_score, 10);
+        _floor_score = SaturatingAdd<int>(_floor_score, 10);
         GameController::singleton()->notifyAddEndlessScore(10, getIndexKey());
         int number = map->getMapFloor();
         if (_endless_floor < number)
             _endless_floor = number;
         else
-            ++_endless_floor;
+            _endless_floor = SaturatingAdd<int>(_endless_floor, 1);
         if (map->getMapLevel() >= 100) {
             map->setUpRate(map->getUpRate() + 0.035f);
             if (_endless_floor > 120) {
@@ -2446,17 +2522,17 @@ void MyPlayer::initNewData()
 JsonObject* MyPlayer::pack()
 {
     JsonObject* record = Hero::pack();
-    record->setDictInt32("rid", int(_role_id));
+    record->setDictInt64("rid", int64_t(_role_id));
     record->setDictBoolean("mondetail", _monster_detail);
     record->setDictBoolean("taskpan", _task_panel);
-    const std::pair<const char*, int> scalars[] = { { "gold", _gold }, { "diam", _diamond }, { "packn", _pack_page },
-        { "fashn", _fashion_page }, { "maxfl", _max_floor }, { "maxlv", _max_level }, { "eskpt", _extra_skill_point },
-        { "uskpt", _used_skill_point }, { "power", _return_power }, { "roule", _free_spin_used },
-        { "rouid", int(_roulette_id) }, { "els", _endless_score }, { "elki", _kill_score }, { "elfl", _floor_score },
-        { "elbo", _box_score }, { "elwi", _wish_score }, { "elbu", _buy_score }, { "else", _sell_score },
-        { "curfa", _cur_fashion_page } };
+    const std::pair<const char*, int64_t> scalars[] = { { "gold", _gold }, { "diam", _diamond },
+        { "packn", _pack_page }, { "fashn", _fashion_page }, { "maxfl", _max_floor }, { "maxlv", _max_level },
+        { "eskpt", _extra_skill_point }, { "uskpt", _used_skill_point }, { "power", _return_power },
+        { "roule", _free_spin_used }, { "rouid", int64_t(_roulette_id) }, { "els", _endless_score },
+        { "elki", _kill_score }, { "elfl", _floor_score }, { "elbo", _box_score }, { "elwi", _wish_score },
+        { "elbu", _buy_score }, { "else", _sell_score }, { "curfa", _cur_fashion_page } };
     for (const auto& entry : scalars)
-        record->setDictInt32(entry.first, entry.second);
+        record->setDictInt64(entry.first, entry.second);
     record->setDictBoolean("showf", _show_fashion);
     const std::pair<const char*, int> counters[]
         = { { "reshopcnt", _refresh_shop_count }, { "repoolcnt", _refresh_pool_count }, { "recastcnt", _recast_count },
@@ -2581,101 +2657,97 @@ bool MyPlayer::unpack(engine::Dictionary* record)
 {
     if (!Hero::unpack(record))
         return false;
-    auto intOr = [record](const char* key, int fallback) { return readInt(record, key, fallback); };
-    auto boolOr = [record](const char* key, bool fallback) { return readBool(record, key, fallback); };
-    _role_id = readUnsigned(record, "rid");
-    _monster_detail = boolOr("mondetail", false);
-    _task_panel = boolOr("taskpan", true);
-    _gold = intOr("gold", 0);
-    _diamond = intOr("diam", 0);
-    _pack_page = intOr("packn", 1);
-    _warehouse_page = intOr("whsn", 1);
-    _fashion_page = intOr("fashn", 3);
-    _max_floor = intOr("maxfl", 1);
-    _max_level = intOr("maxlv", 1);
-    _extra_skill_point = intOr("eskpt", 0);
-    _used_skill_point = intOr("uskpt", 0);
-    _return_power = intOr("power", 0);
-    _free_spin_used = intOr("roule", 0);
-    _roulette_id = readUnsigned(record, "rouid");
-    _endless_score = intOr("els", 0);
-    _kill_score = intOr("elki", 0);
-    _floor_score = intOr("elfl", 0);
-    _box_score = intOr("elbo", 0);
-    _wish_score = intOr("elwi", 0);
-    _buy_score = intOr("elbu", 0);
-    _sell_score = intOr("else", 0);
-    _show_fashion = boolOr("showf", true);
-    _refresh_shop_count = intOr("reshopcnt", 0);
-    _refresh_pool_count = intOr("repoolcnt", 0);
-    _recast_count = intOr("recastcnt", 0);
-    _intensify_count = intOr("intencnt", 0);
-    _open_box_count = intOr("openboxcnt", 0);
-    _endless_floor = intOr("elflr", 0);
-    _cur_fashion_page = std::max(0, std::min(PLAYER_FASHION_PAGES - 1, intOr("curfa", 0)));
+    const RecordReader reader(record, "player", kPlayerKeys);
+    _role_id = reader.uintValue("rid");
+    _monster_detail = reader.boolValue("mondetail");
+    _task_panel = reader.boolValue("taskpan");
+    _gold = reader.intValue("gold");
+    _diamond = reader.intValue("diam");
+    _pack_page = reader.intValue("packn");
+    _warehouse_page = reader.intValue("whsn");
+    _fashion_page = reader.intValue("fashn");
+    _max_floor = reader.intValue("maxfl");
+    _max_level = reader.intValue("maxlv");
+    _extra_skill_point = reader.intValue("eskpt");
+    _used_skill_point = reader.intValue("uskpt");
+    _return_power = reader.intValue("power");
+    _free_spin_used = reader.intValue("roule");
+    _roulette_id = reader.uintValue("rouid");
+    _endless_score = reader.intValue("els");
+    _kill_score = reader.intValue("elki");
+    _floor_score = reader.intValue("elfl");
+    _box_score = reader.intValue("elbo");
+    _wish_score = reader.intValue("elwi");
+    _buy_score = reader.intValue("elbu");
+    _sell_score = reader.intValue("else");
+    _show_fashion = reader.boolValue("showf");
+    _refresh_shop_count = reader.intValue("reshopcnt");
+    _refresh_pool_count = reader.intValue("repoolcnt");
+    _recast_count = reader.intValue("recastcnt");
+    _intensify_count = reader.intValue("intencnt");
+    _open_box_count = reader.intValue("openboxcnt");
+    _endless_floor = reader.intValue("elflr");
+    _cur_fashion_page = reader.intValue("curfa");
 
     _item_drops.clear();
-    if (engine::Dictionary* drops = record->dictForKey("drop")) {
-        drops->forEach([this, drops](const std::string& key, engine::Ref*) {
-            _item_drops[unsigned(std::strtoul(key.c_str(), nullptr, 10))] = drops->intForKey(key);
-            return true;
-        });
-    }
+    readCountMap(reader, "drop", _item_drops);
     _roulette_rewards.clear();
-    if (engine::Dictionary* roulettes = record->dictForKey("roulo")) {
-        roulettes->forEach([this](const std::string& key, engine::Ref* value) {
-            auto* taken = dynamic_cast<engine::Array*>(value);
-            if (!taken)
-                return true;
-            std::set<int>& set = _roulette_rewards[unsigned(std::strtoul(key.c_str(), nullptr, 10))];
-            for (std::size_t i = 0; i < taken->count(); ++i)
-                set.insert(std::atoi(taken->stringAtIndex(i).c_str()));
+    reader.forEachEntry("roulo", [this](const std::string& key, engine::Ref* value) {
+        unsigned id = 0;
+        auto* taken = dynamic_cast<engine::Array*>(value);
+        if (!taken || !rouletteKey(key, id))
             return true;
-        });
-    }
+        std::set<int>& set = _roulette_rewards[id];
+        const std::size_t count = RecordBoundedCount(taken, "player: roulo " + key, kRouletteIndexBound);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int64_t index = RecordElementInt(taken->objectAtIndex(i), "player: roulo", 0, INT32_MAX, -1);
+            if (index >= 0)
+                set.insert(int(index));
+        }
+        return true;
+    });
 
     _bottles[0] = _bottles[1] = 0;
     _bottle_cd[0] = _bottle_cd[1] = 0;
-    if (engine::Array* bottles = record->arrayForKey("bottle")) {
-        for (std::size_t i = 0; i < bottles->count() && i < 2; ++i)
-            _bottles[i] = std::atoi(bottles->stringAtIndex(i).c_str());
+    if (engine::Array* bottles = reader.arrayValue("bottle")) {
+        const std::size_t count = reader.boundedCount("bottle");
+        for (std::size_t i = 0; i < count; ++i)
+            _bottles[i] = int(RecordElementInt(bottles->objectAtIndex(i), "player: bottle", 0, INT32_MAX, 0));
     }
 
     clearAllEquipments(true);
     auto wearPage = [this](engine::Dictionary* page) {
-        if (!page)
-            return;
-        page->forEach([this](const std::string&, engine::Ref* value) {
+        RecordForEachEntry(page, "player: equ page", EQUIP_SLOT_COUNT, [this](const std::string&, engine::Ref* value) {
             if (Equipment* piece = createRegisteredEquipment(dynamic_cast<engine::Dictionary*>(value)))
                 dropFromRegistry(addEquipment(piece, false));
             return true;
         });
     };
-    if (engine::Array* pages = record->arrayForKey("equ")) {
-        int remembered = _cur_equip_page;
-        for (std::size_t page = 0; page < pages->count() && page < std::size_t(HERO_EQUIP_PAGES); ++page) {
+    if (engine::Array* pages = reader.arrayValue("equ")) {
+        const int remembered = _cur_equip_page;
+        const std::size_t count = reader.boundedCount("equ");
+        for (std::size_t page = 0; page < count; ++page) {
             _cur_equip_page = int(page);
             wearPage(pages->dictAtIndex(page));
         }
         _cur_equip_page = remembered;
     } else {
-        wearPage(record->dictForKey("equ"));
+        wearPage(RecordReader(record, "player", kPlayerSinglePage).objectValue("equ"));
     }
 
     clearAllFashions();
-    if (engine::Array* pages = record->arrayForKey("fashion")) {
-        for (std::size_t page = 0; page < pages->count() && page < std::size_t(PLAYER_FASHION_PAGES); ++page) {
-            engine::Dictionary* slots = pages->dictAtIndex(page);
-            if (!slots)
-                continue;
-            slots->forEach([this, page](const std::string&, engine::Ref* value) {
-                auto* pieceRecord = dynamic_cast<engine::Dictionary*>(value);
-                if (!pieceRecord)
+    if (engine::Array* pages = reader.arrayValue("fashion")) {
+        const std::size_t count = reader.boundedCount("fashion");
+        for (std::size_t page = 0; page < count; ++page) {
+            RecordForEachEntry(pages->dictAtIndex(page), "player: fashion page", EQUIP_SLOT_COUNT,
+                [this, page](const std::string&, engine::Ref* value) {
+                    auto* pieceRecord = dynamic_cast<engine::Dictionary*>(value);
+                    if (!pieceRecord)
+                        return true;
+                    if (Equipment* piece = createRegisteredEquipment(pieceRecord))
+                        dropFromRegistry(addFashion(int(page), piece));
                     return true;
-                if (Equipment* piece = createRegisteredEquipment(pieceRecord))
-                    dropFromRegistry(addFashion(int(page), piece));
-                return true;
-            });
+                });
         }
     }
 
@@ -2683,8 +2755,9 @@ bool MyPlayer::unpack(engine::Dictionary* record)
     for (auto& entry : _own_skills)
         entry.second->release();
     _own_skills.clear();
-    if (engine::Array* skills = record->arrayForKey("skills")) {
-        for (std::size_t i = 0; i < skills->count(); ++i) {
+    if (engine::Array* skills = reader.arrayValue("skills")) {
+        const std::size_t count = reader.boundedCount("skills");
+        for (std::size_t i = 0; i < count; ++i) {
             HeroSkill* skill = HeroSkill::createWithSkillID(0);
             if (skill->unpack(skills->objectAtIndex(i)) && skill->getSkillID() != 0)
                 addOwnSkill(skill);
@@ -2693,8 +2766,8 @@ bool MyPlayer::unpack(engine::Dictionary* record)
     resetPassiveSkillEffect();
     updateFightSkills();
 
-    _cur_hp = record->intForKey("chp");
-    _cur_mp = record->intForKey("cmp");
+    _cur_hp = reader.intValue("chp");
+    _cur_mp = reader.intValue("cmp");
     adjustAttrib();
 
     // Both containers are replaced: their old items leave the registry first.
@@ -2705,8 +2778,8 @@ bool MyPlayer::unpack(engine::Dictionary* record)
         });
         container->clearAllItems();
     }
-    _package->unpack(record->arrayForKey("pack"));
-    _warehouse->unpack(record->arrayForKey("whs"));
+    _package->unpack(reader.boundedArray("pack"));
+    _warehouse->unpack(reader.boundedArray("whs"));
     for (Package* container : { _package, _warehouse }) {
         container->forEachItem([](Item* item) {
             EntityMgr::singleton()->addEntity(item);
@@ -2715,10 +2788,12 @@ bool MyPlayer::unpack(engine::Dictionary* record)
     }
 
     _daily_tasks.clear();
-    if (engine::Array* tasks = record->arrayForKey("dtask")) {
-        for (std::size_t i = 0; i < tasks->count(); ++i) {
+    if (engine::Array* tasks = reader.arrayValue("dtask")) {
+        const std::size_t count = reader.boundedCount("dtask");
+        for (std::size_t i = 0; i < count; ++i) {
             engine::Dictionary* entry = tasks->dictAtIndex(i);
-            Task* task = entry ? Task::createWithType(readUnsigned(entry, "tp")) : nullptr;
+            Task* task = entry ? Task::createWithType(RecordReader(entry, "daily task", kTaskTypeKey).uintValue("tp"))
+                               : nullptr;
             if (!task)
                 continue;
             task->unpack(entry);
@@ -2730,25 +2805,27 @@ bool MyPlayer::unpack(engine::Dictionary* record)
         updateDailyTasks();
 
     _finished_stories.clear();
-    if (engine::Array* stories = record->arrayForKey("fstory")) {
-        for (std::size_t i = 0; i < stories->count(); ++i) {
-            unsigned id = unsigned(std::strtoul(stories->stringAtIndex(i).c_str(), nullptr, 10));
-            _finished_stories.insert(id);
-            OutputString(OUTPUT_INFO, 12, "story[%u] finished.", id);
+    if (engine::Array* stories = reader.arrayValue("fstory")) {
+        const std::size_t count = reader.boundedCount("fstory");
+        for (std::size_t i = 0; i < count; ++i) {
+            const int64_t id = RecordElementInt(stories->objectAtIndex(i), "player: fstory", 0, UINT32_MAX, -1);
+            if (id < 0)
+                continue;
+            _finished_stories.insert(unsigned(id));
+            OutputString(OUTPUT_INFO, 12, "story[%u] finished.", unsigned(id));
         }
     }
     _story_data.clear();
-    if (engine::Dictionary* data = record->dictForKey("stdata")) {
-        data->forEach([this](const std::string& key, engine::Ref* value) {
-            auto* text = dynamic_cast<engine::String*>(value);
-            if (text && !text->str().empty())
-                _story_data[key] = text->str();
-            return true;
-        });
-    }
+    reader.forEachEntry("stdata", [this](const std::string& key, engine::Ref* value) {
+        auto* text = dynamic_cast<engine::String*>(value);
+        if (text && !text->str().empty() && text->length() <= kStoryTextBound)
+            _story_data[key] = text->str();
+        return true;
+    });
     _story_tasks.clear();
-    if (engine::Array* stories = record->arrayForKey("sttask")) {
-        for (std::size_t i = 0; i < stories->count(); ++i) {
+    if (engine::Array* stories = reader.arrayValue("sttask")) {
+        const std::size_t count = reader.boundedCount("sttask");
+        for (std::size_t i = 0; i < count; ++i) {
             auto* task = new StoryTask();
             if (task->unpack(stories->objectAtIndex(i)))
                 _story_tasks.pushBack(task);
@@ -2758,42 +2835,37 @@ bool MyPlayer::unpack(engine::Dictionary* record)
     updateDailyTasks();
 
     _kill_counts.clear();
-    if (engine::Dictionary* kills = record->dictForKey("kill")) {
-        kills->forEach([this, kills](const std::string& key, engine::Ref*) {
-            _kill_counts[unsigned(std::strtoul(key.c_str(), nullptr, 10))] = kills->intForKey(key);
-            return true;
-        });
-    }
+    readCountMap(reader, "kill", _kill_counts);
     _floor_buffs.clear();
     _tower_buffs.clear();
-    readBuffs(record, "fbuf", _floor_buffs);
-    readBuffs(record, "tbuf", _tower_buffs);
+    readBuffs(reader, "fbuf", _floor_buffs);
+    readBuffs(reader, "tbuf", _tower_buffs);
     for (unsigned& slot : _shortcuts)
         slot = 0;
-    if (engine::Array* shortcuts = record->arrayForKey("short")) {
-        for (std::size_t i = 0; i < shortcuts->count() && i < 3; ++i)
-            _shortcuts[i] = unsigned(std::strtoul(shortcuts->stringAtIndex(i).c_str(), nullptr, 10));
+    if (engine::Array* shortcuts = reader.arrayValue("short")) {
+        const std::size_t count = reader.boundedCount("short");
+        for (std::size_t i = 0; i < count; ++i)
+            _shortcuts[i] = unsigned(RecordElementInt(shortcuts->objectAtIndex(i), "player: short", 0, UINT32_MAX, 0));
     }
     _recipes.clear();
-    if (engine::Dictionary* recipes = record->dictForKey("reci")) {
-        recipes->forEach([this, recipes](const std::string& key, engine::Ref*) {
-            addRecipe(unsigned(std::strtoul(key.c_str(), nullptr, 10)), recipes->boolForKey(key));
-            return true;
-        });
-    }
+    reader.forEachEntry("reci", [this](const std::string& key, engine::Ref* value) {
+        if (const unsigned id = RecordIdKey(key))
+            addRecipe(id, RecordElementBool(value, false));
+        return true;
+    });
     for (int id : ScriptMgr::singleton()->getInitRecipes())
         addRecipe(unsigned(id), true);
     _diaries.clear();
-    if (engine::Dictionary* diaries = record->dictForKey("diary")) {
-        diaries->forEach([this, diaries](const std::string& key, engine::Ref*) {
-            addDiary(unsigned(std::strtoul(key.c_str(), nullptr, 10)), diaries->boolForKey(key));
-            return true;
-        });
-    }
+    reader.forEachEntry("diary", [this](const std::string& key, engine::Ref* value) {
+        if (const unsigned id = RecordIdKey(key))
+            addDiary(id, RecordElementBool(value, false));
+        return true;
+    });
 
     clearAllOwnPets();
-    if (engine::Array* pets = record->arrayForKey("pet")) {
-        for (std::size_t i = 0; i < pets->count(); ++i) {
+    if (engine::Array* pets = reader.arrayValue("pet")) {
+        const std::size_t count = reader.boundedCount("pet");
+        for (std::size_t i = 0; i < count; ++i) {
             auto* pet = new Pet();
             pet->autorelease();
             pet->setIndexKey(newIncID());
@@ -2803,22 +2875,23 @@ bool MyPlayer::unpack(engine::Dictionary* record)
             else
                 EntityMgr::singleton()->removeEntity(pet);
         }
-        setFollowingPet(record->uintForKey("fpet"));
+        setFollowingPet(reader.uintValue("fpet"));
     }
 
     _endless_rewards.clear();
-    if (engine::Array* rewards = record->arrayForKey("elr")) {
-        for (std::size_t i = 0; i < rewards->count(); ++i)
+    if (engine::Array* rewards = reader.arrayValue("elr")) {
+        const std::size_t count = reader.boundedCount("elr");
+        for (std::size_t i = 0; i < count; ++i)
             if (Item* item = Item::createWithSaveData(rewards->dictAtIndex(i)))
                 _endless_rewards.pushBack(item);
     }
     _gift_bags.clear();
-    if (engine::Dictionary* bags = record->dictForKey("mygb")) {
-        bags->forEach([this, bags](const std::string& key, engine::Ref*) {
-            _gift_bags[key] = bags->int64ForKey(key);
-            return true;
-        });
-    }
+    reader.forEachEntry("mygb", [this](const std::string& key, engine::Ref* value) {
+        const int64_t expiration = RecordElementInt(value, "player: mygb " + key, 0, INT64_MAX, -1);
+        if (expiration >= 0)
+            _gift_bags[key] = expiration;
+        return true;
+    });
     return true;
 }
 

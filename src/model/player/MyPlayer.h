@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/containers.h"
+#include "mylib/common/numeric.h"
 #include "src/control/GameController.h"
 #include "src/model/player/GameAsset.h"
 #include "src/model/player/Package.h"
@@ -221,8 +222,8 @@ public:
     // Learned level plus the worn pieces' bonuses, at least 0; 0 for a skill not learned.
     virtual int getFinSkillLevel(unsigned skillID, int* learned = nullptr);
     void resetPassiveSkillEffect();
-    int getTotalSkillPoint() const { return getLevel() + _extra_skill_point - 1; }
-    int getAvailableSkillPoint() const { return getTotalSkillPoint() - _used_skill_point; }
+    int getTotalSkillPoint() const { return SaturatingAdd<int>(getLevel(), int64_t(_extra_skill_point) - 1); }
+    int getAvailableSkillPoint() const { return SaturatingAdd<int>(getTotalSkillPoint(), -int64_t(_used_skill_point)); }
     void setUsedSkillPoint(int n) { _used_skill_point = n; }
 
     // Pets.
@@ -269,13 +270,13 @@ public:
     int addReturnPower(int n);
     int getReturnPower() const { return _return_power; }
     void setReturnPower(int n) { _return_power = n; }
-    void addEndlessScore(int n) { _endless_score += n; }
-    void addKillScore(int n) { _kill_score += n; }
-    void addFloorScore(int n) { _floor_score += n; }
-    void addBoxScore(int n) { _box_score += n; }
-    void addWishScore(int n) { _wish_score += n; }
-    void addBuyScore(int n) { _buy_score += n; }
-    void addSellScore(int n) { _sell_score += n; }
+    void addEndlessScore(int n) { _endless_score = SaturatingAdd<int>(_endless_score, n); }
+    void addKillScore(int n) { _kill_score = SaturatingAdd<int>(_kill_score, n); }
+    void addFloorScore(int n) { _floor_score = SaturatingAdd<int>(_floor_score, n); }
+    void addBoxScore(int n) { _box_score = SaturatingAdd<int>(_box_score, n); }
+    void addWishScore(int n) { _wish_score = SaturatingAdd<int>(_wish_score, n); }
+    void addBuyScore(int n) { _buy_score = SaturatingAdd<int>(_buy_score, n); }
+    void addSellScore(int n) { _sell_score = SaturatingAdd<int>(_sell_score, n); }
     void setEndlessScore(int n) { _endless_score = n; }
     void setKillScore(int n) { _kill_score = n; }
     void setFloorScore(int n) { _floor_score = n; }
@@ -326,7 +327,7 @@ public:
     void addRecipe(unsigned id, bool isNew);
     bool isOwnRecipe(unsigned id, bool* isNew) const;
     int getKillCount(unsigned monsterID) const;
-    void addKillCount(unsigned monsterID) { ++_kill_counts[monsterID]; }
+    void addKillCount(unsigned monsterID) { _kill_counts[monsterID] = SaturatingAdd<int>(_kill_counts[monsterID], 1); }
     unsigned getRouletteID() const { return _roulette_id; }
     void updateRouletteID(unsigned id);
     bool isGetRouletteReward(int index) const;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/seams.h"
+#include "mylib/common/numeric.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "src/control/GameController.h"
@@ -15,6 +16,7 @@
 #include "src/model/skill/EquipEffect.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapTemplate.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
@@ -23,6 +25,13 @@ constexpr int kGroupCount = 10;
 // The item that only an unlocked game function lets the shop offer.
 constexpr unsigned kEndlessTicket = 610001;
 constexpr int kEndlessFunction = 9;
+// Offers a storage's record holds at most (a refill makes SHOP_GOODS_LIMIT).
+constexpr std::size_t kStorageBound = 64;
+const RecordKey kShopKeys[] = {
+    { "rc", RecordKind::INT, 0, 2147483647.0, 0 },
+    { "storage", RecordKind::OBJECT, 0, SHOP_STORAGE_COUNT, 0 },
+    { "recast", RecordKind::ARRAY, 0, 64, 0 },
+};
 
 // An array document that is written even while it holds nothing.
 JsonObject* newArray()
@@ -161,7 +170,8 @@ void SubShop::unpack(engine::Ref* value)
     auto* records = dynamic_cast<engine::Array*>(value);
     if (!records)
         return;
-    for (std::size_t i = 0; i < records->count(); ++i) {
+    const std::size_t count = RecordBoundedCount(records, "shop storage", kStorageBound);
+    for (std::size_t i = 0; i < count; ++i) {
         auto* goods = new Goods();
         goods->autorelease();
         goods->setIndexKey(newIncID());
@@ -217,7 +227,7 @@ void Shop::updateRecastPool(bool countThisRefresh)
 {
     const int count = _recast_count;
     if (countThisRefresh)
-        _recast_count = count + 1;
+        _recast_count = SaturatingAdd<int>(count, 1);
     std::vector<EffectRow> rows = ScriptMgr::singleton()->calRecastPool(count);
     _recast_pool.clear();
     for (const EffectRow& row : rows)
@@ -260,20 +270,17 @@ void Shop::unpack(engine::Ref* value)
     auto* record = dynamic_cast<engine::Dictionary*>(value);
     if (!record)
         return;
-    _recast_count = record->intForKey("rc");
-    if (engine::Dictionary* storages = record->dictForKey("storage")) {
+    const RecordReader reader(record, "shop", kShopKeys);
+    _recast_count = reader.intValue("rc");
+    if (engine::Dictionary* storages = reader.objectValue("storage")) {
         for (int i = 0; i < SHOP_STORAGE_COUNT; ++i)
             _storages[i]->unpack(storages->objectForKey(StringWithFormat("%d", i)));
     }
-    if (engine::Array* pool = record->arrayForKey("recast")) {
+    if (engine::Array* pool = reader.arrayValue("recast")) {
         _recast_pool.clear();
-        for (std::size_t i = 0; i < pool->count(); ++i) {
-            unsigned id = 0;
-            int p1 = 0;
-            int p2 = 0;
-            if (std::sscanf(pool->stringAtIndex(i).c_str(), "%u,%d,%d", &id, &p1, &p2) < 1)
-                continue;
-            if (EquipEffect* effect = EquipEffect::create(id, p1, p2))
+        const std::size_t count = reader.boundedCount("recast");
+        for (std::size_t i = 0; i < count; ++i) {
+            if (EquipEffect* effect = CreateEffectFromRecord(pool->stringAtIndex(i), false))
                 _recast_pool.pushBack(effect);
         }
     }

@@ -1,5 +1,22 @@
 #include "src/model/player/StoryTask.h"
 
+#include "src/model/world/RecordKeys.h"
+
+namespace
+{
+
+// The type and the names of the icon and of the texts' string keys.
+const RecordKey kStoryTaskKeys[] = {
+    { "t", RecordKind::INT, -2147483648.0, 2147483647.0, 0 },
+    { "ic", RecordKind::TEXT, 0, 1024, 0 },
+    { "ti", RecordKind::TEXT, 0, 1024, 0 },
+    { "de", RecordKind::TEXT, 0, 1024, 0 },
+    { "go", RecordKind::TEXT, 0, 1024, 0 },
+    { "re", RecordKind::TEXT, 0, 1024, 0 },
+};
+
+} // namespace
+
 StoryTask* StoryTask::createWithType(StoryTaskType type)
 {
     auto* task = new StoryTask();
@@ -26,11 +43,12 @@ bool StoryTask::unpack(engine::Ref* value)
     auto* record = dynamic_cast<engine::Dictionary*>(value);
     if (!record)
         return false;
-    _type = record->intForKey("t");
-    _icon = record->valueForKey("ic");
-    _title = record->valueForKey("ti");
-    _description = record->valueForKey("de");
-    _goal = record->valueForKey("go");
-    _reward = record->valueForKey("re");
+    const RecordReader reader(record, "story task", kStoryTaskKeys);
+    _type = reader.intValue("t");
+    _icon = reader.textValue("ic");
+    _title = reader.textValue("ti");
+    _description = reader.textValue("de");
+    _goal = reader.textValue("go");
+    _reward = reader.textValue("re");
     return true;
 }

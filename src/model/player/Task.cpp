@@ -5,7 +5,26 @@
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/model/player/TaskSub.h"
+#include "src/model/world/Monster.h"
+#include "src/model/world/RecordKeys.h"
+
+namespace
+{
+
+const RecordKey kTaskKeys[] = {
+    { "st", RecordKind::INT, TASK_IN_PROGRESS, TASK_ABANDONED, TASK_IN_PROGRESS },
+    { "lv", RecordKind::INT, 0, MONSTER_MAX_LEVEL, 0 },
+    { "re", RecordKind::ARRAY, 0, TASK_REWARD_SLOTS, 0 },
+};
+const RecordKey kTaskRewardKeys[] = {
+    { "t", RecordKind::INT, ASSET_NONE, ASSET_ITEM, ASSET_NONE },
+    { "id", RecordKind::INT, 0, 4294967295.0, 0 },
+    { "n", RecordKind::INT, 0, PLAYER_ASSET_CAP, 0 },
+};
+
+} // namespace
 
 Task* Task::createWithType(unsigned type)
 {
@@ -93,15 +112,18 @@ JsonObject* Task::packForScript()
 void Task::unpack(engine::Dictionary* dict)
 {
     MYLIB_CHECK_RETURN_VOID(dict);
-    _state = dict->intForKey("st");
-    _level = dict->intForKey("lv");
+    const RecordReader reader(dict, "task", kTaskKeys);
+    _state = reader.intValue("st");
+    _level = reader.intValue("lv");
     GameAsset slots[TASK_REWARD_SLOTS];
-    if (engine::Array* rewards = dict->arrayForKey("re")) {
-        for (std::size_t i = 0; i < rewards->count() && i < std::size_t(TASK_REWARD_SLOTS); ++i) {
+    if (engine::Array* rewards = reader.arrayValue("re")) {
+        const std::size_t count = reader.boundedCount("re");
+        for (std::size_t i = 0; i < count; ++i) {
             engine::Dictionary* entry = rewards->dictAtIndex(i);
             if (!entry)
                 continue;
-            slots[i] = GameAsset(int(entry->uintForKey("t")), entry->uintForKey("id"), entry->intForKey("n"));
+            const RecordReader reward(entry, "task reward", kTaskRewardKeys);
+            slots[i] = GameAsset(reward.intValue("t"), reward.uintValue("id"), reward.intValue("n"));
         }
     }
     setRewards(slots);

@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/seams.h"
+#include "mylib/common/numeric.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "src/control/GameController.h"
@@ -16,6 +17,7 @@
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
+#include "src/model/world/RecordKeys.h"
 
 namespace
 {
@@ -23,6 +25,8 @@ namespace
 // Floor maps of other towers and events start above this id; tasks name only the main tower's.
 constexpr unsigned kLastTaskMapID = 499;
 constexpr int kHighestTaskFloor = 200;
+constexpr double kInt32Max = 2147483647.0;
+constexpr double kUint32Max = 4294967295.0;
 
 // The open-box choices: object kind, minimum, maximum, spread.
 struct OpenBoxRow {
@@ -112,11 +116,33 @@ int floorRequirement(int floor, int k)
     return std::max(5, std::min(20, randomIn(k - t, k + t)));
 }
 
-// A requirement read from a record; a damaged record's 0 or less would leave a goal that no event
-// can reach.
-int readRequirement(engine::Dictionary* record, const char* key)
+// The task kinds' own keys of a daily task record.
+const RecordKey kTaskSubKeys[] = {
+    { "map", RecordKind::INT, 0, kUint32Max, 0 },
+    { "mon", RecordKind::INT, 0, kUint32Max, 0 },
+    { "mid", RecordKind::INT, 0, kUint32Max, 0 },
+    { "iid", RecordKind::INT, 0, kUint32Max, 0 },
+    { "ot", RecordKind::INT, 0, kInt32Max, 0 },
+    { "qual", RecordKind::INT, 0, kInt32Max, 0 },
+    { "v", RecordKind::BOOL, 0, 1, 0 },
+    // Requirements of 0 or less would leave a goal that no event can reach.
+    { "rn", RecordKind::INT, 1, kInt32Max, 1 },
+    { "rc", RecordKind::INT, 1, kInt32Max, 1 },
+    { "kc", RecordKind::INT, 0, kInt32Max, 0 },
+    { "oc", RecordKind::INT, 0, kInt32Max, 0 },
+    { "ic", RecordKind::INT, 0, kInt32Max, 0 },
+    { "cnt", RecordKind::INT, 0, kInt32Max, 0 },
+};
+
+// A number of the record within its key's range.
+int readNumber(engine::Dictionary* record, const char* key)
 {
-    return std::max(1, record->intForKey(key));
+    return RecordReader(record, "task", kTaskSubKeys).intValue(key);
+}
+
+unsigned readID(engine::Dictionary* record, const char* key)
+{
+    return RecordReader(record, "task", kTaskSubKeys).uintValue(key);
 }
 
 // Gather, kill and visit tasks of a map outside the main tower are given up.
@@ -210,10 +236,10 @@ void TaskGather::unpack(engine::Dictionary* dict)
 {
     MYLIB_CHECK_RETURN_VOID(dict);
     Task::unpack(dict);
-    _map_id = dict->uintForKey("map");
-    _monster_id = dict->uintForKey("mon");
-    _item_id = dict->uintForKey("iid");
-    _require = readRequirement(dict, "rn");
+    _map_id = readID(dict, "map");
+    _monster_id = readID(dict, "mon");
+    _item_id = readID(dict, "iid");
+    _require = readNumber(dict, "rn");
     abandonOutsideMaps(this, _map_id);
 }
 
@@ -331,13 +357,13 @@ void TaskCount::packCount(JsonObject* record) const
 
 void TaskCount::readCount(engine::Dictionary* record)
 {
-    _require = readRequirement(record, _require_key);
-    _count = record->intForKey(_count_key);
+    _require = readNumber(record, _require_key);
+    _count = readNumber(record, _count_key);
 }
 
 void TaskCount::addCount()
 {
-    ++_count;
+    _count = SaturatingAdd<int>(_count, 1);
     taskChanged();
 }
 
@@ -387,8 +413,8 @@ void TaskKill::unpack(engine::Dictionary* dict)
 {
     MYLIB_CHECK_RETURN_VOID(dict);
     TaskCount::unpack(dict);
-    _map_id = dict->uintForKey("map");
-    _monster_id = dict->uintForKey("mid");
+    _map_id = readID(dict, "map");
+    _monster_id = readID(dict, "mid");
     abandonOutsideMaps(this, _map_id);
 }
 
@@ -454,9 +480,10 @@ void TaskVisit::unpack(engine::Dictionary* dict)
 {
     MYLIB_CHECK_RETURN_VOID(dict);
     Task::unpack(dict);
-    _map_id = dict->uintForKey("map");
-    _object_kind = dict->uintForKey("ot");
-    _visited = dict->boolForKey("v");
+    const RecordReader reader(dict, "task", kTaskSubKeys);
+    _map_id = reader.uintValue("map");
+    _object_kind = reader.uintValue("ot");
+    _visited = reader.boolValue("v");
     abandonOutsideMaps(this, _map_id);
 }
 
@@ -552,7 +579,7 @@ void TaskOpenBox::unpack(engine::Dictionary* dict)
 {
     MYLIB_CHECK_RETURN_VOID(dict);
     TaskCount::unpack(dict);
-    _object_kind = dict->intForKey("ot");
+    _object_kind = int(readID(dict, "ot"));
 }
 
 std::string TaskOpenBox::getDescription()
@@ -598,7 +625,7 @@ void TaskGrade::unpack(engine::Dictionary* dict)
 {
     MYLIB_CHECK_RETURN_VOID(dict);
     TaskCount::unpack(dict);
-    _grade = dict->uintForKey("qual");
+    _grade = readID(dict, "qual");
 }
 
 std::string TaskGrade::getDescription()

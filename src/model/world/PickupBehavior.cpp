@@ -731,7 +731,7 @@ bool AskPickBehavior::payBox()
         controller->notifyPackageChange();
     }
     controller->saveTower();
-    _player->setOpenBoxCount(_player->getOpenBoxCount() + 1);
+    _player->setOpenBoxCount(SaturatingAdd<int>(_player->getOpenBoxCount(), 1));
     return true;
 }
 

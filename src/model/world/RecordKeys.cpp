@@ -113,6 +113,43 @@ unsigned RecordIdKey(const std::string& key, unsigned high)
     return value <= high ? unsigned(value) : 0;
 }
 
+bool RecordElementBool(const engine::Ref* value, bool fallback)
+{
+    const engine::String* text = scalarOf(value);
+    if (text && (text->str() == "true" || text->str() == "false"))
+        return text->str() == "true";
+    double read = 0;
+    return RecordNumber(value, read) ? read != 0 : fallback;
+}
+
+std::size_t RecordBoundedCount(const engine::Ref* container, const std::string& what, std::size_t bound)
+{
+    std::size_t held = 0;
+    if (const auto* array = dynamic_cast<const engine::Array*>(container))
+        held = array->count();
+    else if (const auto* object = dynamic_cast<const engine::Dictionary*>(container))
+        held = object->count();
+    if (held <= bound)
+        return held;
+    OutputString(
+        OUTPUT_ERROR, 15, "%s holds %zu entries, more than %zu; the rest are left out", what.c_str(), held, bound);
+    return bound;
+}
+
+void RecordForEachEntry(engine::Dictionary* object, const std::string& what, std::size_t bound,
+    const std::function<bool(const std::string&, engine::Ref*)>& f)
+{
+    if (!object || !f)
+        return;
+    std::size_t left = RecordBoundedCount(object, what, bound);
+    object->forEach([&left, &f](const std::string& name, engine::Ref* value) {
+        if (left == 0)
+            return false;
+        --left;
+        return f(name, value);
+    });
+}
+
 RecordReader::RecordReader(engine::Dictionary* record, std::string what, const RecordKey* table, std::size_t count)
     : _record(record)
     , _what(std::move(what))
@@ -285,6 +322,21 @@ std::size_t RecordReader::boundedCount(const char* key) const
     }
     MYLIB_CHECK_LOG(!"a record key missing from its table");
     return 0;
+}
+
+engine::Array* RecordReader::boundedArray(const char* key) const
+{
+    engine::Array* array = arrayValue(key);
+    if (!array)
+        return nullptr;
+    const std::size_t count = boundedCount(key);
+    if (count == array->count())
+        return array;
+    engine::Array* kept = engine::Array::create();
+    kept->reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        kept->addObject(array->objectAtIndex(i));
+    return kept;
 }
 
 void RecordReader::forEachEntry(const char* key, const std::function<bool(const std::string&, engine::Ref*)>& f) const

@@ -43,6 +43,15 @@ bool RecordIntFields(
     const std::string& text, char separator, std::size_t least, std::size_t most, std::vector<int64_t>& out);
 // A record's map key ("12") as an id within 1..high; 0 when it is none.
 unsigned RecordIdKey(const std::string& key, unsigned high = 0xFFFFFFFFu);
+// A scalar element read as true or false ("true", "false" or a number, nonzero being true), or
+// `fallback` when it is neither.
+bool RecordElementBool(const engine::Ref* value, bool fallback);
+// How many entries of an array or object found inside a record (an element, not a key) to read: its
+// size, at most `bound` (logged past it); 0 for anything else.
+std::size_t RecordBoundedCount(const engine::Ref* container, const std::string& what, std::size_t bound);
+// Calls f for the entries of such an object within `bound`, in key order, while it returns true.
+void RecordForEachEntry(engine::Dictionary* object, const std::string& what, std::size_t bound,
+    const std::function<bool(const std::string&, engine::Ref*)>& f);
 
 class RecordReader
 {
@@ -68,6 +77,9 @@ public:
     engine::Dictionary* objectValue(const char* key) const;
     // How many entries of the array or object to read: its size, at most its bound (logged past it).
     std::size_t boundedCount(const char* key) const;
+    // The array within its bound: the array itself, or an autoreleased copy of its first entries (null
+    // when absent or of another kind).
+    engine::Array* boundedArray(const char* key) const;
     // Calls f for the entries of the object within its bound, in key order, while it returns true.
     void forEachEntry(const char* key, const std::function<bool(const std::string&, engine::Ref*)>& f) const;
     // For a reader that refuses a record instead of clamping: false (logged) when the key holds a

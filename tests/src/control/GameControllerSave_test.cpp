@@ -268,6 +268,12 @@ TEST_F(GameControllerSaveTest, ASaveThatFailsToLoadIsKeptByTheNextSave)
         { "not an object", SealSaveText("[1,2]"), 14, true, "damaged" },
         { "other user", SealSaveText("{\"uuid\":\"user-8\",\"global\":{},\"player\":{}}"), 15, true, "other-user" },
         { "other user inside global", SealSaveText("{\"global\":{\"uuid\":\"user-8\"}}"), 15, true, "other-user" },
+        // Taken as missing, a "global" of another kind would skip the user check.
+        { "global not an object",
+            SealSaveText("{\"uuid\":\"user-8\",\"global\":\"x\",\"player\":{\"name\":\"Other\",\"gold\":1}}"), 14, true,
+            "damaged" },
+        { "player not an object", SealSaveText("{\"uuid\":\"user-7\",\"global\":{},\"player\":[1]}"), 14, true,
+            "damaged" },
         { "inland false", SealSaveText("{\"uuid\":\"user-7\",\"scnt\":9,\"global\":{\"inland\":false}}"), 16, true,
             nullptr },
     };
@@ -553,6 +559,69 @@ TEST_F(GameControllerSaveTest, TowerSavesThatDoNotLoad)
     gc->deleteTower();
     EXPECT_FALSE(exists("tower.sav"));
     EXPECT_FALSE(exists(copy));
+}
+
+TEST_F(GameControllerSaveTest, AHostileMainSaveReadsWithinItsBounds)
+{
+    testing_support::OutputMaskGuard mask(0);
+    std::string queue = "[{\"m\":\"x\",\"d\":{}},{\"m\":-4,\"d\":\"{\\\"a\\\":1}\"}";
+    for (int i = 0; i < 3000; ++i)
+        queue += ",{\"m\":7}";
+    // An "inland" of another kind counts as missing, not as a save of the old version.
+    writeSealed("game.sav",
+        "{\"uuid\":\"user-7\",\"global\":{\"inland\":{},\"time\":\"x\"},\"cml\":" + queue
+            + "],\"scnt\":9.3e18,\"player\":{\"name\":\"Ayla\"}}");
+    engine::LogCapture log;
+    testing_support::OutputMaskGuard loud(0xff000fff);
+    ASSERT_TRUE(gc->loadGame());
+    const std::vector<CheckMessage>& taken = gc->getCheckMessages();
+    ASSERT_EQ(taken.size(), 1024u);
+    EXPECT_TRUE(log.contains("cml holds 3002 entries, more than 1024; the rest are left out"));
+    EXPECT_EQ(taken[0].msg, 0);
+    EXPECT_EQ(taken[0].json, nullptr);
+    EXPECT_EQ(taken[1].msg, 0);
+    ASSERT_NE(taken[1].json, nullptr);
+    EXPECT_EQ(taken[2].msg, 7);
+    // A save count near the end of 64 bits is cut to one that counting on cannot overflow.
+    EXPECT_EQ(gc->getSaveCount(), int64_t(1) << 53);
+}
+
+// A tower save is checked whole before it is taken: one whose floor does not read leaves the
+// player, its run and the floor as they were.
+TEST_F(GameControllerSaveTest, ATowerSaveThatDoesNotReadWholeChangesNothing)
+{
+    testing_support::OutputMaskGuard mask(0);
+    GameMap* floor = gc->getGameMap();
+    floor->resetWithID(1001);
+    player->setGold(60);
+    player->getMapRecord()->setGainGold(8);
+    player->setTilePosition(TileCoord(3, 4), true);
+    gc->setAutoIntensity(false);
+    const std::string floorBefore = packed(floor->pack());
+    const std::size_t entities = EntityMgr::singleton()->getEntityCount();
+    const char* const floors[] = {
+        R"({"mid":1001,"tiles":[1,2]})",
+        R"({"mid":4242424,"tiles":[]})",
+    };
+    for (const char* map : floors) {
+        SCOPED_TRACE(map);
+        writeSealed("tower.sav",
+            std::string(
+                R"({"uuid":"user-7","global":{"ainte":true},"player":{"name":"Other","gold":99,"col":9,"row":9},)")
+                + R"("mrec":{"gold":7},"map":)" + map + "}");
+        EXPECT_FALSE(gc->loadTower());
+        EXPECT_EQ(player->getName(), "Ayla");
+        EXPECT_EQ(player->getGold(), 60);
+        EXPECT_EQ(player->getTilePosition(), TileCoord(3, 4));
+        EXPECT_EQ(player->getMapRecord()->getGainGold(), 8);
+        EXPECT_FALSE(gc->getAutoIntensity());
+        EXPECT_EQ(packed(floor->pack()), floorBefore);
+        EXPECT_EQ(EntityMgr::singleton()->getEntityCount(), entities);
+    }
+    // "global" of another kind refuses the run too.
+    writeSealed("tower.sav", R"({"uuid":"user-8","global":7,"player":{"name":"Other","gold":99}})");
+    EXPECT_FALSE(gc->loadTower());
+    EXPECT_EQ(player->getGold(), 60);
 }
 
 // A child writing saves in a loop is killed at random moments: the file left is always a whole

@@ -116,6 +116,58 @@ TEST_F(BattlePassTest, PlayAdvancesOnlyTheCurrentTaskOfEachQueueUpToItsGoal)
     EXPECT_EQ(pass->getTaskWithIndex(2)->getValue(), 2);
 }
 
+TEST_F(BattlePassTest, HostileRecordsReadWithinTheirRangesAndBounds)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    std::string many = "[";
+    for (int q = 0; q < 40; ++q)
+        many += std::string(q ? "," : "") + R"([{"id":101}])";
+    std::string long_queue = "[[";
+    for (int i = 0; i < 100; ++i)
+        long_queue += std::string(i ? "," : "") + R"({"id":103})";
+    struct Case {
+        std::string json;
+        int64_t time;
+        int score;
+        std::vector<std::string> queues;
+    };
+    const Case cases[] = {
+        { R"({"ts":"x","scr":{},"dtasks":{}})", 0, 0, {} },
+        { R"({"ts":-5,"scr":-7,"dtasks":[[{"id":103,"val":9,"st":4}],[{"id":101,"val":-3,"st":-1}]]})", 0, 0,
+            { "103:5/1", "101:0/0" } },
+        { R"({"ts":1e30,"scr":4e9,"dtasks":[[{"id":"x"},{"id":106,"val":"2x"}]]})", INT64_MAX, INT32_MAX,
+            { "106:0/0" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        JsonObject parser;
+        engine::Ref* record = parser.parseJsonAsObject(c.json.c_str(), -1);
+        ASSERT_NE(record, nullptr);
+        record->autorelease();
+        ASSERT_TRUE(pass->unpack(record));
+        EXPECT_EQ(pass->getUpdateTime(), c.time);
+        EXPECT_EQ(pass->getTotalScore(), c.score);
+        EXPECT_EQ(queues(), c.queues);
+    }
+    for (const std::string& json : { "{\"dtasks\":" + many + "]}", "{\"dtasks\":" + long_queue + "]]}" }) {
+        JsonObject parser;
+        engine::Ref* record = parser.parseJsonAsObject(json.c_str(), -1);
+        ASSERT_NE(record, nullptr);
+        record->autorelease();
+        ASSERT_TRUE(pass->unpack(record));
+        int tasks = 0;
+        for (int q = 0; q < pass->getTaskCount(); ++q)
+            tasks += int(pass->getTasksWithIndex(q).size());
+        EXPECT_LE(pass->getTaskCount(), 32);
+        EXPECT_LE(tasks, 64);
+    }
+    // The score at the top of its range stays there.
+    pass->addScore(10);
+    pass->setTotalScore(INT32_MAX);
+    pass->addScore(10);
+    EXPECT_EQ(pass->getTotalScore(), INT32_MAX);
+}
+
 TEST_F(BattlePassTest, OpeningABucketOnTheFloorCountsOnce)
 {
     reply({ { 103 } }, true);

@@ -181,3 +181,50 @@ TEST_F(MapRecordTest, WornPiecesAreFoundOnTheirOwnPageAfterAPageChange)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MapRecordTest, HostileRunRecordsReadWithinTheirRanges)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    struct Case {
+        const char* json;
+        int dead;
+        int gold;
+        int kills;
+        std::size_t items;
+    };
+    const Case cases[] = {
+        { R"({"dead":-3,"gold":"9x","km1":[1],"pack":["x",-1,9e99]})", 0, 0, 0, 0 },
+        { R"({"dead":4e12,"gold":-8,"km1":2147483648,"body":[-1,99],"bpage":[7]})", 2147483647, 0, 2147483647, 0 },
+        { R"({"body":{},"pack":{"0":0}})", 0, 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        MapRecord record;
+        JsonObject parser;
+        engine::Ref* parsed = parser.parseJsonAsObject(c.json, -1);
+        ASSERT_NE(parsed, nullptr);
+        parsed->autorelease();
+        record.unpack(dynamic_cast<engine::Dictionary*>(parsed));
+        EXPECT_EQ(record.getDeadCount(), c.dead);
+        EXPECT_EQ(record.getGainGold(), c.gold);
+        EXPECT_EQ(record.getKillMonster(1), c.kills);
+        EXPECT_EQ(gained(record).size(), c.items);
+    }
+
+    // A negative death count read into the player's run neither revives for free nor pays stones.
+    engine::Dictionary* dead = engine::Dictionary::create();
+    dead->setString("dead", "-5");
+    player->getMapRecord()->unpack(dead);
+    const GameAsset cost = player->getResurgeCost();
+    EXPECT_EQ(cost.type, ASSET_DIAMOND);
+    EXPECT_GT(cost.count, 0);
+    // A gain at the top of its range stays there.
+    player->getMapRecord()->setGainGold(2147483647);
+    player->getMapRecord()->addGainGold(10);
+    EXPECT_EQ(player->getMapRecord()->getGainGold(), 2147483647);
+}
+
+} // namespace

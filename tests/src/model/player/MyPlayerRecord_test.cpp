@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -276,6 +278,130 @@ TEST_F(MyPlayerRecordTest, PagesPetsAndTasksOfUnusualRecords)
     EXPECT_TRUE(other->hasEffectWithBuffID(4));
     EXPECT_FALSE(other->hasEffectWithBuffID(5));
     EXPECT_EQ(other->getEndlessRewards().size(), 1u);
+}
+
+TEST_F(MyPlayerRecordTest, HostileValuesReadAsMissingOrWithinTheirRanges)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    int limits[2];
+    struct Case {
+        const char* json;
+        std::function<int64_t(MyPlayer*)> read;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        { R"({"gold":"12abc"})", [](MyPlayer* p) { return p->getGold(); }, 0 },
+        { R"({"gold":2000000000})", [](MyPlayer* p) { return p->getGold(); }, PLAYER_ASSET_CAP },
+        { R"({"gold":-5,"diam":[7]})", [](MyPlayer* p) { return p->getGold() + p->getDiamond(); }, 0 },
+        { R"({"diam":1e300})", [](MyPlayer* p) { return p->getDiamond(); }, PLAYER_ASSET_CAP },
+        { R"({"packn":0,"whsn":50})", [](MyPlayer* p) { return p->getPackPage() * 100 + p->getWarehousePage(); },
+            100 + WAREHOUSE_MAX_PAGES },
+        { R"({"packn":99,"fashn":-1})", [](MyPlayer* p) { return p->getPackPage() * 100 + p->getFashionPage(); },
+            PACKAGE_MAX_PAGES * 100 + 1 },
+        { R"({"maxlv":{},"maxfl":"x"})", [](MyPlayer* p) { return p->getMaxLevel() * 10 + p->getMaxFloor(); }, 11 },
+        { R"({"power":1000})", [](MyPlayer* p) { return p->getReturnPower(); }, PLAYER_RETURN_POWER_CAP },
+        { R"({"curfa":"7","elflr":-1})", [](MyPlayer* p) { return p->getCurFashionPage() * 10 + p->getEndlessFloor(); },
+            70 },
+        { R"({"rid":4294967295})", [](MyPlayer* p) { return int64_t(p->getRoleID()); }, 4294967295 },
+        { R"({"rid":-1,"rouid":{}})", [](MyPlayer* p) { return int64_t(p->getRoleID() + p->getRouletteID()); }, 0 },
+        // Bottles read as numbers: no wrap to a small count, no negative count, the limit above all.
+        { R"({"bottle":["4294967301","x",7]})",
+            [&limits](MyPlayer* p) {
+                p->getBottleLimit(limits);
+                return p->getBottle(BOTTLE_RED) == limits[0] && p->getBottle(BOTTLE_BLUE) == 0;
+            },
+            1 },
+        { R"({"bottle":[-3,"-2"]})", [](MyPlayer* p) { return p->getBottle(BOTTLE_RED) + p->getBottle(BOTTLE_BLUE); },
+            0 },
+        { R"({"kill":{"1001":-4,"abc":3,"0":5,"1002":"x"}})",
+            [](MyPlayer* p) { return p->getKillCount(1001) + p->getKillCount(0) + p->getKillCount(1002); }, 0 },
+        { R"({"short":[5,"-1",4294967296,7,8]})",
+            [](MyPlayer* p) {
+                return int64_t(p->getShortcutItemID(0)) + p->getShortcutItemID(1) + p->getShortcutItemID(2);
+            },
+            5 + 4294967295 },
+        { R"({"mygb":{"a":-1,"b":"x","c":5}})",
+            [](MyPlayer* p) {
+                return p->getGiftBagExpiration("a") + p->getGiftBagExpiration("b") + p->getGiftBagExpiration("c");
+            },
+            5 },
+        { R"({"roulo":{"0":[1,"x",-2],"x":[3]},"rouid":0})", [](MyPlayer* p) { return p->getRouletteRewardCount(); },
+            2 },
+        { R"({"dtask":[{"tp":7},{"tp":7},{"tp":7},{"tp":7},{"tp":7},{"tp":7}]})",
+            [](MyPlayer* p) { return p->getDailyTaskCount(); }, PLAYER_DAILY_TASKS },
+    };
+    MyPlayer* other = newPlayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        ASSERT_TRUE(other->unpack(parse(c.json)));
+        EXPECT_EQ(c.read(other), c.expected);
+    }
+
+    // A role id above the signed range is written as it is and reads back the same.
+    other->setRoleID(4000000000u);
+    EXPECT_EQ(other->pack()->generateJsonString().find("\"rid\":4000000000") != std::string::npos, true);
+    ASSERT_TRUE(other->unpack(reread(other->pack())));
+    EXPECT_EQ(other->getRoleID(), 4000000000u);
+
+    // Lists far beyond any player's are cut to their bound.
+    std::string stories = R"({"fstory":[)";
+    for (int id = 1; id <= 10005; ++id)
+        stories += (id > 1 ? "," : "") + std::to_string(id);
+    ASSERT_TRUE(other->unpack(parse(stories + "]}")));
+    EXPECT_TRUE(other->isStoryFinished(10000));
+    EXPECT_FALSE(other->isStoryFinished(10001));
+}
+
+TEST_F(MyPlayerRecordTest, CountersAtTheTopOfTheirRangeStayThere)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    MyPlayer* other = newPlayer();
+    ASSERT_TRUE(other->unpack(parse(R"({"lv":5,"eskpt":2147483647,"uskpt":2147483647,"els":2147483647,)"
+                                    R"("elki":2147483647,"elfl":2147483647,"elbo":2147483647,"elwi":2147483647,)"
+                                    R"("elbu":2147483647,"else":2147483647,"kill":{"1001":2147483647},)"
+                                    R"("drop":{"400001":2147483647}})")));
+    EXPECT_EQ(other->getTotalSkillPoint(), INT32_MAX);
+    EXPECT_EQ(other->getAvailableSkillPoint(), 0);
+    other->addEndlessScore(10);
+    other->addKillScore(10);
+    other->addFloorScore(10);
+    other->addBoxScore(10);
+    other->addWishScore(10);
+    other->addBuyScore(10);
+    other->addSellScore(10);
+    other->addKillCount(1001);
+    other->addItemDropCount(400001, 1);
+    for (int score : { other->getEndlessScore(), other->getKillScore(), other->getFloorScore(), other->getBoxScore(),
+             other->getWishScore(), other->getBuyScore(), other->getSellScore(), other->getKillCount(1001),
+             other->getItemDropCount(400001) })
+        EXPECT_EQ(score, INT32_MAX);
+
+    // A negative add to a counter at its bottom does not wrap either.
+    other->setEndlessScore(INT32_MIN);
+    other->addEndlessScore(-1);
+    EXPECT_EQ(other->getEndlessScore(), INT32_MIN);
+}
+
+TEST_F(MyPlayerRecordTest, ATowerBuffKeepsItsShrineNumberThroughTheRecord)
+{
+    EquipEffect* first = EquipEffect::create(5, 30, 0);
+    ASSERT_NE(first, nullptr);
+    first->setEffectID(7);
+    player->addTowerBuff(first, false);
+    MyPlayer* other = newPlayer();
+    ASSERT_TRUE(other->unpack(reread(player->pack())));
+    // The same shrine's buff is refused a second time after the reload; another shrine's is taken.
+    for (unsigned shrine : { 7u, 8u }) {
+        EquipEffect* again = EquipEffect::create(5, 30, 0);
+        again->setEffectID(shrine);
+        other->addTowerBuff(again, false);
+    }
+    std::vector<unsigned> shrines;
+    other->forEachItemBuff([&shrines](EquipEffect* effect) {
+        shrines.push_back(effect->getEffectID());
+        return true;
+    });
+    EXPECT_EQ(shrines, (std::vector<unsigned> { 7, 8 }));
 }
 
 } // namespace

@@ -239,6 +239,50 @@ TEST_F(ShopTest, TheShopRecordRoundTripsItsOffersItemsAndPool)
     record->release();
 }
 
+TEST_F(ShopTest, HostileShopRecordsReadWithinTheirBounds)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    shop->updateAllGoods();
+    shop->updateRecastPool(true);
+    const std::string offer = shop->getStorage(SHOP_STORAGE_TOWER)->getGoodsWithIndex(0)->pack()->generateJsonString();
+    const std::string affix = FormatEffectRecord(shop->getRecastAffixWithIndex(0), false);
+    std::string offers = "[" + offer;
+    std::string affixes = "[\"x\",\"-1,2,3\",\"99999999999,1,1\"";
+    for (int i = 0; i < 100; ++i) {
+        offers += "," + offer;
+        affixes += ",\"" + affix + "\"";
+    }
+    struct Case {
+        std::string json;
+        int recastCount;
+        int towerOffers;
+        int affixes;
+    };
+    const Case cases[] = {
+        { R"({"rc":"x","storage":[],"recast":{}})", 0, 0, -1 },
+        { R"({"rc":-3})", 0, 0, -1 },
+        { R"({"rc":1e12,"storage":{"3":)" + offers + "]},\"recast\":" + affixes + "]}", 2147483647, 64, 61 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.substr(0, 60));
+        auto* loaded = new Shop();
+        const int before = loaded->getRecastAffixCount();
+        JsonObject parser;
+        engine::Ref* record = parser.parseJsonAsObject(c.json.c_str(), -1);
+        ASSERT_NE(record, nullptr);
+        loaded->unpack(record);
+        EXPECT_EQ(loaded->getRecastCount(), c.recastCount);
+        EXPECT_EQ(loaded->getStorage(SHOP_STORAGE_TOWER)->getGoodsCount(), c.towerOffers);
+        EXPECT_EQ(loaded->getRecastAffixCount(), c.affixes < 0 ? before : c.affixes);
+        loaded->release();
+        record->release();
+    }
+    // The count at the top of its range stays there when a refresh counts.
+    shop->setRecastCount(2147483647);
+    shop->updateRecastPool(true);
+    EXPECT_EQ(shop->getRecastCount(), 2147483647);
+}
+
 TEST_F(ShopTest, PaidPoolRefreshesCountAndCostTheirTurn)
 {
     shop->resetRecastCount();

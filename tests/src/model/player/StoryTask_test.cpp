@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/ref.h"
 #include "engine/value.h"
+#include "mylib/common/jsonobject.h"
+#include "support/outputmask.h"
 #include "support/records.h"
 
 namespace
@@ -41,6 +45,33 @@ TEST(StoryTaskTest, RecordKeepsTheTextsAsShown)
     EXPECT_EQ(loaded->getTitle(), "The Gate");
     loaded->release();
     engine::AutoreleasePool::getInstance()->clear();
+}
+
+TEST(StoryTaskTest, HostileRecordsReadAsMissing)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    struct Case {
+        std::string json;
+        int type;
+        const char* title;
+    };
+    const Case cases[] = {
+        { R"({"t":{},"ti":["x"]})", 0, "" },
+        { R"({"t":"7x","ti":12})", 0, "12" },
+        { R"({"t":9e99,"ti":")" + std::string(2000, 'a') + "\"}", 2147483647, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.substr(0, 40));
+        JsonObject parser;
+        engine::Ref* record = parser.parseJsonAsObject(c.json.c_str(), -1);
+        ASSERT_NE(record, nullptr);
+        auto* loaded = new StoryTask();
+        ASSERT_TRUE(loaded->unpack(record));
+        EXPECT_EQ(loaded->getType(), c.type);
+        EXPECT_EQ(loaded->getTitle(), c.title);
+        loaded->release();
+        record->release();
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "src/model/player/PlayerWorldFixture.h"
 #include "src/model/player/TaskSub.h"
 #include "src/model/world/MapObject.h"
+#include "src/model/world/Monster.h"
+#include "support/outputmask.h"
 #include "support/records.h"
 
 namespace
@@ -217,6 +219,47 @@ TEST_F(TaskTest, ADamagedRequirementOfZeroCanStillBeCompleted)
     Task* trap = readTask(9, R"({"rc":-3,"ic":0})");
     trap->onLeaveTrap(false);
     EXPECT_TRUE(trap->isCompleted());
+}
+
+TEST_F(TaskTest, HostileRecordsReadWithinTheirRanges)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    struct Case {
+        unsigned type;
+        const char* json;
+        int state;
+        int level;
+        int require;
+        int count;
+        std::size_t rewards;
+    };
+    const Case cases[] = {
+        { 7, R"({"st":"1","lv":[3],"rc":{},"ic":"2x"})", 1, 0, 1, 0, 0 },
+        { 7, R"({"st":99,"lv":-4,"rc":-5,"ic":-9})", TASK_ABANDONED, 0, 1, 0, 0 },
+        { 4, R"({"st":-1,"lv":1e12,"rc":2147483648,"oc":9e99,"ot":-3})", TASK_IN_PROGRESS, MONSTER_MAX_LEVEL,
+            2147483647, 2147483647, 0 },
+        { 2,
+            R"({"re":[{"t":4,"id":400001,"n":-7},{"t":"gold","n":5},{"t":1,"n":4e9},{"t":1},{"t":1},{"t":1},{"t":1}]})",
+            TASK_IN_PROGRESS, 0, 1, 0, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Task* task = readTask(c.type, c.json);
+        EXPECT_EQ(task->getState(), c.state);
+        EXPECT_EQ(task->getLevel(), c.level);
+        auto* counted = dynamic_cast<TaskCount*>(task);
+        ASSERT_NE(counted, nullptr);
+        EXPECT_EQ(counted->getRequireNumber(), c.require);
+        EXPECT_EQ(counted->getCount(), c.count);
+        EXPECT_EQ(task->getRewards().size(), c.rewards);
+        for (const GameAsset& reward : task->getRewards())
+            EXPECT_GE(reward.count, 0);
+    }
+    // A count at the top of its range stays there on the next event.
+    Task* full = readTask(7, R"({"rc":5,"ic":2147483647})");
+    full->onIntensify();
+    EXPECT_EQ(dynamic_cast<TaskCount*>(full)->getCount(), 2147483647);
+    EXPECT_TRUE(full->isCompleted());
 }
 
 TEST_F(TaskTest, MapsOutsideTheMainTowerAreGivenUp)

@@ -288,6 +288,19 @@ TEST_F(PickupTest, GoldGrowsWithTheFloorAndTriplesOnEndlessFloors)
     }
 }
 
+TEST_F(PickupTest, TheCountOfOpenedBoxesStopsAtTheTopOfItsRange)
+{
+    _floor->setTemplate(_template);
+    MapObject* box = object(3);
+    _player->setDiamond(1000);
+    _player->setOpenBoxCount(2147483647);
+    _player->askPickObject(box);
+    ASSERT_NE(nullptr, current<AskPickBehavior>());
+    answer(box->getIndexKey(), true);
+    EXPECT_TRUE(box->isBroken());
+    EXPECT_EQ(2147483647, _player->getOpenBoxCount());
+}
+
 TEST_F(PickupTest, ADropIntoAFullBagWaitsForTheCleanUp)
 {
     _floor->setTemplate(_template);
