@@ -364,6 +364,34 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
         EXPECT_FALSE(contains(entry.path().filename().string(), ".newer-")) << entry.path();
 }
 
+// Both programs say how they are called; nothing is run.
+TEST_F(MainJobTest, BothProgramsAnswerHelp)
+{
+    struct Case {
+        std::string program;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        { VARIZERI_MAIN_PATH, { "--res DIR", "--writable DIR", "--new", "--frames N", "--log N", "Exit status" } },
+        { VARIZERI_SERVER_BIN, { "--res DIR", "--data DIR", "--port N", "--database FILE" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        FILE* pipe = popen((c.program + " --help 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        const int raw = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output;
+        EXPECT_EQ(output.rfind("usage: ", 0), 0u) << output;
+        for (const std::string& option : c.options)
+            EXPECT_TRUE(contains(output, option)) << option;
+        EXPECT_FALSE(contains(output, "listening")) << output;
+    }
+}
+
 // A step that fails does not end in "done": the summary is followed by one line that names every
 // failed step, and the status is 3. Nothing goes to the configured server address while the program
 // starts its own.
@@ -384,8 +412,10 @@ TEST_F(MainJobTest, AFailedStepEndsTheRunWithItsNameAndStatus3)
     fs::create_directories(_folder.path() + "writable/game.sav");
     fs::create_directories(_folder.path() + "writable/tower.sav");
 
-    const MainRun run = runMain("--res " + res + writable() + " --frames 5");
+    const MainRun run = runMain("--res " + res + writable() + " --frames 5 --log 0");
     EXPECT_EQ(run.status, 3) << run.output;
+    // The lowest threshold shows the debug lines too.
+    EXPECT_TRUE(contains(run.output, "\nveil on, mask(256)")) << run.output;
     EXPECT_TRUE(contains(
         run.output, "save file: writing failed for '" + _folder.path() + "writable/game.sav' (Is a directory)"))
         << run.output;
