@@ -46,6 +46,7 @@
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
+#include "src/control/DataCheck.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/control/ResMgr.h"
@@ -297,7 +298,13 @@ int waitForTheEndOfAFailedDataCheck(const std::string& res)
 {
     engine::Director* director = engine::Director::getInstance();
     director->runFrames(int(2.5 / director->getAnimationInterval() + 0.5));
-    std::fprintf(stderr, "varizeri: the data in '%s' do not match their check codes\n", res.c_str());
+    std::string failed;
+    for (const DataFileGroup& group : shippedDataGroups()) {
+        if (!dataFilesMatchCode(group.files, group.codeFile))
+            failed += (failed.empty() ? "" : ", ") + std::string(group.codeFile);
+    }
+    std::fprintf(
+        stderr, "varizeri: the data in '%s' do not match their check codes: %s\n", res.c_str(), failed.c_str());
     return kDataFailed;
 }
 

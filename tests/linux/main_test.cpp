@@ -118,7 +118,7 @@ TEST_F(MainJobTest, DataThatFailTheirCheckEndTheGame)
     EXPECT_EQ(countOf(run.output, "MessageBox: "), 1u) << run.output;
     EXPECT_NE(run.output.find("data files do not match 'avatar/npc/code'"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("shell: the game asked to exit"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("do not match their check codes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("do not match their check codes: avatar/npc/code\n"), std::string::npos) << run.output;
     EXPECT_EQ(countOf(run.output, "varizeri: "), 1u) << run.output;
     EXPECT_EQ(run.output.find("automatic player"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(_folder.path() + "writable/game.sav"));
