@@ -206,13 +206,16 @@ bool FileUtils::writeBytesToFile(const void* data, std::size_t size, const std::
 {
     if (fullPath.empty() || fullPath.back() == '/' || (size > 0 && !data)) {
         log("FileUtils: invalid write to \"%s\"", fullPath.c_str());
+        errno = EINVAL;
         return false;
     }
     // The temporary file lies in the target's folder so that the rename never crosses file systems.
     std::string temp = fullPath + ".tmp-XXXXXX";
     int fd = ::mkstemp(&temp[0]);
     if (fd < 0) {
-        log("FileUtils: cannot write %s (%s)", fullPath.c_str(), std::strerror(errno));
+        const int error = errno;
+        log("FileUtils: cannot write %s (%s)", fullPath.c_str(), std::strerror(error));
+        errno = error;
         return false;
     }
     struct stat old;
@@ -230,6 +233,8 @@ bool FileUtils::writeBytesToFile(const void* data, std::size_t size, const std::
     if (!ok) {
         ::unlink(temp.c_str());
         log("FileUtils: cannot write %s (%s)", fullPath.c_str(), std::strerror(error));
+        // The caller may name the reason too.
+        errno = error;
     }
     return ok;
 }

@@ -31,7 +31,8 @@ public:
     std::string getStringFromFile(const std::string& name) const;
     std::vector<uint8_t> getDataFromFile(const std::string& name) const;
 
-    // Writes to a full path (or a name relative to the current folder); false on any failure.
+    // Writes to a full path (or a name relative to the current folder); false on any failure, with
+    // errno telling why.
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
     bool writeBytesToFile(const void* data, std::size_t size, const std::string& fullPath) const;

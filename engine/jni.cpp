@@ -83,7 +83,7 @@ std::optional<JniValue> JniBridge::callStatic(const std::string& className, cons
     // Called through a copy, outside the lock: a method may register or remove methods.
     std::optional<JniMethod> method = findMethod(className, name, signature);
     if (!method) {
-        log("JniBridge: static method not found: %s.%s %s", className.c_str(), name.c_str(), signature.c_str());
+        debugLog("JniBridge: static method not found: %s.%s %s", className.c_str(), name.c_str(), signature.c_str());
         return std::nullopt;
     }
     return (*method)(args);

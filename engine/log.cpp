@@ -1,5 +1,6 @@
 #include "engine/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -11,10 +12,10 @@ namespace
 
 std::mutex g_sink_mutex;
 LogSink g_sink;
+std::atomic<bool> g_debug_shown { false };
 
-} // namespace
-
-void logMessage(const std::string& line)
+// Writes the line to the sink, else to the console when `console` allows.
+void writeLine(const std::string& line, bool console)
 {
     LogSink sink;
     {
@@ -25,33 +26,71 @@ void logMessage(const std::string& line)
         sink(line);
         return;
     }
-    std::fprintf(stderr, "%s\n", line.c_str());
+    if (console)
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The formatted text; false when the format fails. Long lines (payloads, replies) are kept whole.
+bool formatLine(std::string& line, const char* format, va_list args)
+{
+    char buffer[1024];
+    va_list again;
+    va_copy(again, args);
+    int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (needed < 0) {
+        va_end(again);
+        return false;
+    }
+    if (std::size_t(needed) < sizeof buffer) {
+        va_end(again);
+        line.assign(buffer, std::size_t(needed));
+        return true;
+    }
+    line.assign(std::size_t(needed) + 1, '\0');
+    std::vsnprintf(&line[0], line.size(), format, again);
+    va_end(again);
+    line.resize(std::size_t(needed));
+    return true;
+}
+
+void writeFormatted(bool console, const char* format, va_list args)
+{
+    std::string line;
+    if (formatLine(line, format, args))
+        writeLine(line, console);
+}
+
+} // namespace
+
+void logMessage(const std::string& line)
+{
+    writeLine(line, true);
 }
 
 void log(const char* format, ...)
 {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
+    writeFormatted(true, format, args);
     va_end(args);
-    if (needed < 0) {
-        va_end(again);
-        return;
-    }
-    if (std::size_t(needed) < sizeof buffer) {
-        va_end(again);
-        logMessage(buffer);
-        return;
-    }
-    // Long lines (payloads, replies) are written whole.
-    std::string line(std::size_t(needed) + 1, '\0');
-    std::vsnprintf(&line[0], line.size(), format, again);
-    va_end(again);
-    line.resize(std::size_t(needed));
-    logMessage(line);
+}
+
+void debugLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeFormatted(g_debug_shown.load(), format, args);
+    va_end(args);
+}
+
+void setDebugLogShown(bool shown)
+{
+    g_debug_shown.store(shown);
+}
+
+bool isDebugLogShown()
+{
+    return g_debug_shown.load();
 }
 
 LogSink setLogSink(LogSink sink)

@@ -12,6 +12,13 @@ namespace engine {
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logMessage(const std::string& line);
 
+// The debug log: lines for whoever follows the program step by step (the wait veil's switches, a
+// shell method that is missing). A LogCapture takes them as any line; the console shows them only
+// while they are enabled, which they are not at start.
+void debugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void setDebugLogShown(bool shown);
+bool isDebugLogShown();
+
 // Replaces the output; an empty function restores standard error. Returns the previous sink.
 using LogSink = std::function<void(const std::string&)>;
 LogSink setLogSink(LogSink sink);

@@ -20,6 +20,7 @@ void readTable(char delimiter)
     if (!reader.load(kTable, delimiter, 1))
         return;
     int visited = 0;
+    int line = 0;
     std::size_t columns = 0;
     reader.forEachDataRow([&](engine::Dictionary* row) {
         FUZZ_CHECK(row != nullptr);
@@ -27,6 +28,12 @@ void readTable(char delimiter)
             columns = row->count();
         FUZZ_CHECK(row->count() == columns);
         FUZZ_CHECK(!row->hasKey(""));
+        // Rows stand on lines after the title and the header, in order; a row cut short names a
+        // column of the row.
+        const CSVReader::RowPlace& place = reader.getRowPlace(visited);
+        FUZZ_CHECK(place.line > line && place.line >= 3);
+        FUZZ_CHECK(place.cutBefore.empty() || row->hasKey(place.cutBefore));
+        line = place.line;
         ++visited;
         return true;
     });

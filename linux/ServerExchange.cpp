@@ -71,48 +71,6 @@ private:
     std::map<unsigned, engine::Ref*> _last;
 };
 
-// A game server on a free loopback port, serving on a thread of its own until destroyed.
-class EmbeddedServer
-{
-public:
-    bool start(const std::string& serverData, const std::string& database)
-    {
-        if (!_data.load(serverData))
-            std::printf("server: some server data of '%s' did not load\n", serverData.c_str());
-        _store = ServerStore::openSqlite(database);
-        if (!_store)
-            return false;
-        _service = std::make_unique<GameService>(*_store, _data);
-        if (!_service->seed())
-            return false;
-        GameServer::Options options;
-        options.port = 0;
-        options.threads = 4;
-        _server = std::make_unique<GameServer>(*_service, options);
-        _port = _server->bind();
-        if (_port < 0)
-            return false;
-        _serving = std::thread([this] { _server->serve(); });
-        return true;
-    }
-    ~EmbeddedServer()
-    {
-        if (_serving.joinable()) {
-            _server->stop();
-            _serving.join();
-        }
-    }
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(_port) + GameServer::kPath; }
-
-private:
-    GameData _data;
-    std::unique_ptr<ServerStore> _store;
-    std::unique_ptr<GameService> _service;
-    std::unique_ptr<GameServer> _server;
-    int _port = -1;
-    std::thread _serving;
-};
-
 int Result(engine::Dictionary* reply)
 {
     return reply ? reply->intForKey("r") : -1;
@@ -182,35 +140,86 @@ void Talk(Replies& replies)
 namespace server_exchange
 {
 
-void run(const std::string& serverData)
+// A game server on a free loopback port, serving on a thread of its own until destroyed.
+class EmbeddedServer
 {
+public:
+    // False when it could not start; dataLoaded tells whether all of its data loaded.
+    bool start(const std::string& serverData, const std::string& database, bool* dataLoaded)
+    {
+        *dataLoaded = _data.load(serverData);
+        if (!*dataLoaded)
+            std::printf("server: some server data of '%s' did not load\n", serverData.c_str());
+        _store = ServerStore::openSqlite(database);
+        if (!_store)
+            return false;
+        _service = std::make_unique<GameService>(*_store, _data);
+        if (!_service->seed())
+            return false;
+        GameServer::Options options;
+        options.port = 0;
+        options.threads = 4;
+        _server = std::make_unique<GameServer>(*_service, options);
+        _port = _server->bind();
+        if (_port < 0)
+            return false;
+        _serving = std::thread([this] { _server->serve(); });
+        return true;
+    }
+    ~EmbeddedServer()
+    {
+        if (_serving.joinable()) {
+            _server->stop();
+            _serving.join();
+        }
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(_port) + GameServer::kPath; }
+
+private:
+    GameData _data;
+    std::unique_ptr<ServerStore> _store;
+    std::unique_ptr<GameService> _service;
+    std::unique_ptr<GameServer> _server;
+    int _port = -1;
+    std::thread _serving;
+};
+
+Connection::Connection() = default;
+
+Connection::~Connection() = default;
+
+bool Connection::settle(const std::string& serverData, bool* dataLoaded)
+{
+    *dataLoaded = true;
     auto* plugin = dynamic_cast<LinuxPlugin*>(GamePlugin::singleton());
-    if (!plugin || !GameController::singleton()->getMyPlayer()) {
+    if (!plugin || !plugin->getServerUrl().empty()) {
+        if (plugin)
+            std::printf("server: the game server of the settings, %s\n", plugin->getServerUrl().c_str());
+        return true;
+    }
+    const std::string database = engine::FileUtils::getInstance()->getWritablePath() + kServerDatabase;
+    _embedded = std::make_unique<EmbeddedServer>();
+    if (!_embedded->start(serverData, database, dataLoaded)) {
+        _embedded.reset();
+        return false;
+    }
+    plugin->setServerUrl(_embedded->address());
+    std::printf("server: embedded game server on %s\n", _embedded->address().c_str());
+    return true;
+}
+
+void Connection::talk()
+{
+    if (!dynamic_cast<LinuxPlugin*>(GamePlugin::singleton()) || !GameController::singleton()->getMyPlayer()) {
         std::printf("server: no Linux plugin or no player, nothing to talk about\n");
         return;
     }
-    EmbeddedServer embedded;
-    if (plugin->getServerUrl().empty()) {
-        const std::string database = engine::FileUtils::getInstance()->getWritablePath() + kServerDatabase;
-        if (!embedded.start(serverData, database)) {
-            std::printf("server: the embedded game server could not start (see the log)\n");
-            return;
-        }
-        plugin->setServerUrl(embedded.address());
-        std::printf("server: embedded game server on %s\n", embedded.address().c_str());
-    }
-    // A session made before takes the plugin's address anew, with the session's own checks.
-    GameSession::destroySingleton();
-
     auto* replies = new Replies();
     for (const char* name : { "S_CHECK_ACCOUNT", "S_ENTER_GAME", "S_CHECK_LIST", "S_ROLE_SAVE_UP", "S_GET_MAIL_LIST",
              "S_GET_MAIL_CONTENT" })
         replies->listen(name);
     Talk(*replies);
     replies->release();
-    // Nothing may call back into the session once the server is gone.
-    engine::HttpClient::destroyInstance();
-    GameSession::destroySingleton();
 }
 
 } // namespace server_exchange

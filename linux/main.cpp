@@ -17,6 +17,7 @@
 #include "engine/glprogram.h"
 #include "engine/httpclient.h"
 #include "engine/jni.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
@@ -36,13 +37,16 @@
 #include "mylib/common/msgmap.h"
 #include "mylib/common/mylib.h"
 #include "mylib/common/mytimer.h"
+#include "mylib/common/output.h"
 #include "mylib/common/platformmgr.h"
+#include "mylib/common/savefile.h"
 #include "mylib/common/scriptexecutor.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/CaptureView.h"
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
+#include "src/control/DataCheck.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/control/ResMgr.h"
@@ -67,13 +71,58 @@ struct Options {
     int frames = 180;
     unsigned map = 1001;
     uint64_t seed = 7;
+    bool fresh = false;
+    int log = -1;
+    bool help = false;
 };
 
-const char* const kUsage = "usage: varizeri [--res DIR] [--writable DIR] [--frames N] [--map ID] [--seed N]\n";
+const char* const kUsage
+    = "usage: varizeri [--res DIR] [--writable DIR] [--new] [--frames N] [--map ID] [--seed N] [--log N] [--help]\n";
 
-// Exit statuses besides 0: the game data could not be loaded, the command line names nothing.
+const char* const kHelp
+    = "Runs the game headless on the engine stand-in, as the app runs on a phone, and prints what it does.\n"
+      "It continues from the save in the writable folder when there is one.\n"
+      "\n"
+      "  --res DIR       the resource folder (default res)\n"
+      "  --writable DIR  the folder of the saves, the session cookie and the embedded server's database\n"
+      "                  (default writable; made when missing)\n"
+      "  --new           start over: the saves there are copied aside (game.sav.old-N) first\n"
+      "  --frames N      frames of the closing script run (default 180)\n"
+      "  --map ID        the floor of data/map.csv to play first (default 1001)\n"
+      "  --seed N        the seed of the random draws (default 7)\n"
+      "  --log N         the log's threshold, 0 to 15 (default 12): lower shows more, 0 adds the debug lines\n"
+      "  --help          this text\n"
+      "\n"
+      "Relative folders are taken from the current folder. Exit status: 0 when every step went through,\n"
+      "1 when the game data cannot be loaded, 2 for a command line that names nothing, 3 when a step it\n"
+      "announced failed (named in its last line).\n";
+
+// Exit statuses besides 0: the game data could not be loaded, the command line names nothing, a
+// step of the run failed.
 constexpr int kDataFailed = 1;
 constexpr int kBadCommandLine = 2;
+constexpr int kStepFailed = 3;
+
+// What the run did, for its closing summary, and the steps that failed.
+struct RunSummary {
+    int floors = 0;
+    int kills = 0;
+    int level = 0;
+    int gold = 0;
+    int savesTried = 0;
+    int savesWritten = 0;
+    std::vector<std::string> failures;
+
+    // Counts a save and answers whether it was written.
+    bool save(bool written)
+    {
+        ++savesTried;
+        savesWritten += written ? 1 : 0;
+        return written;
+    }
+    void fail(const std::string& what) { failures.push_back(what); }
+};
+RunSummary g_summary;
 
 // The template tables in loading order and the bucket each one fills.
 struct Table {
@@ -156,6 +205,14 @@ bool parseOptions(int argc, char** argv, Options& options)
             if (!number(0, UINT64_MAX, n))
                 return false;
             options.seed = n;
+        } else if (arg == "--log") {
+            if (!number(0, 15, n))
+                return false;
+            options.log = int(n);
+        } else if (arg == "--new") {
+            options.fresh = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
         } else {
             std::fprintf(stderr, "varizeri: unknown option '%s'\n%s", arg.c_str(), kUsage);
             return false;
@@ -241,7 +298,13 @@ int waitForTheEndOfAFailedDataCheck(const std::string& res)
 {
     engine::Director* director = engine::Director::getInstance();
     director->runFrames(int(2.5 / director->getAnimationInterval() + 0.5));
-    std::fprintf(stderr, "varizeri: the data in '%s' do not match their check codes\n", res.c_str());
+    std::string failed;
+    for (const DataFileGroup& group : shippedDataGroups()) {
+        if (!dataFilesMatchCode(group.files, group.codeFile))
+            failed += (failed.empty() ? "" : ", ") + std::string(group.codeFile);
+    }
+    std::fprintf(
+        stderr, "varizeri: the data in '%s' do not match their check codes: %s\n", res.c_str(), failed.c_str());
     return kDataFailed;
 }
 
@@ -509,8 +572,8 @@ bool isTappedByHand(int type)
 
 // A fresh floor played by the automatic player, the screens' animations played by the relay; true
 // when the hero reached the exit. A new run starts its record from nothing; a run's later floors
-// add to it.
-bool autoPlayFloor(unsigned mapID, bool newRun = true, bool byHand = false)
+// add to it. The kills of the play are added to `kills` when given.
+bool autoPlayFloor(unsigned mapID, bool newRun = true, bool byHand = false, int* kills = nullptr)
 {
     GameController* controller = GameController::singleton();
     GameMap* floor = controller->getGameMap();
@@ -582,6 +645,8 @@ bool autoPlayFloor(unsigned mapID, bool newRun = true, bool byHand = false)
         log->reachedExit ? "reached the exit" : "stopped", log->now(), log->kills, log->pickups, log->openings,
         player->getCurHP(), at.col, at.row);
     const bool reachedExit = log->reachedExit;
+    if (kills)
+        *kills += log->kills;
     log->release();
     director->mainLoop(0);
     printRunRecord(player);
@@ -605,7 +670,8 @@ void printRunRecord(MyPlayer* player)
 }
 
 // The game starts again from the tower save, as after a restart on the floor: another floor and
-// an empty purse stand in for the fresh start until the save is read. False when it cannot.
+// an empty purse stand in for the fresh start until the save is read. False when it cannot; the
+// purse and the floor are then as they were, so that the main save written later keeps them.
 bool resumeFromTowerSave()
 {
     GameController* controller = GameController::singleton();
@@ -614,9 +680,17 @@ bool resumeFromTowerSave()
     const unsigned mapID = floor->getTemplate() ? floor->getTemplate()->getID() : 0u;
     const int gold = player->getGold();
     const TileCoord at = player->getTilePosition();
+    if (!controller->haveTowerSave()) {
+        std::printf("  save: could not start again from the tower save: there is none\n");
+        return false;
+    }
     floor->resetWithID(mapID == 1001 ? 1002 : 1001);
     player->setGold(0);
-    const bool resumed = controller->haveTowerSave() && controller->loadTower();
+    const bool resumed = controller->loadTower();
+    if (!resumed) {
+        player->setGold(gold);
+        floor->resetWithID(mapID);
+    }
     const TileCoord back = player->getTilePosition();
     std::printf("  save: %s from the tower save: floor %u, gold %d (was %d), hero at (%d, %d) (was (%d, %d))\n",
         resumed ? "started again" : "could not start again", floor->getTemplate() ? floor->getTemplate()->getID() : 0u,
@@ -673,7 +747,8 @@ void playTowerRun(unsigned firstMap)
         const MapTemplate* temp = EntityMgr::singleton()->getTemplate<MapTemplate>(mapID);
         std::printf("run floor %d: map %u (floor %d, level %d)\n", played + 1, mapID, temp ? temp->getFloor() : 0,
             temp ? temp->getLevel() : 0);
-        bool reached = autoPlayFloor(mapID, played == 0);
+        int& kills = g_summary.kills;
+        bool reached = autoPlayFloor(mapID, played == 0, false, &kills);
         if (!reached && player->isDead()) {
             const int answer = controller->feedbackResurgeHero();
             director->mainLoop(0);
@@ -682,11 +757,11 @@ void playTowerRun(unsigned firstMap)
                 way = RETURN_WAY_DEATH;
                 break;
             }
-            reached = autoPlayFloor(mapID, false);
+            reached = autoPlayFloor(mapID, false, false, &kills);
         }
         if (!reached && !player->isDead()) {
             std::printf("  the hero stopped short of the exit\n");
-            reached = autoPlayFloor(mapID, false, true);
+            reached = autoPlayFloor(mapID, false, true, &kills);
         }
         if (!reached) {
             std::printf("  the hero stopped short of the exit: the run is given up\n");
@@ -700,9 +775,12 @@ void playTowerRun(unsigned firstMap)
             way = player->isDead() ? RETURN_WAY_DEATH : RETURN_WAY_SETTINGS;
             break;
         }
+        ++g_summary.floors;
         GameStat::singleton()->onPassMap(mapID);
-        std::printf("  save: tower save after map %u %s\n", mapID, controller->saveTower() ? "written" : "failed");
+        const bool saved = g_summary.save(controller->saveTower());
+        std::printf("  save: tower save after map %u %s\n", mapID, saved ? "written" : "failed (see the log)");
         if (played == 0 && !resumeFromTowerSave()) {
+            g_summary.fail("the tower run could not start again from its save");
             way = RETURN_WAY_SETTINGS;
             break;
         }
@@ -720,9 +798,11 @@ void playTowerRun(unsigned firstMap)
     std::printf("return to town by way %d: answer %d, return power %d, veil %s\n", int(way), answer,
         player->getReturnPower(), Veil::singleton()->getMask() & 256u ? "up" : "down");
     director->mainLoop(0);
-    const bool mainSaved = controller->saveGame();
-    std::printf("save: main save %s (save count %lld); tower save %s\n", mainSaved ? "written" : "failed",
+    const bool mainSaved = g_summary.save(controller->saveGame());
+    std::printf("save: main save %s (save count %lld); tower save %s\n", mainSaved ? "written" : "failed (see the log)",
         (long long)controller->getSaveCount(), controller->haveTowerSave() ? "still there" : "removed");
+    g_summary.level = player->getLevel();
+    g_summary.gold = player->getGold();
     // The tower screen lets the veil go when its closing ends.
     Veil::singleton()->setEnabled(false, 256, 60, false);
     MsgCenter::singleton()->removeReceiver(log);
@@ -802,6 +882,88 @@ void stopServerSession()
     engine::HttpClient::destroyInstance();
 }
 
+// The folder as an absolute path ending in '/', resolved once against the current folder; empty
+// when it cannot be.
+std::string absoluteFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(folder, error);
+    if (error)
+        return std::string();
+    std::string text = path.lexically_normal().string();
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    return text;
+}
+
+const char* const kSaveFiles[] = { "game.sav", "tower.sav" };
+
+// Starting over: every save is copied aside, then removed. False, with nothing removed, when a copy
+// could not be made.
+bool keepSavesAside(const std::string& writable)
+{
+    std::vector<std::string> kept;
+    for (const char* name : kSaveFiles) {
+        const std::string path = writable + name;
+        std::error_code error;
+        if (!std::filesystem::exists(path, error))
+            continue;
+        const std::string aside = CopyFileAside(path, "old");
+        if (aside.empty()) {
+            std::fprintf(stderr, "varizeri: --new: '%s' could not be copied aside (see the log); nothing is removed\n",
+                path.c_str());
+            return false;
+        }
+        kept.push_back(aside);
+    }
+    for (const char* name : kSaveFiles)
+        std::remove((writable + name).c_str());
+    std::string names;
+    for (const std::string& aside : kept)
+        names += (names.empty() ? "" : ", ") + aside.substr(writable.size());
+    std::printf(
+        "save: a new game; %s\n", kept.empty() ? "there was no save to keep" : ("kept aside: " + names).c_str());
+    return true;
+}
+
+// The game goes on from the main save when there is one.
+void continueFromSave()
+{
+    GameController* controller = GameController::singleton();
+    MyPlayer* player = controller->getMyPlayer();
+    if (!controller->hasGameSave()) {
+        std::printf("save: no save yet, a new game\n");
+        return;
+    }
+    if (!controller->loadGame()) {
+        std::printf("save: game.sav could not be read (see the log); a new game, and the next save keeps it aside\n");
+        g_summary.fail("the save could not be read");
+        return;
+    }
+    engine::Director::getInstance()->mainLoop(0);
+    std::printf("save: continuing from game.sav (save count %lld): '%s', level %d, %d gold, highest floor %d\n",
+        (long long)controller->getSaveCount(), player->getName().c_str(), player->getLevel(), player->getGold(),
+        player->getMaxFloor());
+}
+
+// The closing lines: what the run did, then "done", or the steps that failed and status 3.
+int finish()
+{
+    std::printf("summary: floors cleared %d, kills %d, level %d, gold %d, saves written %d of %d\n", g_summary.floors,
+        g_summary.kills, g_summary.level, g_summary.gold, g_summary.savesWritten, g_summary.savesTried);
+    if (g_summary.savesTried > 0 && g_summary.savesWritten == 0)
+        g_summary.fail("every save failed");
+    if (g_summary.failures.empty()) {
+        std::printf("done\n");
+        return 0;
+    }
+    std::string failed;
+    for (const std::string& what : g_summary.failures)
+        failed += (failed.empty() ? "" : "; ") + what;
+    std::fprintf(stderr, "varizeri: failed: %s\n", failed.c_str());
+    return kStepFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -812,15 +974,27 @@ int main(int argc, char** argv)
     Options options;
     if (!parseOptions(argc, argv, options))
         return kBadCommandLine;
+    if (options.help) {
+        std::printf("%s%s", kUsage, kHelp);
+        return 0;
+    }
+    // Every folder is made absolute once, here: the file utilities take relative names from the
+    // search paths, so a relative writable folder would be written in one place and read in another.
+    const std::string res = absoluteFolder(options.res);
     std::error_code error;
-    if (!std::filesystem::is_directory(options.res, error)) {
+    if (res.empty() || !std::filesystem::is_directory(res, error)) {
         std::fprintf(stderr, "varizeri: no resource folder at '%s'\n", options.res.c_str());
         return kDataFailed;
     }
+    const std::string writable = absoluteFolder(options.writable);
+    if (writable.empty() || (!std::filesystem::create_directories(writable, error) && error)
+        || !std::filesystem::is_directory(writable, error)) {
+        std::fprintf(stderr, "varizeri: the writable folder '%s' cannot be made (%s)\n", options.writable.c_str(),
+            error ? error.message().c_str() : "not a folder");
+        return kDataFailed;
+    }
+    const std::string serverData = absoluteFolder(res + "../server/data");
 
-    std::string res = options.res;
-    if (!res.empty() && res.back() != '/')
-        res += '/';
     auto* files = engine::FileUtils::getInstance();
     files->setSearchPaths({ res });
     std::string missing = listData([files](const char* file, const char*) { return !files->isFileExist(file); });
@@ -828,11 +1002,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "varizeri: the resource folder '%s' lacks game data: %s\n", res.c_str(), missing.c_str());
         return kDataFailed;
     }
-    files->setWritablePath(options.writable);
+    if (options.log >= 0) {
+        for (uint32_t type : { OUTPUT_INFO, OUTPUT_WARNING, OUTPUT_ERROR })
+            SetOutputLod(type, unsigned(options.log));
+        engine::setDebugLogShown(options.log == 0);
+    }
+    files->setWritablePath(writable);
     auto* director = engine::Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);
     std::printf("engine: resources '%s', writable folder '%s', frame %.4f s\n", res.c_str(),
         files->getWritablePath().c_str(), director->getAnimationInterval());
+    if (const int stale = RemoveStaleSaveTemporaries(writable))
+        std::printf("save: %d temporary files of interrupted saves removed\n", stale);
 
     bool settings = AppSettings::singleton()->load();
     std::printf("settings: %s\n", settings ? "loaded settings.ini" : "settings.ini missing, built-in defaults");
@@ -848,6 +1029,19 @@ int main(int argc, char** argv)
         NewLocalStringMgr::singleton()->getStringWithCode(200).c_str(), numbers ? "loaded" : "missing",
         MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
 
+    // The game's first request goes out as the controller starts: the address is settled before.
+    server_exchange::Connection server;
+    bool serverDataLoaded = true;
+    if (!server.settle(serverData, &serverDataLoaded)) {
+        std::fprintf(stderr, "varizeri: the embedded game server could not start (see the log)\n");
+        CleanMyLib();
+        MsgCenter::destroySingleton();
+        engine::Director::destroyInstance();
+        return kStepFailed;
+    }
+    if (!serverDataLoaded)
+        g_summary.fail("the server data of '" + serverData + "' did not load");
+
     registerShellExit();
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
     GameController::singleton()->init();
@@ -855,6 +1049,11 @@ int main(int argc, char** argv)
     missing = listData([numbers](const char*, const char* type) {
         return type ? EntityMgr::singleton()->getTemplates(type).empty() : !numbers;
     });
+    for (const EntityMgr::UnreadRow& row : EntityMgr::singleton()->getUnreadRows()) {
+        missing += (missing.empty() ? "" : ", ") + row.table + " line " + std::to_string(row.line);
+        if (!row.column.empty())
+            missing += " column '" + row.column + "'";
+    }
     if (!missing.empty()) {
         std::fprintf(stderr, "varizeri: the game data in '%s' could not be loaded: %s\n", res.c_str(), missing.c_str());
         status = kDataFailed;
@@ -867,21 +1066,29 @@ int main(int argc, char** argv)
         std::printf("data checks: the four groups match their check codes\n");
         printWorld();
         printResources(options.map);
+        // Starting over when the saves cannot be kept aside would write over them.
+        if (!options.fresh)
+            continueFromSave();
+        else if (!keepSavesAside(writable))
+            status = kStepFailed;
+    }
+    if (status == 0) {
         walkFloor(options.map);
         autoPlayFloor(options.map);
         playTowerRun(options.map);
         play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();
-        server_exchange::run(res + "../server/data");
+        server.talk();
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();
     GameController::destroySingleton();
     ResMgr::destroySingleton();
     engine::AutoreleasePool::getInstance()->clear();
+    // Nothing may call back into the session once the server is gone.
+    stopServerSession();
     if (status != 0) {
         CleanMyLib();
-        stopServerSession();
         MsgCenter::destroySingleton();
         engine::Director::destroyInstance();
         return status;
@@ -927,9 +1134,7 @@ int main(int argc, char** argv)
     director->mainLoop(0);
     showVeil();
     CleanMyLib();
-    stopServerSession();
     MsgCenter::destroySingleton();
     engine::Director::destroyInstance();
-    std::printf("done\n");
-    return 0;
+    return finish();
 }

@@ -69,13 +69,31 @@ void WatchSignals(GameServer* server)
 
 } // namespace
 
+const char* const kUsage = "usage: varizeri-server [--res DIR] [--settings FILE] [--data DIR] [--host HOST] "
+                           "[--port N] [--database FILE] [--help]\n";
+
+const char* const kHelp
+    = "Serves the game's requests on one endpoint until interrupted or terminated.\n"
+      "\n"
+      "  --res DIR        the game's resource folder: settings.ini and the message numbers (default res)\n"
+      "  --settings FILE  the settings file, in the resource folder (default settings.ini)\n"
+      "  --data DIR       the server's own data: offers, mails, gift codes (default server/data)\n"
+      "  --host HOST      where to listen (setting gameserver.host, default 127.0.0.1)\n"
+      "  --port N         the port, 0 for a free one (setting gameserver.port, default 18080)\n"
+      "  --database FILE  the SQLite file (setting gameserver.database, default varizeri-server.db);\n"
+      "                   the setting gameserver.postgres names a PostgreSQL database instead\n";
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s%s", kUsage, kHelp);
+            return 0;
+        }
+    }
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr,
-            "usage: varizeri-server [--res DIR] [--settings FILE] [--data DIR] [--host HOST] "
-            "[--port N] [--database FILE]\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     // Every thread made from here on leaves the two signals to the watcher.

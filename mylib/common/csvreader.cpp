@@ -56,15 +56,19 @@ public:
             const std::size_t end = feed == std::string_view::npos ? _text.size() : feed;
             line = _text.substr(_at, end - _at);
             _at = feed == std::string_view::npos ? _text.size() : feed + 1;
+            ++_line;
             if (!IsBlankLine(line))
                 return true;
         }
         return false;
     }
+    // The number of the line last given, from 1.
+    int lineNumber() const { return _line; }
 
 private:
     std::string_view _text;
     std::size_t _at = 0;
+    int _line = 0;
 };
 
 } // namespace
@@ -293,9 +297,14 @@ bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
     StringCache strings;
 
     _rows.clear();
+    _places.clear();
     while (lines.next(line)) {
         pos = 0;
+        RowPlace place_of_row;
+        place_of_row.line = lines.lineNumber();
         for (std::size_t i = 0; i < fieldCount; ++i) {
+            if (pos > line.size() && place[i] != kNotKept && place_of_row.cutBefore.empty())
+                place_of_row.cutBefore = columns[i];
             const std::string_view field = format.next_field(line, pos, scratch);
             if (place[i] != kNotKept)
                 cells[place[i]] = strings.text(field.data(), field.size());
@@ -306,6 +315,7 @@ bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
             row->appendAdopted(cells[k], columns[kept[k]]);
         _rows.pushBack(row);
         row->release();
+        _places.push_back(std::move(place_of_row));
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/containers.h"
 #include "engine/value.h"
@@ -77,6 +78,15 @@ public:
     engine::Dictionary* getRow(int index) const { return _rows.at(std::size_t(index)); }
     void forEachDataRow(const std::function<bool(engine::Dictionary*)>& callback) const;
 
+    // Where a row stands in its file: the line number (from 1, blank lines counted), and the first
+    // named column its line ended before (empty when the line reaches every named column).
+    struct RowPlace {
+        int line = 0;
+        std::string cutBefore;
+    };
+    const RowPlace& getRowPlace(int index) const { return _places.at(std::size_t(index)); }
+
 private:
     engine::RefVector<engine::Dictionary> _rows;
+    std::vector<RowPlace> _places;
 };

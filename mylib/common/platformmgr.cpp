@@ -117,7 +117,7 @@ std::string PlatformMgr::getCurrentLanguage() const
 {
     engine::Application* app = engine::Application::getInstance();
     const std::string& code = app->getCurrentLanguageCode();
-    engine::log("code toString>>>>>>>>>>>>>>>>>%s", code.c_str());
-    engine::log("Language toString>>>>>>>>>>>>>>> %d", int(app->getCurrentLanguage()));
+    engine::debugLog("code toString>>>>>>>>>>>>>>>>>%s", code.c_str());
+    engine::debugLog("Language toString>>>>>>>>>>>>>>> %d", int(app->getCurrentLanguage()));
     return code;
 }

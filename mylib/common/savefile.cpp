@@ -1,5 +1,6 @@
 #include "mylib/common/savefile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -52,14 +53,34 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string freeAsideName(const std::string& fullPath, const char* why)
+std::string asideName(const std::string& fullPath, const char* why, unsigned n)
+{
+    return fullPath + "." + why + "-" + std::to_string(n);
+}
+
+// The first free number of a copy aside; 0 when all are taken.
+unsigned freeAsideNumber(const std::string& fullPath, const char* why)
 {
     for (unsigned n = 1; n < 100000; ++n) {
-        std::string name = fullPath + "." + why + "-" + std::to_string(n);
-        if (!exists(name))
-            return name;
+        if (!exists(asideName(fullPath, why, n)))
+            return n;
     }
-    return std::string();
+    return 0;
+}
+
+// A name the write of a file utilities' temporary file gives: the target, ".tmp-" and six characters.
+bool isSaveTemporary(const std::string& name)
+{
+    constexpr std::size_t kSuffix = 5 + 6; // ".tmp-" and the six characters of mkstemp
+    const std::size_t at = name.size() >= kSuffix ? name.size() - kSuffix : std::string::npos;
+    if (at == std::string::npos || name.compare(at, 5, ".tmp-") != 0)
+        return false;
+    for (std::size_t i = at + 5; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return at >= 4 && name.compare(at - 4, 4, ".sav") == 0;
 }
 
 } // namespace
@@ -91,7 +112,7 @@ bool WriteFileDurably(const std::string& fullPath, const std::string& content)
     // The file utilities write a temporary file beside the target, sync it and rename it over the
     // target; the rename itself lasts only once the folder is synced too.
     if (!engine::FileUtils::getInstance()->writeStringToFile(content, fullPath)) {
-        OutputString(OUTPUT_ERROR, 12, "save file: writing '%s' failed", fullPath.c_str());
+        logFailure("writing", fullPath, errno);
         return false;
     }
     return syncFolder(fullPath);
@@ -104,11 +125,49 @@ std::string CopyFileAside(const std::string& fullPath, const char* why)
         logFailure("reading", fullPath, errno);
         return std::string();
     }
-    const std::string aside = freeAsideName(fullPath, why);
+    const unsigned n = freeAsideNumber(fullPath, why);
+    if (n > 1) {
+        const std::string last = asideName(fullPath, why, n - 1);
+        std::string kept;
+        if (ReadWholeFile(last.c_str(), kept) == ReadFileResult::Read && kept == content)
+            return last;
+    }
+    const std::string aside = n > 0 ? asideName(fullPath, why, n) : std::string();
     if (aside.empty() || !WriteFileDurably(aside, content)) {
         logFailure("copying aside", fullPath, aside.empty() ? EEXIST : errno);
         return std::string();
     }
     OutputString(OUTPUT_WARNING, 12, "save file: '%s' copied to '%s'", fullPath.c_str(), aside.c_str());
     return aside;
+}
+
+int RemoveStaleSaveTemporaries(const std::string& folder)
+{
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    for (const std::string& name : engine::FileUtils::getInstance()->listFiles(base)) {
+        if (!isSaveTemporary(name))
+            continue;
+        const std::string path = base + name;
+        if (::unlink(path.c_str()) != 0) {
+            logFailure("removing the stale temporary file", path, errno);
+            continue;
+        }
+        OutputString(OUTPUT_WARNING, 12, "save file: stale temporary file '%s' removed", path.c_str());
+        ++removed;
+    }
+    return removed;
+}
+
+bool ReadFileStamp(const std::string& fullPath, FileStamp* stamp)
+{
+    struct stat st;
+    if (!stamp || ::stat(fullPath.c_str(), &st) != 0)
+        return false;
+    stamp->device = uint64_t(st.st_dev);
+    stamp->inode = uint64_t(st.st_ino);
+    stamp->size = uint64_t(st.st_size);
+    stamp->modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp->changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 constexpr std::size_t SAVE_CODE_LENGTH = 32;
@@ -25,5 +26,30 @@ SaveTextState OpenSaveText(const std::string& content, std::string* json, std::s
 bool WriteFileDurably(const std::string& fullPath, const std::string& content);
 
 // Copies the file durably to "<name>.<why>-<n>" beside it (n from 1, the first name not taken) and
-// logs the new name; returns it, or empty (logged) when no copy could be made. The file stays.
+// logs the new name; returns it, or empty (logged) when no copy could be made. The file stays. When
+// the last copy kept under that kind ("-<n-1>") holds the same content, no new copy is made and
+// that copy's name is returned.
 std::string CopyFileAside(const std::string& fullPath, const char* why);
+
+// Removes the temporary files of save writes that a kill left behind in the folder
+// ("<name>.sav.tmp-XXXXXX"); answers how many were removed.
+int RemoveStaleSaveTemporaries(const std::string& folder);
+
+// What tells one version of a file from another without reading it: its device, inode, size and
+// the times of its last change, in nanoseconds. Equal stamps mean the file was neither replaced nor
+// written in between.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modified = 0;
+    int64_t changed = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size && modified == other.modified
+            && changed == other.changed;
+    }
+};
+// False when the file cannot be looked at (for example when there is none).
+bool ReadFileStamp(const std::string& fullPath, FileStamp* stamp);

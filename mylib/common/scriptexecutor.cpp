@@ -183,7 +183,7 @@ void ScriptExecutor::callWithPayload(
         if (pushNumber)
             OutputString(OUTPUT_ERROR, 10, "lua msg handle[%d] error: %s", int(msg), error ? error : "");
         else
-            OutputString(OUTPUT_ERROR, 10, "lua story[%s] error: %s", name.c_str(), error ? error : "");
+            OutputString(OUTPUT_ERROR, 12, "lua story[%s] error: %s", name.c_str(), error ? error : "");
         lua_pop(_ls, 1);
         return;
     }
@@ -458,7 +458,7 @@ int ScriptExecutor::LNewIncID(lua_State* L)
 int ScriptExecutor::LJsonToTable(lua_State* L)
 {
     if (lua_gettop(L) < 1) {
-        engine::log("lua call C function '%s', not enough args!", "LJsonToTable");
+        engine::debugLog("lua call C function '%s', not enough args!", "LJsonToTable");
         return 0;
     }
     if (lua_isnil(L, 1)) {
@@ -474,7 +474,7 @@ int ScriptExecutor::LJsonToTable(lua_State* L)
 int ScriptExecutor::LTableToJson(lua_State* L)
 {
     if (lua_gettop(L) < 1) {
-        engine::log("lua call C function '%s', not enough args!", "LTableToJson");
+        engine::debugLog("lua call C function '%s', not enough args!", "LTableToJson");
         return 0;
     }
     std::string json = LuaUtils::tableToJson(L, 1);

@@ -84,7 +84,7 @@ void Veil::setEnabled(bool on, unsigned bits, float countdown, bool show)
                 _disp_node->setVisible(false);
         }
     }
-    engine::log("veil %s, mask(%u), countdown(%.2f), flag(%d)", on ? "on" : "off", bits, countdown, int(_mask));
+    engine::debugLog("veil %s, mask(%u), countdown(%.2f), flag(%d)", on ? "on" : "off", bits, countdown, int(_mask));
 }
 
 void Veil::update(float dt)

@@ -1,6 +1,9 @@
 #include "src/control/DataCheck.h"
 
+#include <limits>
+
 #include "engine/fileutils.h"
+#include "mylib/common/encode.h"
 #include "mylib/common/tools.h"
 
 namespace
@@ -49,4 +52,12 @@ std::string joinDataFiles(const std::vector<std::string>& files)
     for (const std::string& file : files)
         joined += utils->getStringFromFile(file);
     return joined;
+}
+
+bool dataFilesMatchCode(const std::vector<std::string>& files, const std::string& codeFile)
+{
+    const std::string code = engine::FileUtils::getInstance()->getStringFromFile(codeFile);
+    const std::string data = joinDataFiles(files);
+    return data.size() <= std::size_t(std::numeric_limits<int>::max())
+        && Encode::checkDataCode(data.data(), int(data.size()), code);
 }

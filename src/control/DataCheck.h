@@ -19,3 +19,6 @@ const std::vector<DataFileGroup>& shippedDataGroups();
 // The bytes of the files, each read whole, joined in order with nothing between them; a missing
 // file adds nothing.
 std::string joinDataFiles(const std::vector<std::string>& files);
+
+// True when the files, joined, match the check code that the code file holds.
+bool dataFilesMatchCode(const std::vector<std::string>& files, const std::string& codeFile);

@@ -3,7 +3,6 @@
 #include <ctime>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "engine/director.h"
@@ -11,7 +10,6 @@
 #include "engine/messagebox.h"
 #include "engine/seams.h"
 #include "engine/value.h"
-#include "mylib/common/encode.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
@@ -735,10 +733,7 @@ void GameController::registerHandlers()
 
 void GameController::checkDataFiles(const std::vector<std::string>& files, const std::string& codeFile)
 {
-    const std::string code = engine::FileUtils::getInstance()->getStringFromFile(codeFile);
-    const std::string data = joinDataFiles(files);
-    if (data.size() <= size_t(std::numeric_limits<int>::max())
-        && Encode::checkDataCode(data.data(), int(data.size()), code))
+    if (dataFilesMatchCode(files, codeFile))
         return;
     OutputString(OUTPUT_ERROR, 12, "data files do not match '%s'", codeFile.c_str());
     setNoSave(true);

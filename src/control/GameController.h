@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/geometry.h"
 #include "engine/ref.h"
 #include "mylib/common/numeric.h"
+#include "mylib/common/savefile.h"
 #include "mylib/common/stringfilter.h"
 #include "src/model/world/GameDefine.h"
 
@@ -291,6 +293,8 @@ private:
     bool canSave() const;
     // count < 0: a file without a save count (the tower save).
     bool keepPresentSave(const std::string& path, int64_t count);
+    // Writes a save file and notes what the write left on disk.
+    bool writeSave(const std::string& path, const std::string& content, int64_t count);
 
     int _gold_amounts[6] = { 2000, 5000, 20000, 50000, 200000, 500000 };
     int _gold_prices[6] = { 100, 225, 800, 1750, 6000, 12500 };
@@ -315,6 +319,14 @@ private:
     std::string _save_code;
     // The code of the newer save last copied aside, so that repeated refusals keep it once.
     std::string _kept_newer_code;
+    // What the last write of each save file left on disk, so that the next write reads the file
+    // again only when it may have changed since.
+    struct WrittenSave {
+        FileStamp stamp;
+        int64_t count = -1;
+        std::string user;
+    };
+    std::map<std::string, WrittenSave> _written_saves;
     bool _save_enabled = true;
     bool _auto_intensity = true;
     std::vector<CheckMessage> _check_messages;

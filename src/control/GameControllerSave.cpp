@@ -325,6 +325,14 @@ int64_t GameController::applyGlobal(engine::Dictionary* root)
 // save and is copied aside once.
 bool GameController::keepPresentSave(const std::string& path, int64_t count)
 {
+    // A file that is still what this game wrote last needs no look: a save of this user with a
+    // lower count.
+    const auto written = _written_saves.find(path);
+    FileStamp stamp;
+    if (written != _written_saves.end() && ReadFileStamp(path, &stamp) && stamp == written->second.stamp
+        && written->second.user == uniqueUserID() && (count < 0 || written->second.count < count))
+        return true;
+    _written_saves.erase(path);
     const SaveRead present = readSave(readFile(path));
     switch (present.result) {
     case LOAD_NO_SAVE:
@@ -362,6 +370,19 @@ bool GameController::keepPresentSave(const std::string& path, int64_t count)
     return false;
 }
 
+bool GameController::writeSave(const std::string& path, const std::string& content, int64_t count)
+{
+    _written_saves.erase(path);
+    if (!WriteFileDurably(path, content))
+        return false;
+    WrittenSave written;
+    written.count = count;
+    written.user = uniqueUserID();
+    if (ReadFileStamp(path, &written.stamp))
+        _written_saves[path] = written;
+    return true;
+}
+
 // ---- main save ------------------------------------------------------------------------------
 
 bool GameController::saveGame()
@@ -388,7 +409,7 @@ bool GameController::saveGame()
     const std::string json = doc.generateJsonString();
     const std::string content = SealSaveText(json);
     GameStat::singleton()->onUpdateRole();
-    if (!WriteFileDurably(path, content))
+    if (!writeSave(path, content, count))
         return false;
     _save_code = content.substr(json.size());
     return true;
@@ -479,6 +500,7 @@ bool GameController::writeSaveContent(const std::string& text)
         return false;
     }
     const std::string path = writablePath(kGameSave);
+    _written_saves.erase(path);
     if (engine::FileUtils::getInstance()->isFileExist(path) && CopyFileAside(path, "replaced").empty())
         return false;
     return WriteFileDurably(path, content);
@@ -550,7 +572,7 @@ bool GameController::saveTower()
         doc.setDictObject("map", _game_map->pack());
     if (_battle_pass)
         doc.setDictObject("bpass", _battle_pass->pack());
-    return WriteFileDurably(path, SealSaveText(doc.generateJsonString()));
+    return writeSave(path, SealSaveText(doc.generateJsonString()), -1);
 }
 
 bool GameController::haveTowerSave() const

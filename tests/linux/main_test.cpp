@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "mylib/common/stringutil.h"
+#include "mylib/common/tools.h"
+#include "server/LoopbackServer.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -18,11 +21,13 @@ struct MainRun {
     int status = -1;
 };
 
-// Runs the command-line program, as a user would, with the given arguments.
-MainRun runMain(const std::string& args)
+// Runs the command-line program, as a user would, with the given arguments; from the folder when
+// one is given.
+MainRun runMain(const std::string& args, const std::string& from = std::string())
 {
     MainRun run;
-    const std::string command = std::string(VARIZERI_MAIN_PATH) + " " + args + " 2>&1";
+    const std::string command
+        = (from.empty() ? "" : "cd '" + from + "' && ") + std::string(VARIZERI_MAIN_PATH) + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return run;
@@ -70,8 +75,15 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
         int status;
         const char* message;
     };
+    // A table cut off in the middle of a row, as a copy that stopped early leaves it.
+    const std::string cut = _folder.path() + "cut";
+    fs::copy(shipped, cut, fs::copy_options::recursive);
+    std::string monsters;
+    ReadWholeFile((cut + "/data/monster.csv").c_str(), monsters);
+    _folder.write("cut/data/monster.csv", monsters.substr(0, monsters.size() * 2 / 3));
     const Case cases[] = {
         { "no resource folder", "--res " + _folder.path() + "absent", 1, "no resource folder at" },
+        { "a table cut short", "--res " + cut, 1, "could not be loaded: data/monster.csv line " },
         { "a folder without data", "--res " + _folder.path() + "empty", 1,
             "lacks game data: script/uni/msgnumber.lua" },
         { "a table that does not load", "--res " + broken, 1, "could not be loaded: data/trap.csv" },
@@ -106,7 +118,7 @@ TEST_F(MainJobTest, DataThatFailTheirCheckEndTheGame)
     EXPECT_EQ(countOf(run.output, "MessageBox: "), 1u) << run.output;
     EXPECT_NE(run.output.find("data files do not match 'avatar/npc/code'"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("shell: the game asked to exit"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("do not match their check codes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("do not match their check codes: avatar/npc/code\n"), std::string::npos) << run.output;
     EXPECT_EQ(countOf(run.output, "varizeri: "), 1u) << run.output;
     EXPECT_EQ(run.output.find("automatic player"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(_folder.path() + "writable/game.sav"));
@@ -255,6 +267,171 @@ TEST_F(MainJobTest, ATowerRunEndsWithTheWayBackToTown)
     EXPECT_NE(tail.find("  save: tower save after map 1001 written"), std::string::npos) << run.output;
     EXPECT_NE(tail.find("  save: started again from the tower save: floor 1001"), std::string::npos) << run.output;
     EXPECT_NE(tail.find("save: main save written"), std::string::npos) << run.output;
+}
+
+} // namespace
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+bool contains(const std::string& text, const std::string& fragment)
+{
+    return text.find(fragment) != std::string::npos;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::string text;
+    ReadWholeFile(path.c_str(), text);
+    return text;
+}
+
+struct Summary {
+    int floors = -1;
+    int kills = -1;
+    int level = -1;
+    int gold = -1;
+    int written = -1;
+    int tried = -1;
+};
+
+Summary summaryOf(const std::string& output)
+{
+    Summary s;
+    const std::size_t at = output.rfind("\nsummary: ");
+    if (at != std::string::npos)
+        std::sscanf(output.c_str() + at + 1,
+            "summary: floors cleared %d, kills %d, level %d, gold %d, saves written %d of %d", &s.floors, &s.kills,
+            &s.level, &s.gold, &s.written, &s.tried);
+    return s;
+}
+
+// The main job as the README runs it: from a root that holds res and server as the repository
+// does, with the folders given relative to it. The second run goes on from the first one's save,
+// and --new starts over after copying the save aside.
+TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
+{
+    const std::string root = _folder.path() + "root/";
+    fs::create_directories(root);
+    const std::string shipped = VARIZERI_RES_DIR;
+    fs::create_directory_symlink(shipped.substr(0, shipped.size() - 1), root + "res");
+    fs::create_directory_symlink(std::string(VARIZERI_SOURCE_DIR) + "server", root + "server");
+    const std::string readme = "--res res --writable writable --frames 5";
+    const std::string saves = root + "writable/";
+
+    const MainRun first = runMain(readme, root);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_TRUE(contains(first.output, "writable folder '" + saves + "'")) << first.output;
+    EXPECT_TRUE(contains(first.output, "save: no save yet, a new game")) << first.output;
+    EXPECT_TRUE(contains(first.output, "  save: started again from the tower save: floor 1001")) << first.output;
+    EXPECT_TRUE(contains(first.output, "\nrun floor 2: ")) << first.output;
+    const Summary played = summaryOf(first.output);
+    EXPECT_GE(played.floors, 2) << first.output;
+    EXPECT_GT(played.kills, 0) << first.output;
+    EXPECT_GT(played.gold, 0) << first.output;
+    EXPECT_GT(played.tried, 0) << first.output;
+    EXPECT_EQ(played.written, played.tried) << first.output;
+    EXPECT_EQ(first.output.substr(first.output.size() - 5), "done\n");
+    // The default log level keeps the debug lines off the terminal.
+    for (const char* debug : { "veil on, mask(", "veil off, mask(", "static method not found", "floor range: (" })
+        EXPECT_FALSE(contains(first.output, debug)) << debug;
+    const std::string saved = fileText(saves + "game.sav");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_FALSE(fs::exists(shipped + "writable"));
+
+    // A save that a kill interrupted left its temporary file; the next start removes it, and only it.
+    _folder.write("root/writable/game.sav.tmp-Ab12Cd", "{\"half");
+    _folder.write("root/writable/notes.tmp-Ab12Cd", "mine");
+    const MainRun second = runMain(readme, root);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(contains(
+        second.output, StringWithFormat("): 'Varizeri', level %d, %d gold, highest floor ", played.level, played.gold)))
+        << second.output;
+    EXPECT_FALSE(contains(second.output, "a new game")) << second.output;
+    EXPECT_FALSE(fs::exists(saves + "game.sav.tmp-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(saves + "notes.tmp-Ab12Cd"));
+    EXPECT_GE(summaryOf(second.output).level, played.level) << second.output;
+
+    const std::string before = fileText(saves + "game.sav");
+    const MainRun fresh = runMain(readme + " --new", root);
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+    EXPECT_TRUE(contains(fresh.output, "save: a new game; kept aside: game.sav.old-1\n")) << fresh.output;
+    EXPECT_EQ(fileText(saves + "game.sav.old-1"), before);
+    EXPECT_EQ(summaryOf(fresh.output).level, played.level) << fresh.output;
+    for (const auto& entry : fs::directory_iterator(saves))
+        EXPECT_FALSE(contains(entry.path().filename().string(), ".newer-")) << entry.path();
+}
+
+// Both programs say how they are called; nothing is run.
+TEST_F(MainJobTest, BothProgramsAnswerHelp)
+{
+    struct Case {
+        std::string program;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        { VARIZERI_MAIN_PATH, { "--res DIR", "--writable DIR", "--new", "--frames N", "--log N", "Exit status" } },
+        { VARIZERI_SERVER_BIN, { "--res DIR", "--data DIR", "--port N", "--database FILE" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        FILE* pipe = popen((c.program + " --help 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        const int raw = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output;
+        EXPECT_EQ(output.rfind("usage: ", 0), 0u) << output;
+        for (const std::string& option : c.options)
+            EXPECT_TRUE(contains(output, option)) << option;
+        EXPECT_FALSE(contains(output, "listening")) << output;
+    }
+}
+
+// A step that fails does not end in "done": the summary is followed by one line that names every
+// failed step, and the status is 3. Nothing goes to the configured server address while the program
+// starts its own.
+TEST_F(MainJobTest, AFailedStepEndsTheRunWithItsNameAndStatus3)
+{
+    const std::string res = _folder.path() + "alone/res";
+    fs::create_directories(res);
+    fs::copy(VARIZERI_RES_DIR, res, fs::copy_options::recursive);
+    testing_support::LoopbackServer configured;
+    std::string settings = fileText(res + "/settings.ini");
+    const std::string address = "address=http://127.0.0.1:18080/ZIVodivo/index.php";
+    const std::size_t at = settings.find(address);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        settings.replace(at, address.size(), "address=" + configured.url());
+    _folder.write("alone/res/settings.ini", settings);
+    // Folders in the saves' places: no save can be written.
+    fs::create_directories(_folder.path() + "writable/game.sav");
+    fs::create_directories(_folder.path() + "writable/tower.sav");
+
+    const MainRun run = runMain("--res " + res + writable() + " --frames 5 --log 0");
+    EXPECT_EQ(run.status, 3) << run.output;
+    // The lowest threshold shows the debug lines too.
+    EXPECT_TRUE(contains(run.output, "\nveil on, mask(256)")) << run.output;
+    EXPECT_TRUE(contains(
+        run.output, "save file: writing failed for '" + _folder.path() + "writable/game.sav' (Is a directory)"))
+        << run.output;
+    const Summary summary = summaryOf(run.output);
+    EXPECT_GT(summary.tried, 0) << run.output;
+    EXPECT_EQ(summary.written, 0) << run.output;
+    const std::size_t last = run.output.rfind("varizeri: failed: ");
+    ASSERT_NE(last, std::string::npos) << run.output;
+    const std::string failed = run.output.substr(last);
+    EXPECT_TRUE(contains(failed, "the server data of '" + _folder.path() + "alone/server/data/' did not load"))
+        << failed;
+    EXPECT_TRUE(contains(failed, "the tower run could not start again from its save")) << failed;
+    EXPECT_TRUE(contains(failed, "every save failed")) << failed;
+    EXPECT_EQ(countOf(run.output, "varizeri: "), 1u) << run.output;
+    EXPECT_FALSE(contains(run.output, "\ndone\n")) << run.output;
+    EXPECT_TRUE(configured.requests().empty());
 }
 
 } // namespace

@@ -90,7 +90,7 @@ int chooseTaskFloor(const char* kind)
     const int low = std::max(1, f - 9);
     const int high = f + 10;
     const int floor = randomIn(low, high);
-    engine::log("%s floor range: (%d ~ %d), cur: %d", kind, low, high, floor);
+    engine::debugLog("%s floor range: (%d ~ %d), cur: %d", kind, low, high, floor);
     return floor;
 }
 

@@ -137,6 +137,7 @@ void EntityMgr::clearAllTemplates()
 {
     std::map<std::string, TemplateMap> old;
     old.swap(_templates);
+    _unread_rows.clear();
 }
 
 void EntityMgr::clearTemplatesWithType(const std::string& typeName)
@@ -150,6 +151,29 @@ void EntityMgr::clearTemplatesWithType(const std::string& typeName)
 void EntityMgr::logCreateFailed(const std::string& typeName, unsigned templateId)
 {
     OutputString(OUTPUT_ERROR, 12, "EntityMgr::createEntity '%s' failed, temp[%u].", typeName.c_str(), templateId);
+}
+
+std::string EntityMgr::idColumnOf(engine::Dictionary* data)
+{
+    for (const char* column : { "ID", "id" }) {
+        if (data && data->hasKey(column))
+            return data->uintForKey(column) == 0 ? column : std::string();
+    }
+    return std::string();
+}
+
+void EntityMgr::noteUnreadRow(const std::string& table, int line, const std::string& column, bool cutShort)
+{
+    if (cutShort)
+        OutputString(OUTPUT_ERROR, 12, "table '%s' line %d, column '%s': the line ends before it; the row is not read",
+            table.c_str(), line, column.c_str());
+    else if (!column.empty())
+        OutputString(OUTPUT_ERROR, 12, "table '%s' line %d, column '%s': no id; the row is not read", table.c_str(),
+            line, column.c_str());
+    else
+        OutputString(OUTPUT_ERROR, 12, "table '%s' line %d: the row is refused by its template; it is not read",
+            table.c_str(), line);
+    _unread_rows.push_back({ table, line, column });
 }
 
 bool EntityMgr::addEntity(Entity* entity)

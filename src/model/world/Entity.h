@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/containers.h"
 #include "engine/ref.h"
@@ -86,8 +87,19 @@ public:
     void clearAllTemplates();
     void clearTemplatesWithType(const std::string& typeName);
     // Reads one table into T's bucket; false only when the file could not be read. The callback
-    // (may be empty) is called with every template filed.
+    // (may be empty) is called with every template filed. A row that cannot be read is logged with
+    // its table, line and column and noted among the unread rows.
     template <class T> bool initTemplatesWithFile(const std::string& path, const std::function<void(T*)>& callback);
+
+    // A data row that was not read into a template: its table, its line in the file, and the column
+    // that stopped it (empty when the row as a whole was refused).
+    struct UnreadRow {
+        std::string table;
+        int line = 0;
+        std::string column;
+    };
+    // The rows not read since the templates were last cleared, in loading order.
+    const std::vector<UnreadRow>& getUnreadRows() const { return _unread_rows; }
 
     // Entities.
     // A new autoreleased, unregistered T with an index key; null when its set-up fails.
@@ -119,6 +131,9 @@ private:
     ~EntityMgr() override;
 
     void logCreateFailed(const std::string& typeName, unsigned templateId);
+    // The id column of a row whose id does not read; empty when the id reads.
+    static std::string idColumnOf(engine::Dictionary* data);
+    void noteUnreadRow(const std::string& table, int line, const std::string& column, bool cutShort);
     bool unregister(unsigned ik);
     // Calls onLeave, then drops the store's reference when the key still names the entity.
     void leave(unsigned ik, Entity* entity);
@@ -128,6 +143,7 @@ private:
     std::set<Entity*> _schedule;
     // Entities whose onLeave is running.
     std::set<Entity*> _leaving;
+    std::vector<UnreadRow> _unread_rows;
 };
 
 template <class T> T* EntityMgr::getTemplate(unsigned id)
@@ -161,20 +177,21 @@ bool EntityMgr::initTemplatesWithFile(const std::string& path, const std::functi
         return false;
     }
     TemplateMap& bucket = getTemplates(templateTypeName<T>());
-    int row = 0;
-    reader.forEachDataRow([&](engine::Dictionary* data) {
-        T* temp = new T();
-        if (temp->initWithDataLine(data)) {
+    for (int row = 0; row < reader.numberOfRows(); ++row) {
+        engine::Dictionary* data = reader.getRow(row);
+        const CSVReader::RowPlace& place = reader.getRowPlace(row);
+        // A line that ends before its last columns was cut short: its cells are not what the table holds.
+        T* temp = place.cutBefore.empty() ? new T() : nullptr;
+        if (temp && temp->initWithDataLine(data)) {
             bucket.insert(temp->getID(), temp);
             if (callback)
                 callback(temp);
         } else {
             OutputString(OUTPUT_WARNING, 6, "can't read line %d in '%s'", row, path.c_str());
+            noteUnreadRow(path, place.line, temp ? idColumnOf(data) : place.cutBefore, !temp);
         }
-        temp->release();
-        ++row;
-        return true;
-    });
+        engine::safeRelease(temp);
+    }
     return true;
 }
 

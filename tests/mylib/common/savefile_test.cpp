@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -85,6 +87,31 @@ TEST(SaveFile, CopiesAsideKeepTheContentUnderFreeNames)
     EXPECT_EQ(readAll(path + ".damaged-1"), "one");
     EXPECT_EQ(readAll(path + ".damaged-2"), "two");
     EXPECT_EQ(CopyFileAside(folder.path() + "none.sav", "damaged"), "");
+    // The same content as the last copy is not copied again, however often it is asked for.
+    EXPECT_EQ(CopyFileAside(path, "damaged"), path + ".damaged-2");
+    EXPECT_EQ(CopyFileAside(path, "newer"), path + ".newer-1");
+    EXPECT_EQ(CopyFileAside(path, "newer"), path + ".newer-1");
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(path + ".damaged-3"));
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(path + ".newer-2"));
+}
+
+// What a kill during a write leaves, and only that, is removed at start.
+TEST(SaveFile, StaleTemporaryFilesOfSavesAreRemoved)
+{
+    testing_support::OutputMaskGuard mask(0);
+    testing_support::TempFolder folder(testing_support::TempFolder::kNoUse);
+    const std::vector<std::string> stale = { "game.sav.tmp-Ab12Cd", "tower.sav.tmp-000000", "7_game.sav.tmp-zzzzzz" };
+    const std::vector<std::string> kept = { "game.sav", "game.sav.newer-1", "notes.tmp-Ab12Cd", "game.sav.tmp-Ab12",
+        "game.sav.tmp-Ab12Cd.bak", "game.sav.tmp-Ab.2Cd", "session.cookies.tmp-Ab12Cd" };
+    for (const std::string& name : stale)
+        folder.write(name, "{\"half");
+    for (const std::string& name : kept)
+        folder.write(name, "x");
+    EXPECT_EQ(RemoveStaleSaveTemporaries(folder.path()), int(stale.size()));
+    std::vector<std::string> left = kept;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(engine::FileUtils::getInstance()->listFiles(folder.path()), left);
+    EXPECT_EQ(RemoveStaleSaveTemporaries(folder.path() + "missing/"), 0);
 }
 
 } // namespace

@@ -241,6 +241,14 @@ TEST_F(ScriptExecutorTest, MissingCallbacksFailLikeTheirCalls)
         EXPECT_FALSE(executor->call("NoSuchFunction", ""));
         EXPECT_EQ(lua_gettop(L), 0);
     }
+    {
+        // A story script's error is one that must show: the shipped threshold lets it through.
+        testing_support::OutputMaskGuard shipped(0xff000cccu);
+        run("setmetatable(_G, nil); TriggerStory = nil");
+        engine::LogCapture log;
+        EXPECT_EQ(executor->triggerStory("boss", nullptr), 0);
+        EXPECT_TRUE(log.contains("lua story[boss] error: "));
+    }
     run("setmetatable(_G, nil); function TriggerStory() return 3 end");
     EXPECT_EQ(executor->triggerStory("boss", nullptr), 3);
 }

@@ -339,6 +339,32 @@ TEST_F(GameControllerSaveTest, ANewerSaveOfThisUserRefusesTheSaveAndIsKept)
     EXPECT_EQ(record("game.sav")->valueForKey("uuid"), kUser);
 }
 
+// A save looks at the file it replaces only when that may have changed since this game wrote it:
+// a file put in its place later is read and judged as any other.
+TEST_F(GameControllerSaveTest, AFileChangedSinceTheLastWriteIsJudgedAgain)
+{
+    testing_support::OutputMaskGuard mask(0);
+    gc->getGameMap()->resetWithID(1001);
+    ASSERT_TRUE(gc->saveGame());
+    ASSERT_TRUE(gc->saveTower());
+    ASSERT_TRUE(gc->saveGame());
+    ASSERT_TRUE(gc->saveTower());
+    EXPECT_FALSE(exists("game.sav.newer-1"));
+    EXPECT_FALSE(exists("tower.sav.damaged-1"));
+
+    const std::string newer = SealSaveText("{\"uuid\":\"user-7\",\"scnt\":50}");
+    const std::string placed = path("game.sav.placed");
+    folder.write("game.sav.placed", newer);
+    ASSERT_EQ(std::rename(placed.c_str(), path("game.sav").c_str()), 0);
+    EXPECT_FALSE(gc->saveGame());
+    EXPECT_EQ(file("game.sav"), newer);
+    EXPECT_EQ(file("game.sav.newer-1"), newer);
+
+    folder.write("tower.sav", "{\"cut");
+    EXPECT_TRUE(gc->saveTower());
+    EXPECT_EQ(file("tower.sav.damaged-1"), "{\"cut");
+}
+
 TEST_F(GameControllerSaveTest, ADownloadedSaveIsCheckedBeforeItReplacesTheOldOne)
 {
     testing_support::OutputMaskGuard mask(0);

@@ -249,6 +249,32 @@ TEST_F(TemplateLoaderTest, RowsAreFiledByIdAndBadRowsSkipped)
     EXPECT_TRUE(_log->contains("can't read line 1 in 'data/kind.csv'"));
 }
 
+// A row without an id, and a last row cut off before its last column as a copy that stopped early
+// leaves it, are not read; each is named by its table, its line in the file and its column.
+TEST_F(TemplateLoaderTest, UnreadRowsAreNamedByTableLineAndColumn)
+{
+    _folder.write("data/kind.csv",
+        "Probe kinds\n"
+        "ID,id,Tag\n"
+        "5,,first\n"
+        "0,,none\n"
+        "\n"
+        "6,,sixth\n"
+        "7,");
+    EXPECT_TRUE(mgr()->initTemplatesWithFile<ProbeKindTemplate>("data/kind.csv", nullptr));
+    EXPECT_EQ(mgr()->getTemplates("ProbeKindTemplate").size(), 2u);
+    EXPECT_EQ(mgr()->getTemplate<ProbeKindTemplate>(7), nullptr);
+    std::vector<std::string> unread;
+    for (const EntityMgr::UnreadRow& row : mgr()->getUnreadRows())
+        unread.push_back(row.table + ":" + std::to_string(row.line) + ":" + row.column);
+    EXPECT_EQ(unread, (std::vector<std::string> { "data/kind.csv:4:ID", "data/kind.csv:7:Tag" }));
+    EXPECT_TRUE(_log->contains("table 'data/kind.csv' line 4, column 'ID': no id; the row is not read"));
+    EXPECT_TRUE(
+        _log->contains("table 'data/kind.csv' line 7, column 'Tag': the line ends before it; the row is not read"));
+    mgr()->clearAllTemplates();
+    EXPECT_TRUE(mgr()->getUnreadRows().empty());
+}
+
 TEST_F(TemplateLoaderTest, AnUnreadableTableRegistersNothing)
 {
     _folder.write("data/title.csv", "Only a title\n");
