@@ -74,8 +74,8 @@ TEST_P(GameServerTest, TheAccountCheckHandsOutASessionCookie)
 {
     const int port = serve(4096);
     httplib::Client http("127.0.0.1", port);
-    auto result = http.Post(
-        GameServer::kPath, testing_support::RequestBody(2001, "{\"uuid\":\"u\"}"), "application/x-www-form-urlencoded");
+    auto result = http.Post(GameServer::kPath, testing_support::RequestBody(2001, testing_support::AccountCheck("u")),
+        "application/x-www-form-urlencoded");
     ASSERT_TRUE(result);
     const std::string cookie = result->get_header_value("Set-Cookie");
     EXPECT_EQ(cookie.rfind("vzsession=", 0), 0u) << cookie;

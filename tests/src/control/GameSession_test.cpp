@@ -689,6 +689,7 @@ protected:
         ASSERT_NE(GameController::singleton()->getMyPlayer(), nullptr);
         GameController::singleton()->getMyPlayer()->setName("Hero");
         GamePlugin::singleton()->setUserID("user-1");
+        GamePlugin::singleton()->setUserToken("login-token-1");
     }
 
     void TearDown() override
