@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -89,7 +90,7 @@ int Connect(int port)
 }
 
 // Connections that do nothing and connections that send their headers a byte every 100 ms, kept
-// open (and opened again when the server closes them) until the crowd goes.
+// open until the crowd goes: one the server closes (past its time limits) is opened again.
 class Crowd
 {
 public:
@@ -121,6 +122,14 @@ private:
         while (!_stop.load()) {
             for (int& fd : _slow) {
                 if (fd < 0 || ::send(fd, &kHeader[at % kHeader.size()], 1, MSG_NOSIGNAL) != 1) {
+                    if (fd >= 0)
+                        ::close(fd);
+                    fd = Connect(_port);
+                }
+            }
+            for (int& fd : _idle) {
+                char byte;
+                if (fd < 0 || ::recv(fd, &byte, 1, MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                     if (fd >= 0)
                         ::close(fd);
                     fd = Connect(_port);
