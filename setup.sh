@@ -3,7 +3,7 @@
 # arguments (fuzz/run.sh adds clang's). Run as root on Debian 12.
 set -euo pipefail
 packages=(cmake g++ make pkg-config liblua5.3-dev lua5.3 libjson-c-dev libmbedtls-dev libcurl4-openssl-dev
-          libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev)
+          libcpp-httplib-dev libboost-dev libssl-dev openssl libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -165,6 +165,12 @@ void HttpClient::enableCookies(const std::string& cookieFile)
     _cookie_file_changed = true;
 }
 
+void HttpClient::setSSLVerification(const std::string& caFile)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _ca_file = caFile;
+}
+
 void HttpClient::dispatchResponses()
 {
     std::deque<HttpResponse*> arrived;
@@ -225,10 +231,12 @@ void HttpClient::perform(void* handle, HttpResponse* response)
     CURL* curl = static_cast<CURL*>(handle);
     HttpRequest* request = response->getHttpRequest();
     std::string cookieFile;
+    std::string caFile;
     bool loadCookies = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         cookieFile = _cookie_file;
+        caFile = _ca_file;
         loadCookies = _cookie_file_changed;
         _cookie_file_changed = false;
     }
@@ -238,6 +246,9 @@ void HttpClient::perform(void* handle, HttpResponse* response)
     curl_easy_setopt(curl, CURLOPT_URL, request->getUrl().c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.empty() ? nullptr : caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(_connect_timeout.load()));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(_connect_timeout.load() + _read_timeout.load()));

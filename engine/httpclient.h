@@ -105,6 +105,9 @@ public:
     int getTimeoutForRead() const { return _read_timeout.load(); }
     // Keeps the cookies in this file from now on (read before and written after every transfer).
     void enableCookies(const std::string& cookieFile);
+    // HTTPS servers must show a certificate issued by an authority of this PEM file; empty trusts
+    // the system's authorities.
+    void setSSLVerification(const std::string& caFile);
 
     // Requests sent whose responses have not been handed over yet.
     std::size_t getPendingCount() const { return _pending.load(); }
@@ -126,6 +129,7 @@ private:
     std::deque<HttpRequest*> _requests;
     std::deque<HttpResponse*> _responses;
     std::string _cookie_file;
+    std::string _ca_file;
     bool _cookie_file_changed = false;
     // The libcurl share of the cookies and connections; worker thread only.
     void* _share = nullptr;

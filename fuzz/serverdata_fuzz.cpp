@@ -1,7 +1,7 @@
 // Fuzz target of the game server's data files: the input's zero-separated parts are read as
 // "game.json", "mails.json", "codes.json" and "words.txt". Reading never fails on content, and
 // what it keeps is within its bounds (at most eight roulette prizes, codes of 1 to 64 bytes, mails
-// with a type and an id).
+// with a type and an id, limits of reported values that are never negative).
 #include <cstdint>
 #include <string>
 
@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     game.loadWords(parts.rest());
     FUZZ_CHECK(game.roulette.size() <= 8 && game.newRoulette.size() <= 8 && game.newRouletteCosts.size() <= 8);
     FUZZ_CHECK(game.buffs.size() == 3);
+    const ReportLimits& limits = game.limits;
+    FUZZ_CHECK(limits.level >= 1 && limits.amount >= 0 && limits.floor >= 0 && limits.saves >= 0
+        && limits.passScore >= 0 && limits.endlessScore >= 0 && limits.endlessCount >= 0);
     for (const DataCode& code : game.codes)
         FUZZ_CHECK(!code.code.empty() && code.code.size() <= 64);
     for (const DataMail& mail : game.mails)

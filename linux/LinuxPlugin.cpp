@@ -2,8 +2,10 @@
 
 #include "engine/application.h"
 #include "engine/jni.h"
+#include "engine/userdefault.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/platformmgr.h"
+#include "mylib/common/randomtoken.h"
 
 namespace
 {
@@ -11,6 +13,7 @@ namespace
 constexpr const char* kSection = "linux";
 constexpr const char* kTextSignature = "()Ljava/lang/String;";
 constexpr const char* kIntSignature = "()I";
+constexpr const char* kTokenKey = "offline_login_token";
 
 struct TextAnswer {
     const char* method;
@@ -68,4 +71,16 @@ LinuxPlugin::~LinuxPlugin()
         engine::JniBridge::unregisterStaticMethod(kAppActivityClass, answer.method, kTextSignature);
     for (const NumberAnswer& answer : kNumberAnswers)
         engine::JniBridge::unregisterStaticMethod(kAppActivityClass, answer.method, kIntSignature);
+}
+
+std::string LinuxPlugin::offlineToken()
+{
+    engine::UserDefault* user = engine::UserDefault::getInstance();
+    std::string token = user->getStringForKey(kTokenKey);
+    if (token.empty()) {
+        token = RandomToken();
+        if (!token.empty())
+            user->setStringForKey(kTokenKey, token);
+    }
+    return token;
 }

@@ -93,8 +93,9 @@ void Talk(Replies& replies)
     GameSession* session = GameSession::singleton();
     MyPlayer* player = GameController::singleton()->getMyPlayer();
 
-    // The offline login's result: the device's unique id is the user id.
+    // The offline login's result: the device's unique id is the user id, with the host's own token.
     plugin->setUserID(PlatformMgr::singleton()->getUniqueID());
+    plugin->setUserToken(LinuxPlugin::offlineToken());
     GameSession::sendCheckAccount();
     engine::Dictionary* account = replies.await("S_CHECK_ACCOUNT");
     std::printf("server: account check of user '%s' (channel %s): r=%d\n", plugin->getUserID().c_str(),

@@ -9,6 +9,7 @@
 
 #include "engine/seams.h"
 #include "mylib/common/encode.h"
+#include "mylib/common/output.h"
 #include "server/Handlers.h"
 #include "server/ServerCodes.h"
 #include "server/Sessions.h"
@@ -18,6 +19,7 @@ namespace
 
 constexpr std::size_t kMaxIdLength = 128;
 constexpr std::size_t kMaxNameLength = 64;
+constexpr std::size_t kMaxTokenLength = 4096;
 // Saves are JSON of a few hundred kilobytes at most.
 constexpr std::size_t kMaxSaveLength = 4 * 1024 * 1024;
 constexpr std::size_t kDownCodeLength = 10;
@@ -58,21 +60,54 @@ bool AccountOf(SqlConnection& sql, const std::string& uuid, const std::string& c
     return true;
 }
 
+// The account of a user id, made on first sight and bound to the login token it was made with;
+// false (and a refusal) when the account is bound to another token.
+bool TokenAccountOf(SqlConnection& sql, RequestContext& ctx, const std::string& uuid, const std::string& channel,
+    const std::string& tokenHash, SqlRow* row)
+{
+    SqlRows rows;
+    if (!sql.exec("SELECT t.token_hash FROM accounts a JOIN account_tokens t ON t.account_id = a.account_id "
+                  "WHERE a.uuid = ?",
+            { uuid }, &rows))
+        return false;
+    if (!rows.empty() && rows[0].text(0) != tokenHash) {
+        ctx.refuse("the login token is not the account's");
+        return false;
+    }
+    if (!AccountOf(sql, uuid, channel, ctx.now, row))
+        return false;
+    rows.clear();
+    // An account made before tokens were kept takes the first token it is checked with.
+    if (!sql.exec("INSERT INTO account_tokens (account_id, token_hash) VALUES (?, ?) ON CONFLICT (account_id) DO "
+                  "UPDATE SET token_hash = account_tokens.token_hash RETURNING token_hash",
+            { row->integer(0), tokenHash }, &rows)
+        || rows.empty())
+        return false;
+    if (rows[0].text(0) != tokenHash) {
+        ctx.refuse("the login token is not the account's");
+        return false;
+    }
+    return true;
+}
+
 void MsgCheckAccount(RequestContext& ctx)
 {
     std::string uuid;
     std::string channel;
-    if (!handlers::boundedText(ctx, "uuid", kMaxIdLength, &uuid) || !handlers::boundedText(ctx, "chan", 64, &channel))
+    std::string token;
+    if (!handlers::boundedText(ctx, "uuid", kMaxIdLength, &uuid) || !handlers::boundedText(ctx, "chan", 64, &channel)
+        || !handlers::boundedText(ctx, "token", kMaxTokenLength, &token))
         return;
-    if (uuid.empty())
+    if (uuid.empty() || token.empty())
         return ctx.fail(kCodeBadArgument);
+    const std::string tokenHash = Sessions::hashToken(token);
     SqlRow account;
     int64_t roleID = 0;
     Session opened;
-    std::string token;
+    std::string sessionToken;
     if (!ctx.write([&](SqlConnection& sql) {
-            token.clear();
-            if (!AccountOf(sql, uuid, channel, ctx.now, &account))
+            sessionToken.clear();
+            if (!TokenAccountOf(sql, ctx, uuid, channel, tokenHash, &account))
                 return false;
             bool ok = true;
             roleID = sql.queryInteger("SELECT role_id FROM roles WHERE account_id = ?", { account.integer(0) }, 0, &ok);
@@ -80,11 +115,11 @@ void MsgCheckAccount(RequestContext& ctx)
                 return false;
             if (ctx.session.valid && ctx.session.accountID == account.integer(0))
                 return true;
-            return Sessions::open(sql, account.integer(0), 0, ctx.now, &token, &opened);
+            return Sessions::open(sql, account.integer(0), 0, ctx.now, &sessionToken, &opened);
         }))
         return;
-    if (!token.empty()) {
-        ctx.newSessionToken = token;
+    if (!sessionToken.empty()) {
+        ctx.newSessionToken = sessionToken;
         ctx.session = opened;
     }
     const int64_t age = account.integer(2);
@@ -247,6 +282,14 @@ void MsgEnterGame(RequestContext& ctx)
         return;
     if (uuid.empty())
         return ctx.fail(kCodeBadArgument);
+    const ReportLimits& limits = ctx.data.limits;
+    int64_t level = 0, gold = 0, diamonds = 0, equipment = 0, floor = 0, saves = 0;
+    if (!handlers::reported(ctx, "lv", limits.level, &level) || !handlers::reported(ctx, "gold", limits.amount, &gold)
+        || !handlers::reported(ctx, "diam", limits.amount, &diamonds)
+        || !handlers::reported(ctx, "equs", limits.amount, &equipment)
+        || !handlers::reported(ctx, "mfl", limits.floor, &floor)
+        || !handlers::reported(ctx, "scnt", limits.saves, &saves))
+        return;
     summary.body = handlers::integerArrayText(ctx.document["body"].asText());
     summary.equip = handlers::integerArrayText(ctx.document["equip"].asText());
     summary.fashion = handlers::integerArrayText(ctx.document["fashion"].asText());
@@ -254,15 +297,18 @@ void MsgEnterGame(RequestContext& ctx)
 
     SqlRow role;
     Session entered;
-    std::string token;
     const bool written = ctx.write([&](SqlConnection& sql) {
         SqlRow account;
-        token.clear();
         SqlRows rows;
         if (!AccountOf(sql, uuid, channel, ctx.now, &account)
             || !sql.exec("SELECT role_id, device FROM roles WHERE account_id = ?", { account.integer(0) }, &rows))
             return false;
         const int64_t accountID = account.integer(0);
+        // Only a client that passed the account's check enters as its role.
+        if (!ctx.session.valid || ctx.session.accountID != accountID) {
+            ctx.refuse("the session is not of the account");
+            return false;
+        }
         int64_t roleID = rows.empty() ? 0 : rows[0].integer(0);
         if (roleID != 0 && !rows[0].text(1).empty() && rows[0].text(1) != device) {
             ctx.refuse("the role was made on another device");
@@ -281,9 +327,8 @@ void MsgEnterGame(RequestContext& ctx)
         const bool updated = sql.lockRole(roleID)
             && sql.exec("UPDATE roles SET device = ?, name = ?, lv = ?, gold = ?, diam = ?, equs = ?, mfl = ?, "
                         "body = ?, equip = ?, fashion = ?, scnt = ?, seen = ? WHERE role_id = ?",
-                { device, summary.name, doc["lv"].asInt(), doc["gold"].asInt(), doc["diam"].asInt(),
-                    doc["equs"].asInt(), doc["mfl"].asInt(), summary.body, summary.equip, summary.fashion,
-                    doc["scnt"].asInt(), ctx.now, roleID })
+                { device, summary.name, level, gold, diamonds, equipment, floor, summary.body, summary.equip,
+                    summary.fashion, saves, ctx.now, roleID })
             && sql.exec(
                 "SELECT role_id, endless_best, first_gift, down_code FROM roles WHERE role_id = ?", { roleID }, &rows)
             && !rows.empty();
@@ -292,15 +337,12 @@ void MsgEnterGame(RequestContext& ctx)
         role = rows[0];
         entered = ctx.session;
         entered.roleID = roleID;
-        const bool keep = ctx.session.valid && ctx.session.accountID == accountID;
-        const bool bound = keep ? Sessions::bindRole(sql, ctx.session, roleID, ctx.now)
-                                : Sessions::open(sql, accountID, roleID, ctx.now, &token, &entered);
-        return bound && Sessions::closeOthers(sql, accountID, entered.tokenHash);
+        return Sessions::bindRole(sql, ctx.session, roleID, ctx.now)
+            && Sessions::closeOthers(sql, accountID, entered.tokenHash);
     });
     if (!written || ctx.refusal || role.columns.empty())
         return;
     ctx.session = entered;
-    ctx.newSessionToken = token;
     ctx.reply.setDictInt64("rid", role.integer(0));
     ctx.reply.setDictInt32("exc", ctx.data.giftCodesOpen ? 1 : 0);
     ctx.reply.setDictInt64("els", role.integer(1));
@@ -328,6 +370,10 @@ void MsgLeaveGame(RequestContext& ctx)
     std::string name;
     if (!handlers::boundedText(ctx, "name", kMaxNameLength, &name))
         return;
+    int64_t gold = 0, diamonds = 0;
+    if (!handlers::reported(ctx, "gold", ctx.data.limits.amount, &gold)
+        || !handlers::reported(ctx, "diam", ctx.data.limits.amount, &diamonds))
+        return;
     const std::string uuid = ctx.document["uuid"].asText();
     ctx.write([&](SqlConnection& sql) {
         bool same = false;
@@ -335,7 +381,7 @@ void MsgLeaveGame(RequestContext& ctx)
             return false;
         return !same
             || sql.exec("UPDATE roles SET name = ?, gold = ?, diam = ?, seen = ? WHERE role_id = ?",
-                { name, ctx.document["gold"].asInt(), ctx.document["diam"].asInt(), ctx.now, ctx.roleID() });
+                { name, gold, diamonds, ctx.now, ctx.roleID() });
     });
 }
 
@@ -501,6 +547,17 @@ bool boundedText(RequestContext& ctx, const char* key, std::size_t limit, std::s
     return false;
 }
 
+bool reported(RequestContext& ctx, const char* key, int64_t high, int64_t* value)
+{
+    *value = ctx.document[key].asInt();
+    if (*value >= 0 && *value <= high)
+        return true;
+    OutputString(OUTPUT_WARNING, 12, "game server: %s refused: \"%s\" is out of range (0 to %lld).", ctx.name.c_str(),
+        key, static_cast<long long>(high));
+    ctx.fail(kCodeBadArgument);
+    return false;
+}
+
 bool validSave(const std::string& save, int64_t* saveCount)
 {
     constexpr std::size_t kCode = 32;
@@ -540,8 +597,8 @@ void addAccountHandlers(HandlerTable& table)
     table["S_CHECK_ACCOUNT"] = { Access::Public, MsgCheckAccount };
     table["S_REAL_NAME"] = { Access::Account, MsgRealName };
     table["S_FANGCHENMI"] = { Access::Account, MsgFangChenMi };
-    table["S_ENTER_GAME"] = { Access::Public, MsgEnterGame };
-    table["S_RETURN_GAME"] = { Access::Public, MsgEnterGame };
+    table["S_ENTER_GAME"] = { Access::Account, MsgEnterGame };
+    table["S_RETURN_GAME"] = { Access::Account, MsgEnterGame };
     table["S_LEAVE_GAME"] = { Access::Player, MsgLeaveGame };
     table["S_DELETE_ROLE"] = { Access::Role, MsgDeleteRole };
     table["S_BIND_ID"] = { Access::Role, MsgBindID };

@@ -13,7 +13,6 @@ namespace
 
 constexpr std::size_t kMaxOpsPerBatch = 5000;
 constexpr std::size_t kOpFields = 6;
-constexpr int64_t kMaxAmount = 2000000000;
 
 void MsgAssetOp(RequestContext& ctx)
 {
@@ -81,13 +80,15 @@ void MsgIntensifyEquip(RequestContext& ctx)
     const JsonValue& doc = ctx.document;
     Confirm(ctx,
         Within(doc, "cnt", 0, ctx.data.maxIntensifyLevel - 1) && Within(doc, "qual", 0, 10)
-            && Within(doc, "lv", 0, 1000) && Within(doc, "gold", 0, kMaxAmount) && Within(doc, "diam", 0, kMaxAmount));
+            && Within(doc, "lv", 0, ctx.data.limits.level) && Within(doc, "gold", 0, ctx.data.limits.amount)
+            && Within(doc, "diam", 0, ctx.data.limits.amount));
 }
 
 void MsgUnlockPackage(RequestContext& ctx)
 {
     const JsonValue& doc = ctx.document;
-    Confirm(ctx, Within(doc, "page", 0, ctx.data.maxPackagePages - 1) && Within(doc, "diam", 0, kMaxAmount));
+    Confirm(
+        ctx, Within(doc, "page", 0, ctx.data.maxPackagePages - 1) && Within(doc, "diam", 0, ctx.data.limits.amount));
 }
 
 void MsgRemouldEquip(RequestContext& ctx)

@@ -171,7 +171,8 @@ void MsgUpdateGift(RequestContext& ctx)
     bool taken = true;
     if (gift && !ctx.write([&](SqlConnection& sql) {
             RoleValue value;
-            if (!RequestContext::getValue(sql, ctx.roleID(), "update." + version, &value))
+            if (!sql.lockRole(ctx.roleID())
+                || !RequestContext::getValue(sql, ctx.roleID(), "update." + version, &value))
                 return false;
             taken = value.num != 0;
             return taken || RequestContext::setValue(sql, ctx.roleID(), "update." + version, { 0, 1, "" });
@@ -460,7 +461,9 @@ void MsgBPRewardInfo(RequestContext& ctx)
 
 void MsgBPRewardGet(RequestContext& ctx)
 {
-    const int64_t score = ctx.document["scr"].asInt();
+    int64_t score = 0;
+    if (!handlers::reported(ctx, "scr", ctx.data.limits.passScore, &score))
+        return;
     const int64_t type = ctx.document["tp"].asInt();
     const int64_t id = ctx.document["id"].asInt();
     const auto& levels = ctx.data.battlePassLevels;
@@ -492,7 +495,9 @@ void MsgBPRewardGet(RequestContext& ctx)
 // Every reached free and pass reward not yet taken (ad rewards need their ad).
 void MsgBPRewardBatchGet(RequestContext& ctx)
 {
-    const int64_t score = ctx.document["scr"].asInt();
+    int64_t score = 0;
+    if (!handlers::reported(ctx, "scr", ctx.data.limits.passScore, &score))
+        return;
     PassStates states;
     Assets gifts;
     if (!ctx.write([&](SqlConnection& sql) {
@@ -564,7 +569,9 @@ bool ClaimFund(RequestContext& ctx, int64_t level, int64_t only, int64_t* diamon
 void MsgLevelFundGet(RequestContext& ctx)
 {
     const int64_t index = ctx.document["idx"].asInt();
-    const int64_t level = ctx.document["lv"].asInt();
+    int64_t level = 0;
+    if (!handlers::reported(ctx, "lv", ctx.data.limits.level, &level))
+        return;
     if (index < 0 || index >= int64_t(ctx.data.fund.size()))
         return ctx.fail(kCodeBadArgument);
     if (ctx.data.fund[std::size_t(index)].lv > level)
@@ -581,9 +588,12 @@ void MsgLevelFundGet(RequestContext& ctx)
 
 void MsgLevelFundBatchGet(RequestContext& ctx)
 {
+    int64_t level = 0;
+    if (!handlers::reported(ctx, "lv", ctx.data.limits.level, &level))
+        return;
     int64_t diamonds = 0;
     std::string claimed;
-    if (!ClaimFund(ctx, ctx.document["lv"].asInt(), -1, &diamonds, &claimed))
+    if (!ClaimFund(ctx, level, -1, &diamonds, &claimed))
         return;
     ctx.reply.setDictInt64("diam", diamonds);
     ctx.reply.setDictString("step", claimed.c_str());

@@ -139,6 +139,16 @@ bool GameData::loadGame(const std::string& text)
     for (std::size_t i = 0; i < difficult.size() && i < kMaxListLength; ++i)
         difficultMaps.insert(unsigned(Clamp(difficult.at(i).asInt(), 0, 0xffffffffLL)));
 
+    const JsonValue reported = root["limits"];
+    const ReportLimits defaults;
+    limits.level = Number(reported, "level", defaults.level, 1, 100000);
+    limits.amount = Clamp(reported["amount"].asInt(defaults.amount), 0, INT64_MAX);
+    limits.floor = Number(reported, "floor", defaults.floor);
+    limits.saves = Clamp(reported["saves"].asInt(defaults.saves), 0, INT64_MAX);
+    limits.passScore = Number(reported, "pass_score", defaults.passScore);
+    limits.endlessScore = Clamp(reported["endless_score"].asInt(defaults.endlessScore), 0, INT64_MAX);
+    limits.endlessCount = Clamp(reported["endless_count"].asInt(defaults.endlessCount), 0, INT64_MAX);
+
     const JsonValue version = root["version"];
     newestVersion = version["newest"].asText();
     hotUrl = version["hot_url"].asText();

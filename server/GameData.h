@@ -57,6 +57,23 @@ struct EndlessTier {
     Assets rewards;
 };
 
+// The largest values a client may report: what the game's data lets a player reach.
+struct ReportLimits {
+    // The hero's top level (the rows of the experience table).
+    int level = 40;
+    // Gold, diamonds and the equipment score a role holds.
+    int64_t amount = 2000000000;
+    // The deepest tower floor.
+    int floor = 1000;
+    // The saves a role has written.
+    int64_t saves = 100000000;
+    // The battle pass's score.
+    int passScore = 100000;
+    // One endless run: its score and its counts (kills, floors, bosses...).
+    int64_t endlessScore = 100000000;
+    int64_t endlessCount = 1000000;
+};
+
 struct UpdateGift {
     std::string version;
     Assets gift;
@@ -110,6 +127,7 @@ public:
     bool giftCodesOpen = true;
     unsigned dlcMapID = 0;
     std::set<unsigned> difficultMaps;
+    ReportLimits limits;
 
     // Version check.
     std::string newestVersion;

@@ -141,7 +141,7 @@ GameService::Response GameService::handle(const std::string& body, const std::st
             return response;
         }
     }
-    if (IsToken(sessionToken) && !_store.read([&](SqlConnection& sql) {
+    if (IsToken(sessionToken) && !_store.readStatement([&](SqlConnection& sql) {
             return Sessions::find(sql, Sessions::hashToken(sessionToken), now, &ctx.session);
         })) {
         response.body = refusalBody(kCodeServerError);

@@ -23,6 +23,9 @@ namespace handlers
 
 // A text of at most `limit` bytes (longer ones are refused as a bad argument).
 bool boundedText(RequestContext& ctx, const char* key, std::size_t limit, std::string* text);
+// A number the client reports, absent as 0, within 0 to `high`; one out of range is logged and
+// refused as a bad argument.
+bool reported(RequestContext& ctx, const char* key, int64_t high, int64_t* value);
 // A save text: JSON followed by its check code; false when it fails the code or does not parse.
 bool validSave(const std::string& save, int64_t* saveCount);
 // A dotted version "a.b.c" as a*10000 + b*1000 + c (missing parts count 0).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "mylib/common/output.h"
@@ -42,9 +43,14 @@ public:
     }
     ~PostgresConnection() override { PQfinish(_connection); }
 
+    // The transaction's first statement goes to the server together with `begin` (one round trip
+    // for both); a work that runs no statement sends neither.
+    void beginWithFirstStatement(const char* begin) { _begin = begin; }
+    // True when the work's transaction was begun (and so needs its commit or rollback).
+    bool begun() const { return _begin == nullptr; }
+
     bool exec(const std::string& sql, const SqlParams& params = {}, SqlRows* rows = nullptr) override
     {
-        const std::string text = NumberedPlaceholders(sql);
         std::vector<const char*> values;
         values.reserve(params.size());
         std::vector<std::string> integers(params.size());
@@ -59,13 +65,80 @@ public:
                 values.push_back(nullptr);
             }
         }
-        PGresult* result
-            = PQexecParams(_connection, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        // Statements with values are prepared once a connection and run by name from then on.
+        const std::string* name = nullptr;
+        bool prepare = false;
+        if (!params.empty()) {
+            auto found = _prepared.find(sql);
+            if (found == _prepared.end()) {
+                found = _prepared.emplace(sql, "s" + std::to_string(_prepared.size() + 1)).first;
+                prepare = true;
+            }
+            name = &found->second;
+        }
+        const char* begin = _begin;
+        _begin = nullptr;
+        PGresult* result = nullptr;
+        bool sent = true;
+        if (!begin && !prepare) {
+            result = name
+                ? PQexecPrepared(_connection, name->c_str(), int(values.size()), values.data(), nullptr, nullptr, 0)
+                : PQexecParams(_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        } else {
+            // The begin, the preparation and the statement in one pipeline, read back in order.
+            const std::string text = NumberedPlaceholders(sql);
+            sent = PQenterPipelineMode(_connection) == 1
+                && (!begin || PQsendQueryParams(_connection, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)
+                && (!prepare
+                    || PQsendPrepare(_connection, name->c_str(), text.c_str(), int(values.size()), nullptr) == 1)
+                && (name ? PQsendQueryPrepared(
+                        _connection, name->c_str(), int(values.size()), values.data(), nullptr, nullptr, 0)
+                         : PQsendQueryParams(_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+                    == 1
+                && PQpipelineSync(_connection) == 1;
+            const int steps = (begin ? 1 : 0) + (prepare ? 1 : 0);
+            for (int step = 0; sent && step <= steps; ++step) {
+                PGresult* got = PQgetResult(_connection);
+                // Each query's results end with a null.
+                while (PGresult* extra = PQgetResult(_connection))
+                    PQclear(extra);
+                if (step < steps) {
+                    const ExecStatusType status = PQresultStatus(got);
+                    if (status != PGRES_COMMAND_OK) {
+                        // The rest of the pipeline was skipped: the failure is the result.
+                        result = got;
+                        break;
+                    }
+                    PQclear(got);
+                } else {
+                    result = got;
+                }
+            }
+            // What a failure left unread, up to the sync's own result, then back to one query at a
+            // time. Two nulls in a row: nothing more is coming.
+            for (int nulls = 0; sent && nulls < 2;) {
+                PGresult* got = PQgetResult(_connection);
+                if (!got) {
+                    ++nulls;
+                    continue;
+                }
+                nulls = 0;
+                const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
+                PQclear(got);
+                if (synced)
+                    break;
+            }
+            if (PQexitPipelineMode(_connection) != 1)
+                sent = false;
+        }
         const ExecStatusType status = PQresultStatus(result);
-        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        const bool ok = sent && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK);
         const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         _state = state ? state : "";
         if (!ok) {
+            // A preparation that failed is made again on the next use.
+            if (prepare)
+                _prepared.erase(sql);
             // The primary message names the failure without the values (the detail line may hold them).
             const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
             OutputString(
@@ -99,6 +172,8 @@ public:
     {
         if (PQstatus(_connection) == CONNECTION_OK)
             return true;
+        // A new server session knows none of the old one's prepared statements.
+        _prepared.clear();
         PQreset(_connection);
         return PQstatus(_connection) == CONNECTION_OK;
     }
@@ -107,6 +182,8 @@ private:
     PGconn* _connection;
     int64_t _changes = 0;
     std::string _state;
+    const char* _begin = nullptr;
+    std::unordered_map<std::string, std::string> _prepared;
 };
 
 class PostgresStore : public ServerStore
@@ -133,6 +210,7 @@ public:
 
     bool write(const Work& work) override { return run(work, "BEGIN"); }
     bool read(const Work& work) override { return run(work, "BEGIN READ ONLY"); }
+    bool readStatement(const Work& work) override { return run(work, nullptr); }
     const char* backendName() const override { return "postgres"; }
 
 private:
@@ -179,14 +257,17 @@ private:
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             if (!connection->healthy())
                 break;
-            const bool begun = connection->exec(begin);
-            const bool worked = begun && work(*connection);
-            ok = worked && connection->exec("COMMIT");
+            if (begin)
+                connection->beginWithFirstStatement(begin);
+            const bool worked = work(*connection);
+            const bool begun = connection->begun();
+            connection->beginWithFirstStatement(nullptr);
+            ok = worked && (!begin || !begun || connection->exec("COMMIT"));
             if (ok)
                 break;
             // A commit lost with its connection may have been applied: it is not run again.
             const bool retry = connection->conflicted() || (!worked && connection->broken());
-            if (begun && !connection->broken())
+            if (begin && begun && !connection->broken())
                 connection->exec("ROLLBACK");
             if (!retry)
                 break;

@@ -134,8 +134,13 @@ void MsgFinishEndless(RequestContext& ctx)
 {
     static const char* const kKeys[] = { "sc", "ki", "fl", "bo", "wi", "bu", "se", "pafl" };
     SqlParams values { ctx.roleID() };
-    for (const char* key : kKeys)
-        values.emplace_back(std::max<int64_t>(0, ctx.document[key].asInt()));
+    for (const char* key : kKeys) {
+        int64_t value = 0;
+        const bool score = values.size() == 1;
+        if (!handlers::reported(ctx, key, score ? ctx.data.limits.endlessScore : ctx.data.limits.endlessCount, &value))
+            return;
+        values.emplace_back(value);
+    }
     values.emplace_back(ctx.now);
     const int64_t score = values[1].integer;
     bool open = false;

@@ -13,6 +13,7 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS accounts (account_id {id}, uuid TEXT NOT NULL UNIQUE, "
     "channel TEXT NOT NULL DEFAULT '', real_rank BIGINT NOT NULL DEFAULT 0, age BIGINT NOT NULL DEFAULT 0, "
     "play_day BIGINT NOT NULL DEFAULT 0, play_minutes BIGINT NOT NULL DEFAULT 0, created BIGINT NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS account_tokens (account_id BIGINT PRIMARY KEY, token_hash TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS roles (role_id {id}, account_id BIGINT UNIQUE, device TEXT NOT NULL DEFAULT '', "
     "name TEXT NOT NULL DEFAULT '', lv BIGINT NOT NULL DEFAULT 0, gold BIGINT NOT NULL DEFAULT 0, "
     "diam BIGINT NOT NULL DEFAULT 0, equs BIGINT NOT NULL DEFAULT 0, mfl BIGINT NOT NULL DEFAULT 0, "

@@ -99,6 +99,8 @@ public:
     virtual bool write(const Work& work) = 0;
     // Runs the work in one read transaction (a consistent view).
     virtual bool read(const Work& work) = 0;
+    // Runs a work of one statement, which needs no transaction around it.
+    virtual bool readStatement(const Work& work) { return read(work); }
     virtual const char* backendName() const = 0;
 
 protected:

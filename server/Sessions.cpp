@@ -1,9 +1,10 @@
 #include "server/Sessions.h"
 
 #include <mbedtls/sha256.h>
-#include <sys/random.h>
 
 #include <cstdio>
+
+#include "mylib/common/randomtoken.h"
 
 namespace
 {
@@ -24,15 +25,7 @@ std::string Hex(const unsigned char* bytes, std::size_t size)
 
 std::string Sessions::newToken()
 {
-    unsigned char bytes[32];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0)
-            return std::string();
-        got += std::size_t(n);
-    }
-    return Hex(bytes, sizeof bytes);
+    return RandomToken();
 }
 
 std::string Sessions::hashToken(const std::string& token)

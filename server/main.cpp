@@ -3,7 +3,9 @@
 // its data folder, opens its store (SQLite, or PostgreSQL when a setting names a database) and
 // serves until it is interrupted or terminated.
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +105,12 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every connection holds a descriptor: idle clients by the thousand must not exhaust them.
+    rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     engine::FileUtils::getInstance()->setSearchPaths({ options.res });
     AppSettings* settings = AppSettings::singleton();
@@ -135,14 +143,18 @@ int main(int argc, char** argv)
     serverOptions.host = !options.host.empty() ? options.host : settings->getString("gameserver", "host", "127.0.0.1");
     serverOptions.port = options.port >= 0 ? options.port : settings->getInt("gameserver", "port", 18080);
     serverOptions.threads = settings->getInt("gameserver", "threads", serverOptions.threads);
-    serverOptions.maxBody = std::size_t(settings->getInt("gameserver", "max_body", int(serverOptions.maxBody)));
+    serverOptions.maxBody
+        = std::size_t(std::max(0, settings->getInt("gameserver", "max_body", int(serverOptions.maxBody))));
+    serverOptions.certificate = settings->getString("gameserver", "certificate", "");
+    serverOptions.key = settings->getString("gameserver", "key", "");
     GameServer server(service, serverOptions);
     const int port = server.bind();
     if (port < 0)
         return 1;
     WatchSignals(&server);
-    std::printf("varizeri-server: listening on http://%s:%d%s (%s)\n", serverOptions.host.c_str(), port,
-        GameServer::kPath, store->backendName());
+    std::printf("varizeri-server: listening on %s://%s:%d%s (%s)\n",
+        serverOptions.certificate.empty() ? "http" : "https", serverOptions.host.c_str(), port, GameServer::kPath,
+        store->backendName());
     std::fflush(stdout);
     const bool served = server.serve();
     std::printf("varizeri-server: stopped\n");

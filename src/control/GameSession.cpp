@@ -198,6 +198,9 @@ GameSession::GameSession()
     // The server's session cookie outlives the process, so a restarted game is still the client
     // that entered as its role.
     engine::HttpClient::getInstance()->enableCookies(engine::FileUtils::getInstance()->getWritablePath() + kCookieFile);
+    // An https server must show a certificate of the configured authority, when one is configured.
+    engine::HttpClient::getInstance()->setSSLVerification(
+        AppSettings::singleton()->getString("server", "authority", ""));
     const std::string fromPlugin = GamePlugin::singleton()->getServerUrl();
     if (!fromPlugin.empty() && isAllowedServerAddress(fromPlugin)) {
         _server_url = fromPlugin;

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "engine/application.h"
+#include "engine/userdefault.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/platformmgr.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -65,6 +67,19 @@ TEST(LinuxPluginTest, AnswersTheShellsQuestionsFromTheSettingsWhileItLives)
 
     GamePlugin::destroySingleton();
     ExpectAnswers(Asked(), { "default", "unknown", "unknown_device", "", "1", 0 }, "released");
+}
+
+// The offline login signs in with the same token in every run: made once, then read back.
+TEST(LinuxPluginTest, TheOfflineTokenIsMadeOnceAndKeptInTheUserSettings)
+{
+    testing_support::TempFolder folder(testing_support::TempFolder::kWritablePath);
+    engine::UserDefault::destroyInstance();
+    const std::string token = LinuxPlugin::offlineToken();
+    EXPECT_EQ(token.size(), 64u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(LinuxPlugin::offlineToken(), token) << "a later run reads it from the user settings";
+    engine::UserDefault::destroyInstance();
 }
 
 } // namespace

@@ -151,13 +151,66 @@ TEST_P(GameServiceAccessTest, PublicReadsNeedNoSessionAndShowNoSecrets)
     EXPECT_EQ(stranger.call("60000", "{\"ver\":\"1.0.0\",\"chan\":\"x\"}").json["update"].asInt(-1), 0);
 }
 
+// Knowing a user id is not enough to sign in as it: the account keeps the token it was made with,
+// and checks with another token (or none) are refused without ending the owner's sessions, so
+// that no cloud download can move a role into the owner's account.
+TEST_P(GameServiceAccessTest, AnAccountCheckWithAnotherTokenIsRefusedAndEvictsNothing)
+{
+    testing_support::OutputMaskGuard mask(0);
+    auto owner = client();
+    const int64_t rid = owner.enter("owner");
+    ASSERT_GT(rid, 0);
+    const int64_t ownerAccount
+        = owner.call("S_CHECK_ACCOUNT", testing_support::AccountCheck("owner")).json["account_id"].asInt();
+    ASSERT_GT(ownerAccount, 0);
+
+    auto thief = client();
+    const int64_t own = thief.enter("thief", "device-2");
+    ASSERT_EQ(thief
+                  .call("S_UPLOAD_SAVE",
+                      "{\"aid\":"
+                          + std::to_string(thief.call("S_CHECK_ACCOUNT", testing_support::AccountCheck("thief"))
+                                               .json["account_id"]
+                                               .asInt())
+                          + ",\"rid\":" + std::to_string(own)
+                          + ",\"save\":" + testing_support::Quote(SaveText(1, "bait")) + "}")
+                  .r(),
+        0);
+    const std::string code
+        = thief.call("S_RETURN_GAME", "{\"uuid\":\"thief\",\"andid\":\"device-2\"}").json["dcode"].asText();
+    ASSERT_EQ(code.size(), 10u);
+
+    for (int i = 0; i < 12; ++i) {
+        auto attempt = client();
+        EXPECT_EQ(attempt.call("S_CHECK_ACCOUNT", "{\"uuid\":\"owner\",\"token\":\"guess-" + std::to_string(i) + "\"}")
+                      .status,
+            403);
+        EXPECT_TRUE(attempt.token.empty()) << "no session for a wrong token";
+        EXPECT_EQ(attempt.call("S_CHECK_ACCOUNT", "{\"uuid\":\"owner\"}").r(), kCodeBadArgument) << "no token";
+        EXPECT_EQ(attempt.call("S_ENTER_GAME", "{\"uuid\":\"owner\",\"andid\":\"device-1\"}").status, 403)
+            << "entering needs the account's check";
+    }
+    EXPECT_EQ(thief.call("S_CHECK_ACCOUNT", "{\"uuid\":\"owner\",\"token\":\"token-of-thief\"}").status, 403);
+    EXPECT_EQ(thief.call("S_DOWNLOAD_SAVE", "{\"aid\":" + std::to_string(ownerAccount) + ",\"code\":\"" + code + "\"}")
+                  .status,
+        403)
+        << "a download moves a role only into the session's own account";
+
+    EXPECT_EQ(owner.call("S_FIRST_IAP_GIFT", Rid(rid)).r(), 0) << "the owner's session lives";
+    EXPECT_EQ(owner.call("S_RETURN_GAME", "{\"uuid\":\"owner\",\"andid\":\"device-1\"}").json["rid"].asInt(), rid);
+    auto secondDevice = client();
+    EXPECT_EQ(secondDevice.call("S_CHECK_ACCOUNT", testing_support::AccountCheck("owner")).json["account_id"].asInt(),
+        ownerAccount)
+        << "the account's own token still signs in";
+}
+
 // The download code moves a role to the account that downloads its cloud save; the old client
 // loses it, and the new device enters as it.
 TEST_P(GameServiceAccessTest, ACloudDownloadMovesTheRoleToTheDownloadingAccount)
 {
     auto oldPhone = client();
     const int64_t rid = oldPhone.enter("old-user", "old-phone");
-    Answer account = oldPhone.call("S_CHECK_ACCOUNT", "{\"uuid\":\"old-user\"}");
+    Answer account = oldPhone.call("S_CHECK_ACCOUNT", testing_support::AccountCheck("old-user"));
     const int64_t oldAccount = account.json["account_id"].asInt();
     ASSERT_EQ(oldPhone
                   .call("S_UPLOAD_SAVE",
@@ -170,7 +223,7 @@ TEST_P(GameServiceAccessTest, ACloudDownloadMovesTheRoleToTheDownloadingAccount)
     ASSERT_EQ(code.size(), 10u);
 
     auto newPhone = client();
-    Answer checked = newPhone.call("S_CHECK_ACCOUNT", "{\"uuid\":\"new-user\"}");
+    Answer checked = newPhone.call("S_CHECK_ACCOUNT", testing_support::AccountCheck("new-user"));
     const std::string aid = std::to_string(checked.json["account_id"].asInt());
     EXPECT_EQ(newPhone.call("S_DOWNLOAD_SAVE", "{\"aid\":" + aid + ",\"code\":\"WRONGCODE1\"}").r(), kCodeNoCloudSave);
     Answer downloaded = newPhone.call("S_DOWNLOAD_SAVE", "{\"aid\":" + aid + ",\"code\":\"" + code + "\"}");

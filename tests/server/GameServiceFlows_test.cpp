@@ -10,29 +10,10 @@ namespace
 {
 
 using testing_support::Answer;
-using testing_support::ServerFixture;
 using testing_support::TestClient;
 
-class GameServiceFlowTest : public ServerFixture
+class GameServiceFlowTest : public testing_support::RoleFixture
 {
-protected:
-    void SetUp() override
-    {
-        ServerFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        player = std::make_unique<TestClient>(client());
-        rid = player->enter("player-1");
-        ASSERT_GT(rid, 0);
-    }
-
-    Answer call(const std::string& name, const std::string& more = "")
-    {
-        return player->call(name, "{\"rid\":" + std::to_string(rid) + more + "}");
-    }
-
-    std::unique_ptr<TestClient> player;
-    int64_t rid = 0;
 };
 
 TEST_P(GameServiceFlowTest, EnteringGivesTheRoleItsIdAndCodeAndKeepsIt)
@@ -325,7 +306,7 @@ TEST_P(GameServiceFlowTest, AMinorsPlayTimeStopsAtTheDailyLimit)
     ASSERT_EQ(checked.r(), 0);
     EXPECT_EQ(checked.json["age"].asInt(), 9);
     EXPECT_EQ(checked.json["real_rank"].asInt(), 2);
-    EXPECT_EQ(player->call("S_CHECK_ACCOUNT", "{\"uuid\":\"player-1\"}").json["real_rank"].asInt(), 2);
+    EXPECT_EQ(player->call("S_CHECK_ACCOUNT", testing_support::AccountCheck("player-1")).json["real_rank"].asInt(), 2);
     for (int minute = 1; minute <= data.minorMinutesPerDay; ++minute)
         ASSERT_EQ(player->call("S_FANGCHENMI", "{\"rank\":2}").r(), 0) << minute;
     EXPECT_EQ(player->call("S_FANGCHENMI", "{\"rank\":2}").r(), kCodePlayTimeOver);

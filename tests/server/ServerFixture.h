@@ -113,7 +113,9 @@ public:
     // Signs in and enters the game; the role id, or 0.
     int64_t enter(const std::string& uuid, const std::string& device = "device-1", const std::string& extra = "")
     {
-        call("S_CHECK_ACCOUNT", "{\"uuid\":\"" + uuid + "\",\"chan\":\"test\",\"ver\":\"1.0.0\",\"age\":0}");
+        call("S_CHECK_ACCOUNT",
+            "{\"uuid\":\"" + uuid + "\",\"token\":\"" + LoginToken(uuid)
+                + "\",\"chan\":\"test\",\"ver\":\"1.0.0\",\"age\":0}");
         Answer entered = call("S_ENTER_GAME",
             "{\"uuid\":\"" + uuid + "\",\"name\":\"" + uuid + "\",\"andid\":\"" + device + "\",\"lv\":3" + extra + "}");
         return entered.status == 200 ? entered.json["rid"].asInt() : 0;
@@ -158,6 +160,28 @@ protected:
     GameData data;
     std::unique_ptr<TestStore> store;
     std::unique_ptr<GameService> service;
+};
+
+// The fixture with one player signed in and entered as its role.
+class RoleFixture : public ServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        player = std::make_unique<TestClient>(client());
+        rid = player->enter("player-1");
+        ASSERT_GT(rid, 0);
+    }
+
+    // The document naming the role, with more keys.
+    std::string role(const std::string& more = "") const { return "{\"rid\":" + std::to_string(rid) + more + "}"; }
+    Answer call(const std::string& name, const std::string& more = "") { return player->call(name, role(more)); }
+
+    std::unique_ptr<TestClient> player;
+    int64_t rid = 0;
 };
 
 inline std::string BackendName(const ::testing::TestParamInfo<bool>& info)

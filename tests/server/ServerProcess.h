@@ -35,6 +35,18 @@ inline std::string Quote(const std::string& text)
     return printed.substr(1, printed.size() - 2);
 }
 
+// The login token the test clients sign in with: one for each user id.
+inline std::string LoginToken(const std::string& uuid)
+{
+    return "token-of-" + uuid;
+}
+
+// The document of an account check of the user with its login token.
+inline std::string AccountCheck(const std::string& uuid)
+{
+    return "{\"uuid\":\"" + uuid + "\",\"token\":\"" + LoginToken(uuid) + "\"}";
+}
+
 // The signed form body of a request, as the game sends it.
 inline std::string RequestBody(unsigned msg, const std::string& json)
 {
@@ -159,7 +171,7 @@ public:
     // Signs in and enters as the user; the role id, or 0.
     int64_t enter(int port, const std::string& uuid)
     {
-        call(port, "S_CHECK_ACCOUNT", "{\"uuid\":\"" + uuid + "\"}");
+        call(port, "S_CHECK_ACCOUNT", AccountCheck(uuid));
         return call(port, "S_ENTER_GAME", "{\"uuid\":\"" + uuid + "\",\"andid\":\"device\",\"name\":\"" + uuid + "\"}")
             .json["rid"]
             .asInt();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -680,15 +681,27 @@ protected:
         GameServer::Options options;
         options.port = 0;
         options.threads = 4;
+        if (_https) {
+            // A certificate of its own, made for this run; the client trusts it as its authority.
+            const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+                                        "-days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '"
+                + _folder.path() + "key.pem' -out '" + _folder.path() + "cert.pem' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            options.certificate = _folder.path() + "cert.pem";
+            options.key = _folder.path() + "key.pem";
+            AppSettings::singleton()->setString("server", "authority", options.certificate);
+        }
         _server = std::make_unique<GameServer>(*_service, options);
         const int port = _server->bind();
         ASSERT_GT(port, 0);
         _serving = std::thread([this] { _server->serve(); });
-        GameSession::singleton()->setServerURL("http://127.0.0.1:" + std::to_string(port) + GameServer::kPath);
+        GameSession::singleton()->setServerURL(
+            std::string(_https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + GameServer::kPath);
         GameController::singleton()->init();
         ASSERT_NE(GameController::singleton()->getMyPlayer(), nullptr);
         GameController::singleton()->getMyPlayer()->setName("Hero");
         GamePlugin::singleton()->setUserID("user-1");
+        GamePlugin::singleton()->setUserToken("login-token-1");
     }
 
     void TearDown() override
@@ -709,6 +722,7 @@ protected:
         RecipeMgr::singleton()->init();
         MsgMap::destroySingleton();
         engine::FileUtils::getInstance()->setSearchPaths(_saved_paths);
+        AppSettings::singleton()->setString("server", "authority", "");
     }
 
     engine::Dictionary* reply(const char* name)
@@ -722,6 +736,9 @@ protected:
         for (const char* name : names)
             probe->listen(MsgMap::singleton()->getMsgNumber(name));
     }
+
+    // Set by a test's constructor: the server speaks HTTPS.
+    bool _https = false;
 
 private:
     testing_support::TempFolder _folder { testing_support::TempFolder::kNoUse };
@@ -789,6 +806,41 @@ TEST_F(GameSessionServerTest, ARoleSignsInEntersAndIsAnswered)
     EXPECT_EQ(probe->last(MsgMap::singleton()->getMsgNumber("S_CHECK_LIST"))->intForKey("r"), 0);
     EXPECT_EQ(probe->last(MsgMap::singleton()->getMsgNumber("S_ILLEGAL_WORDS"))->arrayForKey("ws")->count(), 3u);
     EXPECT_EQ(probe->last(MsgMap::singleton()->getMsgNumber("S_BP_REWARD_INFO"))->valueForKey("pst"), "000");
+}
+
+class GameSessionHttpsTest : public GameSessionServerTest
+{
+protected:
+    GameSessionHttpsTest() { _https = true; }
+};
+
+// Over HTTPS the session cookie and the saves travel enciphered; the client trusts only the
+// authority its settings name.
+TEST_F(GameSessionHttpsTest, ASessionRunsOverHttpsAndTrustsOnlyTheConfiguredAuthority)
+{
+    testing_support::OutputMaskGuard mask(0);
+    listen({ "S_CHECK_ACCOUNT", "S_ENTER_GAME", "S_ROLE_SAVE_UP", "S_SEVEN_SIGN" });
+    GameSession::sendCheckAccount();
+    engine::Dictionary* account = reply("S_CHECK_ACCOUNT");
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->intForKey("r"), 0);
+    JsonObject entry;
+    entry.setDictString("uuid", "user-1");
+    entry.setDictString("andid", "linux");
+    GameSession::singleton()->sendMsgWithVeil(MsgMap::singleton()->getMsgNumber("S_ENTER_GAME"), &entry, 0);
+    engine::Dictionary* entered = reply("S_ENTER_GAME");
+    ASSERT_NE(entered, nullptr);
+    ASSERT_GT(entered->uintForKey("rid"), 0u) << "the session cookie came back over HTTPS";
+    GameController::singleton()->getMyPlayer()->setRoleID(entered->uintForKey("rid"));
+    const std::string save = "{\"scnt\":3}";
+    GameSession::singleton()->sendRoleSaveUp(save + Encode::generateCheckCode(save.data(), int(save.size())));
+    engine::Dictionary* saved = reply("S_ROLE_SAVE_UP");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->intForKey("r"), 0);
+
+    engine::HttpClient::getInstance()->setSSLVerification("");
+    GameSession::singleton()->sendSevenSign();
+    EXPECT_EQ(reply("S_SEVEN_SIGN"), nullptr) << "the system's authorities do not know the certificate";
 }
 
 } // namespace

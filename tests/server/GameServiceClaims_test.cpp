@@ -1,0 +1,118 @@
+// One-time and capped claims stay one-time when the same role sends them at once from many
+// connections, and what a client reports is held to what the game's data lets a player reach.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/ServerCodes.h"
+#include "server/ServerFixture.h"
+#include "support/outputmask.h"
+
+namespace
+{
+
+using testing_support::Answer;
+using testing_support::TestClient;
+
+class GameServiceClaimsTest : public testing_support::RoleFixture
+{
+};
+
+TEST_P(GameServiceClaimsTest, ClaimsSentAtOnceAreTakenOnce)
+{
+    testing_support::OutputMaskGuard mask(0);
+    constexpr int kAtOnce = 20;
+    struct Case {
+        const char* message;
+        std::string more;
+        // The reply of the one claim that takes it.
+        bool (*took)(const Answer&);
+    };
+    const Case cases[] = {
+        { "S_UPDATE_GIFT", ",\"ver\":\"1.0.0\"", [](const Answer& a) { return a.r() == 0 && a.json.has("gift"); } },
+        { "S_LEVEL_FUND_GET", ",\"lv\":40,\"idx\":3", [](const Answer& a) { return a.r() == 0; } },
+        { "S_LEVEL_FUND_BATCH_GET", ",\"lv\":40", [](const Answer& a) { return a.json["diam"].asInt() > 0; } },
+        { "S_FIRST_IAP_GIFT", "", [](const Answer& a) { return a.r() == 0; } },
+        { "S_SEVEN_SIGN", "", [](const Answer& a) { return a.r() == 0; } },
+        { "S_EXCHANGE_CODE", ",\"code\":\"VARIZERI\"", [](const Answer& a) { return a.r() == 0; } },
+        { "S_GET_MAIL_GIFT", ",\"mt\":1,\"mid\":1", [](const Answer& a) { return a.r() == 0; } },
+        { "S_BP_REWARD_GET", ",\"scr\":100,\"tp\":3,\"id\":1", [](const Answer& a) { return a.r() == 0; } },
+        { "S_POWER_FULL", "", [](const Answer& a) { return a.r() == 0; } },
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> ready { 0 };
+        std::atomic<int> took { 0 };
+        std::vector<std::thread> senders;
+        for (int i = 0; i < kAtOnce; ++i) {
+            senders.emplace_back([&] {
+                TestClient connection = *player;
+                ++ready;
+                while (ready.load() < kAtOnce)
+                    std::this_thread::yield();
+                if (c.took(connection.call(c.message, role(c.more))))
+                    ++took;
+            });
+        }
+        for (std::thread& sender : senders)
+            sender.join();
+        EXPECT_EQ(took.load(), 1) << c.message;
+    }
+}
+
+TEST_P(GameServiceClaimsTest, ReportedValuesBeyondTheGamesDataAreRefused)
+{
+    testing_support::OutputMaskGuard mask(0);
+    const std::string huge = "9223372036854775807";
+    ASSERT_EQ(player->call("S_REQUEST_ENDLESS", role()).r(), 0);
+    struct Case {
+        const char* message;
+        std::string json;
+    };
+    const Case cases[] = {
+        { "S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\",\"lv\":" + huge + "}" },
+        { "S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\",\"lv\":-7}" },
+        { "S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\",\"lv\":41}" },
+        { "S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\",\"gold\":" + huge + "}" },
+        { "S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\",\"mfl\":1001}" },
+        { "S_LEAVE_GAME", "{\"uuid\":\"player-1\",\"diam\":-1}" },
+        { "S_LEVEL_FUND_BATCH_GET", role(",\"lv\":" + huge) },
+        { "S_LEVEL_FUND_GET", role(",\"lv\":" + huge + ",\"idx\":3") },
+        { "S_BP_REWARD_BATCH_GET", role(",\"scr\":" + huge) },
+        { "S_FINISH_ENDLESS", role(",\"sc\":" + huge) },
+        { "S_FINISH_ENDLESS", role(",\"sc\":10,\"ki\":-3") },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(player->call(c.message, c.json).r(), kCodeBadArgument) << c.message << " " << c.json;
+
+    EXPECT_EQ(player->call("S_LEVEL_FUND_INFO", role()).json["step"].asText(), "0000") << "nothing was paid";
+    EXPECT_EQ(player->call("S_FINISH_ENDLESS", role(",\"sc\":500")).json["els"].asInt(), 500)
+        << "the run stayed open for its real result";
+    Answer entered = player->call("S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\",\"lv\":40,\"mfl\":9}");
+    EXPECT_EQ(entered.json["rid"].asInt(), rid) << "the top level and a reached floor are taken";
+    EXPECT_EQ(player->call("S_LEADER_DETAIL", role()).json["fl"].asInt(), 9);
+}
+
+// The top level a client may report is the last row of the game's experience table.
+TEST(GameDataLimitsTest, TheLevelLimitIsTheExperienceTables)
+{
+    testing_support::OutputMaskGuard mask(0);
+    GameData data;
+    ASSERT_TRUE(data.load(std::string(VARIZERI_SOURCE_DIR) + "server/data"));
+    std::ifstream table(std::string(VARIZERI_RES_DIR) + "data/exp.csv");
+    std::string line;
+    int levels = 0;
+    for (int n = 0; std::getline(table, line); ++n) {
+        // A description line, then the column names.
+        if (n >= 2 && !line.empty())
+            levels = std::atoi(line.c_str());
+    }
+    EXPECT_EQ(data.limits.level, levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GameServiceClaimsTest, ::testing::Bool(), testing_support::BackendName);
+
+} // namespace
