@@ -220,7 +220,15 @@ bool GameSession::isAllowedServerAddress(const std::string& url)
         return false;
     if (host == HostOfAddress(ConfiguredAddress()))
         return true;
-    const std::string hosts = LowerCase(AppSettings::singleton()->getString("server", "hosts", kDefaultServerHosts));
+    return isAddressOfHosts(url, AppSettings::singleton()->getString("server", "hosts", kDefaultServerHosts));
+}
+
+bool GameSession::isAddressOfHosts(const std::string& url, const std::string& hostList)
+{
+    const std::string host = HostOfAddress(url);
+    if (host.empty())
+        return false;
+    const std::string hosts = LowerCase(hostList);
     std::size_t start = 0;
     while (start <= hosts.size()) {
         std::size_t comma = hosts.find(',', start);

@@ -41,6 +41,8 @@ public:
 
     // True for an http or https address whose host is one of the configured server hosts.
     static bool isAllowedServerAddress(const std::string& url);
+    // Whether the address is an http or https address of one of the hosts (comma-separated).
+    static bool isAddressOfHosts(const std::string& url, const std::string& hosts);
 
     static void sendCheckAccount();
     static void sendFangChenMi();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/ref.h"
@@ -25,7 +26,7 @@ public:
     // log, then the shell's activity is asked to exit.
     virtual void exitApp();
     // With the game state's start and end: the plugin's message receivers come and go.
-    virtual void initPlugins() { }
+    virtual void initPlugins();
     virtual void cleanup();
 
     // The unique user id of saves and requests: the login's user id.
@@ -48,7 +49,54 @@ public:
     virtual int getAge() const { return _age; }
     virtual void setAge(int age) { _age = age; }
 
+    // Platform offers; without the platform: no, empty, nothing.
+    virtual int checkCloudSave() { return 0; }
+    virtual bool isWallAdAvailable() { return false; }
+    virtual void showWallAd() { }
+    virtual std::string getContact() { return std::string(); }
+    virtual void gotoReview() { }
+    virtual bool canReview() { return false; }
+    virtual bool haveForum() { return false; }
+    virtual void openForum() { }
+    virtual bool haveMiniGames() { return false; }
+    virtual void openMiniGames() { }
+    virtual void openService() { }
+    virtual void createRoleCallBack(const std::string&) { }
+    virtual void setGameRoleInfo(bool) { }
+
+    // Opens the address in the system browser through the shell; only addresses of the hosts in
+    // the settings are handed over, any other is refused with a log line.
+    virtual void openWebUrl(const std::string& url);
+    // The user-agreement page (a setting) and the shell's privacy page (empty when it gives none).
+    virtual std::string getUserUrl();
+    virtual std::string getYinSiUrl();
+
+    // The base login is offline: the device's unique id, accepted at once.
+    virtual void login();
+    // Any thread: the result is copied and handled on the main thread at the next frame.
+    virtual void onLoginFinished(
+        int code, const std::string& userID, const std::string& userName, const std::string& token);
+    // The login's result on the main thread: a refused login is posted as "C_LOGIN" with its code;
+    // an accepted one is stored, and the server's account check follows.
+    void baseAuthorize(int code, const std::string& userID, const std::string& userName, const std::string& token);
+    static void postFinishLogin(int code);
+
+    // Rewarded ads. The base has none: it keeps the reward function and answers that no ad is shown.
+    virtual bool isInterstitialReady() { return false; }
+    virtual void loadInterstitial() { }
+    virtual bool showInterstitial(std::function<void()> reward);
+
+    virtual void msg_C_AD_OPEN(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_AD_CLOSE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_AD_REWARD(unsigned msg, engine::Ref* payload);
+
+protected:
+    // What every end of the app does before the shell is told: the save (the floor's while in a
+    // tower), the server's leave message, the asset-change log sent or else stored.
+    void leaveGame();
+
 private:
+    std::function<void()> _reward_func;
     std::string _user_id;
     std::string _user_name;
     std::string _user_token;

@@ -82,4 +82,39 @@ TEST_F(JniBridgeTest, MissingMethodsAreLoggedOncePerCall)
     EXPECT_TRUE(JniBridge::hasStaticMethod(kActivity, "isReady", "()Z"));
 }
 
+// Text between the game and Java: well-formed text goes both ways unchanged, anything malformed
+// becomes U+FFFD, and the result is always well-formed.
+TEST(JniTextTest, ConversionKeepsWellFormedTextAndReplacesMalformed)
+{
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const std::vector<Case> roundTrips = {
+        { "", u"" },
+        { "abc", u"abc" },
+        { "名字", u"名字" },
+        { "\xF0\x9F\x99\x82", u"\U0001F642" },
+        { std::string("a\0b", 3), std::u16string(u"a\0b", 3) },
+    };
+    for (const Case& c : roundTrips) {
+        EXPECT_EQ(JniBridge::utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+        EXPECT_EQ(JniBridge::utf16ToUtf8(c.utf16), c.utf8) << c.utf8;
+    }
+
+    const std::vector<Case> fromUtf8 = {
+        { "\x80", u"\uFFFD" }, // stray continuation byte
+        { "a\xE5\x90", u"a\uFFFD" }, // truncated sequence
+        { "\xC0\xAF", u"\uFFFD\uFFFD" }, // overlong form
+        { "\xED\xA0\x80", u"\uFFFD" }, // encoded surrogate
+        { "\xF4\x90\x80\x80", u"\uFFFD" }, // beyond U+10FFFF
+        { "\xFFz", u"\uFFFDz" },
+    };
+    for (const Case& c : fromUtf8)
+        EXPECT_EQ(JniBridge::utf8ToUtf16(c.utf8), c.utf16);
+
+    EXPECT_EQ(JniBridge::utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+    EXPECT_EQ(JniBridge::utf16ToUtf8(std::u16string(1, char16_t(0xDC00)) + u"x"), "\xEF\xBF\xBDx");
+}
+
 } // namespace

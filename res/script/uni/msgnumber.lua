@@ -81,6 +81,12 @@ g_msg = {
     C_ANSWER_PICK_OBJECT = 1250,
     C_NEED_CLEAN_PACK = 1251,
     C_TELEPORT_TOWER = 1252,
+    -- the platform plugin and the Android shell
+    C_LOGIN = 1300,
+    C_ANDROID_BACK = 1301,
+    C_AD_OPEN = 1302,
+    C_AD_CLOSE = 1303,
+    C_AD_REWARD = 1304,
     -- server messages: a request and its reply share the name and the number
     S_CHECK_ACCOUNT = 2001,
     S_FANGCHENMI = 2002,

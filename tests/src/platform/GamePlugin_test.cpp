@@ -1,0 +1,173 @@
+#include "src/platform/GamePlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/httpclient.h"
+#include "engine/jni.h"
+#include "mylib/common/appsettings.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/platformmgr.h"
+#include "server/LoopbackServer.h"
+#include "src/control/GameSession.h"
+#include "src/model/player/PlayerWorldFixture.h"
+#include "src/platform/PluginOfficial.h"
+
+namespace
+{
+
+using player_world::PlayerWorld;
+using Strings = std::vector<std::string>;
+
+class GamePluginTest : public PlayerWorld
+{
+protected:
+    void SetUp() override
+    {
+        PlayerWorld::SetUp();
+        listen("C_LOGIN", { "r" });
+        listen("C_AD_OPEN");
+    }
+    void TearDown() override
+    {
+        engine::HttpClient::destroyInstance();
+        _server.reset();
+        GameSession::destroySingleton();
+        PlayerWorld::TearDown();
+    }
+
+    // One frame's messages and queued functions, then the messages those posted.
+    Strings frame()
+    {
+        delivered();
+        return delivered();
+    }
+
+    // Records each call of a shell method with its text arguments.
+    void recordShell(const char* type, const char* method, const char* signature, engine::JniValue answer = {})
+    {
+        engine::JniBridge::registerStaticMethod(
+            type, method, signature, [this, method, answer](const std::vector<engine::JniValue>& args) {
+                std::string line = method;
+                for (const engine::JniValue& arg : args)
+                    if (const auto* text = std::get_if<std::string>(&arg))
+                        line += " " + *text;
+                _shell.push_back(line);
+                return answer;
+            });
+    }
+
+    std::unique_ptr<testing_support::LoopbackServer> _server;
+    Strings _shell;
+};
+
+TEST_F(GamePluginTest, TheFirstPluginStaysWhateverRegistersLaterOrElsewhere)
+{
+    // The controller's start already asked for the plugin: the base one stays.
+    GamePlugin* first = GamePlugin::singleton();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([] {
+            auto* plugin = new PluginOfficial();
+            GamePlugin::registerPlugin(plugin);
+            plugin->release();
+            GamePlugin::singleton();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(GamePlugin::singleton(), first);
+    EXPECT_EQ(dynamic_cast<PluginOfficial*>(first), nullptr);
+}
+
+TEST_F(GamePluginTest, ALoginIsHandledAtTheNextFrameAndOnlyARefusedOnePostsAtOnce)
+{
+    _server = std::make_unique<testing_support::LoopbackServer>();
+    GameSession::singleton()->setServerURL(_server->url());
+    GamePlugin* plugin = GamePlugin::singleton();
+    const std::string checkAccount = StringWithFormat("msg=%u&", MsgMap::singleton()->getMsgNumber("S_CHECK_ACCOUNT"));
+    auto accountChecks = [this, &checkAccount] {
+        EXPECT_TRUE(testing_support::PumpUntilAnswered());
+        int count = 0;
+        for (const auto& request : _server->requests())
+            count += request.body.rfind(checkAccount, 0) == 0 ? 1 : 0;
+        return count;
+    };
+
+    plugin->onLoginFinished(5, "u-5", "n-5", "t-5");
+    EXPECT_EQ(delivered(), Strings());
+    EXPECT_EQ(delivered(), Strings({ "C_LOGIN r=5" }));
+    EXPECT_EQ(plugin->getUserID(), "");
+    EXPECT_EQ(accountChecks(), 0);
+
+    // The base login is accepted offline; "C_LOGIN" waits for the account check's reply.
+    plugin->login();
+    EXPECT_EQ(frame(), Strings());
+    EXPECT_EQ(plugin->getUserID(), PlatformMgr::singleton()->getUniqueID());
+    EXPECT_EQ(accountChecks(), 1);
+}
+
+TEST_F(GamePluginTest, ARewardFunctionIsPaidOnce)
+{
+    GamePlugin* plugin = GamePlugin::singleton();
+    int paid = 0;
+    EXPECT_FALSE(plugin->showInterstitial([&paid] { ++paid; }));
+    const unsigned reward = MsgMap::singleton()->getMsgNumber("C_AD_REWARD");
+    MsgCenter::singleton()->postMsg(reward, nullptr);
+    delivered();
+    EXPECT_EQ(paid, 1);
+    MsgCenter::singleton()->postMsg(reward, nullptr);
+    delivered();
+    EXPECT_EQ(paid, 1);
+}
+
+TEST_F(GamePluginTest, OnlyAddressesOfTheLinkHostsAreOpened)
+{
+    recordShell(kAppActivityClass, "openWebUrl", "(Ljava/lang/String;)V");
+    GamePlugin* plugin = GamePlugin::singleton();
+    plugin->openWebUrl("https://pages.example/a");
+    AppSettings::singleton()->setString("links", "hosts", "help.example, Pages.Example");
+    for (const char* url : { "https://pages.example/a", "http://PAGES.example:8080/b", "https://pages.example.evil/",
+             "https://pages.example@evil.example/", "file:///pages.example", "" })
+        plugin->openWebUrl(url);
+    EXPECT_EQ(_shell, Strings({ "openWebUrl https://pages.example/a", "openWebUrl http://PAGES.example:8080/b" }));
+}
+
+TEST_F(GamePluginTest, TheAndroidPluginAsksTheShellAndDoesNothingWithoutIt)
+{
+    auto* plugin = new PluginOfficial();
+    PluginOfficial& official = *plugin;
+    // No shell: no ad, no login request, no role information, no privacy page.
+    int paid = 0;
+    EXPECT_FALSE(official.isInterstitialReady());
+    EXPECT_FALSE(official.showInterstitial([&paid] { paid += 1; }));
+    official.login();
+    official.setGameRoleInfo(true);
+    EXPECT_EQ(official.getYinSiUrl(), "");
+    EXPECT_EQ(frame(), Strings());
+
+    recordShell(kShellGameClass, "showAd", "()Z", true);
+    EXPECT_TRUE(official.showInterstitial([&paid] { paid += 10; }));
+    EXPECT_EQ(delivered(), Strings({ "C_AD_OPEN" }));
+    // An ad the shell does not show keeps the earlier reward.
+    recordShell(kShellGameClass, "showAd", "()Z", false);
+    EXPECT_FALSE(official.showInterstitial([&paid] { paid += 100; }));
+    EXPECT_EQ(delivered(), Strings());
+    official.msg_C_AD_REWARD(0, nullptr);
+    EXPECT_EQ(paid, 10);
+
+    recordShell(kShellGameClass, "setGameRoleInfo",
+        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    player->setRoleID(305);
+    player->setLevel(12);
+    player->setName("勇者");
+    official.setGameRoleInfo(false);
+    EXPECT_EQ(_shell, Strings({ "showAd", "showAd", "setGameRoleInfo 0 305 勇者 12" }));
+    plugin->release();
+}
+
+} // namespace
