@@ -354,7 +354,7 @@ bool GameController::keepPresentSave(const std::string& path, int64_t count)
     }
     if (count < 0)
         return true;
-    const int64_t stored = present.root->int64ForKey("scnt");
+    const int64_t stored = RecordReader(present.root.get(), "main save", kMainSaveKeys).int64Value("scnt");
     if (stored < count)
         return true;
     NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
@@ -488,8 +488,11 @@ bool GameController::writeSaveContent(const std::string& text)
     MYLIB_CHECK_RETURN(dict, false);
     engine::Dictionary* pd = dict->dictForKey("player");
     MYLIB_CHECK_RETURN(pd, false);
-    const unsigned oldRoleID = pd->uintForKey("rid");
-    MYLIB_CHECK_RETURN(oldRoleID > 0, false);
+    // A role id is a whole number of 1 to 2^32-1; "-5" or "12abc" names no role.
+    double roleID = 0;
+    MYLIB_CHECK_RETURN(RecordNumber(pd->objectForKey("rid"), roleID) && roleID >= 1 && roleID <= 4294967295.0
+            && roleID == double(int64_t(roleID)),
+        false);
 
     doc.setDictString("uuid", uniqueUserID().c_str());
     const std::string content = SealSaveText(doc.generateJsonString());

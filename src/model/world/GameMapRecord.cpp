@@ -123,6 +123,25 @@ template <class T> void registerEntity(T* entity)
     EntityMgr::singleton()->addEntity(entity);
 }
 
+// A tile names one occupant: an entity of the record on a tile that another of the record already
+// holds is left out, first come first kept.
+template <class T>
+void keepOnFreeTiles(engine::RefVector<T>& list, std::set<int>& taken, unsigned mapID, const char* kind)
+{
+    engine::RefVector<T> kept;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        T* entity = list.at(i);
+        const TileCoord tile = entity->getTilePosition();
+        if (GameMap::isInside(tile.col, tile.row) && !taken.insert(tile.row * MAP_GRID_SIZE + tile.col).second) {
+            OutputString(OUTPUT_ERROR, 15, "map record %u: a %s on tile %d,%d that another holds is left out", mapID,
+                kind, tile.col, tile.row);
+            continue;
+        }
+        kept.pushBack(entity);
+    }
+    list.swap(kept);
+}
+
 } // namespace
 
 JsonObject* GameMap::pack()
@@ -215,6 +234,9 @@ bool GameMap::unpack(engine::Dictionary* dict)
     if (!readEntities(reader, "mons", monsters) || !readEntities(reader, "objs", objects)
         || !readEntities(reader, "trigs", triggers))
         return false;
+    std::set<int> taken;
+    keepOnFreeTiles(monsters, taken, mapID, "monster");
+    keepOnFreeTiles(objects, taken, mapID, "map object");
 
     _template = temp;
     _up_rate = reader.floatValue("uprate");
