@@ -125,9 +125,10 @@ const RecordKey kTaskSubKeys[] = {
     { "ot", RecordKind::INT, 0, kInt32Max, 0 },
     { "qual", RecordKind::INT, 0, kInt32Max, 0 },
     { "v", RecordKind::BOOL, 0, 1, 0 },
-    // Requirements of 0 or less would leave a goal that no event can reach.
-    { "rn", RecordKind::INT, 1, kInt32Max, 1 },
-    { "rc", RecordKind::INT, 1, kInt32Max, 1 },
+    // A requirement of 0 is written for a task whose goal could not be chosen (a floor without
+    // monsters); it and a negative one are read as 1, since 0 would leave a goal no event can reach.
+    { "rn", RecordKind::INT, 0, kInt32Max, 1 },
+    { "rc", RecordKind::INT, 0, kInt32Max, 1 },
     { "kc", RecordKind::INT, 0, kInt32Max, 0 },
     { "oc", RecordKind::INT, 0, kInt32Max, 0 },
     { "ic", RecordKind::INT, 0, kInt32Max, 0 },
@@ -239,7 +240,7 @@ void TaskGather::unpack(engine::Dictionary* dict)
     _map_id = readID(dict, "map");
     _monster_id = readID(dict, "mon");
     _item_id = readID(dict, "iid");
-    _require = readNumber(dict, "rn");
+    _require = std::max(1, readNumber(dict, "rn"));
     abandonOutsideMaps(this, _map_id);
 }
 
@@ -357,7 +358,7 @@ void TaskCount::packCount(JsonObject* record) const
 
 void TaskCount::readCount(engine::Dictionary* record)
 {
-    _require = readNumber(record, _require_key);
+    _require = std::max(1, readNumber(record, _require_key));
     _count = readNumber(record, _count_key);
 }
 
