@@ -1,0 +1,649 @@
+#include "src/control/GameController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/fileutils.h"
+#include "engine/jni.h"
+#include "engine/seams.h"
+#include "engine/value.h"
+#include "mylib/common/jsonobject.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/platformmgr.h"
+#include "mylib/component/Veil.h"
+#include "src/control/ScriptMgr.h"
+#include "src/model/player/GameAsset.h"
+#include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/player/Package.h"
+#include "src/model/player/Shop.h"
+#include "src/model/skill/EquipEffect.h"
+#include "src/model/world/Entity.h"
+#include "support/messagelog.h"
+#include "support/outputmask.h"
+#include "support/tempfolder.h"
+#include "support/worldteardown.h"
+
+namespace
+{
+
+const std::vector<std::string> kNames
+    = { "C_PLAYER_ASSET_CHANGE", "C_PLAYER_ATTRIB_CHANGE", "C_PACKAGE_CHANGE", "C_EQUIPMENT_CHANGE", "C_OBTAIN_ASSETS",
+          "C_TASK_CHANGE", "S_INTENSIFY_EQUIP", "S_UNLOCK_PACKAGE", "S_REMOULD_EQUIP", "S_CHECK_LIST" };
+
+using Lines = std::vector<std::string>;
+
+const Lines kIntensified
+    = { "C_PLAYER_ASSET_CHANGE", "C_PACKAGE_CHANGE", "C_PLAYER_ATTRIB_CHANGE", "C_EQUIPMENT_CHANGE" };
+
+// The controller started from the shipped data and scripts, with a player whose purse and bag the
+// test fills; formulas are replaced by the test where it needs fixed answers.
+class GameControllerEquipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        player = testing_support::startWorld(&paths);
+        ASSERT_NE(player, nullptr);
+        gc = GameController::singleton();
+        log = new testing_support::MessageLog();
+        for (const std::string& name : kNames) {
+            log->names[number(name.c_str())] = name;
+            MsgCenter::singleton()->addReceiver(
+                number(name.c_str()), log, msg_selector(testing_support::MessageLog::receive));
+        }
+        player->setGold(100000);
+        player->setDiamond(1000);
+        player->setPackPage(2);
+        player->setName("Ayla");
+        deliver();
+    }
+    void TearDown() override
+    {
+        engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "getNetState", "()I");
+        testing_support::tearDownWorld(log, paths);
+    }
+
+    Lines deliver()
+    {
+        engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
+        Lines out;
+        out.swap(log->lines);
+        return out;
+    }
+
+    void lua(const std::string& chunk)
+    {
+        ASSERT_EQ(luaL_dostring(ScriptMgr::singleton()->getLuaState(), chunk.c_str()), LUA_OK) << chunk;
+    }
+
+    // Draws answer the values in turn, the last one from then on.
+    void draws(std::vector<uint32_t> values)
+    {
+        auto next = std::make_shared<std::size_t>(0);
+        engine::setRandomSource([values, next] {
+            const uint32_t value = values[std::min(*next, values.size() - 1)];
+            ++*next;
+            return value;
+        });
+    }
+
+    Item* make(unsigned id, int count = 1)
+    {
+        engine::Dictionary* data = engine::Dictionary::create();
+        data->setString("id", std::to_string(id));
+        data->setString("lv", "1");
+        Item* item = Item::createWithIDAndData(id, data);
+        EXPECT_NE(item, nullptr) << id;
+        if (item && count > 1)
+            item->setCount(count);
+        return item;
+    }
+    Item* bagged(unsigned id, int count = 1) { return player->addNewItemToPackage(ASSET_OP_SCRIPT, make(id, count)); }
+    Equipment* piece(int quality = 3)
+    {
+        auto* equip = dynamic_cast<Equipment*>(bagged(100001));
+        EXPECT_NE(equip, nullptr);
+        equip->setQuality(quality);
+        return equip;
+    }
+    void goOnline()
+    {
+        player->setRoleID(42);
+        engine::JniBridge::registerStaticMethod(
+            kAppActivityClass, "getNetState", "()I", [](const std::vector<engine::JniValue>&) { return 1; });
+    }
+    engine::Dictionary* reply(int r)
+    {
+        engine::Dictionary* d = engine::Dictionary::create();
+        d->setString("r", std::to_string(r));
+        return d;
+    }
+    unsigned number(const char* name) { return MsgMap::singleton()->getMsgNumber(name); }
+
+    testing_support::TempFolder folder;
+    std::vector<std::string> paths;
+    testing_support::MessageLog* log = nullptr;
+    GameController* gc = nullptr;
+    MyPlayer* player = nullptr;
+};
+
+TEST_F(GameControllerEquipTest, IntensifyResults)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Equipment*)> setup;
+        bool withStone;
+        bool free;
+        uint32_t draw;
+        int code;
+        int goldTaken;
+        int levelAfter;
+        int queued;
+        Lines posted;
+    };
+    // Level 0 of a quality 3 piece: 300 gold, 35 % plus the stone's parameter 3.
+    const std::string formula
+        = "function CalEquipmentIntensify(e) return { gold = 300, success = 0.35, base = {} } end";
+    const std::vector<Case> cases = {
+        { "success with a stone", nullptr, true, false, 37, 0, 300, 1, 1, kIntensified },
+        { "failed roll spends the cost", nullptr, true, false, 38, 207, 300, 0, 1, kIntensified },
+        { "too little gold", [&](Equipment*) { player->setGold(299); }, false, false, 0, 101, 0, 0, 0, {} },
+        { "free past too little gold", [&](Equipment*) { player->setGold(10); }, false, true, 99, 0, 0, 1, 0,
+            kIntensified },
+        { "level above 5", [](Equipment* e) { e->setIntensifyLevel(6); }, false, false, 0, 206, 0, 6, 0, {} },
+        { "counter at its cap", [&](Equipment*) { player->setIntensifyCount(PLAYER_USE_COUNTER_CAP); }, false, false, 0,
+            0, 0, 0, 0, {} },
+        { "script fails", [&](Equipment*) { lua("CalEquipmentIntensify = nil"); }, false, false, 0, 6, 0, 0, 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua(formula);
+        player->setGold(100000);
+        player->setIntensifyCount(0);
+        ScriptMgr::singleton()->setAddIntensifyRate(0);
+        player->clearAllItemsInPackage();
+        Equipment* equip = piece();
+        Item* stone = c.withStone ? bagged(400001, 2) : nullptr;
+        if (c.setup)
+            c.setup(equip);
+        const int goldBefore = player->getGold();
+        const std::size_t queueBefore = gc->getCheckMessages().size();
+        const int countBefore = player->getIntensifyCount();
+        deliver();
+        draws({ c.draw });
+        const unsigned stones[3] = { stone ? stone->getIndexKey() : 0u, 0, 0 };
+        EXPECT_EQ(gc->feedbackIntensify(equip->getIndexKey(), stones, c.free), c.code);
+        EXPECT_EQ(goldBefore - player->getGold(), c.goldTaken);
+        EXPECT_EQ(equip->getIntensifyLevel(), c.levelAfter);
+        EXPECT_EQ(gc->getCheckMessages().size() - queueBefore, std::size_t(c.queued));
+        if (stone)
+            EXPECT_EQ(stone->getCount(), 1);
+        EXPECT_EQ(deliver(), c.posted);
+        const bool ran = !c.posted.empty();
+        EXPECT_EQ(player->getIntensifyCount(), ran ? countBefore + 1 : countBefore);
+        if (c.code == 207)
+            EXPECT_FLOAT_EQ(ScriptMgr::singleton()->getAddIntensifyRate(), 0.1f);
+    }
+    // The queued report holds what was paid and the level before.
+    ASSERT_FALSE(gc->getCheckMessages().empty());
+    EXPECT_EQ(gc->getCheckMessages()[0].json->generateJsonString(),
+        "{\"cnt\":0,\"qual\":3,\"lv\":1,\"gold\":300,\"diam\":0}");
+}
+
+TEST_F(GameControllerEquipTest, StonesNotHeldRefuseBeforeAnythingIsTaken)
+{
+    lua("function CalEquipmentIntensify(e) return { gold = 300, success = 1 } end");
+    Equipment* equip = piece();
+    // A stone that is registered but in no bag.
+    Item* loose = make(400001);
+    ASSERT_TRUE(EntityMgr::singleton()->addEntity(loose));
+    deliver();
+    const unsigned stones[3] = { loose->getIndexKey(), 0, 0 };
+    EXPECT_EQ(gc->feedbackIntensify(equip->getIndexKey(), stones, false), 2);
+    EXPECT_EQ(player->getGold(), 100000);
+    EXPECT_EQ(equip->getIntensifyLevel(), 0);
+    EXPECT_TRUE(deliver().empty());
+}
+
+TEST_F(GameControllerEquipTest, RemouldResults)
+{
+    struct Case {
+        const char* name;
+        std::string bounds; // the script's base table
+        bool chooseBase;
+        int code;
+        int goldTaken;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        { "within the bounds", "{ { 10, 20, 0, 0 } }", true, 0, 500, true },
+        { "bounds not above the values", "{ { 0, 1, 0, 0 } }", true, 0, 500, false },
+        { "no bounds for a chosen line", "{}", true, 6, 0, false },
+        { "nothing chosen", "{ { 10, 20, 0, 0 } }", false, 2, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua("function CalEquipmentRemould(e, n) return { gold = 500, base = " + c.bounds + ", affix = {} } end");
+        player->setGold(100000);
+        Equipment* equip = piece();
+        ASSERT_GE(equip->getBaseCount(), 1);
+        equip->setBaseAttribParam(0, 1, 0);
+        deliver();
+        draws({ 3, 9, 0, 5 });
+        const bool bases[2] = { c.chooseBase, false };
+        std::map<std::string, std::string> out = { { "stale", "x" } };
+        EXPECT_EQ(gc->feedbackRemould(equip->getIndexKey(), bases, {}, &out, false), c.code);
+        EXPECT_EQ(100000 - player->getGold(), c.goldTaken);
+        const int value = equip->getBaseWithIndex(0)->getParam1();
+        if (c.changed) {
+            // Draws 3, 9, 0 and 5 over 11 values from 10: (13 + 19 + 10 + 15) / 4.
+            EXPECT_EQ(value, 14);
+            ASSERT_EQ(out.count("base_0"), 1u);
+            EXPECT_EQ(out["base_0"].substr(0, 5), "13,0,");
+        } else {
+            EXPECT_EQ(value, 1);
+            EXPECT_EQ(out.count("base_0"), 0u);
+        }
+        EXPECT_EQ(deliver().empty(), c.code != 0);
+    }
+    player->setGold(0);
+    Equipment* equip = piece();
+    const bool bases[2] = { true, false };
+    EXPECT_EQ(gc->feedbackRemould(equip->getIndexKey(), bases, {}, nullptr, false), 101);
+    EXPECT_EQ(gc->feedbackRemould(equip->getIndexKey(), bases, {}, nullptr, true), 0);
+}
+
+TEST_F(GameControllerEquipTest, RecastResults)
+{
+    lua("function CalEquipmentRecast(e, pool, i, n) return { gold = 700 } end");
+    struct Case {
+        const char* name;
+        std::function<void(Equipment*)> setup;
+        int affix;
+        int code;
+        int goldTaken;
+    };
+    const std::vector<Case> cases = {
+        { "recast", nullptr, 0, 0, 700 },
+        { "empty pool",
+            [&](Equipment*) {
+                lua("function CalRecastPool() return {}, 10 end");
+                gc->getShop()->updateRecastPool(false);
+            },
+            0, 2, 0 },
+        { "negative index", nullptr, -1, 2, 0 },
+        { "index past the affixes", nullptr, 5, 2, 0 },
+        { "quality below 2", [](Equipment* e) { e->setQuality(1); }, 0, 210, 0 },
+        { "another affix recast before", [](Equipment* e) { e->getAffixWithIndex(1)->setRecastCount(1); }, 0, 211, 0 },
+        { "too little gold", [&](Equipment*) { player->setGold(699); }, 0, 101, 0 },
+        { "counter at its cap", [&](Equipment*) { player->setRecastCount(PLAYER_USE_COUNTER_CAP); }, 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua("function CalRecastPool() return { { id = 9, p1 = 4, p2 = 0 } }, 10 end");
+        gc->getShop()->updateRecastPool(false);
+        player->setGold(100000);
+        player->setRecastCount(0);
+        Equipment* equip = piece();
+        ASSERT_EQ(equip->getAffixCount(), 1);
+        equip->addAffix(EquipEffect::create(5, 2, 0));
+        EquipEffect* before = equip->getAffixWithIndex(0);
+        if (c.setup)
+            c.setup(equip);
+        const int goldBefore = player->getGold();
+        deliver();
+        int drawn = -1;
+        EXPECT_EQ(gc->feedbackRecast(equip->getIndexKey(), c.affix, &drawn), c.code);
+        EXPECT_EQ(goldBefore - player->getGold(), c.goldTaken);
+        if (c.goldTaken > 0) {
+            EXPECT_EQ(drawn, 0);
+            EXPECT_EQ(EffectIDOf(equip->getAffixWithIndex(0)), 9u);
+            EXPECT_EQ(equip->getAffixWithIndex(0)->getParam1(), 4);
+            EXPECT_EQ(equip->getAffixWithIndex(0)->getRecastCount(), 1);
+            EXPECT_EQ(player->getRecastCount(), 1);
+            EXPECT_EQ(deliver(), (Lines { "C_PLAYER_ASSET_CHANGE", "C_PLAYER_ATTRIB_CHANGE", "C_PACKAGE_CHANGE" }));
+            // The recast line holds the piece: no other line may be recast now.
+            EXPECT_EQ(gc->feedbackRecast(equip->getIndexKey(), 1, nullptr), 211);
+        } else {
+            EXPECT_EQ(equip->getAffixWithIndex(0), before);
+            EXPECT_TRUE(deliver().empty());
+        }
+    }
+}
+
+TEST_F(GameControllerEquipTest, RecastPoolRefreshResults)
+{
+    lua("function CalRecastPool(n) return { { id = 9, p1 = 4, p2 = 0 } }, 30 end");
+    struct Case {
+        const char* name;
+        int diamonds;
+        int count;
+        int code;
+        int taken;
+    };
+    const std::vector<Case> cases = {
+        { "refresh", 100, 0, 0, 30 },
+        { "too few diamonds", 29, 0, 103, 0 },
+        { "counter at its cap", 100, PLAYER_USE_COUNTER_CAP, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setDiamond(c.diamonds);
+        player->setRefreshPoolCount(c.count);
+        EXPECT_EQ(gc->feedbackRecastPool(), c.code);
+        EXPECT_EQ(c.diamonds - player->getDiamond(), c.taken);
+        EXPECT_EQ(player->getRefreshPoolCount(), c.taken ? c.count + 1 : c.count);
+        EXPECT_EQ(deliver(), c.taken ? Lines { "C_PLAYER_ASSET_CHANGE" } : Lines {});
+    }
+}
+
+TEST_F(GameControllerEquipTest, InlayResults)
+{
+    lua("function CalEquipmentInlay(e, c, g) return { gold = 100 } end");
+    struct Case {
+        const char* name;
+        int level; // 3 gives one socket
+        int stack;
+        bool secondSocket;
+        bool gemInBag;
+        int code;
+        int left; // in the bag afterwards, -1 when the gem left it
+    };
+    const std::vector<Case> cases = {
+        { "from a stack of 3", 3, 3, false, true, 0, 2 },
+        { "the last gem", 3, 1, false, true, 0, -1 },
+        { "no socket", 0, 1, false, true, 216, 1 },
+        { "a socket the piece lacks", 3, 1, true, true, 3, 1 },
+        { "a gem in no bag", 3, 1, false, false, 2, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setGold(1000);
+        player->clearAllItemsInPackage();
+        Equipment* equip = piece();
+        equip->setIntensifyLevel(c.level);
+        Item* gem = make(400020, c.stack);
+        if (c.gemInBag)
+            gem = player->addNewItemToPackage(ASSET_OP_SCRIPT, gem);
+        else
+            ASSERT_TRUE(EntityMgr::singleton()->addEntity(gem));
+        const unsigned key = gem->getIndexKey();
+        deliver();
+        const unsigned gems[3] = { c.secondSocket ? 0u : key, c.secondSocket ? key : 0u, 0 };
+        EXPECT_EQ(gc->feedbackInlay(equip->getIndexKey(), gems, false), c.code);
+        Item* inBag = player->findItemWithIK(key, nullptr);
+        if (c.left < 0)
+            EXPECT_EQ(inBag, nullptr);
+        else if (c.gemInBag)
+            EXPECT_EQ(inBag ? inBag->getCount() : -1, c.left);
+        if (c.code == 0) {
+            EXPECT_EQ(player->getGold(), 900);
+            ASSERT_NE(equip->getGemWithIndex(0), nullptr);
+            EXPECT_EQ(equip->getGemWithIndex(0)->getCount(), 1);
+            EXPECT_EQ(equip->getGemWithIndex(0)->getTemplateID(), 400020u);
+            EXPECT_EQ(c.left < 0, equip->getGemWithIndex(0)->getIndexKey() == key);
+            EXPECT_EQ(deliver(), (Lines { "C_PLAYER_ASSET_CHANGE", "C_PLAYER_ATTRIB_CHANGE" }));
+        } else {
+            EXPECT_EQ(player->getGold(), 1000);
+            EXPECT_EQ(equip->getGemWithIndex(0), nullptr);
+            EXPECT_TRUE(deliver().empty());
+        }
+    }
+}
+
+TEST_F(GameControllerEquipTest, TransmuteResults)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Item*)> setup;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        { "three of a stack", nullptr, 0 },
+        { "a locked material", [](Item* i) { i->setLocked(true); }, 266 },
+        { "fewer than given", [](Item* i) { i->setCount(2); }, 3 },
+        { "the script refuses", [&](Item*) { lua("function CalTransmute(items) return 6, 0 end"); }, 6 },
+        { "nothing that can be made", [&](Item*) { lua("function CalTransmute(items) return 0, 1 end"); }, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua("function CalTransmute(items) return 0, 400003 end");
+        player->clearAllItemsInPackage();
+        Item* material = bagged(400001, 3);
+        if (c.setup)
+            c.setup(material);
+        const int countBefore = material->getCount();
+        const unsigned key = material->getIndexKey();
+        deliver();
+        const unsigned keys[3] = { key, key, key };
+        Item* made = nullptr;
+        EXPECT_EQ(gc->feedbackTransmute(keys, &made), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(player->findItemWithIK(key, nullptr), nullptr);
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->getTemplateID(), 400003u);
+            EXPECT_EQ(player->findItemCountWithID(400003), 1);
+            EXPECT_EQ(deliver(), (Lines { "C_PLAYER_ATTRIB_CHANGE", "C_PACKAGE_CHANGE" }));
+        } else {
+            EXPECT_EQ(made, nullptr);
+            ASSERT_NE(player->findItemWithIK(key, nullptr), nullptr);
+            EXPECT_EQ(material->getCount(), countBefore);
+            EXPECT_EQ(player->findItemCountWithID(400003), 0);
+            EXPECT_TRUE(deliver().empty());
+        }
+    }
+}
+
+TEST_F(GameControllerEquipTest, ForgeResults)
+{
+    // Recipe 1: 100 gold, two of 400001 and two of 400002 make 400003.
+    struct Case {
+        const char* name;
+        bool owned;
+        int gold;
+        int materials;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        { "forged", true, 150, 2, 0 },
+        { "not owned", false, 150, 2, 260 },
+        { "too little gold", true, 99, 2, 101 },
+        { "materials missing", true, 150, 1, 261 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gc->cleanup();
+        gc->init();
+        player = gc->getMyPlayer();
+        player->setPackPage(2);
+        if (c.owned)
+            player->addRecipe(1, false);
+        player->setGold(c.gold);
+        bagged(400001, c.materials);
+        bagged(400002, 2);
+        deliver();
+        const std::map<std::string, int> answer = gc->feedbackForge(1);
+        EXPECT_EQ(answer.at("r"), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(player->getGold(), c.gold - 100);
+            EXPECT_EQ(player->findItemCountWithID(400001), 0);
+            EXPECT_EQ(player->findItemCountWithID(400002), 0);
+            ASSERT_EQ(answer.count("comp_ik"), 1u);
+            Item* product = player->findItemWithIK(unsigned(answer.at("comp_ik")), nullptr);
+            ASSERT_NE(product, nullptr);
+            EXPECT_EQ(product->getTemplateID(), 400003u);
+            const Lines posted = deliver();
+            EXPECT_NE(std::find(posted.begin(), posted.end(), "C_PACKAGE_CHANGE"), posted.end());
+        } else {
+            EXPECT_EQ(answer.count("comp_ik"), 0u);
+            EXPECT_EQ(player->getGold(), c.gold);
+            EXPECT_EQ(player->findItemCountWithID(400001), c.materials);
+            EXPECT_TRUE(deliver().empty());
+        }
+    }
+}
+
+TEST_F(GameControllerEquipTest, BreakupResults)
+{
+    lua("function CalBreakupMaterial(e) return 400030, 2 end");
+    struct Case {
+        const char* name;
+        std::function<std::vector<unsigned>(Equipment*, Equipment*)> keys;
+        int code; // 0: carried out
+    };
+    const std::vector<Case> cases = {
+        { "two pieces",
+            [](Equipment* a, Equipment* b) {
+                return std::vector<unsigned> { a->getIndexKey(), b->getIndexKey() };
+            },
+            0 },
+        { "a key twice",
+            [](Equipment* a, Equipment*) {
+                return std::vector<unsigned> { a->getIndexKey(), a->getIndexKey() };
+            },
+            3 },
+        { "a key of nothing",
+            [](Equipment* a, Equipment*) {
+                return std::vector<unsigned> { a->getIndexKey(), 0 };
+            },
+            2 },
+        { "a locked piece",
+            [](Equipment* a, Equipment* b) {
+                b->setLocked(true);
+                return std::vector<unsigned> { a->getIndexKey(), b->getIndexKey() };
+            },
+            266 },
+        { "quality too low",
+            [](Equipment* a, Equipment* b) {
+                b->setQuality(1);
+                return std::vector<unsigned> { a->getIndexKey(), b->getIndexKey() };
+            },
+            263 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->clearAllItemsInPackage();
+        Equipment* a = piece();
+        Equipment* b = piece();
+        const std::vector<unsigned> keys = c.keys(a, b);
+        const unsigned ka = a->getIndexKey();
+        const unsigned kb = b->getIndexKey();
+        deliver();
+        const std::map<std::string, int> answer = gc->feedbackBreakup(keys);
+        if (c.code == 0) {
+            EXPECT_EQ(answer.count("r"), 0u);
+            EXPECT_EQ(player->findItemWithIK(ka, nullptr), nullptr);
+            EXPECT_EQ(player->findItemWithIK(kb, nullptr), nullptr);
+            EXPECT_EQ(player->findItemCountWithID(400030), 4);
+            EXPECT_EQ(deliver(), (Lines { "C_OBTAIN_ASSETS", "C_PACKAGE_CHANGE" }));
+        } else {
+            ASSERT_EQ(answer.count("r"), 1u);
+            EXPECT_EQ(answer.at("r"), c.code);
+            EXPECT_NE(player->findItemWithIK(ka, nullptr), nullptr);
+            EXPECT_NE(player->findItemWithIK(kb, nullptr), nullptr);
+            EXPECT_EQ(player->findItemCountWithID(400030), 0);
+            EXPECT_TRUE(deliver().empty());
+        }
+    }
+}
+
+TEST_F(GameControllerEquipTest, AMaterialCountPastItsStackIsHeldToTheStack)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    lua("function CalBreakupMaterial(e) return 400030, 2000000000 end");
+    Equipment* equip = piece();
+    const std::map<std::string, int> answer = gc->feedbackBreakup({ equip->getIndexKey() });
+    EXPECT_EQ(answer.count("r"), 0u);
+    Item* material = player->getPackage()->findItemWithID(400030);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->getCount(), material->getTemplate()->getOverlap());
+}
+
+// ---- the confirmation queue ------------------------------------------------------------------------
+
+TEST_F(GameControllerEquipTest, AReplySettlesOnlyTheReportItAnswers)
+{
+    lua("function CalEquipmentIntensify(e) return { gold = 10, success = 1 } end");
+    Equipment* equip = piece();
+    goOnline();
+    const unsigned none[3] = { 0, 0, 0 };
+    ASSERT_EQ(gc->feedbackIntensify(equip->getIndexKey(), none, false), 0);
+    ASSERT_EQ(gc->feedbackIntensify(equip->getIndexKey(), none, false), 0);
+    ASSERT_EQ(gc->getCheckMessages().size(), 2u);
+    // The second queuing sent both again.
+    EXPECT_EQ(gc->getCheckMessages()[0].send_count, 2);
+    EXPECT_EQ(gc->getCheckMessages()[1].send_count, 1);
+    EXPECT_NE(gc->getCheckMessages()[0].json->generateJsonString().find("\"rid\":42"), std::string::npos);
+
+    // A report queued while offline is not in flight: no reply settles it.
+    engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "getNetState", "()I");
+    ASSERT_EQ(gc->feedbackIntensify(equip->getIndexKey(), none, false), 0);
+    ASSERT_EQ(gc->getCheckMessages().size(), 3u);
+    EXPECT_EQ(gc->getCheckMessages()[2].send_count, 0);
+
+    // A reply of another message settles none of them.
+    gc->msg_S_UNLOCK_PACKAGE(number("S_UNLOCK_PACKAGE"), reply(0));
+    EXPECT_EQ(gc->getCheckMessages().size(), 3u);
+    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), reply(0));
+    ASSERT_EQ(gc->getCheckMessages().size(), 2u);
+    EXPECT_EQ(gc->getCheckMessages()[0].send_count, 1);
+    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), reply(0));
+    ASSERT_EQ(gc->getCheckMessages().size(), 1u);
+    EXPECT_EQ(gc->getCheckMessages()[0].send_count, 0);
+    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), reply(0));
+    EXPECT_EQ(gc->getCheckMessages().size(), 1u);
+    // Without payload nothing changes.
+    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), nullptr);
+    EXPECT_EQ(gc->getCheckMessages().size(), 1u);
+}
+
+TEST_F(GameControllerEquipTest, ARefusalIsKeptUntilTheServerJudgedIt)
+{
+    int exits = 0;
+    engine::JniBridge::registerStaticMethod(kAppActivityClass, "exitApp", "()V", [&exits](const auto&) {
+        ++exits;
+        return engine::JniValue();
+    });
+    lua("function CalEquipmentIntensify(e) return { gold = 10, success = 1 } end");
+    Equipment* equip = piece();
+    goOnline();
+    const unsigned none[3] = { 0, 0, 0 };
+    ASSERT_EQ(gc->feedbackIntensify(equip->getIndexKey(), none, false), 0);
+    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), reply(9));
+    // The refused report stays, unsent, and the save made for the judgment holds it.
+    ASSERT_EQ(gc->getCheckMessages().size(), 1u);
+    EXPECT_TRUE(gc->getCheckMessages()[0].refused);
+    const std::string save = engine::FileUtils::getInstance()->getStringFromFile(folder.path() + "game.sav");
+    const std::string queued = "\"cml\":[{\"m\":" + std::to_string(number("S_INTENSIFY_EQUIP"));
+    EXPECT_NE(save.find(queued), std::string::npos) << save.substr(0, 400);
+    gc->sendCheckMessages();
+    EXPECT_EQ(gc->getCheckMessages()[0].send_count, 1);
+
+    // A judgment without objection settles it.
+    gc->msg_S_CHECK_LIST(number("S_CHECK_LIST"), reply(0));
+    EXPECT_TRUE(gc->getCheckMessages().empty());
+    EXPECT_FALSE(gc->getNoSave());
+
+    // A refusal judged again as refused ends the game once, after the message.
+    ASSERT_EQ(gc->feedbackIntensify(equip->getIndexKey(), none, false), 0);
+    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), reply(9));
+    gc->msg_S_CHECK_LIST(number("S_CHECK_LIST"), reply(9));
+    gc->msg_S_CHECK_LIST(number("S_CHECK_LIST"), reply(9));
+    EXPECT_TRUE(gc->getNoSave());
+    EXPECT_FALSE(gc->saveGame());
+    for (int frame = 0; frame < 400; ++frame)
+        engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
+    EXPECT_EQ(exits, 1);
+    engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "exitApp", "()V");
+}
+
+} // namespace
