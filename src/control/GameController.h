@@ -200,6 +200,20 @@ public:
     std::map<std::string, int> feedbackForge(unsigned recipeID);
     // "r" the result code, absent on success.
     std::map<std::string, int> feedbackBreakup(const std::vector<unsigned>& itemIKs);
+
+    // Bag, warehouse and shop (GameControllerItem.cpp).
+    int feedbackUnlockPackage();
+    int feedbackUnlockWarehouse();
+    // Queues the page unlock for the server's confirmation and sends the queue.
+    void sendUnlockPackage(int pagesBefore, int diamond);
+    GameAsset getUnlockFashionCost() const;
+    int feedbackUnlockFashion();
+    // gold (may be null) receives what the sale brought.
+    int feedbackSellItems(const std::vector<unsigned>& itemIKs, int* gold);
+    void feedbackLockItem(unsigned itemIK, bool locked);
+    int feedbackPutItemInWarehouse(unsigned itemIK);
+    int feedbackGetItemToPackage(unsigned itemIK);
+    int feedbackRefreshShop(int storage);
     void feedbackQTEEnd(int r);
     void feedbackCleanPackageEnd(bool get);
     void feedbackUnitAnimationStart(unsigned ik, int state);
@@ -326,6 +340,8 @@ private:
     // nothing taken; gold and diamond (may be null) receive what was taken.
     int payCommandPrices(engine::Dictionary* answer, AssetOpType reason, int* gold, int* diamond);
     Equipment* findOwnEquipment(unsigned ik) const;
+    int unlockPage(int condition, int pages, AssetOpType reason, bool warehouse);
+    int moveItem(unsigned itemIK, bool intoWarehouse);
 
     // Save helpers (GameControllerSave.cpp).
     JsonObject* packGlobal() const;

@@ -46,7 +46,7 @@ const Lines kIntensified
 
 // The controller started from the shipped data and scripts, with a player whose purse and bag the
 // test fills; formulas are replaced by the test where it needs fixed answers.
-class GameControllerEquipTest : public ::testing::Test
+class GameControllerCommandsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -136,7 +136,7 @@ protected:
     MyPlayer* player = nullptr;
 };
 
-TEST_F(GameControllerEquipTest, IntensifyResults)
+TEST_F(GameControllerCommandsTest, IntensifyResults)
 {
     struct Case {
         const char* name;
@@ -199,7 +199,7 @@ TEST_F(GameControllerEquipTest, IntensifyResults)
         "{\"cnt\":0,\"qual\":3,\"lv\":1,\"gold\":300,\"diam\":0}");
 }
 
-TEST_F(GameControllerEquipTest, StonesNotHeldRefuseBeforeAnythingIsTaken)
+TEST_F(GameControllerCommandsTest, StonesNotHeldRefuseBeforeAnythingIsTaken)
 {
     lua("function CalEquipmentIntensify(e) return { gold = 300, success = 1 } end");
     Equipment* equip = piece();
@@ -214,7 +214,7 @@ TEST_F(GameControllerEquipTest, StonesNotHeldRefuseBeforeAnythingIsTaken)
     EXPECT_TRUE(deliver().empty());
 }
 
-TEST_F(GameControllerEquipTest, RemouldResults)
+TEST_F(GameControllerCommandsTest, RemouldResults)
 {
     struct Case {
         const char* name;
@@ -262,7 +262,7 @@ TEST_F(GameControllerEquipTest, RemouldResults)
     EXPECT_EQ(gc->feedbackRemould(equip->getIndexKey(), bases, {}, nullptr, true), 0);
 }
 
-TEST_F(GameControllerEquipTest, RecastResults)
+TEST_F(GameControllerCommandsTest, RecastResults)
 {
     lua("function CalEquipmentRecast(e, pool, i, n) return { gold = 700 } end");
     struct Case {
@@ -320,33 +320,7 @@ TEST_F(GameControllerEquipTest, RecastResults)
     }
 }
 
-TEST_F(GameControllerEquipTest, RecastPoolRefreshResults)
-{
-    lua("function CalRecastPool(n) return { { id = 9, p1 = 4, p2 = 0 } }, 30 end");
-    struct Case {
-        const char* name;
-        int diamonds;
-        int count;
-        int code;
-        int taken;
-    };
-    const std::vector<Case> cases = {
-        { "refresh", 100, 0, 0, 30 },
-        { "too few diamonds", 29, 0, 103, 0 },
-        { "counter at its cap", 100, PLAYER_USE_COUNTER_CAP, 0, 0 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        player->setDiamond(c.diamonds);
-        player->setRefreshPoolCount(c.count);
-        EXPECT_EQ(gc->feedbackRecastPool(), c.code);
-        EXPECT_EQ(c.diamonds - player->getDiamond(), c.taken);
-        EXPECT_EQ(player->getRefreshPoolCount(), c.taken ? c.count + 1 : c.count);
-        EXPECT_EQ(deliver(), c.taken ? Lines { "C_PLAYER_ASSET_CHANGE" } : Lines {});
-    }
-}
-
-TEST_F(GameControllerEquipTest, InlayResults)
+TEST_F(GameControllerCommandsTest, InlayResults)
 {
     lua("function CalEquipmentInlay(e, c, g) return { gold = 100 } end");
     struct Case {
@@ -400,7 +374,7 @@ TEST_F(GameControllerEquipTest, InlayResults)
     }
 }
 
-TEST_F(GameControllerEquipTest, TransmuteResults)
+TEST_F(GameControllerCommandsTest, TransmuteResults)
 {
     struct Case {
         const char* name;
@@ -443,7 +417,7 @@ TEST_F(GameControllerEquipTest, TransmuteResults)
     }
 }
 
-TEST_F(GameControllerEquipTest, ForgeResults)
+TEST_F(GameControllerCommandsTest, ForgeResults)
 {
     // Recipe 1: 100 gold, two of 400001 and two of 400002 make 400003.
     struct Case {
@@ -492,7 +466,7 @@ TEST_F(GameControllerEquipTest, ForgeResults)
     }
 }
 
-TEST_F(GameControllerEquipTest, BreakupResults)
+TEST_F(GameControllerCommandsTest, BreakupResults)
 {
     lua("function CalBreakupMaterial(e) return 400030, 2 end");
     struct Case {
@@ -556,7 +530,7 @@ TEST_F(GameControllerEquipTest, BreakupResults)
     }
 }
 
-TEST_F(GameControllerEquipTest, AMaterialCountPastItsStackIsHeldToTheStack)
+TEST_F(GameControllerCommandsTest, AMaterialCountPastItsStackIsHeldToTheStack)
 {
     testing_support::OutputMaskGuard quiet(0);
     lua("function CalBreakupMaterial(e) return 400030, 2000000000 end");
@@ -570,7 +544,7 @@ TEST_F(GameControllerEquipTest, AMaterialCountPastItsStackIsHeldToTheStack)
 
 // ---- the confirmation queue ------------------------------------------------------------------------
 
-TEST_F(GameControllerEquipTest, AReplySettlesOnlyTheReportItAnswers)
+TEST_F(GameControllerCommandsTest, AReplySettlesOnlyTheReportItAnswers)
 {
     lua("function CalEquipmentIntensify(e) return { gold = 10, success = 1 } end");
     Equipment* equip = piece();
@@ -606,7 +580,7 @@ TEST_F(GameControllerEquipTest, AReplySettlesOnlyTheReportItAnswers)
     EXPECT_EQ(gc->getCheckMessages().size(), 1u);
 }
 
-TEST_F(GameControllerEquipTest, ARefusalIsKeptUntilTheServerJudgedIt)
+TEST_F(GameControllerCommandsTest, ARefusalIsKeptUntilTheServerJudgedIt)
 {
     int exits = 0;
     engine::JniBridge::registerStaticMethod(kAppActivityClass, "exitApp", "()V", [&exits](const auto&) {
@@ -644,6 +618,222 @@ TEST_F(GameControllerEquipTest, ARefusalIsKeptUntilTheServerJudgedIt)
         engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
     EXPECT_EQ(exits, 1);
     engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "exitApp", "()V");
+}
+
+// ---- bag, warehouse and shop ------------------------------------------------------------------------
+
+TEST_F(GameControllerCommandsTest, PageUnlockResults)
+{
+    struct Case {
+        const char* name;
+        bool warehouse;
+        int pages;
+        int gold;
+        std::string formula;
+        int code;
+    };
+    const std::string gold1000 = "function CalUnlockPackageCost(pages) return 1, 1000 end";
+    const std::string diamonds5 = "function CalUnlockPackageCost(pages) return 2, 5 end";
+    const std::vector<Case> cases = {
+        { "bag page for gold", false, 2, 1000, gold1000, 0 },
+        { "bag page for diamonds", false, 2, 0, diamonds5, 0 },
+        { "every bag page unlocked", false, PACKAGE_MAX_PAGES, 1000, gold1000, 218 },
+        { "too little gold", false, 2, 999, gold1000, 101 },
+        { "the price cannot be computed", false, 2, 1000, "CalUnlockPackageCost = nil", 6 },
+        { "warehouse page", true, 1, 1000, gold1000, 0 },
+        { "every warehouse page unlocked", true, WAREHOUSE_MAX_PAGES, 1000, gold1000, 218 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua(c.formula);
+        player->setGold(c.gold);
+        player->setDiamond(5);
+        if (c.warehouse)
+            player->setWarehousePage(c.pages);
+        else
+            player->setPackPage(c.pages);
+        const std::size_t queued = gc->getCheckMessages().size();
+        deliver();
+        EXPECT_EQ(c.warehouse ? gc->feedbackUnlockWarehouse() : gc->feedbackUnlockPackage(), c.code);
+        const int pages = c.warehouse ? player->getWarehousePage() : player->getPackPage();
+        if (c.code == 0) {
+            EXPECT_EQ(pages, c.pages + 1);
+            ASSERT_EQ(gc->getCheckMessages().size(), queued + 1);
+            const CheckMessage& report = gc->getCheckMessages().back();
+            EXPECT_EQ(unsigned(report.msg), number("S_UNLOCK_PACKAGE"));
+            const bool diamonds = c.formula == diamonds5;
+            EXPECT_EQ(report.json->generateJsonString(),
+                "{\"page\":" + std::to_string(c.pages) + ",\"diam\":" + (diamonds ? "5" : "0") + "}");
+            EXPECT_EQ(player->getGold(), diamonds ? c.gold : c.gold - 1000);
+            EXPECT_EQ(player->getDiamond(), diamonds ? 0 : 5);
+        } else {
+            EXPECT_EQ(pages, c.pages);
+            EXPECT_EQ(gc->getCheckMessages().size(), queued);
+            EXPECT_EQ(player->getGold(), c.gold);
+            EXPECT_TRUE(deliver().empty());
+        }
+    }
+}
+
+TEST_F(GameControllerCommandsTest, CostumePageCostsAndUnlocks)
+{
+    struct Case {
+        int pages;
+        GameAsset cost;
+        int code; // with 300,000 gold and 3,000 diamonds
+    };
+    const std::vector<Case> cases = {
+        { 2, GameAsset(ASSET_DIAMOND, 0, 99999999), 103 },
+        { 3, GameAsset(ASSET_GOLD, 0, 200000), 0 },
+        { 5, GameAsset(ASSET_GOLD, 0, 600000), 101 },
+        { 6, GameAsset(ASSET_DIAMOND, 0, 3000), 0 },
+        { 11, GameAsset(ASSET_DIAMOND, 0, 3000), 0 },
+        { 12, GameAsset(ASSET_DIAMOND, 0, 99999999), 103 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        player->setFashionPage(c.pages);
+        player->setGold(300000);
+        player->setDiamond(3000);
+        EXPECT_EQ(gc->getUnlockFashionCost(), c.cost);
+        EXPECT_EQ(gc->feedbackUnlockFashion(), c.code);
+        EXPECT_EQ(player->getFashionPage(), c.code == 0 ? c.pages + 1 : c.pages);
+        const int paid = c.code == 0 ? c.cost.count : 0;
+        EXPECT_EQ(player->getGold(), 300000 - (c.cost.type == ASSET_GOLD ? paid : 0));
+        EXPECT_EQ(player->getDiamond(), 3000 - (c.cost.type == ASSET_DIAMOND ? paid : 0));
+        deliver();
+    }
+}
+
+TEST_F(GameControllerCommandsTest, SellingTakesOnlyWhatLiesInTheBag)
+{
+    struct Case {
+        const char* name;
+        bool lockOne;
+        int code;
+    };
+    for (const Case& c : { Case { "a locked item", true, 266 }, Case { "sold", false, 0 } }) {
+        SCOPED_TRACE(c.name);
+        player->clearAllItemsInPackage();
+        player->setGold(0);
+        Item* flasks = bagged(400001, 4);
+        Item* ore = bagged(400030, 1);
+        Equipment* worn = piece();
+        player->addEquipment(worn, true);
+        player->getPackage()->removeItemWithIK(worn->getIndexKey(), true, nullptr);
+        bool isWorn = false;
+        ASSERT_EQ(player->findItemWithIK(worn->getIndexKey(), &isWorn), worn);
+        ASSERT_TRUE(isWorn);
+        ore->setLocked(c.lockOne);
+        const int expected = flasks->getSellGold() * 4 + ore->getSellGold();
+        const std::vector<unsigned> keys = { flasks->getIndexKey(), ore->getIndexKey(), worn->getIndexKey() };
+        deliver();
+        int gold = -1;
+        EXPECT_EQ(gc->feedbackSellItems(keys, &gold), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(gold, expected);
+            EXPECT_EQ(player->getGold(), expected);
+            EXPECT_EQ(player->findItemWithIK(keys[0], nullptr), nullptr);
+            EXPECT_EQ(player->findItemWithIK(keys[1], nullptr), nullptr);
+            EXPECT_EQ(deliver(), (Lines { "C_PLAYER_ASSET_CHANGE", "C_PACKAGE_CHANGE" }));
+        } else {
+            EXPECT_EQ(player->getGold(), 0);
+            EXPECT_NE(player->findItemWithIK(keys[0], nullptr), nullptr);
+            EXPECT_TRUE(deliver().empty());
+        }
+        EXPECT_EQ(player->findItemWithIK(worn->getIndexKey(), nullptr), worn);
+    }
+}
+
+TEST_F(GameControllerCommandsTest, WarehouseMovesAndLocks)
+{
+    player->clearAllItemsInPackage();
+    player->setWarehousePage(1);
+    // A full warehouse page of pieces, and one stack of flasks with room.
+    for (int i = 0; i < WAREHOUSE_PAGE_SIZE - 1; ++i)
+        ASSERT_EQ(gc->feedbackPutItemInWarehouse(piece()->getIndexKey()), 0);
+    Item* flasks = bagged(400001, 2);
+    ASSERT_EQ(gc->feedbackPutItemInWarehouse(flasks->getIndexKey()), 0);
+    EXPECT_EQ(player->getWarehouse()->getItemCount(), WAREHOUSE_PAGE_SIZE);
+    EXPECT_EQ(player->getPackage()->getItemCount(), 0);
+    deliver();
+
+    struct Case {
+        const char* name;
+        std::function<unsigned()> item;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        { "a piece into a full warehouse", [&] { return piece()->getIndexKey(); }, 214 },
+        { "a flask onto its stack there", [&] { return bagged(400001, 3)->getIndexKey(); }, 0 },
+        { "a key of nothing", [] { return 0u; }, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned key = c.item();
+        const int bagBefore = player->getPackage()->getItemCount();
+        deliver();
+        EXPECT_EQ(gc->feedbackPutItemInWarehouse(key), c.code);
+        EXPECT_EQ(player->getPackage()->getItemCount(), c.code == 0 ? bagBefore - 1 : bagBefore);
+        EXPECT_EQ(deliver(), c.code == 0 ? Lines { "C_PACKAGE_CHANGE" } : Lines {});
+    }
+    EXPECT_EQ(player->getWarehouse()->findItemNumberWithID(400001), 5);
+    EXPECT_EQ(player->getWarehouse()->getItemCount(), WAREHOUSE_PAGE_SIZE);
+
+    // Back to the bag, then locked there.
+    const unsigned stack = player->getWarehouse()->findItemWithID(400001)->getIndexKey();
+    EXPECT_EQ(gc->feedbackGetItemToPackage(stack), 0);
+    Item* back = player->getPackage()->findItemWithIK(stack);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getCount(), 5);
+    deliver();
+    gc->feedbackLockItem(stack, true);
+    EXPECT_TRUE(back->isLocked());
+    EXPECT_EQ(deliver(), (Lines { "C_PACKAGE_CHANGE", "C_EQUIPMENT_CHANGE" }));
+    gc->feedbackLockItem(0, true);
+    EXPECT_TRUE(deliver().empty());
+}
+
+TEST_F(GameControllerCommandsTest, PoolAndShopRefreshResults)
+{
+    lua("function CalRecastPool(n) return { { id = 9, p1 = 4, p2 = 0 } }, 30 end");
+    struct Counter {
+        const char* name;
+        std::function<int()> refresh;
+        std::function<int()> get;
+        std::function<void(int)> set;
+        int price;
+    };
+    const std::vector<Counter> counters = {
+        { "recast pool", [&] { return gc->feedbackRecastPool(); }, [&] { return player->getRefreshPoolCount(); },
+            [&](int n) { player->setRefreshPoolCount(n); }, 30 },
+        { "shop", [&] { return gc->feedbackRefreshShop(SHOP_STORAGE_MAIN); },
+            [&] { return player->getRefreshShopCount(); }, [&](int n) { player->setRefreshShopCount(n); }, 50 },
+    };
+    struct Case {
+        const char* name;
+        int short_by;
+        int count;
+        int code;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        { "refresh", 0, 0, 0, true },
+        { "too few diamonds", 1, 0, 103, false },
+        { "counter at its cap", 0, PLAYER_USE_COUNTER_CAP, 0, false },
+    };
+    for (const Counter& counter : counters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(counter.name) + ": " + c.name);
+            const int diamonds = counter.price - c.short_by;
+            player->setDiamond(diamonds);
+            counter.set(c.count);
+            EXPECT_EQ(counter.refresh(), c.code);
+            EXPECT_EQ(diamonds - player->getDiamond(), c.taken ? counter.price : 0);
+            EXPECT_EQ(counter.get(), c.taken ? c.count + 1 : c.count);
+            EXPECT_EQ(deliver(), c.taken ? Lines { "C_PLAYER_ASSET_CHANGE" } : Lines {});
+        }
+    }
 }
 
 } // namespace
