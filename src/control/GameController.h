@@ -28,6 +28,7 @@ class MyTimer;
 class Shop;
 class Unit;
 struct GameAsset;
+enum EquipType : int;
 
 namespace engine
 {
@@ -214,6 +215,15 @@ public:
     int feedbackPutItemInWarehouse(unsigned itemIK);
     int feedbackGetItemToPackage(unsigned itemIK);
     int feedbackRefreshShop(int storage);
+    // price (may be null) receives what was paid, as a negative count.
+    int feedbackBuyShopGoods(unsigned goodsIK, GameAsset* price);
+    // The piece of that slot of the current equipment page goes into the bag.
+    int feedbackRemoveEquipment(EquipType slot);
+    // A costume of the bag onto a costume page (0 to 11); the one it replaces goes into the bag.
+    int feedbackChangeFashion(unsigned equipIK, int page);
+    int feedbackRemoveFashion(unsigned equipIK);
+    int feedbackSetCurFashion(int page);
+    int feedbackSetCurEquipment(int page);
     void feedbackQTEEnd(int r);
     void feedbackCleanPackageEnd(bool get);
     void feedbackUnitAnimationStart(unsigned ik, int state);

@@ -12,6 +12,8 @@
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/control/ScriptMgr.h"
+#include "src/model/player/Goods.h"
+#include "src/model/player/GoodsTemplate.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Package.h"
@@ -207,5 +209,116 @@ int GameController::feedbackRefreshShop(int storage)
     _shop->refreshShop(storage, getItemDropLevel());
     notifyPlayerAssetChange();
     save();
+    return 0;
+}
+
+int GameController::feedbackBuyShopGoods(unsigned goodsIK, GameAsset* price)
+{
+    MYLIB_CHECK_RETURN(_my_player && _shop, 2);
+    Goods* goods = goodsIK ? EntityMgr::singleton()->getEntity<Goods>(goodsIK) : nullptr;
+    const int ret = _my_player->checkBuyGoods(goods);
+    MYLIB_CHECK_RETURN(ret == 0, ret);
+    GameAsset cost = goods->getCost();
+    cost.count = saturated(-int64_t(std::max(0, cost.count)));
+    if (cost.count != 0)
+        _my_player->addAsset(ASSET_OP_BUY_ITEM, cost, true);
+    if (price)
+        *price = cost;
+    // The goods leaves the shop below: hold it and its item until the end.
+    goods->retain();
+    if (Item* item = goods->getItem()) {
+        _my_player->addNewItemToPackage(ASSET_OP_BUY_ITEM, item);
+        notifyPackageChange();
+    } else if (GoodsTemplate* temp = goods->getTemplate()) {
+        _my_player->addAsset(ASSET_OP_BUY_ITEM, GameAsset(temp->_asset_type, temp->_item_id, temp->_stack), true);
+    }
+    _shop->removeGoodsWithIK(goodsIK);
+    goods->release();
+    if (isInEndlessMap()) {
+        _my_player->addEndlessScore(3);
+        _my_player->addBuyScore(3);
+        notifyAddEndlessScore(3, _my_player->getIndexKey());
+    }
+    return 0;
+}
+
+// ---- equipment and costumes -----------------------------------------------------------------------
+
+int GameController::feedbackRemoveEquipment(EquipType slot)
+{
+    MYLIB_CHECK_RETURN(_my_player, 2);
+    Equipment* piece = _my_player->getEquipmentWithType(slot);
+    if (!piece)
+        return 2;
+    const int ret = _my_player->checkObtainItem(piece);
+    if (ret != 0)
+        return ret;
+    const bool body = piece->needChangeBody();
+    _my_player->getPackage()->addItem(piece, true, nullptr);
+    _my_player->removeEquipment(slot);
+    notifyPackageChange();
+    notifyEquipmentChange(body);
+    return 0;
+}
+
+int GameController::feedbackChangeFashion(unsigned equipIK, int page)
+{
+    MYLIB_CHECK_RETURN(_my_player, 2);
+    // Only a costume of the bag is put on: the bag gives it up for the one it replaces.
+    auto* piece = dynamic_cast<Equipment*>(_my_player->getPackage()->findItemWithIK(equipIK));
+    if (!piece || page < 0 || page >= PLAYER_FASHION_PAGES || !piece->getTemplate()
+        || !piece->getTemplate()->isFashion())
+        return 2;
+    piece->retain();
+    const unsigned replacedIK = _my_player->addFashion(page, piece);
+    Item* replaced = replacedIK ? EntityMgr::singleton()->getEntity<Item>(replacedIK) : nullptr;
+    _my_player->getPackage()->removeItemWithIK(equipIK, true, nullptr);
+    if (replaced)
+        _my_player->getPackage()->addItem(replaced, true, nullptr);
+    notifyPackageChange();
+    notifyEquipmentChange(page == _my_player->getCurFashionPage() && piece->needChangeBody());
+    piece->release();
+    return 0;
+}
+
+int GameController::feedbackRemoveFashion(unsigned equipIK)
+{
+    MYLIB_CHECK_RETURN(_my_player, 2);
+    if (_my_player->isPackageFull())
+        return 200;
+    auto* piece = equipIK ? EntityMgr::singleton()->getEntity<Equipment>(equipIK) : nullptr;
+    if (!piece)
+        return 2;
+    piece->retain();
+    const int page = _my_player->removeFashion(equipIK);
+    // A piece that no costume page holds is not taken off into the bag a second time.
+    if (page < 0) {
+        piece->release();
+        return 2;
+    }
+    _my_player->getPackage()->addItem(piece, true, nullptr);
+    notifyPackageChange();
+    notifyEquipmentChange(piece->needChangeBody() && page == _my_player->getCurFashionPage());
+    piece->release();
+    return 0;
+}
+
+int GameController::feedbackSetCurFashion(int page)
+{
+    if (_my_player && page != _my_player->getCurFashionPage()) {
+        _my_player->setCurFashionPage(page);
+        _my_player->resetPassiveSkillEffect();
+        notifyEquipmentChange(true);
+    }
+    return 0;
+}
+
+int GameController::feedbackSetCurEquipment(int page)
+{
+    if (_my_player && page != _my_player->getCurEquipPage()) {
+        _my_player->setCurEquipPage(page);
+        _my_player->resetPassiveSkillEffect();
+        notifyEquipmentChange(true);
+    }
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "mylib/component/Veil.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/GameAsset.h"
+#include "src/model/player/Goods.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Package.h"
@@ -540,6 +541,116 @@ TEST_F(GameControllerCommandsTest, AMaterialCountPastItsStackIsHeldToTheStack)
     Item* material = player->getPackage()->findItemWithID(400030);
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->getCount(), material->getTemplate()->getOverlap());
+}
+
+TEST_F(GameControllerCommandsTest, BuyingResults)
+{
+    struct Case {
+        const char* name;
+        int pages;
+        bool rich;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        { "bought", 2, true, 0 },
+        { "the price is short", 2, false, -1 }, // 101 or 103 by the goods' currency
+        { "a full bag", 0, true, 200 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gc->getShop()->updateAllGoods();
+        SubShop* storage = gc->getShop()->getStorage(SHOP_STORAGE_MAIN);
+        ASSERT_NE(storage, nullptr);
+        ASSERT_GT(storage->getGoodsCount(), 0);
+        Goods* goods = storage->getGoodsWithIndex(0);
+        const GameAsset cost = goods->getCost();
+        ASSERT_TRUE(cost.type == ASSET_GOLD || cost.type == ASSET_DIAMOND);
+        ASSERT_GT(cost.count, 0);
+        const bool gold = cost.type == ASSET_GOLD;
+        player->clearAllItemsInPackage();
+        player->setPackPage(c.pages);
+        player->setGold(gold && !c.rich ? cost.count - 1 : 100000);
+        player->setDiamond(!gold && !c.rich ? cost.count - 1 : 100000);
+        const int goldBefore = player->getGold();
+        const int diamondsBefore = player->getDiamond();
+        const unsigned key = goods->getIndexKey();
+        const int count = storage->getGoodsCount();
+        deliver();
+        GameAsset paid;
+        const int expected = c.code >= 0 ? c.code : gold ? 101 : 103;
+        EXPECT_EQ(gc->feedbackBuyShopGoods(key, &paid), expected);
+        if (expected == 0) {
+            EXPECT_EQ(paid, GameAsset(cost.type, cost.id, -cost.count));
+            EXPECT_EQ(goldBefore - player->getGold(), gold ? cost.count : 0);
+            EXPECT_EQ(diamondsBefore - player->getDiamond(), gold ? 0 : cost.count);
+            EXPECT_EQ(player->getPackage()->getItemCount(), 1);
+            EXPECT_EQ(storage->getGoodsCount(), count - 1);
+        } else {
+            EXPECT_EQ(player->getGold(), goldBefore);
+            EXPECT_EQ(player->getDiamond(), diamondsBefore);
+            EXPECT_EQ(player->getPackage()->getItemCount(), 0);
+            EXPECT_EQ(storage->getGoodsCount(), count);
+            EXPECT_TRUE(deliver().empty());
+        }
+    }
+}
+
+TEST_F(GameControllerCommandsTest, TakingOffAndCostumes)
+{
+    player->clearAllItemsInPackage();
+    Equipment* sword = piece();
+    player->addEquipment(sword, true);
+    player->getPackage()->removeItemWithIK(sword->getIndexKey(), true, nullptr);
+    const EquipType slot = sword->getTemplate()->getEquipType();
+    deliver();
+
+    // Taking off needs room in the bag.
+    player->setPackPage(0);
+    EXPECT_EQ(gc->feedbackRemoveEquipment(slot), 200);
+    EXPECT_EQ(player->getEquipmentWithType(slot), sword);
+    player->setPackPage(2);
+    EXPECT_EQ(gc->feedbackRemoveEquipment(slot), 0);
+    EXPECT_EQ(player->getEquipmentWithType(slot), nullptr);
+    EXPECT_EQ(player->getPackage()->findItemWithIK(sword->getIndexKey()), sword);
+    EXPECT_EQ(gc->feedbackRemoveEquipment(slot), 2);
+    deliver();
+
+    auto* costume = dynamic_cast<Equipment*>(bagged(140001));
+    ASSERT_NE(costume, nullptr);
+    const unsigned key = costume->getIndexKey();
+    const int other = player->getCurFashionPage() == 0 ? 1 : 0;
+    struct Case {
+        const char* name;
+        std::function<int()> command;
+        int code;
+        bool inBag;
+    };
+    const std::vector<Case> cases = {
+        { "a piece that is no costume", [&] { return gc->feedbackChangeFashion(sword->getIndexKey(), other); }, 2,
+            true },
+        { "a page past the last", [&] { return gc->feedbackChangeFashion(key, PLAYER_FASHION_PAGES); }, 2, true },
+        { "removing a costume that is not worn", [&] { return gc->feedbackRemoveFashion(key); }, 2, true },
+        { "worn on another page", [&] { return gc->feedbackChangeFashion(key, other); }, 0, false },
+        { "worn twice", [&] { return gc->feedbackChangeFashion(key, other); }, 2, false },
+        { "taken off", [&] { return gc->feedbackRemoveFashion(key); }, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int items = player->getPackage()->getItemCount();
+        EXPECT_EQ(c.command(), c.code);
+        EXPECT_EQ(player->getPackage()->findItemWithIK(key) != nullptr, c.inBag);
+        EXPECT_EQ(player->getFashion(other, costume->getTemplate()->getEquipType()) != nullptr, !c.inBag);
+        if (c.code == 0) {
+            EXPECT_EQ(player->getPackage()->getItemCount(), c.inBag ? items + 1 : items - 1);
+            EXPECT_EQ(log->lines.size(), 0u);
+            const Lines posted = deliver();
+            ASSERT_EQ(posted.size(), 2u);
+            EXPECT_EQ(posted[1], "C_EQUIPMENT_CHANGE");
+        } else {
+            EXPECT_EQ(player->getPackage()->getItemCount(), items);
+            EXPECT_TRUE(deliver().empty());
+        }
+    }
 }
 
 // ---- the confirmation queue ------------------------------------------------------------------------
