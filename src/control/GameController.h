@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class GameMap;
 class Item;
 class MyPlayer;
 class MyTimer;
+class Pet;
 class Shop;
 class Unit;
 struct GameAsset;
@@ -224,6 +226,23 @@ public:
     int feedbackRemoveFashion(unsigned equipIK);
     int feedbackSetCurFashion(int page);
     int feedbackSetCurEquipment(int page);
+
+    // Skills, pets, the endless mode's entry and the events (GameControllerSkill.cpp).
+    int feedbackLearnSkill(unsigned skillID);
+    int feedbackUpgradeSkill(unsigned skillID);
+    // 259 in the tower, 257 without a reset item in the bag, 258 with no point spent.
+    int feedbackResetSkill();
+    // out (may be null) receives the pet.
+    int feedbackSummonPet(unsigned itemID, Pet** out);
+    // foods: index keys of bag items; each out value may be null.
+    int feedbackPetUpgrade(unsigned petID, const std::set<unsigned>& foods, int* levels, int* expBefore, int* expAfter);
+    int feedbackPetEvolve(unsigned petID);
+    // 0 with a ticket in the bag, else 285.
+    int checkEndlessMapCondition() const;
+    static bool isEndlessMapItem(unsigned templateID);
+    // Empty for a day outside 1 to 7.
+    static std::vector<GameAsset> getSevenSignGift(int day);
+    static int getRouletteDiamond(int value);
     void feedbackQTEEnd(int r);
     void feedbackCleanPackageEnd(bool get);
     void feedbackUnitAnimationStart(unsigned ik, int state);
@@ -352,6 +371,7 @@ private:
     Equipment* findOwnEquipment(unsigned ik) const;
     int unlockPage(int condition, int pages, AssetOpType reason, bool warehouse);
     int moveItem(unsigned itemIK, bool intoWarehouse);
+    void onPageSwitched();
 
     // Save helpers (GameControllerSave.cpp).
     JsonObject* packGlobal() const;

@@ -307,8 +307,7 @@ int GameController::feedbackSetCurFashion(int page)
 {
     if (_my_player && page != _my_player->getCurFashionPage()) {
         _my_player->setCurFashionPage(page);
-        _my_player->resetPassiveSkillEffect();
-        notifyEquipmentChange(true);
+        onPageSwitched();
     }
     return 0;
 }
@@ -317,8 +316,13 @@ int GameController::feedbackSetCurEquipment(int page)
 {
     if (_my_player && page != _my_player->getCurEquipPage()) {
         _my_player->setCurEquipPage(page);
-        _my_player->resetPassiveSkillEffect();
-        notifyEquipmentChange(true);
+        onPageSwitched();
     }
     return 0;
+}
+
+void GameController::onPageSwitched()
+{
+    _my_player->resetPassiveSkillEffect();
+    notifyEquipmentChange(true);
 }

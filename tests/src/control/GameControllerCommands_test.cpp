@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,17 +30,19 @@
 #include "src/model/player/Shop.h"
 #include "src/model/skill/EquipEffect.h"
 #include "src/model/world/Entity.h"
+#include "src/model/world/Pet.h"
 #include "support/messagelog.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
+#include "support/templates.h"
 #include "support/worldteardown.h"
 
 namespace
 {
 
-const std::vector<std::string> kNames
-    = { "C_PLAYER_ASSET_CHANGE", "C_PLAYER_ATTRIB_CHANGE", "C_PACKAGE_CHANGE", "C_EQUIPMENT_CHANGE", "C_OBTAIN_ASSETS",
-          "C_TASK_CHANGE", "S_INTENSIFY_EQUIP", "S_UNLOCK_PACKAGE", "S_REMOULD_EQUIP", "S_CHECK_LIST" };
+const std::vector<std::string> kNames = { "C_PLAYER_ASSET_CHANGE", "C_PLAYER_ATTRIB_CHANGE", "C_PACKAGE_CHANGE",
+    "C_EQUIPMENT_CHANGE", "C_OBTAIN_ASSETS", "C_TASK_CHANGE", "C_RESET_SKILL", "S_INTENSIFY_EQUIP", "S_UNLOCK_PACKAGE",
+    "S_REMOULD_EQUIP", "S_CHECK_LIST" };
 
 using Lines = std::vector<std::string>;
 
@@ -651,6 +655,74 @@ TEST_F(GameControllerCommandsTest, TakingOffAndCostumes)
             EXPECT_TRUE(deliver().empty());
         }
     }
+}
+
+// ---- skills, pets, endless mode and events ---------------------------------------------------------
+
+TEST_F(GameControllerCommandsTest, SkillResetResults)
+{
+    testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
+        { { "ID", "400090" }, { "Type", "40" }, { "Quality", "1" }, { "UseEffect", "6" }, { "CanStack", "5" } });
+    struct Case {
+        const char* name;
+        int items;
+        int spent;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        { "no reset item", 0, 1, 257 },
+        { "no point spent", 1, 0, 258 },
+        { "reset", 2, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->clearAllItemsInPackage();
+        if (c.items > 0)
+            bagged(400090, c.items);
+        player->setUsedSkillPoint(c.spent);
+        deliver();
+        EXPECT_EQ(gc->feedbackResetSkill(), c.code);
+        EXPECT_EQ(player->findItemCountWithID(400090), c.code == 0 ? c.items - 1 : c.items);
+        const Lines posted = deliver();
+        ASSERT_FALSE(posted.empty());
+        EXPECT_EQ(posted[0], "C_RESET_SKILL");
+        EXPECT_EQ(posted.size(), c.code == 0 ? 3u : 1u);
+    }
+}
+
+TEST_F(GameControllerCommandsTest, FeedingRefusesALockedFood)
+{
+    Pet* pet = player->addOwnPet(501);
+    ASSERT_NE(pet, nullptr);
+    Item* food = bagged(400030, 1);
+    food->setLocked(true);
+    const std::set<unsigned> foods = { food->getIndexKey() };
+    deliver();
+    EXPECT_EQ(gc->feedbackPetUpgrade(501, foods, nullptr, nullptr, nullptr), 266);
+    EXPECT_NE(player->findItemWithIK(food->getIndexKey(), nullptr), nullptr);
+    EXPECT_TRUE(deliver().empty());
+    EXPECT_EQ(gc->feedbackPetUpgrade(501, {}, nullptr, nullptr, nullptr), 275);
+}
+
+TEST_F(GameControllerCommandsTest, EndlessEntryAndEventTables)
+{
+    EXPECT_EQ(gc->checkEndlessMapCondition(), 285);
+    testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
+        { { "ID", "610001" }, { "Type", "47" }, { "Quality", "1" }, { "CanStack", "99" } });
+    bagged(610001);
+    EXPECT_EQ(gc->checkEndlessMapCondition(), 0);
+    for (unsigned id : { 400000u, 400009u, 400020u, 400022u, 400051u })
+        EXPECT_TRUE(GameController::isEndlessMapItem(id)) << id;
+    for (unsigned id : { 400010u, 400021u, 100001u })
+        EXPECT_FALSE(GameController::isEndlessMapItem(id)) << id;
+
+    EXPECT_EQ(GameController::getSevenSignGift(1), (std::vector<GameAsset> { GameAsset(ASSET_GOLD, 0, 10000) }));
+    EXPECT_EQ(GameController::getSevenSignGift(7), (std::vector<GameAsset> { GameAsset(ASSET_DIAMOND, 0, 300) }));
+    EXPECT_TRUE(GameController::getSevenSignGift(0).empty());
+    EXPECT_TRUE(GameController::getSevenSignGift(8).empty());
+    EXPECT_EQ(GameController::getRouletteDiamond(9993), 99980);
+    EXPECT_EQ(GameController::getRouletteDiamond(9994), 99990);
+    EXPECT_EQ(GameController::getRouletteDiamond(std::numeric_limits<int>::max()), 99990);
 }
 
 // ---- the confirmation queue ------------------------------------------------------------------------
