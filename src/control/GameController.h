@@ -226,6 +226,9 @@ public:
     int feedbackRemoveFashion(unsigned equipIK);
     int feedbackSetCurFashion(int page);
     int feedbackSetCurEquipment(int page);
+    // An item of the bag: equipment is put on (changed: the body look changes), a costume answers
+    // 287, anything else goes to the item effects (8: the use ends later).
+    int feedbackUseItem(unsigned itemIK, bool* changed);
 
     // Skills, pets, the endless mode's entry and the events (GameControllerSkill.cpp).
     int feedbackLearnSkill(unsigned skillID);
@@ -372,6 +375,7 @@ private:
     int unlockPage(int condition, int pages, AssetOpType reason, bool warehouse);
     int moveItem(unsigned itemIK, bool intoWarehouse);
     void onPageSwitched();
+    void finishUseItem(unsigned templateID, int type);
 
     // Save helpers (GameControllerSave.cpp).
     JsonObject* packGlobal() const;

@@ -62,16 +62,18 @@ void GameController::dealCheckMessage(unsigned msg, engine::Ref* payload)
     auto answered = std::find_if(_check_messages.begin(), _check_messages.end(), [msg](const CheckMessage& entry) {
         return unsigned(entry.msg) == msg && entry.send_count > 0 && !entry.refused;
     });
-    if (answered == _check_messages.end()) {
+    if (answered == _check_messages.end())
         OutputString(OUTPUT_WARNING, 12, "reply %u answers no report in flight", msg);
-        return;
-    }
     if (r == 0) {
-        engine::safeRelease(answered->json);
-        _check_messages.erase(answered);
+        if (answered != _check_messages.end()) {
+            engine::safeRelease(answered->json);
+            _check_messages.erase(answered);
+        }
         return;
     }
-    answered->refused = true;
+    // A refusal is judged even when the report it answers was settled by an earlier reply.
+    if (answered != _check_messages.end())
+        answered->refused = true;
     if (!isInTower())
         saveGame();
     GameSession::singleton()->sendCheckList();

@@ -15,6 +15,7 @@
 #include "src/model/player/Goods.h"
 #include "src/model/player/GoodsTemplate.h"
 #include "src/model/player/Item.h"
+#include "src/model/player/ItemEffectMgr.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Package.h"
 #include "src/model/player/Shop.h"
@@ -325,4 +326,61 @@ void GameController::onPageSwitched()
 {
     _my_player->resetPassiveSkillEffect();
     notifyEquipmentChange(true);
+}
+
+// ---- using items ----------------------------------------------------------------------------------
+
+int GameController::feedbackUseItem(unsigned itemIK, bool* changed)
+{
+    if (changed)
+        *changed = false;
+    // Only what lies in the bag is used or put on.
+    Item* item = _my_player ? _my_player->getPackage()->findItemWithIK(itemIK) : nullptr;
+    MYLIB_CHECK_RETURN(item, 252);
+    if (auto* piece = dynamic_cast<Equipment*>(item)) {
+        if (piece->getTemplate() && piece->getTemplate()->isFashion())
+            return 287;
+        piece->retain();
+        const unsigned replacedIK = _my_player->addEquipment(piece, true);
+        auto* replaced = replacedIK ? EntityMgr::singleton()->getEntity<Equipment>(replacedIK) : nullptr;
+        engine::safeRetain(replaced);
+        const bool body = replaced ? replaced->needChangeBody() : piece->needChangeBody();
+        _my_player->getPackage()->removeItemWithIK(itemIK, true, nullptr);
+        if (replaced)
+            _my_player->getPackage()->addItem(replaced, true, nullptr);
+        if (changed)
+            *changed = body;
+        notifyPackageChange();
+        notifyEquipmentChange(body);
+        engine::safeRelease(replaced);
+        piece->release();
+        return 0;
+    }
+    const unsigned id = item->getTemplateID();
+    auto* temp = dynamic_cast<ConsumableTemplate*>(item->getTemplate());
+    const int type = temp ? int(temp->getType()) : 0;
+    const int code = ItemEffectMgr::singleton()->use(id, changed, [this, id, type](bool done, int result) {
+        if (!done)
+            return;
+        if (result == 0)
+            finishUseItem(id, type);
+        else if (result != 1 && result != 8)
+            FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(result), kNoticeSeconds);
+    });
+    if (code != 0)
+        return code;
+    finishUseItem(id, type);
+    return 0;
+}
+
+void GameController::finishUseItem(unsigned templateID, int type)
+{
+    // This item stays in the bag after its use.
+    constexpr unsigned kKeptAfterUse = 400052;
+    if (!_my_player || templateID == kKeptAfterUse)
+        return;
+    _my_player->removeItemFromPackage(ASSET_OP_USE_ITEM, templateID, 1, nullptr);
+    notifyPackageChange();
+    if (type == 44 && templateID != 400040 && templateID != 400041)
+        save();
 }

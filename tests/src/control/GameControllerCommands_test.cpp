@@ -657,6 +657,58 @@ TEST_F(GameControllerCommandsTest, TakingOffAndCostumes)
     }
 }
 
+TEST_F(GameControllerCommandsTest, UsingItems)
+{
+    testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
+        { { "ID", "400091" }, { "Type", "40" }, { "Quality", "1" }, { "UseEffect", "5" }, { "Param", "10" },
+            { "CanStack", "5" } });
+    player->clearAllItemsInPackage();
+    Equipment* first = piece();
+    Equipment* second = piece();
+    auto* costume = dynamic_cast<Equipment*>(bagged(140001));
+    Item* tome = bagged(400091, 2);
+    const EquipType slot = first->getTemplate()->getEquipType();
+    deliver();
+    struct Case {
+        const char* name;
+        unsigned key;
+        int code;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        { "a piece put on", first->getIndexKey(), 0,
+            [&] {
+                EXPECT_EQ(player->getEquipmentWithType(slot), first);
+                EXPECT_EQ(player->getPackage()->findItemWithIK(first->getIndexKey()), nullptr);
+            } },
+        { "a piece that replaces the worn one", second->getIndexKey(), 0,
+            [&] {
+                EXPECT_EQ(player->getEquipmentWithType(slot), second);
+                EXPECT_EQ(player->getPackage()->findItemWithIK(first->getIndexKey()), first);
+            } },
+        { "a worn piece is in no bag", second->getIndexKey(), 252,
+            [&] { EXPECT_EQ(player->getEquipmentWithType(slot), second); } },
+        { "a costume", costume->getIndexKey(), 287, nullptr },
+        { "an item with an effect", tome->getIndexKey(), 0,
+            [&] { EXPECT_EQ(player->findItemCountWithID(400091), 1); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int items = player->getPackage()->getItemCount();
+        bool changed = true;
+        EXPECT_EQ(gc->feedbackUseItem(c.key, &changed), c.code);
+        if (c.check)
+            c.check();
+        const Lines posted = deliver();
+        if (c.code != 0) {
+            EXPECT_EQ(player->getPackage()->getItemCount(), items);
+            EXPECT_TRUE(posted.empty());
+        } else {
+            EXPECT_NE(std::find(posted.begin(), posted.end(), "C_PACKAGE_CHANGE"), posted.end());
+        }
+    }
+}
+
 // ---- skills, pets, endless mode and events ---------------------------------------------------------
 
 TEST_F(GameControllerCommandsTest, SkillResetResults)
@@ -784,6 +836,12 @@ TEST_F(GameControllerCommandsTest, ARefusalIsKeptUntilTheServerJudgedIt)
     EXPECT_NE(save.find(queued), std::string::npos) << save.substr(0, 400);
     gc->sendCheckMessages();
     EXPECT_EQ(gc->getCheckMessages()[0].send_count, 1);
+
+    // A refusal whose report an earlier reply settled is still judged: the game is saved for it.
+    const int64_t saves = gc->getSaveCount();
+    gc->msg_S_REMOULD_EQUIP(number("S_REMOULD_EQUIP"), reply(9));
+    EXPECT_EQ(gc->getSaveCount(), saves + 1);
+    EXPECT_EQ(gc->getCheckMessages().size(), 1u);
 
     // A judgment without objection settles it.
     gc->msg_S_CHECK_LIST(number("S_CHECK_LIST"), reply(0));
