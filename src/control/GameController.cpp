@@ -998,7 +998,6 @@ void GameController::msg_S_ENTER_GAME(unsigned, engine::Ref*) { }
 void GameController::msg_S_RETURN_GAME(unsigned, engine::Ref*) { }
 void GameController::msg_S_GET_MAIL_GIFT(unsigned, engine::Ref*) { }
 void GameController::msg_S_UPDATE_GIFT(unsigned, engine::Ref*) { }
-void GameController::msg_S_CHECK_LIST(unsigned, engine::Ref*) { }
 void GameController::msg_S_SEVEN_SIGN(unsigned, engine::Ref*) { }
 void GameController::msg_S_BUFF_LIST(unsigned, engine::Ref*) { }
 void GameController::msg_S_TOP_ROLES(unsigned, engine::Ref*) { }
@@ -1006,9 +1005,6 @@ void GameController::msg_S_ILLEGAL_WORDS(unsigned, engine::Ref*) { }
 void GameController::msg_S_ROLE_SAVE_DOWN(unsigned, engine::Ref*) { }
 void GameController::msg_S_EL_REWARD_GET(unsigned, engine::Ref*) { }
 void GameController::msg_S_FINISH_ENDLESS(unsigned, engine::Ref*) { }
-void GameController::msg_S_UNLOCK_PACKAGE(unsigned, engine::Ref*) { }
-void GameController::msg_S_INTENSIFY_EQUIP(unsigned, engine::Ref*) { }
-void GameController::msg_S_REMOULD_EQUIP(unsigned, engine::Ref*) { }
 void GameController::msg_S_BP_REWARD_GET(unsigned, engine::Ref*) { }
 void GameController::msg_S_BP_REWARD_BATCH_GET(unsigned, engine::Ref*) { }
 void GameController::msg_S_POWER_FULL(unsigned, engine::Ref*) { }

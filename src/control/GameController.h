@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,22 @@
 #include "mylib/common/numeric.h"
 #include "mylib/common/savefile.h"
 #include "mylib/common/stringfilter.h"
+#include "src/model/player/GameAsset.h"
 #include "src/model/world/GameDefine.h"
 
 class BattlePass;
+class Equipment;
 class Entity;
 class JsonObject;
 class GameMap;
 class Item;
 class MyPlayer;
 class MyTimer;
+class Pet;
 class Shop;
 class Unit;
 struct GameAsset;
+enum EquipType : int;
 
 namespace engine
 {
@@ -55,11 +60,16 @@ struct TopRole {
     unsigned equip[9] = {};
 };
 
+// The player's use counters of the smithy and the shop stop here.
+constexpr int PLAYER_USE_COUNTER_CAP = 99999999;
+
 // One operation awaiting the server's confirmation; the entry holds one reference on its document.
 struct CheckMessage {
     int send_count = 0;
     int msg = 0;
     JsonObject* json = nullptr;
+    // Refused by the server and waiting for its judgment of the pending list; not sent again.
+    bool refused = false;
 };
 
 class GameController : public engine::Ref
@@ -175,6 +185,68 @@ public:
     // Claims every current pass task that reached its goal; 0.
     int feedbackBPTaskBatchRewards();
     void feedbackEscape();
+
+    // Smithy, gem inlay, forge and decomposition (GameControllerEquip.cpp). A counter at its cap
+    // shows its notice and answers 0 with nothing done.
+    // stones: up to three index keys (0 none), or null.
+    int feedbackIntensify(unsigned equipIK, const unsigned stones[3], bool free);
+    // Queues the strengthening for the server's confirmation and sends the queue.
+    void sendIntensifyEquip(int quality, int attribLevel, int levelBefore, int diamond, int gold);
+    // out receives, per changed line ("base_0", "affix_1"), the change, its percent flag, the old
+    // first value and the upper bound.
+    int feedbackRemould(unsigned equipIK, const bool bases[2], const std::vector<bool>& affixes,
+        std::map<std::string, std::string>* out, bool free);
+    int feedbackRecast(unsigned equipIK, int affix, int* poolIndex);
+    int feedbackRecastPool();
+    int feedbackInlay(unsigned equipIK, const unsigned gems[3], bool free);
+    int feedbackTransmute(const unsigned items[3], Item** out);
+    // "r" the result code; "comp_ik" the product's index key on success.
+    std::map<std::string, int> feedbackForge(unsigned recipeID);
+    // "r" the result code, absent on success.
+    std::map<std::string, int> feedbackBreakup(const std::vector<unsigned>& itemIKs);
+
+    // Bag, warehouse and shop (GameControllerItem.cpp).
+    int feedbackUnlockPackage();
+    int feedbackUnlockWarehouse();
+    // Queues the page unlock for the server's confirmation and sends the queue.
+    void sendUnlockPackage(int pagesBefore, int diamond);
+    GameAsset getUnlockFashionCost() const;
+    int feedbackUnlockFashion();
+    // gold (may be null) receives what the sale brought.
+    int feedbackSellItems(const std::vector<unsigned>& itemIKs, int* gold);
+    void feedbackLockItem(unsigned itemIK, bool locked);
+    int feedbackPutItemInWarehouse(unsigned itemIK);
+    int feedbackGetItemToPackage(unsigned itemIK);
+    int feedbackRefreshShop(int storage);
+    // price (may be null) receives what was paid, as a negative count.
+    int feedbackBuyShopGoods(unsigned goodsIK, GameAsset* price);
+    // The piece of that slot of the current equipment page goes into the bag.
+    int feedbackRemoveEquipment(EquipType slot);
+    // A costume of the bag onto a costume page (0 to 11); the one it replaces goes into the bag.
+    int feedbackChangeFashion(unsigned equipIK, int page);
+    int feedbackRemoveFashion(unsigned equipIK);
+    int feedbackSetCurFashion(int page);
+    int feedbackSetCurEquipment(int page);
+    // An item of the bag: equipment is put on (changed: the body look changes), a costume answers
+    // 287, anything else goes to the item effects (8: the use ends later).
+    int feedbackUseItem(unsigned itemIK, bool* changed);
+
+    // Skills, pets, the endless mode's entry and the events (GameControllerSkill.cpp).
+    int feedbackLearnSkill(unsigned skillID);
+    int feedbackUpgradeSkill(unsigned skillID);
+    // 259 in the tower, 257 without a reset item in the bag, 258 with no point spent.
+    int feedbackResetSkill();
+    // out (may be null) receives the pet.
+    int feedbackSummonPet(unsigned itemID, Pet** out);
+    // foods: index keys of bag items; each out value may be null.
+    int feedbackPetUpgrade(unsigned petID, const std::set<unsigned>& foods, int* levels, int* expBefore, int* expAfter);
+    int feedbackPetEvolve(unsigned petID);
+    // 0 with a ticket in the bag, else 285.
+    int checkEndlessMapCondition() const;
+    static bool isEndlessMapItem(unsigned templateID);
+    // Empty for a day outside 1 to 7.
+    static std::vector<GameAsset> getSevenSignGift(int day);
+    static int getRouletteDiamond(int value);
     void feedbackQTEEnd(int r);
     void feedbackCleanPackageEnd(bool get);
     void feedbackUnitAnimationStart(unsigned ik, int state);
@@ -255,6 +327,13 @@ public:
     // A new array of the queue as the main save keeps it, owned by the caller.
     JsonObject* packCheckMessages() const;
     void unpackCheckMessages(engine::Ref* value);
+    // Queues a report for the server's confirmation (the entry holds the document).
+    CheckMessage& addCheckMessage(int msg, JsonObject* json);
+    // Sends every entry not waiting for a judgment, with the role id, while online with a role.
+    void sendCheckMessages();
+    // A reply to a queued report: settles the oldest sent entry of that message; a refusal keeps
+    // it for the judgment, saves outside the tower and asks for the judgment.
+    void dealCheckMessage(unsigned msg, engine::Ref* payload);
     // With true drops every entry, with false the entries sent at least once.
     void cleanupCheckMessages(bool all);
     const std::vector<CheckMessage>& getCheckMessages() const { return _check_messages; }
@@ -286,6 +365,18 @@ private:
     void raisePlayerMaxFloor(int floor);
     // False when the key names no monster.
     bool monsterRank(unsigned ik, int* rank) const;
+
+    // Command helpers (GameControllerEquip.cpp).
+    static bool counterAtCap(int count, int code);
+    static int nextUseCount(int count);
+    // Takes the "gold" and "diamond" prices of a formula's answer, or answers 101 or 103 with
+    // nothing taken; gold and diamond (may be null) receive what was taken.
+    int payCommandPrices(engine::Dictionary* answer, AssetOpType reason, int* gold, int* diamond);
+    Equipment* findOwnEquipment(unsigned ik) const;
+    int unlockPage(int condition, int pages, AssetOpType reason, bool warehouse);
+    int moveItem(unsigned itemIK, bool intoWarehouse);
+    void onPageSwitched();
+    void finishUseItem(unsigned templateID, int type);
 
     // Save helpers (GameControllerSave.cpp).
     JsonObject* packGlobal() const;

@@ -1,0 +1,122 @@
+// The queue of operations done on the device that the server must confirm. Entries go out with the
+// role id whenever the queue is sent; a reply settles the oldest sent entry of its own message; a
+// refused entry stays, unsent, until the server has judged the pending list, so that a save made
+// meanwhile still holds it.
+#include "src/control/GameController.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/director.h"
+#include "engine/messagebox.h"
+#include "engine/value.h"
+#include "mylib/common/jsonobject.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/output.h"
+#include "mylib/common/platformmgr.h"
+#include "mylib/common/tools.h"
+#include "src/control/GameSession.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/platform/GamePlugin.h"
+
+namespace
+{
+
+// The scheduler's target of the timer that ends the game after a refused pending list.
+char s_check_list_end = 0;
+constexpr float kCheckListEndDelay = 5.0f;
+
+} // namespace
+
+CheckMessage& GameController::addCheckMessage(int msg, JsonObject* json)
+{
+    CheckMessage entry;
+    entry.msg = msg;
+    entry.json = json;
+    engine::safeRetain(json);
+    _check_messages.push_back(entry);
+    return _check_messages.back();
+}
+
+void GameController::sendCheckMessages()
+{
+    if (PlatformMgr::singleton()->getNetState() == 0 || !_my_player || _my_player->getRoleID() == 0)
+        return;
+    GameSession* session = GameSession::singleton();
+    for (CheckMessage& entry : _check_messages) {
+        if (entry.refused || !entry.json)
+            continue;
+        entry.json->setDictInt64("rid", int64_t(_my_player->getRoleID()));
+        session->sendMsgWithVeil(unsigned(entry.msg), entry.json, 0);
+        if (entry.send_count < std::numeric_limits<int>::max())
+            ++entry.send_count;
+    }
+}
+
+void GameController::dealCheckMessage(unsigned msg, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    const int r = dict->intForKey("r");
+    // The oldest entry of this message that went out and was not refused is the one answered.
+    auto answered = std::find_if(_check_messages.begin(), _check_messages.end(), [msg](const CheckMessage& entry) {
+        return unsigned(entry.msg) == msg && entry.send_count > 0 && !entry.refused;
+    });
+    if (answered == _check_messages.end())
+        OutputString(OUTPUT_WARNING, 12, "reply %u answers no report in flight", msg);
+    if (r == 0) {
+        if (answered != _check_messages.end()) {
+            engine::safeRelease(answered->json);
+            _check_messages.erase(answered);
+        }
+        return;
+    }
+    // A refusal is judged even when the report it answers was settled by an earlier reply.
+    if (answered != _check_messages.end())
+        answered->refused = true;
+    if (!isInTower())
+        saveGame();
+    GameSession::singleton()->sendCheckList();
+}
+
+void GameController::msg_S_UNLOCK_PACKAGE(unsigned msg, engine::Ref* payload)
+{
+    dealCheckMessage(msg, payload);
+}
+
+void GameController::msg_S_INTENSIFY_EQUIP(unsigned msg, engine::Ref* payload)
+{
+    dealCheckMessage(msg, payload);
+}
+
+void GameController::msg_S_REMOULD_EQUIP(unsigned msg, engine::Ref* payload)
+{
+    dealCheckMessage(msg, payload);
+}
+
+void GameController::msg_S_CHECK_LIST(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    const int r = dict->intForKey("r");
+    if (r == 0) {
+        // The server found nothing against the list: the refused reports are settled.
+        auto settled = [](const CheckMessage& entry) { return entry.refused; };
+        for (CheckMessage& entry : _check_messages)
+            if (settled(entry))
+                engine::safeRelease(entry.json);
+        _check_messages.erase(
+            std::remove_if(_check_messages.begin(), _check_messages.end(), settled), _check_messages.end());
+        return;
+    }
+    if (_no_save)
+        return;
+    NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
+    const std::string& key = dict->valueForKey("msg");
+    const std::string text
+        = key.empty() ? strings->getStringWithCode(r) : FormatString(strings->getString(key.c_str()));
+    setNoSave(true);
+    engine::Director::getInstance()->getScheduler()->scheduleOnce([](float) { GamePlugin::singleton()->exitApp(); },
+        &s_check_list_end, kCheckListEndDelay, StringWithFormat("check list %u", newIncID()));
+    engine::messageBox(text, strings->getString("warning"));
+}
