@@ -4,6 +4,10 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config liblua5.3-dev lua5.3 libjson-c-dev libmbedtls-dev libcurl4-openssl-dev
           libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev)
+# Pictures of a frame.
+packages+=(libfreetype-dev)
+packages+=(libpng-dev)
+packages+=(fonts-dejavu-core)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
