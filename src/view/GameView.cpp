@@ -1,4 +1,5 @@
 #include "src/view/GameView.h"
+#include "src/view/ViewMessages.h"
 
 #include <cstdlib>
 #include <functional>
@@ -196,7 +197,8 @@ void GameView::setupGlobalViews()
     addSubView(drag, GAME_LAYER_SYSTEM, GAME_VIEW_OWN_Z);
     floats->setOutlineColor(engine::Color4B(149, 113, 69, 255));
     floats->setOutlineWidth(4);
-    MaskView::singleton()->setVisible(false);
+    if (MaskView* mask = MaskView::singleton())
+        mask->setVisible(false);
 }
 
 EffectNode* GameView::getLayer(EGameLayer layer) const
@@ -242,11 +244,7 @@ void GameView::removeAllSubViews(EGameLayer layer)
 void GameView::onEnter()
 {
     ViewNode::onEnter();
-    struct Entry {
-        const char* name;
-        MsgHandler handler;
-    };
-    static const Entry kHandlers[] = {
+    static const ViewMessage kHandlers[] = {
         { "S_DELETE_ROLE", msg_selector(GameView::msg_S_DELETE_ROLE) },
         { "C_RESET_LANG", msg_selector(GameView::msg_C_RESET_LANG) },
         { "C_GOTO_LAUNCH", msg_selector(GameView::msg_C_GOTO_LAUNCH) },
@@ -264,11 +262,7 @@ void GameView::onEnter()
         { "C_VIEW_BACK_END", msg_selector(GameView::msg_C_VIEW_BACK_END) },
         { "C_GLOBAL_EFFECT", msg_selector(GameView::msg_C_GLOBAL_EFFECT) },
     };
-    for (const Entry& e : kHandlers) {
-        unsigned number = MsgMap::singleton()->getMsgNumber(e.name);
-        if (number != 0)
-            MsgCenter::singleton()->addReceiver(number, this, e.handler);
-    }
+    addViewMessages(this, kHandlers);
 }
 
 void GameView::onExit()
@@ -637,7 +631,7 @@ void GameView::msg_C_RESET_LANG(unsigned, engine::Ref* payload)
 void GameView::msg_C_ANDROID_BACK(unsigned, engine::Ref*)
 {
     MaskView* mask = MaskView::singleton();
-    if (mask->isVisible())
+    if (mask && mask->isVisible())
         return;
     GameController::singleton()->setResponseBack(0);
     post("C_MODAL_BACK", nullptr);

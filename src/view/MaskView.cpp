@@ -20,8 +20,14 @@ MaskView* MaskView::singleton()
         delete view;
         return nullptr;
     }
+    GameView* root = GameView::singleton();
+    if (!root->getLayer(GAME_LAYER_MESSAGE)) {
+        // No game scene yet: nothing could hold the mask.
+        view->release();
+        return nullptr;
+    }
     s_mask_view = view;
-    GameView::singleton()->addSubView(view, GAME_LAYER_MESSAGE, GAME_VIEW_OWN_Z);
+    root->addSubView(view, GAME_LAYER_MESSAGE, GAME_VIEW_OWN_Z);
     // The layer holds the mask from here on.
     view->release();
     return view;

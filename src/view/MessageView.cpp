@@ -7,6 +7,7 @@
 #include "mylib/common/tools.h"
 #include "src/control/GameController.h"
 #include "src/view/GameView.h"
+#include "src/view/ViewMessages.h"
 
 namespace
 {
@@ -74,9 +75,8 @@ MessageView::~MessageView() = default;
 void MessageView::onEnter()
 {
     ViewNode::onEnter();
-    unsigned number = MsgMap::singleton()->getMsgNumber("C_MODAL_BACK");
-    if (number != 0)
-        MsgCenter::singleton()->addReceiver(number, this, msg_selector(MessageView::msg_C_MODAL_BACK));
+    static const ViewMessage kHandlers[] = { { "C_MODAL_BACK", msg_selector(MessageView::msg_C_MODAL_BACK) } };
+    addViewMessages(this, kHandlers);
 }
 
 void MessageView::onExit()

@@ -96,6 +96,11 @@ g_msg = {
     C_POPUP_BACK = 1271,
     C_COMMON_BACK = 1272,
     C_BACKGROUND_BACK = 1273,
+    C_BEGIN_BG_BLUR = 1274,
+    C_END_BG_BLUR = 1275,
+    C_FUNCTION_UNLOCK = 1276,
+    C_AD_OPEN = 1277,
+    C_AD_CLOSE = 1278,
     -- server messages: a request and its reply share the name and the number
     S_CHECK_ACCOUNT = 2001,
     S_FANGCHENMI = 2002,
