@@ -1,14 +1,106 @@
 #include "src/view/MaskView.h"
 
+#include <algorithm>
+
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/glprogram.h"
+#include "engine/log.h"
 #include "mylib/component/CustomShaders.h"
 #include "src/view/GameView.h"
 
 namespace
 {
+
 MaskView* s_mask_view = nullptr;
+
+// The keys of a guide hole table: kind number, clamped to its range; a key of another kind reads 0.
+struct HoleKey {
+    const char* name;
+    float low, high;
+};
+constexpr HoleKey kPositionKeys[] = { { "x", -4096, 4096 }, { "y", -4096, 4096 } };
+constexpr HoleKey kSizeKeys[] = { { "dw", 0, 4096 }, { "dh", 0, 4096 }, { "mw", 0, 4096 }, { "mh", 0, 4096 } };
+// "file": text of at most this many bytes, else empty.
+constexpr std::size_t kMaxHoleFile = 256;
+
+float readNumber(lua_State* L, int table, const HoleKey& key)
+{
+    lua_pushstring(L, key.name);
+    lua_rawget(L, table);
+    int isNumber = 0;
+    lua_Number value = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumberx(L, -1, &isNumber) : 0;
+    lua_pop(L, 1);
+    if (!isNumber || !(value == value))
+        return 0;
+    return float(std::min<lua_Number>(std::max<lua_Number>(value, key.low), key.high));
+}
+
+std::string readFile(lua_State* L, int table)
+{
+    lua_pushstring(L, "file");
+    lua_rawget(L, table);
+    std::string file;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        if (text && length <= kMaxHoleFile)
+            file.assign(text, length);
+    }
+    lua_pop(L, 1);
+    return file;
+}
+
+} // namespace
+
+std::vector<MaskView::GuideHole> MaskView::readGuideHoles(lua_State* L, int first)
+{
+    std::vector<GuideHole> holes;
+    const int top = lua_gettop(L);
+    for (int i = std::max(first, 1); i <= top && int(holes.size()) < kMaxGuideHoles; ++i) {
+        if (lua_type(L, i) != LUA_TTABLE)
+            continue;
+        GuideHole hole;
+        hole.file = readFile(L, i);
+        hole.position = engine::Vec2(readNumber(L, i, kPositionKeys[0]), readNumber(L, i, kPositionKeys[1]));
+        hole.display = engine::Size(readNumber(L, i, kSizeKeys[0]), readNumber(L, i, kSizeKeys[1]));
+        hole.touch = engine::Size(readNumber(L, i, kSizeKeys[2]), readNumber(L, i, kSizeKeys[3]));
+        holes.push_back(hole);
+    }
+    return holes;
+}
+
+int MaskView::luaShowMask(lua_State* L)
+{
+    if (lua_gettop(L) < 2) {
+        engine::log("lua call C function '%s', not enough args!", "ShowMask");
+        return 0;
+    }
+    const bool enable = lua_toboolean(L, 1) != 0;
+    std::vector<GuideHole> holes = readGuideHoles(L, 2);
+    MaskView* mask = singleton();
+    if (!mask)
+        return 0;
+    mask->clearHoles();
+    std::vector<MaskHole> blurHoles;
+    for (const GuideHole& hole : holes) {
+        mask->addDisplayHole(hole.position, hole.display);
+        mask->addMaskHole(hole.position, hole.touch);
+        blurHoles.push_back(MaskHole { hole.position, hole.display, hole.file });
+    }
+    mask->rebuildMaskTexture();
+    mask->setEnableMask(enable);
+    mask->open();
+    GameView::singleton()->beginMaskBlur(GAME_LAYER_SCREEN, blurHoles);
+    return 0;
+}
+
+int MaskView::luaHideMask(lua_State*)
+{
+    if (MaskView* mask = singleton())
+        mask->close();
+    GameView::singleton()->endMaskBlur(GAME_LAYER_SCREEN);
+    return 0;
 }
 
 MaskView* MaskView::singleton()

@@ -4,7 +4,10 @@
 // kept by the layer it is added to from singleton() to destroySingleton().
 #pragma once
 
+#include <string>
 #include <vector>
+
+#include <lua.hpp>
 
 #include "engine/drawing.h"
 #include "engine/sprite.h"
@@ -17,6 +20,22 @@ public:
         engine::Vec2 position; // centre
         engine::Size size;
     };
+
+    // One guide hole as a script gives it: the blur hole's image, the centre, the display size and
+    // the touch size.
+    struct GuideHole {
+        std::string file;
+        engine::Vec2 position;
+        engine::Size display;
+        engine::Size touch;
+    };
+    // The hole tables of a script call from argument `first` on; arguments that are no table are
+    // passed over, every key is read with its kind and range, and at most kMaxGuideHoles are kept.
+    static constexpr int kMaxGuideHoles = 16;
+    static std::vector<GuideHole> readGuideHoles(lua_State* L, int first);
+    // The scripts' "ShowMask"(enable, hole...) and "HideMask"().
+    static int luaShowMask(lua_State* L);
+    static int luaHideMask(lua_State* L);
 
     static MaskView* singleton();
     static void destroySingleton();

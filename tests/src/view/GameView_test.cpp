@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "engine/log.h"
 #include "engine/userdefault.h"
 #include "mylib/component/MyEffect.h"
@@ -401,6 +403,44 @@ TEST_F(GameViewTest, MaskBlurEndBeforeBeginOnlyLogs)
     root->beginMaskBlur(GAME_LAYER_SCREEN, { MaskHole { engine::Vec2(100, 100), engine::Size(), "" } });
     ASSERT_NE(root->getMaskTexture(), nullptr);
     EXPECT_EQ(root->getMaskTexture()->getImageFile(), "image/ui/effect-1-2-3.png");
+}
+
+} // namespace
+
+namespace
+{
+
+// The scripts' guide functions on a Lua state of their own.
+TEST_F(GameViewTest, ScriptsShowAndHideTheGuideMask)
+{
+    startGame();
+    frames(1);
+    lua_State* L = luaL_newstate();
+    lua_register(L, "ShowMask", MaskView::luaShowMask);
+    lua_register(L, "HideMask", MaskView::luaHideMask);
+    engine::LogCapture log;
+    ASSERT_EQ(luaL_dostring(L, "ShowMask(true)"), LUA_OK);
+    EXPECT_TRUE(log.contains("lua call C function 'ShowMask', not enough args!"));
+    MaskView* mask = MaskView::singleton();
+    EXPECT_FALSE(mask->isVisible());
+
+    ASSERT_EQ(luaL_dostring(L,
+                  "ShowMask(true, {file = '', x = 400, y = 300, dw = 120, dh = 80, mw = 100, mh = 60},"
+                  " 'not a table', {x = 'left', y = 10, mw = 1e9, mh = -5})"),
+        LUA_OK);
+    EXPECT_TRUE(mask->isVisible());
+    EXPECT_TRUE(mask->getEnableMask());
+    EXPECT_TRUE(mask->isInTouchHole(engine::Vec2(449, 329)));
+    EXPECT_FALSE(mask->isInTouchHole(engine::Vec2(451, 300)));
+    std::vector<MaskHole> holes = root->getMaskTexture()->getHoles();
+    ASSERT_EQ(holes.size(), 2u);
+    EXPECT_EQ(holes[1].position.x, 0) << "a text where a number belongs reads 0";
+    seconds(0.5f);
+    EXPECT_NE(dynamic_cast<AreaBlurEffect*>(root->getLayer(GAME_LAYER_SCREEN)->getEffect()), nullptr);
+
+    ASSERT_EQ(luaL_dostring(L, "HideMask()"), LUA_OK);
+    EXPECT_FALSE(mask->isVisible());
+    lua_close(L);
 }
 
 } // namespace
