@@ -6,6 +6,10 @@ packages=(cmake g++ make pkg-config liblua5.3-dev lua5.3 libjson-c-dev libmbedtl
           libcpp-httplib-dev libboost-dev libssl-dev openssl libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev)
 # The Android shell's Java side: javac builds it, and its test runs a Java VM.
 packages+=(openjdk-17-jdk-headless)
+# Pictures of a frame.
+packages+=(libfreetype-dev)
+packages+=(libpng-dev)
+packages+=(fonts-dejavu-core)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

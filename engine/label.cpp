@@ -293,7 +293,7 @@ void Label::relayout()
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t)
 {
     if (!_text.empty())
-        recordDraw(renderer, transform, _text);
+        recordDraw(renderer, transform, _text, advanceSize());
 }
 
 } // namespace engine

@@ -880,6 +880,23 @@ LayoutReader::LayoutReader(
 
 LayoutReader::~LayoutReader() = default;
 
+bool LayoutReader::isLayoutNameInside(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..")
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string LayoutReader::pathOfLayout(const std::string& name)
 {
     const std::string ext = ".json";
@@ -901,6 +918,10 @@ TimelineManager* LayoutReader::getTimelineManager() const
 
 Node* LayoutReader::readNodeGraphFromFile(const std::string& name, Ref* owner)
 {
+    if (!isLayoutNameInside(name)) {
+        log("layout '%s' refused: not a name inside the data folders", name.c_str());
+        return nullptr;
+    }
     std::string text = FileUtils::getInstance()->getStringFromFile(pathOfLayout(name));
     if (text.empty()) {
         log("layout '%s' not found", name.c_str());
@@ -1061,6 +1082,12 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
     if (!file.empty()) {
         // An embedded layout stands in the node's place; the node's properties then go to the
         // loader of the embedded root's class.
+        if (!isLayoutNameInside(file)) {
+            log("layout '%s': embedded layout '%s' refused: not a name inside the data folders", document.c_str(),
+                file.c_str());
+            reading.failed = true;
+            return nullptr;
+        }
         std::string text = FileUtils::getInstance()->getStringFromFile(pathOfLayout(file));
         if (text.empty()) {
             log("layout '%s': embedded layout '%s' not found", document.c_str(), file.c_str());

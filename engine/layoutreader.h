@@ -313,6 +313,8 @@ public:
     ~LayoutReader() override;
 
     static std::string pathOfLayout(const std::string& name);
+    // False for a name that could leave the data folders: absolute, with a ".." part or a backslash.
+    static bool isLayoutNameInside(const std::string& name);
     Node* readNodeGraphFromFile(const std::string& name, Ref* owner = nullptr);
     // The same from the text of a layout (the name is the layout's, for the log and the managers).
     Node* readNodeGraphFromText(const std::string& text, const std::string& name, Ref* owner = nullptr);

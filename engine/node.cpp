@@ -473,7 +473,7 @@ void Node::setGLProgramState(GLProgramState* state)
     assignRef(_program_state, state);
 }
 
-void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::string& detail)
+void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::string& detail, float fontSize)
 {
     if (!renderer)
         return;
@@ -482,6 +482,8 @@ void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::stri
     record.name = _name;
     record.detail = detail;
     record.transform = transform;
+    record.size = _content_size;
+    record.font_size = fontSize;
     record.global_z = _global_z_order;
     record.opacity = _displayed_opacity;
     record.color = _displayed_color;

@@ -25,6 +25,8 @@ struct RenderRecord {
     std::string name; // the drawing node's name
     std::string detail; // what it draws: a texture file, a text, a shape count
     Mat4 transform;
+    Size size; // the drawing node's content size, in its own space
+    float font_size = 0; // the text size of a label
     float global_z = 0;
     uint8_t opacity = 255;
     Color3B color = Color3B::WHITE;

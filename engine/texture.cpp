@@ -40,6 +40,35 @@ bool readImageSize(const uint8_t* data, std::size_t size, int* width, int* heigh
     return true;
 }
 
+namespace
+{
+bool s_compressed_premultiplied = false;
+uint32_t s_archive_key[4] = {};
+bool s_archive_key_set = false;
+} // namespace
+
+void Texture2D::setCompressedPremultipliedAlpha(bool on)
+{
+    s_compressed_premultiplied = on;
+}
+
+bool Texture2D::getCompressedPremultipliedAlpha()
+{
+    return s_compressed_premultiplied;
+}
+
+void TextureCache::setArchiveKey(const uint32_t key[4])
+{
+    for (int i = 0; i < 4; ++i)
+        s_archive_key[i] = key[i];
+    s_archive_key_set = true;
+}
+
+bool TextureCache::hasArchiveKey()
+{
+    return s_archive_key_set;
+}
+
 TextureCache* TextureCache::getInstance()
 {
     if (!g_texture_cache)

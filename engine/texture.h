@@ -45,6 +45,9 @@ public:
     bool isLinearFiltered() const { return _linear; }
     void setClampToEdge(bool on) { _clamp = on; }
     bool isClampToEdge() const { return _clamp; }
+    // Whether compressed images carry premultiplied alpha, for every texture of the process.
+    static void setCompressedPremultipliedAlpha(bool on);
+    static bool getCompressedPremultipliedAlpha();
 
 private:
     std::string _path;
@@ -73,6 +76,11 @@ public:
     Texture2D* addTexture(const std::string& key, int width, int height);
     void removeAllTextures();
     std::size_t size() const { return _textures.size(); }
+
+    // The 128-bit key of enciphered texture archives, four 32-bit words; kept for the process and
+    // never written anywhere.
+    static void setArchiveKey(const uint32_t key[4]);
+    static bool hasArchiveKey();
 
 private:
     TextureCache() = default;

@@ -25,6 +25,7 @@
 #include "src/model/world/Hero.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Unit.h"
+#include "src/view/MaskView.h"
 
 namespace
 {
@@ -210,6 +211,15 @@ void ScriptMgr::openCustomLibs()
     Super::openCustomLibs();
     if (!_ls)
         return;
+    // The guide mask the story scripts drive.
+    lua_getglobal(_ls, "sw");
+    if (lua_istable(_ls, -1)) {
+        lua_pushcfunction(_ls, MaskView::luaShowMask);
+        lua_setfield(_ls, -2, "ShowMask");
+        lua_pushcfunction(_ls, MaskView::luaHideMask);
+        lua_setfield(_ls, -2, "HideMask");
+    }
+    lua_pop(_ls, 1);
     lua_pushboolean(_ls, 1);
     lua_setglobal(_ls, "APP_DIS");
     lua_pushboolean(_ls, 1);

@@ -1,0 +1,363 @@
+#include "engine/framepicture.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/director.h"
+#include "engine/log.h"
+
+#ifndef VARIZERI_PICTURE_FONT
+#define VARIZERI_PICTURE_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+
+namespace engine
+{
+
+namespace
+{
+
+struct Rgb {
+    float r, g, b;
+};
+
+struct Clip {
+    int x0, y0, x1, y1; // pixel rows from the top, end exclusive
+};
+
+class Canvas
+{
+public:
+    Canvas(int width, int height)
+        : _w(width)
+        , _h(height)
+        , _pixels(std::size_t(width) * std::size_t(height) * 3, 0)
+    {
+        for (std::size_t i = 0; i < _pixels.size(); i += 3) {
+            _pixels[i] = 28;
+            _pixels[i + 1] = 30;
+            _pixels[i + 2] = 38;
+        }
+    }
+    int width() const { return _w; }
+    int height() const { return _h; }
+    void blend(int x, int y, const Rgb& c, float alpha, const Clip& clip)
+    {
+        if (x < clip.x0 || x >= clip.x1 || y < clip.y0 || y >= clip.y1 || alpha <= 0)
+            return;
+        alpha = std::min(alpha, 1.0f);
+        uint8_t* p = &_pixels[(std::size_t(y) * std::size_t(_w) + std::size_t(x)) * 3];
+        p[0] = uint8_t(std::lround(p[0] + (c.r - p[0]) * alpha));
+        p[1] = uint8_t(std::lround(p[1] + (c.g - p[1]) * alpha));
+        p[2] = uint8_t(std::lround(p[2] + (c.b - p[2]) * alpha));
+    }
+    const std::vector<uint8_t>& pixels() const { return _pixels; }
+
+private:
+    int _w, _h;
+    std::vector<uint8_t> _pixels;
+};
+
+// FreeType with one face, loaded once per picture.
+class Font
+{
+public:
+    Font()
+    {
+        if (FT_Init_FreeType(&_library) != 0) {
+            _library = nullptr;
+            return;
+        }
+        if (FT_New_Face(_library, VARIZERI_PICTURE_FONT, 0, &_face) != 0) {
+            _face = nullptr;
+            log("frame picture: no font at %s, texts left out", VARIZERI_PICTURE_FONT);
+        }
+    }
+    ~Font()
+    {
+        if (_face)
+            FT_Done_Face(_face);
+        if (_library)
+            FT_Done_FreeType(_library);
+    }
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    bool ok() const { return _face != nullptr; }
+    void setSize(int pixels) { FT_Set_Pixel_Sizes(_face, 0, FT_UInt(std::clamp(pixels, 4, 200))); }
+    int ascender() const { return int(_face->size->metrics.ascender >> 6); }
+    int lineHeight() const { return int(_face->size->metrics.height >> 6); }
+    int advance(uint32_t code)
+    {
+        if (FT_Load_Char(_face, code, FT_LOAD_DEFAULT) != 0)
+            return 0;
+        return int(_face->glyph->advance.x >> 6);
+    }
+    // Draws one glyph with its origin on the baseline at (x, y); returns the advance.
+    int draw(Canvas& canvas, uint32_t code, int x, int y, const Rgb& colour, float alpha, const Clip& clip)
+    {
+        if (FT_Load_Char(_face, code, FT_LOAD_RENDER) != 0)
+            return 0;
+        FT_GlyphSlot g = _face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        for (unsigned row = 0; row < bm.rows; ++row)
+            for (unsigned col = 0; col < bm.width; ++col) {
+                uint8_t cover = bm.buffer[row * unsigned(bm.pitch) + col];
+                if (cover)
+                    canvas.blend(x + g->bitmap_left + int(col), y - g->bitmap_top + int(row), colour,
+                        alpha * float(cover) / 255.0f, clip);
+            }
+        return int(g->advance.x >> 6);
+    }
+
+private:
+    FT_Library _library = nullptr;
+    FT_Face _face = nullptr;
+};
+
+std::vector<uint32_t> decodeUtf8(const std::string& text)
+{
+    std::vector<uint32_t> codes;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        uint32_t code = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
+        for (int k = 1; k < n && i + std::size_t(k) < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3f);
+        codes.push_back(code);
+        i += std::size_t(n);
+    }
+    return codes;
+}
+
+// A colour of its own for each image name: a hue from the name's hash, kept light enough for
+// dark letters.
+Rgb colourOfName(const std::string& name)
+{
+    uint32_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    float hue = float(h % 360u) / 60.0f;
+    float x = 1.0f - std::fabs(std::fmod(hue, 2.0f) - 1.0f);
+    Rgb base = hue < 1 ? Rgb { 1, x, 0 }
+        : hue < 2      ? Rgb { x, 1, 0 }
+        : hue < 3      ? Rgb { 0, 1, x }
+        : hue < 4      ? Rgb { 0, x, 1 }
+        : hue < 5      ? Rgb { x, 0, 1 }
+                       : Rgb { 1, 0, x };
+    return Rgb { 90 + base.r * 130, 90 + base.g * 130, 90 + base.b * 130 };
+}
+
+Rgb tinted(const Rgb& c, const Color3B& tint)
+{
+    return Rgb { c.r * tint.r / 255.0f, c.g * tint.g / 255.0f, c.b * tint.b / 255.0f };
+}
+
+struct Quad {
+    Vec2 p[4]; // picture pixels, y from the top
+    Clip box;
+};
+
+Quad quadOf(const RenderRecord& r, int height, const Clip& clip)
+{
+    const Vec2 local[4]
+        = { Vec2(0, 0), Vec2(r.size.width, 0), Vec2(r.size.width, r.size.height), Vec2(0, r.size.height) };
+    Quad q;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 w = r.transform.transformPoint(local[i]);
+        q.p[i] = Vec2(w.x, float(height) - w.y);
+        x0 = std::min(x0, q.p[i].x);
+        x1 = std::max(x1, q.p[i].x);
+        y0 = std::min(y0, q.p[i].y);
+        y1 = std::max(y1, q.p[i].y);
+    }
+    q.box = Clip { std::max(clip.x0, int(std::floor(x0))), std::max(clip.y0, int(std::floor(y0))),
+        std::min(clip.x1, int(std::ceil(x1))), std::min(clip.y1, int(std::ceil(y1))) };
+    return q;
+}
+
+bool inside(const Quad& q, float x, float y)
+{
+    bool pos = false, neg = false;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2& a = q.p[i];
+        const Vec2& b = q.p[(i + 1) % 4];
+        float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        pos = pos || cross > 0;
+        neg = neg || cross < 0;
+    }
+    return !(pos && neg);
+}
+
+void fillQuad(Canvas& canvas, const Quad& q, const Rgb& c, float alpha, const Clip& clip)
+{
+    for (int y = q.box.y0; y < q.box.y1; ++y)
+        for (int x = q.box.x0; x < q.box.x1; ++x)
+            if (inside(q, float(x) + 0.5f, float(y) + 0.5f))
+                canvas.blend(x, y, c, alpha, clip);
+}
+
+void outlineQuad(Canvas& canvas, const Quad& q, const Rgb& c, float alpha, const Clip& clip)
+{
+    for (int i = 0; i < 4; ++i) {
+        const Vec2& a = q.p[i];
+        const Vec2& b = q.p[(i + 1) % 4];
+        int steps = int(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))) + 1;
+        steps = std::min(steps, 100000);
+        for (int s = 0; s <= steps; ++s) {
+            float t = float(s) / float(steps);
+            canvas.blend(int(a.x + (b.x - a.x) * t), int(a.y + (b.y - a.y) * t), c, alpha, clip);
+        }
+    }
+}
+
+// Lines of the text broken at newlines and at the box width.
+std::vector<std::vector<uint32_t>> wrapText(Font& font, const std::string& text, int width)
+{
+    std::vector<std::vector<uint32_t>> lines(1);
+    int x = 0;
+    for (uint32_t code : decodeUtf8(text)) {
+        if (code == '\n') {
+            lines.emplace_back();
+            x = 0;
+            continue;
+        }
+        int a = font.advance(code);
+        if (width > 0 && x + a > width && !lines.back().empty()) {
+            lines.emplace_back();
+            x = 0;
+        }
+        lines.back().push_back(code);
+        x += a;
+    }
+    return lines;
+}
+
+int widthOf(Font& font, const std::vector<uint32_t>& line)
+{
+    int w = 0;
+    for (uint32_t code : line)
+        w += font.advance(code);
+    return w;
+}
+
+// The text from the top left of its box. The engine measures texts its own way: a text it kept on
+// one line is drawn smaller where the font is wider, and one it broke is broken at the box width.
+void drawText(Canvas& canvas, Font& font, const std::string& text, float fontSize, const Quad& q, const Rgb& colour,
+    float alpha, const Clip& clip, const Size& box)
+{
+    if (!font.ok() || text.empty())
+        return;
+    int px = std::max(4, int(std::lround(fontSize)));
+    font.setSize(px);
+    const int width = int(box.width);
+    std::vector<std::vector<uint32_t>> lines = wrapText(font, text, 0);
+    const int engineLines = fontSize > 0 ? int(std::lround(box.height / (fontSize * 1.25f))) : 0;
+    if (engineLines > int(lines.size()) && width > 0) {
+        lines = wrapText(font, text, width);
+    } else if (width > 0) {
+        int widest = 0;
+        for (const auto& line : lines)
+            widest = std::max(widest, widthOf(font, line));
+        if (widest > width) {
+            px = std::max(4, px * width / widest);
+            font.setSize(px);
+        }
+    }
+    const int left = int(std::min({ q.p[0].x, q.p[1].x, q.p[2].x, q.p[3].x }));
+    const int top = int(std::min({ q.p[0].y, q.p[1].y, q.p[2].y, q.p[3].y }));
+    int y = top + font.ascender();
+    for (const auto& line : lines) {
+        int x = left;
+        for (uint32_t code : line)
+            x += font.draw(canvas, code, x, y, colour, alpha, clip);
+        y += font.lineHeight();
+    }
+}
+
+std::string baseName(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isLabel(const std::string& type)
+{
+    return type == "Label" || type.find("Label") != std::string::npos;
+}
+
+} // namespace
+
+bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size, const std::string& path)
+{
+    const int w = std::clamp(int(size.width), 1, 8192);
+    const int h = std::clamp(int(size.height), 1, 8192);
+    Canvas canvas(w, h);
+    Font font;
+    const Clip full { 0, 0, w, h };
+    for (const RenderRecord& r : record) {
+        if (r.kind != RenderRecord::Kind::DRAW || r.opacity == 0 || r.detail.rfind("render-texture", 0) == 0)
+            continue;
+        Clip clip = full;
+        if (r.scissor) {
+            const Rect& s = r.scissor_rect;
+            clip.x0 = std::max(0, int(std::floor(s.origin.x)));
+            clip.x1 = std::min(w, int(std::ceil(s.origin.x + s.size.width)));
+            clip.y0 = std::max(0, int(std::floor(float(h) - s.origin.y - s.size.height)));
+            clip.y1 = std::min(h, int(std::ceil(float(h) - s.origin.y)));
+        }
+        const float alpha = float(r.opacity) / 255.0f;
+        const Quad q = quadOf(r, h, clip);
+        const Rgb colour { float(r.color.r), float(r.color.g), float(r.color.b) };
+        if (isLabel(r.type)) {
+            drawText(canvas, font, r.detail, r.font_size > 0 ? r.font_size : 20.0f, q, colour, alpha, clip, r.size);
+        } else if (r.detail == "rect") {
+            fillQuad(canvas, q, colour, alpha, clip);
+        } else if (r.detail.find(" shapes") != std::string::npos) {
+            outlineQuad(canvas, q, colour, alpha, clip);
+        } else if (q.box.x1 > q.box.x0 && q.box.y1 > q.box.y0) {
+            const Rgb fill = tinted(colourOfName(r.detail), r.color);
+            fillQuad(canvas, q, fill, alpha * 0.75f, clip);
+            outlineQuad(canvas, q, Rgb { fill.r * 0.5f, fill.g * 0.5f, fill.b * 0.5f }, alpha, clip);
+            Clip inner { std::max(clip.x0, q.box.x0 + 2), std::max(clip.y0, q.box.y0 + 1),
+                std::min(clip.x1, q.box.x1 - 2), std::min(clip.y1, q.box.y1 - 1) };
+            Quad named = q;
+            for (Vec2& p : named.p)
+                p.x += 3;
+            drawText(canvas, font, baseName(r.detail), 10, named, Rgb { 20, 20, 24 }, alpha, inner, Size());
+        }
+    }
+
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGB;
+    const std::string temporary = path + ".part";
+    if (!png_image_write_to_file(&image, temporary.c_str(), 0, canvas.pixels().data(), 0, nullptr)) {
+        log("frame picture: cannot write %s: %s", path.c_str(), image.message);
+        png_image_free(&image);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        log("frame picture: cannot move %s into place", path.c_str());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeLastFramePicture(const std::string& path)
+{
+    Director* director = Director::getInstance();
+    return writeFramePicture(director->getRenderer()->getRecord(), director->getWinSize(), path);
+}
+
+} // namespace engine

@@ -1,0 +1,22 @@
+// Pictures of the screens a run passes through, for people reviewing it. Once a folder is set
+// (the command line's `--pictures DIR`), every screen the root view switches to is pictured a
+// second later, when its opening has played, into a PNG named by its order and the screen's
+// layout ("03-ui-main.png"). Off while no folder is set; a picture that cannot be written is logged
+// and the run goes on.
+#pragma once
+
+#include <string>
+
+#include "engine/node.h"
+
+class ScreenPictures
+{
+public:
+    // An empty folder switches the pictures off; the folder is made when missing.
+    static bool setFolder(const std::string& folder);
+    static const std::string& getFolder();
+    static void screenShown(engine::Node* screen);
+    // A picture of the last frame, now, as "NN-name.png" in the folder; false when off or not written.
+    static bool takePicture(const std::string& name);
+    static int getCount();
+};

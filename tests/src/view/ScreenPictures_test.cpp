@@ -1,0 +1,67 @@
+// One picture of every screen there is, for a reviewer to open: they are written into "pictures/"
+// in the folder the tests run in. Only their being whole PNG images of the window's size is checked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/texture.h"
+#include "src/view/MessageView.h"
+#include "src/view/ScreenPictures.h"
+#include "support/screendriver.h"
+
+namespace
+{
+
+class ScreenPicturesTest : public testing_support::GameScreenFixture
+{
+protected:
+    void TearDown() override
+    {
+        ScreenPictures::setFolder("");
+        GameScreenFixture::TearDown();
+    }
+    static void expectPicture(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int w = 0, h = 0;
+        ASSERT_TRUE(engine::readImageSize(bytes.data(), bytes.size(), &w, &h)) << path;
+        EXPECT_EQ(w, 750) << path;
+        EXPECT_EQ(h, 1334) << path;
+        EXPECT_GT(bytes.size(), 2000u) << path << " is more than a header";
+    }
+};
+
+TEST_F(ScreenPicturesTest, EveryScreenIsPictured)
+{
+    ASSERT_TRUE(ScreenPictures::setFolder("pictures"));
+    startGame();
+    frames(1);
+    seconds(1.1f); // the start screen's picture
+    struct Step {
+        const char* message;
+        std::map<std::string, std::string> payload;
+    };
+    const Step steps[] = { { "C_GOTO_CREATE", { { "delay", "0" } } }, { "C_GOTO_MAIN", { { "from", "camp" } } },
+        { "C_GOTO_CAMP", { { "from", "main" } } }, { "C_GOTO_LOBBY", {} }, { "C_GOTO_DLC", {} },
+        { "C_FINISH_TOWER", { { "endless", "0" } } }, { "C_FINISH_TOWER", { { "endless", "1" } } } };
+    for (const Step& s : steps) {
+        post(s.message, payload(s.payload));
+        seconds(1.2f);
+    }
+    MessageView::showWithConfirmCancel(
+        "Your last climb is not over.\nGo back into the tower?", "", nullptr, nullptr, "", "", true);
+    CongratulationView::singleton()->showWithAsset(GameAsset(ASSET_GOLD, 0, 120));
+    seconds(0.5f);
+    ASSERT_TRUE(ScreenPictures::takePicture("ui/window-2-1"));
+    EXPECT_EQ(ScreenPictures::getCount(), 9);
+    const char* names[] = { "01-ui-login", "02-ui-creat", "03-ui-main", "04-ui-camp", "05-ui-pet", "06-ui-dlc",
+        "07-ui-done", "08-ui-done-albus", "09-ui-window-2-1" };
+    for (const char* name : names)
+        expectPicture(ScreenPictures::getFolder() + name + ".png");
+}
+
+} // namespace
