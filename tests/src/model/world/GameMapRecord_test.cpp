@@ -443,6 +443,19 @@ TEST_F(GameMapRecordTest, HostileValuesAreClampedOrTheRecordIsRefused)
                 EXPECT_GT(first->getMaxHP(), 0);
                 expectConsistentBookkeeping();
             } },
+        { "a second monster on a tile that the first holds",
+            [](engine::Dictionary* d) {
+                engine::Dictionary* first = d->arrayForKey("mons")->dictAtIndex(0);
+                engine::Dictionary* second = d->arrayForKey("mons")->dictAtIndex(1);
+                second->setString("x", first->valueForKey("x"));
+                second->setString("y", first->valueForKey("y"));
+            },
+            true,
+            [this, &saved] {
+                EXPECT_EQ(std::size_t(floor->getMonsterCount()) + 1,
+                    testing_support::recordOfText(saved)->arrayForKey("mons")->count());
+                expectConsistentBookkeeping();
+            } },
         { "values of the wrong kind read as absent",
             [](engine::Dictionary* d) {
                 d->setObject(engine::Dictionary::create(), "open");
