@@ -61,6 +61,7 @@
 #include "src/model/world/Monster.h"
 #include "src/model/world/Pet.h"
 #include "src/platform/GameStat.h"
+#include "src/view/ScreenPictures.h"
 
 namespace
 {
@@ -73,11 +74,12 @@ struct Options {
     uint64_t seed = 7;
     bool fresh = false;
     int log = -1;
+    std::string pictures;
     bool help = false;
 };
 
-const char* const kUsage
-    = "usage: varizeri [--res DIR] [--writable DIR] [--new] [--frames N] [--map ID] [--seed N] [--log N] [--help]\n";
+const char* const kUsage = "usage: varizeri [--res DIR] [--writable DIR] [--new] [--frames N] [--map ID] [--seed N] "
+                           "[--log N] [--pictures DIR] [--help]\n";
 
 const char* const kHelp
     = "Runs the game headless on the engine stand-in, as the app runs on a phone, and prints what it does.\n"
@@ -91,6 +93,7 @@ const char* const kHelp
       "  --map ID        the floor of data/map.csv to play first (default 1001)\n"
       "  --seed N        the seed of the random draws (default 7)\n"
       "  --log N         the log's threshold, 0 to 15 (default 12): lower shows more, 0 adds the debug lines\n"
+      "  --pictures DIR  leave a picture (PNG) of each screen it shows in that folder (made when missing)\n"
       "  --help          this text\n"
       "\n"
       "Relative folders are taken from the current folder. Exit status: 0 when every step went through,\n"
@@ -209,6 +212,10 @@ bool parseOptions(int argc, char** argv, Options& options)
             if (!number(0, 15, n))
                 return false;
             options.log = int(n);
+        } else if (arg == "--pictures") {
+            if (!value(text))
+                return false;
+            options.pictures = text;
         } else if (arg == "--new") {
             options.fresh = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -862,6 +869,12 @@ void showVeil()
     for (const Step& step : steps) {
         veil->setEnabled(step.on, step.bits, step.countdown, step.show);
         director->runFrames(int(step.seconds * 60));
+        if (&step == &steps[0] && !ScreenPictures::getFolder().empty()) {
+            const bool taken = ScreenPictures::takePicture("wait-veil");
+            std::printf("picture: the wait veil %s\n", taken ? "written" : "NOT written");
+            if (!taken)
+                g_summary.fail("the picture of the wait veil was not written");
+        }
         std::printf("veil: %s bit %u for %s: %s, mask %u, display %s%s%s\n", step.on ? "on" : "off", step.bits,
             step.who, veil->isVisible() ? "up" : "down", veil->getMask(),
             loading && loading->isVisible() ? "shown" : "hidden", loading && loading->isVisible() ? ", timeline " : "",
@@ -994,6 +1007,14 @@ int main(int argc, char** argv)
         return kDataFailed;
     }
     const std::string serverData = absoluteFolder(res + "../server/data");
+    if (!options.pictures.empty()) {
+        const std::string pictures = absoluteFolder(options.pictures);
+        if (pictures.empty() || !ScreenPictures::setFolder(pictures)) {
+            std::fprintf(stderr, "varizeri: the pictures folder '%s' cannot be made\n", options.pictures.c_str());
+            return kStepFailed;
+        }
+        std::printf("pictures: %s\n", pictures.c_str());
+    }
 
     auto* files = engine::FileUtils::getInstance();
     files->setSearchPaths({ res });

@@ -344,8 +344,10 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
     // A save that a kill interrupted left its temporary file; the next start removes it, and only it.
     _folder.write("root/writable/game.sav.tmp-Ab12Cd", "{\"half");
     _folder.write("root/writable/notes.tmp-Ab12Cd", "mine");
-    const MainRun second = runMain(readme, root);
+    const MainRun second = runMain(readme + " --pictures pictures", root);
     ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(contains(second.output, "picture: the wait veil written")) << second.output;
+    EXPECT_GT(fs::file_size(root + "pictures/01-wait-veil.png"), 0u);
     EXPECT_TRUE(contains(
         second.output, StringWithFormat("): 'Varizeri', level %d, %d gold, highest floor ", played.level, played.gold)))
         << second.output;
