@@ -14,15 +14,14 @@
 namespace
 {
 
-constexpr double kInt32Max = 2147483647.0;
 // A run gains at most one entry per worn slot of both pages and per bag entry.
 const RecordKey kRunRecordKeys[] = {
-    { "dead", RecordKind::INT, 0, kInt32Max, 0 },
-    { "gold", RecordKind::INT, 0, kInt32Max, 0 },
-    { "exp", RecordKind::INT, -kInt32Max - 1, kInt32Max, 0 },
-    { "km1", RecordKind::INT, 0, kInt32Max, 0 },
-    { "km2", RecordKind::INT, 0, kInt32Max, 0 },
-    { "km3", RecordKind::INT, 0, kInt32Max, 0 },
+    { "dead", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "gold", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "exp", RecordKind::INT, -INT32_MAX - 1, INT32_MAX, 0 },
+    { "km1", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "km2", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "km3", RecordKind::INT, 0, INT32_MAX, 0 },
     { "body", RecordKind::ARRAY, 0, HERO_EQUIP_PAGES* EQUIP_SLOT_COUNT, 0 },
     { "bpage", RecordKind::ARRAY, 0, HERO_EQUIP_PAGES* EQUIP_SLOT_COUNT, 0 },
     { "pack", RecordKind::ARRAY, 0, 1000, 0 },

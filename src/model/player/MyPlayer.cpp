@@ -96,14 +96,12 @@ int capAsset(int current, int n)
 
 // The "player" record's own keys (the hero part reads its own). Counters and scores run over the whole
 // signed range the game counts in; amounts stop at their caps; ids are unsigned.
-constexpr double kInt32Max = 2147483647.0;
-constexpr double kUint32Max = 4294967295.0;
 // Entries of a map keyed by template ids (recipes, diaries, kills, drops, roulettes).
 constexpr double kIdMapBound = 10000;
 constexpr std::size_t kRouletteIndexBound = 256;
 constexpr std::size_t kStoryTextBound = 65536;
 const RecordKey kPlayerKeys[] = {
-    { "rid", RecordKind::INT, 0, kUint32Max, 0 },
+    { "rid", RecordKind::INT, 0, UINT32_MAX, 0 },
     { "mondetail", RecordKind::BOOL, 0, 1, 0 },
     { "taskpan", RecordKind::BOOL, 0, 1, 1 },
     { "gold", RecordKind::INT, 0, PLAYER_ASSET_CAP, 0 },
@@ -113,28 +111,28 @@ const RecordKey kPlayerKeys[] = {
     { "fashn", RecordKind::INT, 1, PLAYER_FASHION_PAGES, 3 },
     { "maxfl", RecordKind::INT, 1, MAP_MAX_FLOOR, 1 },
     { "maxlv", RecordKind::INT, 1, MONSTER_MAX_LEVEL, 1 },
-    { "eskpt", RecordKind::INT, 0, kInt32Max, 0 },
-    { "uskpt", RecordKind::INT, 0, kInt32Max, 0 },
+    { "eskpt", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "uskpt", RecordKind::INT, 0, INT32_MAX, 0 },
     { "power", RecordKind::INT, 0, PLAYER_RETURN_POWER_CAP, 0 },
     { "roule", RecordKind::INT, 0, 1, 0 },
-    { "rouid", RecordKind::INT, 0, kUint32Max, 0 },
-    { "els", RecordKind::INT, 0, kInt32Max, 0 },
-    { "elki", RecordKind::INT, 0, kInt32Max, 0 },
-    { "elfl", RecordKind::INT, 0, kInt32Max, 0 },
-    { "elbo", RecordKind::INT, 0, kInt32Max, 0 },
-    { "elwi", RecordKind::INT, 0, kInt32Max, 0 },
-    { "elbu", RecordKind::INT, 0, kInt32Max, 0 },
-    { "else", RecordKind::INT, 0, kInt32Max, 0 },
+    { "rouid", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "els", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "elki", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "elfl", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "elbo", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "elwi", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "elbu", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "else", RecordKind::INT, 0, INT32_MAX, 0 },
     { "curfa", RecordKind::INT, 0, PLAYER_FASHION_PAGES - 1, 0 },
     { "showf", RecordKind::BOOL, 0, 1, 1 },
-    { "reshopcnt", RecordKind::INT, 0, kInt32Max, 0 },
-    { "repoolcnt", RecordKind::INT, 0, kInt32Max, 0 },
-    { "recastcnt", RecordKind::INT, 0, kInt32Max, 0 },
-    { "intencnt", RecordKind::INT, 0, kInt32Max, 0 },
-    { "openboxcnt", RecordKind::INT, 0, kInt32Max, 0 },
-    { "elflr", RecordKind::INT, 0, kInt32Max, 0 },
-    { "chp", RecordKind::INT, 0, kInt32Max, 0 },
-    { "cmp", RecordKind::INT, 0, kInt32Max, 0 },
+    { "reshopcnt", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "repoolcnt", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "recastcnt", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "intencnt", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "openboxcnt", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "elflr", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "chp", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "cmp", RecordKind::INT, 0, INT32_MAX, 0 },
     { "drop", RecordKind::OBJECT, 0, kIdMapBound, 0 },
     { "roulo", RecordKind::OBJECT, 0, kIdMapBound, 0 },
     { "bottle", RecordKind::ARRAY, 0, 2, 0 },
@@ -155,7 +153,7 @@ const RecordKey kPlayerKeys[] = {
     { "reci", RecordKind::OBJECT, 0, kIdMapBound, 0 },
     { "diary", RecordKind::OBJECT, 0, kIdMapBound, 0 },
     { "pet", RecordKind::ARRAY, 0, 256, 0 },
-    { "fpet", RecordKind::INT, 0, kUint32Max, 0 },
+    { "fpet", RecordKind::INT, 0, UINT32_MAX, 0 },
     { "elr", RecordKind::ARRAY, 0, 1000, 0 },
     { "mygb", RecordKind::OBJECT, 0, 256, 0 },
 };

@@ -25,8 +25,6 @@ namespace
 // Floor maps of other towers and events start above this id; tasks name only the main tower's.
 constexpr unsigned kLastTaskMapID = 499;
 constexpr int kHighestTaskFloor = 200;
-constexpr double kInt32Max = 2147483647.0;
-constexpr double kUint32Max = 4294967295.0;
 
 // The open-box choices: object kind, minimum, maximum, spread.
 struct OpenBoxRow {
@@ -118,21 +116,21 @@ int floorRequirement(int floor, int k)
 
 // The task kinds' own keys of a daily task record.
 const RecordKey kTaskSubKeys[] = {
-    { "map", RecordKind::INT, 0, kUint32Max, 0 },
-    { "mon", RecordKind::INT, 0, kUint32Max, 0 },
-    { "mid", RecordKind::INT, 0, kUint32Max, 0 },
-    { "iid", RecordKind::INT, 0, kUint32Max, 0 },
-    { "ot", RecordKind::INT, 0, kInt32Max, 0 },
-    { "qual", RecordKind::INT, 0, kInt32Max, 0 },
+    { "map", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "mon", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "mid", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "iid", RecordKind::INT, 0, UINT32_MAX, 0 },
+    { "ot", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "qual", RecordKind::INT, 0, INT32_MAX, 0 },
     { "v", RecordKind::BOOL, 0, 1, 0 },
     // A requirement of 0 is written for a task whose goal could not be chosen (a floor without
     // monsters); it and a negative one are read as 1, since 0 would leave a goal no event can reach.
-    { "rn", RecordKind::INT, 0, kInt32Max, 1 },
-    { "rc", RecordKind::INT, 0, kInt32Max, 1 },
-    { "kc", RecordKind::INT, 0, kInt32Max, 0 },
-    { "oc", RecordKind::INT, 0, kInt32Max, 0 },
-    { "ic", RecordKind::INT, 0, kInt32Max, 0 },
-    { "cnt", RecordKind::INT, 0, kInt32Max, 0 },
+    { "rn", RecordKind::INT, 0, INT32_MAX, 1 },
+    { "rc", RecordKind::INT, 0, INT32_MAX, 1 },
+    { "kc", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "oc", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "ic", RecordKind::INT, 0, INT32_MAX, 0 },
+    { "cnt", RecordKind::INT, 0, INT32_MAX, 0 },
 };
 
 // A number of the record within its key's range.

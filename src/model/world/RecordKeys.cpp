@@ -294,34 +294,32 @@ engine::Dictionary* RecordReader::objectValue(const char* key) const
     return dynamic_cast<engine::Dictionary*>(_record->objectForKey(key));
 }
 
-std::size_t RecordReader::boundedCount(const char* key) const
+const RecordKey* RecordReader::findContainer(const char* key) const
 {
-    if (!_record)
-        return 0;
     for (std::size_t i = 0; i < _count; ++i) {
         if (std::strcmp(_table[i].key, key) != 0)
             continue;
-        std::size_t held = 0;
-        if (_table[i].kind == RecordKind::ARRAY) {
-            if (engine::Array* array = arrayValue(key))
-                held = array->count();
-        } else if (_table[i].kind == RecordKind::OBJECT) {
-            if (engine::Dictionary* object = objectValue(key))
-                held = object->count();
-        } else {
-            MYLIB_CHECK_LOG(!"a bounded key that is no array or object");
-            return 0;
-        }
-        const std::size_t bound = _table[i].high > 0 ? std::size_t(_table[i].high) : 0;
-        if (held > bound) {
-            OutputString(OUTPUT_ERROR, 15, "%s: %s holds %zu entries, more than %zu; the rest are left out",
-                _what.c_str(), key, held, bound);
-            return bound;
-        }
-        return held;
+        MYLIB_CHECK_RETURN(_table[i].kind == RecordKind::ARRAY || _table[i].kind == RecordKind::OBJECT, nullptr);
+        return &_table[i];
     }
     MYLIB_CHECK_LOG(!"a record key missing from its table");
-    return 0;
+    return nullptr;
+}
+
+// The array or object of the key when it is of the table's kind, else null.
+engine::Ref* RecordReader::container(const RecordKey& entry) const
+{
+    if (entry.kind == RecordKind::ARRAY)
+        return arrayValue(entry.key);
+    return objectValue(entry.key);
+}
+
+std::size_t RecordReader::boundedCount(const char* key) const
+{
+    const RecordKey* entry = findContainer(key);
+    if (!entry || !_record)
+        return 0;
+    return RecordBoundedCount(container(*entry), _what + ": " + key, entry->high > 0 ? std::size_t(entry->high) : 0);
 }
 
 engine::Array* RecordReader::boundedArray(const char* key) const
@@ -341,16 +339,10 @@ engine::Array* RecordReader::boundedArray(const char* key) const
 
 void RecordReader::forEachEntry(const char* key, const std::function<bool(const std::string&, engine::Ref*)>& f) const
 {
-    engine::Dictionary* object = objectValue(key);
-    if (!object || !f)
+    const RecordKey* entry = findContainer(key);
+    if (!entry || !_record)
         return;
-    std::size_t left = boundedCount(key);
-    object->forEach([&left, &f](const std::string& name, engine::Ref* value) {
-        if (left == 0)
-            return false;
-        --left;
-        return f(name, value);
-    });
+    RecordForEachEntry(objectValue(key), _what + ": " + key, entry->high > 0 ? std::size_t(entry->high) : 0, f);
 }
 
 bool RecordReader::withinRange(const char* key) const

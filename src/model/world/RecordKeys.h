@@ -92,6 +92,8 @@ public:
 
 private:
     const RecordKey* find(const char* key, RecordKind kind) const;
+    const RecordKey* findContainer(const char* key) const;
+    engine::Ref* container(const RecordKey& entry) const;
     bool number(const RecordKey& entry, double& out) const;
 
     engine::Dictionary* _record;
