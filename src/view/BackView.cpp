@@ -1,17 +1,29 @@
 #include "src/view/BackView.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 
+#include "engine/seams.h"
 #include "engine/value.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/platformmgr.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
+#include "mylib/component/AudioMgr.h"
 #include "mylib/component/CustomAction.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/control/GameController.h"
+#include "src/control/GameSession.h"
+#include "src/control/ResMgr.h"
+#include "src/control/ScriptMgr.h"
 #include "src/model/player/BattlePass.h"
+#include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/platform/GamePlugin.h"
+#include "src/view/CongratulationView.h"
+#include "src/view/GameView.h"
 #include "src/view/MessageView.h"
 #include "src/view/ViewMessages.h"
 
@@ -29,6 +41,39 @@ MyPlayer* player()
 int shownNumber(engine::Label* label)
 {
     return int(std::strtol(label->getString().c_str(), nullptr, 10));
+}
+
+void showCode(int code)
+{
+    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), 3.0f);
+}
+
+const std::string& text(const char* key)
+{
+    return NewLocalStringMgr::singleton()->getString(key);
+}
+
+// An item of this quality or above is an important find: a sound, a shake, a later pop-up.
+constexpr int kImportantQuality = 4;
+const char* const kShakeSound = "media/sound/object-1-2";
+const char* const kCoinSound = "media/sound/ui-010";
+// The most rewards one reply shows.
+constexpr std::size_t kMaxShownAssets = 64;
+
+void playSound(const char* path)
+{
+    AudioMgr::singleton()->playSound(path, false, 0, AUDIO_REPEAT_NONE, AUDIO_PLAY_NONE, 1.0f, 0.0f, 1.0f);
+}
+
+int templateQuality(unsigned itemID)
+{
+    ItemTemplate* tmpl = EntityMgr::singleton()->getTemplate<ItemTemplate>(itemID);
+    return tmpl ? tmpl->getQuality() : 0;
+}
+
+bool isImportantAsset(const GameAsset& asset)
+{
+    return asset.type == ASSET_ITEM && templateQuality(asset.id) >= kImportantQuality;
 }
 
 void rollTo(engine::Label* label, int value)
@@ -121,21 +166,102 @@ bool BackView::checkNetwork() const
     return false;
 }
 
+ViewNode* BackView::openInWindowRoot(const char* file, bool orSelf)
+{
+    engine::Node* parent = _window_root ? _window_root : (orSelf ? this : nullptr);
+    if (!parent)
+        return nullptr;
+    ViewNode* panel = ViewNode::createFromCCB(file, nullptr);
+    if (!panel)
+        return nullptr;
+    panel->setAutoRemove(true);
+    parent->addChild(panel);
+    return panel;
+}
+
+void BackView::openOnPanelLayer(const char* file)
+{
+    ViewNode* panel = ViewNode::createFromCCB(file, nullptr);
+    if (!panel)
+        return;
+    GameView* root = GameView::singleton();
+    panel->setAutoRemove(true);
+    panel->setPosition(root->getCenter());
+    panel->open();
+    root->addSubView(panel, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+}
+
 void BackView::layout()
 {
     if (_crystal_root)
         _crystal_root->setVisible(false);
+    if (_setting_button) {
+        _setting_button->setClickHandler([this](RichButton*) {
+            runAnimation("trackin");
+            if (ViewNode* setting = openInWindowRoot("ccb/ui/setting", true)) {
+                setting->setCloseFunction([this] {
+                    runAnimation("trackout");
+                    ScriptMgr::singleton()->triggerCloseSetting();
+                });
+            }
+            ScriptMgr::singleton()->triggerOpenSetting();
+        });
+    }
+    if (_buygold_button)
+        _buygold_button->setClickHandler([this](RichButton*) { openOnPanelLayer("ccb/ui/buygold"); });
+    if (_ad_button) {
+        _ad_button->setVisible(GamePlugin::singleton()->isInterstitialReady());
+        _ad_button->setClickHandler([this](RichButton*) {
+            if (checkNetwork())
+                GameSession::singleton()->sendAdInfo(0);
+        });
+    }
+    GamePlugin::singleton()->loadInterstitial();
     if (_mission_button) {
         _mission_button->setVisible(false);
-        _mission_button->setClickHandler([](RichButton*) {
+        _mission_button->setClickHandler([this](RichButton*) {
             MyPlayer* p = player();
-            if (!p || p->getStoryTaskCount() == 0)
-                FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(272), 3.0f);
+            if (p && p->getStoryTaskCount() != 0)
+                openInWindowRoot("ccb/ui/mission", false);
+            else
+                showCode(272);
+        });
+    }
+    if (_fashion_button) {
+        _fashion_button->setClickHandler([this](RichButton*) {
+            if (!_fashion_view) {
+                engine::Node* parent = _window_root ? _window_root : this;
+                _fashion_view = ViewNode::createFromCCB("ccb/ui/cos", nullptr);
+                if (!_fashion_view)
+                    return;
+                _fashion_view->setOpenFunction([this] { runAnimation("zoomin"); });
+                _fashion_view->setCloseFunction([this] { runAnimation("zoomout"); });
+                parent->addChild(_fashion_view);
+            }
+            _fashion_view->open();
+        });
+    }
+    if (_mowang_button) {
+        _mowang_button->setClickHandler([this](RichButton*) {
+            if (!checkNetwork())
+                return;
+            BattlePass* pass = GameController::singleton()->getBattlePass();
+            GameSession::singleton()->sendBPTaskInfo(pass ? pass->getUpdateTime() : 0, 1);
+        });
+    }
+    if (_level_button) {
+        _level_button->setClickHandler([this](RichButton*) {
+            if (checkNetwork())
+                openInWindowRoot("ccb/ui/lg", false);
         });
     }
     if (_first_button) {
         MyPlayer* p = player();
         _first_button->setVisible(p && !p->getFirstGiftTaken());
+        _first_button->setClickHandler([this](RichButton*) {
+            if (checkNetwork())
+                openInWindowRoot("ccb/ui/fg", false);
+        });
     }
     MyPlayer* p = player();
     if (_gold_label)
@@ -185,6 +311,12 @@ void BackView::updateInfo()
     }
 }
 
+void BackView::updateFunctionContent()
+{
+    if (_fashion_button)
+        _fashion_button->setVisible(GameController::singleton()->isFunctionUnlocked(10));
+}
+
 engine::Node* BackView::findEntityWithIK(unsigned)
 {
     return nullptr;
@@ -198,7 +330,16 @@ void BackView::onEnter()
         { "C_END_BG_BLUR", msg_selector(BackView::msg_C_END_BG_BLUR) },
         { "C_PLAYER_ASSET_CHANGE", msg_selector(BackView::msg_C_PLAYER_ASSET_CHANGE) },
         { "C_PLAYER_ATTRIB_CHANGE", msg_selector(BackView::msg_C_PLAYER_ATTRIB_CHANGE) },
+        { "C_PLAYER_LEVEL_UP", msg_selector(BackView::msg_C_PLAYER_LEVEL_UP) },
+        { "C_OBTAIN_BASE_ASSET", msg_selector(BackView::msg_C_OBTAIN_BASE_ASSET) },
+        { "C_OBTAIN_ASSETS", msg_selector(BackView::msg_C_OBTAIN_ASSETS) },
+        { "C_OBTAIN_ITEM", msg_selector(BackView::msg_C_OBTAIN_ITEM) },
+        { "C_OBTAIN_ASSET", msg_selector(BackView::msg_C_OBTAIN_ASSET) },
         { "S_CHECK_NEWS", msg_selector(BackView::msg_S_CHECK_NEWS) },
+        { "S_GET_MAIL_CONTENT", msg_selector(BackView::msg_S_GET_MAIL_CONTENT) },
+        { "S_AD_INFO", msg_selector(BackView::msg_S_AD_INFO) },
+        { "S_AD_FINISH", msg_selector(BackView::msg_S_AD_FINISH) },
+        { "S_BP_REWARD_INFO", msg_selector(BackView::msg_S_BP_REWARD_INFO) },
         { "C_AD_OPEN", msg_selector(BackView::msg_C_AD_OPEN) },
         { "C_AD_CLOSE", msg_selector(BackView::msg_C_AD_CLOSE) },
         { "C_FUNCTION_UNLOCK", msg_selector(BackView::msg_C_FUNCTION_UNLOCK) },
@@ -274,4 +415,175 @@ void BackView::msg_S_FIRST_IAP_GIFT(unsigned, engine::Ref*)
 {
     if (_first_button)
         _first_button->setVisible(false);
+}
+
+// What the player obtains
+
+void BackView::msg_C_PLAYER_LEVEL_UP(unsigned, engine::Ref*)
+{
+    AudioMgr::singleton()->playGroupSound(
+        StringWithFormat("media/sound/levelup-%d", (engine::arc4random() & 1) == 1 ? 2 : 1), "MyPlayer");
+}
+
+void BackView::msg_C_OBTAIN_BASE_ASSET(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    if (dict->intForKey("gold") != 0 || dict->intForKey("diamond") != 0)
+        playSound(kCoinSound);
+}
+
+void BackView::shake()
+{
+    playSound(kShakeSound);
+    runAnimationCover("shake-1");
+}
+
+void BackView::msg_C_OBTAIN_ASSETS(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    engine::Array* list = dict->arrayForKey("as");
+    if (!list)
+        return;
+    // The rewards fly one after another: an important item holds its place 0.8 s, the others 0.5 s,
+    // and the screen shakes when an important one arrives.
+    float sum = 0;
+    bool coins = false;
+    const std::size_t count = std::min<std::size_t>(list->count(), kMaxShownAssets);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GameAsset asset = ResMgr::getAssetFromDictionary(list->objectAtIndex(i));
+        if (asset.type == ASSET_NONE)
+            continue;
+        const bool important = isImportantAsset(asset);
+        sum += important ? 0.8f : 0.5f;
+        if (important)
+            delayAction(sum, [this] { shake(); });
+        coins = coins || asset.type == ASSET_GOLD || asset.type == ASSET_DIAMOND;
+    }
+    if (coins)
+        playSound(kCoinSound);
+}
+
+void BackView::showObtained(bool important, const std::function<void()>& show)
+{
+    if (!important) {
+        show();
+        return;
+    }
+    shake();
+    delayAction(0.3f, show);
+}
+
+void BackView::msg_C_OBTAIN_ITEM(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    const unsigned ik = dict->uintForKey("ik");
+    Item* item = ik ? EntityMgr::singleton()->getEntity<Item>(ik) : nullptr;
+    MYLIB_CHECK_RETURN_VOID(item);
+    // The item is kept until its pop-up has shown; the bag may let it go meanwhile.
+    item->retain();
+    showObtained(item->getQuality() >= kImportantQuality, [item] {
+        CongratulationView::singleton()->showWithItem(item);
+        item->release();
+    });
+    ItemTemplate* tmpl = item->getTemplate();
+    ScriptMgr::singleton()->triggerObtainItem(item->getTemplateID(), tmpl ? int(tmpl->getType()) : 0);
+}
+
+void BackView::msg_C_OBTAIN_ASSET(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    const GameAsset asset = ResMgr::getAssetFromDictionary(dict->objectForKey("ga"));
+    showObtained(isImportantAsset(asset), [asset] { CongratulationView::singleton()->showWithAsset(asset); });
+    if (asset.type == ASSET_ITEM) {
+        if (ItemTemplate* tmpl = EntityMgr::singleton()->getTemplate<ItemTemplate>(asset.id))
+            ScriptMgr::singleton()->triggerObtainItem(asset.id, int(tmpl->getType()));
+    }
+}
+
+// Server windows
+
+void BackView::msg_S_GET_MAIL_CONTENT(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    const int r = dict->intForKey("r");
+    if (r >= 1) {
+        showCode(r);
+        return;
+    }
+    if (!dict->dictForKey("mc"))
+        return;
+    openOnPanelLayer("ccb/ui/window-6-1");
+    GameSession::singleton()->sendCheckNews(true, true, true, false, 0);
+}
+
+GameAsset BackView::adReward(int mode)
+{
+    if (mode != 1)
+        return GameAsset(ASSET_DIAMOND, 0, 30);
+    if (GameController::singleton()->isInEndlessMap())
+        return GameAsset(ASSET_ITEM, 400065, 1);
+    return GameAsset(ASSET_DIAMOND, 0, 40);
+}
+
+void BackView::msg_S_AD_INFO(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    if (int r = dict->intForKey("r")) {
+        showCode(r);
+        return;
+    }
+    const int mode = dict->intForKey("mode");
+    const int count = dict->intForKey("cnt");
+    const char* key
+        = mode != 1 ? "useful_051" : (GameController::singleton()->isInEndlessMap() ? "useful_197" : "useful_192");
+    const std::string content = FormatFirstValue(text(key), ResMgr::getAssetString(adReward(mode), 0.7f));
+    // The ad may end after this screen has left: the view is kept until then.
+    retain();
+    std::shared_ptr<BackView> self(this, [](BackView* view) { view->release(); });
+    auto confirm = [self, mode, count] {
+        if (GameController::singleton()->getAdRequestCount() != count) {
+            showCode(3);
+            return;
+        }
+        const bool shown = GamePlugin::singleton()->showInterstitial([self, mode] {
+            if (self->_ad_button)
+                self->_ad_button->setVisible(false);
+            GameSession::singleton()->sendAdFinish(mode);
+        });
+        if (!shown)
+            showCode(284);
+    };
+    if (MessageView* box
+        = MessageView::showWithConfirmCancel(content, text("useful_050"), confirm, nullptr, "", "", true))
+        box->setImmediate(false);
+}
+
+void BackView::msg_S_AD_FINISH(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    const GameAsset reward = adReward(dict->intForKey("mode"));
+    FloatMessage::singleton()->add(FormatFirstValue(text("useful_047"), ResMgr::getAssetString(reward, 0.7f)), 3.0f);
+    MyPlayer* p = player();
+    MYLIB_CHECK_RETURN_VOID(p);
+    p->addAsset(ASSET_OP_AD_REWARD, reward, true);
+    GameController::singleton()->save();
+}
+
+void BackView::msg_S_BP_REWARD_INFO(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    if (int r = dict->intForKey("r")) {
+        showCode(r);
+        return;
+    }
+    if (ViewNode* pass = openInWindowRoot("ccb/ui/dc", false))
+        pass->open();
 }
