@@ -29,6 +29,7 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapTemplate.h"
+#include "src/platform/GamePlatform.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
 #include "src/view/CongratulationView.h"
@@ -588,9 +589,11 @@ void GameView::msg_S_DELETE_ROLE(unsigned, engine::Ref* payload)
     for (int i = GAME_LAYER_BACKGROUND; i <= GAME_LAYER_OVERLAY; ++i)
         removeAllSubViews(EGameLayer(i));
     ScriptMgr::singleton()->start();
+    GameController::singleton()->resetGame();
     delayAction(0.1f, [this] {
         showLaunch();
         ResMgr::singleton()->playBGM("media/bgm/main-1", false, false);
+        GamePlatform::singleton()->hideIPhoneXView();
     });
 }
 
@@ -623,6 +626,7 @@ void GameView::msg_C_RESET_LANG(unsigned, engine::Ref* payload)
         engine::UserDefault::getInstance()->setStringForKey("lang", lang);
         engine::UserDefault::getInstance()->flush();
         ScriptMgr::singleton()->start();
+        GamePlatform::singleton()->hideIPhoneXView();
     });
 }
 

@@ -10,8 +10,10 @@
 #include "engine/log.h"
 #include "engine/userdefault.h"
 #include "mylib/component/MyEffect.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/view/MessageView.h"
 #include "support/screendriver.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -167,6 +169,46 @@ TEST_F(GameViewTest, LanguageChangeRestartsServicesAndShowsTheStartScreen)
     EXPECT_TRUE(director->getScheduler()->isUpdateScheduled(GameController::singleton()));
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("lang", ""), "-zhs");
     EXPECT_EQ(NewLocalStringMgr::singleton()->getString("confirm"), "确定");
+    EXPECT_EQ(currentScreen(), "ccb/ui/login");
+}
+
+// A refused deletion only tells why; a confirmed one starts a new role from the start screen.
+TEST_F(GameViewTest, RoleDeletionStartsANewRole)
+{
+    testing_support::TempFolder saves(testing_support::TempFolder::kWritablePath);
+    startGame();
+    frames(1);
+    GameController* controller = GameController::singleton();
+    MyPlayer* old = controller->getMyPlayer();
+    ASSERT_NE(old, nullptr);
+    old->setName("Irena");
+    old->setGold(500);
+    controller->setFunctionUnlock(10, true);
+    ASSERT_TRUE(controller->saveGame());
+    ASSERT_TRUE(controller->hasGameSave());
+    post("C_GOTO_CAMP", payload({ { "from", "main" } }));
+    frames(1);
+    root->addSubView(engine::Node::create(), GAME_LAYER_OVERLAY, GAME_VIEW_OWN_Z);
+
+    post("S_DELETE_ROLE", payload({ { "r", "5" } }));
+    frames(1);
+    EXPECT_EQ(controller->getMyPlayer(), old);
+    EXPECT_EQ(currentScreen(), "ccb/ui/camp");
+    EXPECT_TRUE(controller->hasGameSave());
+
+    post("S_DELETE_ROLE", payload({ { "r", "0" } }));
+    frames(1);
+    EXPECT_EQ(layerSize(GAME_LAYER_SCREEN), 0u);
+    EXPECT_EQ(layerSize(GAME_LAYER_OVERLAY), 0u);
+    MyPlayer* fresh = controller->getMyPlayer();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->getIndexKey(), 0u);
+    EXPECT_EQ(fresh->getName(), "");
+    EXPECT_EQ(fresh->getGold(), 0);
+    EXPECT_FALSE(controller->isFunctionUnlocked(10));
+    EXPECT_EQ(controller->getSaveCount(), 0);
+    EXPECT_FALSE(controller->hasGameSave());
+    seconds(0.2f);
     EXPECT_EQ(currentScreen(), "ccb/ui/login");
 }
 
