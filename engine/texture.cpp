@@ -64,6 +64,12 @@ void TextureCache::setArchiveKey(const uint32_t key[4])
     s_archive_key_set = true;
 }
 
+void TextureCache::getArchiveKey(uint32_t key[4])
+{
+    for (int i = 0; i < 4; ++i)
+        key[i] = s_archive_key[i];
+}
+
 bool TextureCache::hasArchiveKey()
 {
     return s_archive_key_set;

@@ -81,6 +81,8 @@ public:
     // never written anywhere.
     static void setArchiveKey(const uint32_t key[4]);
     static bool hasArchiveKey();
+    // The key set last (zeros before any); for the engine's archive reader and the tests.
+    static void getArchiveKey(uint32_t key[4]);
 
 private:
     TextureCache() = default;

@@ -1,6 +1,7 @@
 #include "src/view/GameView.h"
 #include "src/view/ViewMessages.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 
@@ -75,23 +76,39 @@ void showCode(int code)
     FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), 3.0f);
 }
 
-// The texture archive key: four 32-bit words in hexadecimal, separated by commas.
+// The texture archive key: four 32-bit words of one to eight hexadecimal digits, separated by
+// commas. A malformed key is logged (never shown) and no key is set.
+bool readArchiveKey(const std::string& text, uint32_t words[4])
+{
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (at >= text.size() || text[at] != ',')
+                return false;
+            ++at;
+        }
+        uint32_t word = 0;
+        std::size_t digits = 0;
+        for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at, ++digits) {
+            const char c = text[at];
+            word = word << 4 | uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        if (digits == 0 || digits > 8)
+            return false;
+        words[i] = word;
+    }
+    return at == text.size();
+}
+
 void setupTextures()
 {
     engine::Texture2D::setCompressedPremultipliedAlpha(true);
-    std::string text
+    const std::string text
         = AppSettings::singleton()->getString("texture", "archive_key", "a3f1c2d4,5b6e7f80,91a2b3c4,d5e6f708");
     uint32_t words[4] = {};
-    const char* p = text.c_str();
-    for (int i = 0; i < 4; ++i) {
-        char* end = nullptr;
-        unsigned long v = std::strtoul(p, &end, 16);
-        if (end == p) {
-            OutputString(OUTPUT_ERROR, 10, "texture archive key: four hexadecimal words expected");
-            return;
-        }
-        words[i] = uint32_t(v);
-        p = *end == ',' ? end + 1 : end;
+    if (!readArchiveKey(text, words)) {
+        OutputString(OUTPUT_ERROR, 10, "texture archive key: four hexadecimal words expected");
+        return;
     }
     engine::TextureCache::setArchiveKey(words);
 }

@@ -8,7 +8,9 @@
 #include <lua.hpp>
 
 #include "engine/log.h"
+#include "engine/texture.h"
 #include "engine/userdefault.h"
+#include "mylib/common/appsettings.h"
 #include "mylib/component/MyEffect.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/view/MessageView.h"
@@ -151,6 +153,39 @@ TEST_F(GameViewTest, SwitchPutsBackTimeScaleAndScreenVeilBits)
     EXPECT_EQ(director->getScheduler()->getTimeScale(), 1.0f);
     EXPECT_EQ(Veil::singleton()->getMask(), 0u);
     EXPECT_FALSE(Veil::singleton()->isVisible());
+}
+
+// The start tells the engine about premultiplied compressed textures and sets the archive key
+// from the settings; a malformed key is logged and leaves the key it finds.
+TEST_F(GameViewTest, StartSetsUpTexturesFromTheSettings)
+{
+    struct Case {
+        const char* setting;
+        uint32_t key[4];
+    };
+    const Case cases[] = {
+        { "1,a2,FFFFFFFF,0", { 1, 0xa2, 0xffffffff, 0 } },
+        { "1,2,3", { 1, 0xa2, 0xffffffff, 0 } },
+        { "1,2,3,123456789", { 1, 0xa2, 0xffffffff, 0 } },
+        { "1,2,3,4,", { 1, 0xa2, 0xffffffff, 0 } },
+        { "1,2,-3,4", { 1, 0xa2, 0xffffffff, 0 } },
+        { "0000000f,e,d,c", { 15, 14, 13, 12 } },
+    };
+    engine::Texture2D::setCompressedPremultipliedAlpha(false);
+    for (const Case& c : cases) {
+        AppSettings::singleton()->setString("texture", "archive_key", c.setting);
+        if (!scene)
+            startGame();
+        else
+            ASSERT_TRUE(root->init());
+        uint32_t key[4];
+        engine::TextureCache::getArchiveKey(key);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(key[i], c.key[i]) << c.setting << " word " << i;
+        EXPECT_TRUE(engine::TextureCache::hasArchiveKey());
+        EXPECT_TRUE(engine::Texture2D::getCompressedPremultipliedAlpha());
+    }
+    AppSettings::singleton()->load();
 }
 
 TEST_F(GameViewTest, LanguageChangeRestartsServicesAndShowsTheStartScreen)
