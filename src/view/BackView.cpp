@@ -48,7 +48,7 @@ void showCode(int code)
     FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), 3.0f);
 }
 
-const std::string& text(const char* key)
+std::string text(const char* key)
 {
     return NewLocalStringMgr::singleton()->getString(key);
 }

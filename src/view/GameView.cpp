@@ -33,6 +33,7 @@
 #include "src/platform/GamePlatform.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
+#include "src/view/BackView.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
@@ -808,6 +809,7 @@ public:
 
 using MessageViewLoader = GameViewLoader<MessageView>;
 using CongratulationViewLoader = GameViewLoader<CongratulationView>;
+using BackViewLoader = GameViewLoader<BackView>;
 
 class DragScrollLayerLoader : public ViewNodeLoader
 {
@@ -821,4 +823,6 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("MessageView", createLoader<MessageViewLoader>());
     library->registerNodeLoader("CongratulationView", createLoader<CongratulationViewLoader>());
     library->registerNodeLoader("DragScrollLayer", createLoader<DragScrollLayerLoader>());
+    // The full-screen base itself, for a full screen that needs nothing beyond its bar.
+    library->registerNodeLoader("BackView", createLoader<BackViewLoader>());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/texture.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/view/MessageView.h"
 #include "src/view/ScreenPictures.h"
 #include "support/screendriver.h"
@@ -41,6 +42,14 @@ TEST_F(ScreenPicturesTest, EveryScreenIsPictured)
     startGame();
     frames(1);
     seconds(1.1f); // the start screen's picture
+    // The hub's bar with something to show.
+    MyPlayer* hero = GameController::singleton()->getMyPlayer();
+    ASSERT_NE(hero, nullptr);
+    hero->setGold(1250);
+    hero->setDiamond(36);
+    hero->setLevel(7);
+    hero->setExp(hero->getNextLevelExp() * 2 / 3);
+    GameController::singleton()->setFunctionUnlock(10, true);
     struct Step {
         const char* message;
         std::map<std::string, std::string> payload;
