@@ -16,6 +16,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/platformmgr.h"
+#include "server/EmbeddedServer.h"
 #include "server/GameData.h"
 #include "server/GameServer.h"
 #include "server/GameService.h"
@@ -141,48 +142,9 @@ void Talk(Replies& replies)
 namespace server_exchange
 {
 
-// A game server on a free loopback port, serving on a thread of its own until destroyed.
-class EmbeddedServer
+// The main job's game server on a free loopback port, serving until destroyed.
+class EmbeddedServer : public ::EmbeddedServer
 {
-public:
-    // False when it could not start; dataLoaded tells whether all of its data loaded.
-    bool start(const std::string& serverData, const std::string& database, bool* dataLoaded)
-    {
-        *dataLoaded = _data.load(serverData);
-        if (!*dataLoaded)
-            std::printf("server: some server data of '%s' did not load\n", serverData.c_str());
-        _store = ServerStore::openSqlite(database);
-        if (!_store)
-            return false;
-        _service = std::make_unique<GameService>(*_store, _data);
-        if (!_service->seed())
-            return false;
-        GameServer::Options options;
-        options.port = 0;
-        options.threads = 4;
-        _server = std::make_unique<GameServer>(*_service, options);
-        _port = _server->bind();
-        if (_port < 0)
-            return false;
-        _serving = std::thread([this] { _server->serve(); });
-        return true;
-    }
-    ~EmbeddedServer()
-    {
-        if (_serving.joinable()) {
-            _server->stop();
-            _serving.join();
-        }
-    }
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(_port) + GameServer::kPath; }
-
-private:
-    GameData _data;
-    std::unique_ptr<ServerStore> _store;
-    std::unique_ptr<GameService> _service;
-    std::unique_ptr<GameServer> _server;
-    int _port = -1;
-    std::thread _serving;
 };
 
 Connection::Connection() = default;
@@ -200,7 +162,10 @@ bool Connection::settle(const std::string& serverData, bool* dataLoaded)
     }
     const std::string database = engine::FileUtils::getInstance()->getWritablePath() + kServerDatabase;
     _embedded = std::make_unique<EmbeddedServer>();
-    if (!_embedded->start(serverData, database, dataLoaded)) {
+    const bool started = _embedded->start(serverData, database, dataLoaded);
+    if (!*dataLoaded)
+        std::printf("server: some server data of '%s' did not load\n", serverData.c_str());
+    if (!started) {
         _embedded.reset();
         return false;
     }

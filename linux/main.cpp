@@ -26,6 +26,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/GameScreens.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
@@ -1100,6 +1101,8 @@ int main(int argc, char** argv)
         play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();
         server.talk();
+        if (!game_screens::walkGameScreens())
+            g_summary.fail("the game scene's start screen, hub or message box");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

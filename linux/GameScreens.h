@@ -1,0 +1,13 @@
+// The main job's walk through the game scene: the root view started as the game starts it, the
+// start screen, the hub with its bar, and a message box over it, each printed and, with
+// `--pictures DIR`, pictured. It needs the controller started and leaves the controller's state
+// as it found it (the save is read again after the root view's own start).
+#pragma once
+
+namespace game_screens
+{
+
+// False when a screen did not show or its picture was not written.
+bool walkGameScreens();
+
+} // namespace game_screens
