@@ -347,7 +347,9 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
     const MainRun second = runMain(readme + " --pictures pictures", root);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_TRUE(contains(second.output, "picture: the wait veil written")) << second.output;
-    EXPECT_GT(fs::file_size(root + "pictures/01-wait-veil.png"), 0u);
+    EXPECT_TRUE(contains(second.output, "pictures: 3 of the game scene (start, hub, message box)")) << second.output;
+    for (const char* picture : { "01-ui-login.png", "02-ui-main.png", "03-ui-window-1-1.png", "04-wait-veil.png" })
+        EXPECT_GT(fs::file_size(root + "pictures/" + picture), 0u) << picture;
     EXPECT_TRUE(contains(
         second.output, StringWithFormat("): 'Varizeri', level %d, %d gold, highest floor ", played.level, played.gold)))
         << second.output;

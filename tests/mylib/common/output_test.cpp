@@ -135,4 +135,28 @@ TEST_F(OutputTest, CheckFailureLogsConditionAndSourcePath)
             + std::to_string(g_check_line));
 }
 
+// However the build names a source (absolute, or relative to a build folder inside the tree), its
+// log line names it from the tree's root.
+TEST_F(OutputTest, CheckFailureNamesSourcesFromTheTreesRoot)
+{
+    SetOutputLod(OUTPUT_ERROR, 8);
+    const std::string root = VARIZERI_SOURCE_ROOT;
+    const struct {
+        std::string given;
+        const char* named;
+    } cases[] = {
+        { root + "mylib/common/behavior.cpp", "mylib/common/behavior" },
+        { "../../mylib/common/behavior.cpp", "mylib/common/behavior" },
+        { "../src/model/world/Unit.cpp", "src/model/Unit" },
+        { "./src/view/GameView.cpp", "src/view/GameView" },
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture capture;
+        CheckFailed("x", c.given.c_str(), "f", 1);
+        ASSERT_EQ(capture.lines().size(), 1u) << c.given;
+        EXPECT_NE(capture.lines()[0].find(std::string("file: '") + c.named + "'"), std::string::npos)
+            << capture.lines()[0];
+    }
+}
+
 } // namespace
