@@ -77,10 +77,11 @@ void showCode(int code)
     FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), 3.0f);
 }
 
-// The texture archive key: four 32-bit words of one to eight hexadecimal digits, separated by
-// commas. A malformed key is logged (never shown) and no key is set.
-bool readArchiveKey(const std::string& text, uint32_t words[4])
+} // namespace
+
+bool GameView::readTextureArchiveKey(const std::string& text, uint32_t words[4])
 {
+    uint32_t read[4] = {};
     std::size_t at = 0;
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
@@ -96,18 +97,26 @@ bool readArchiveKey(const std::string& text, uint32_t words[4])
         }
         if (digits == 0 || digits > 8)
             return false;
-        words[i] = word;
+        read[i] = word;
     }
-    return at == text.size();
+    if (at != text.size())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        words[i] = read[i];
+    return true;
 }
 
+namespace
+{
+
+// A malformed key is logged (never shown) and no key is set.
 void setupTextures()
 {
     engine::Texture2D::setCompressedPremultipliedAlpha(true);
     const std::string text
         = AppSettings::singleton()->getString("texture", "archive_key", "a3f1c2d4,5b6e7f80,91a2b3c4,d5e6f708");
     uint32_t words[4] = {};
-    if (!readArchiveKey(text, words)) {
+    if (!GameView::readTextureArchiveKey(text, words)) {
         OutputString(OUTPUT_ERROR, 10, "texture archive key: four hexadecimal words expected");
         return;
     }

@@ -6,6 +6,7 @@
 // The view lives from singleton() to destroySingleton(); the layers are its children.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     // A new scene holding the root view, with the view loaders registered and the root view set up.
     static engine::Scene* createScene();
     static void registerCCBILoaders();
+    // The setting of the texture archive key: four 32-bit words of one to eight hexadecimal digits,
+    // separated by commas, nothing else. False, with the words left as they were, otherwise.
+    static bool readTextureArchiveKey(const std::string& text, uint32_t words[4]);
 
     bool init() override;
     void onEnter() override;
