@@ -14,6 +14,9 @@ namespace
 
 std::string s_folder;
 int s_count = 0;
+// The screen shown last whose picture is still to come, and the number of its showing.
+std::string s_pending;
+int s_showing = 0;
 
 // "ccb/ui/main" gives "ui-main"; a name is kept to letters, digits, '-' and '_'.
 std::string pictureName(const std::string& layout)
@@ -33,6 +36,7 @@ bool ScreenPictures::setFolder(const std::string& folder)
 {
     s_folder.clear();
     s_count = 0;
+    s_pending.clear();
     if (folder.empty())
         return true;
     std::string path = folder;
@@ -77,7 +81,18 @@ void ScreenPictures::screenShown(engine::Node* screen)
 {
     if (s_folder.empty() || !screen)
         return;
+    // A screen left before its picture is pictured now: the last frame still shows it.
+    if (!s_pending.empty())
+        takePicture(s_pending);
     auto* view = dynamic_cast<ViewNode*>(screen);
-    const std::string name = view ? view->getCCBFileName() : screen->getName();
-    GameView::singleton()->delayAction(1.0f, [name] { takePicture(name); });
+    s_pending = view ? view->getCCBFileName() : screen->getName();
+    if (s_pending.empty())
+        s_pending = "screen";
+    const int showing = ++s_showing;
+    GameView::singleton()->delayAction(1.0f, [showing] {
+        if (showing != s_showing || s_pending.empty())
+            return;
+        takePicture(s_pending);
+        s_pending.clear();
+    });
 }

@@ -73,4 +73,21 @@ TEST_F(ScreenPicturesTest, EveryScreenIsPictured)
         expectPicture(ScreenPictures::getFolder() + name + ".png");
 }
 
+// Screens left before their second is up are pictured as the next one comes.
+TEST_F(ScreenPicturesTest, ScreensPassedQuicklyArePicturedToo)
+{
+    ASSERT_TRUE(ScreenPictures::setFolder("pictures/quick"));
+    startGame();
+    frames(1);
+    for (const char* message : { "C_GOTO_DLC", "C_GOTO_LOBBY" }) {
+        post(message);
+        seconds(0.3f);
+    }
+    post("C_GOTO_CAMP", payload({ { "from", "lobby" } }));
+    seconds(1.2f);
+    EXPECT_EQ(ScreenPictures::getCount(), 4);
+    for (const char* name : { "01-ui-login", "02-ui-dlc", "03-ui-pet", "04-ui-camp" })
+        expectPicture(ScreenPictures::getFolder() + name + ".png");
+}
+
 } // namespace
