@@ -133,6 +133,8 @@ public:
     // Gives what waits as far as the bag has room now; true when something was given.
     bool giveWaitingRewards();
     const std::vector<WaitingReward>& getWaitingRewards() const { return _waiting_rewards; }
+    // A new player starts without them.
+    void clearWaitingRewards() { _waiting_rewards.clear(); }
 
     std::string getDownCode() const { return _down_code; }
     int getResponseBack() const { return _response_back; }
