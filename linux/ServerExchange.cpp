@@ -55,15 +55,7 @@ public:
     // The reply of the message once every request is answered; null when none came.
     engine::Dictionary* await(const char* name)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
-        auto* director = engine::Director::getInstance();
-        while (
-            engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            director->mainLoop(0);
-        }
-        // The message centre hands the replies over at the start of the next frame.
-        director->mainLoop(0);
+        server_exchange::awaitAnswers();
         auto found = _last.find(MsgMap::singleton()->getMsgNumber(name));
         return found == _last.end() ? nullptr : dynamic_cast<engine::Dictionary*>(found->second);
     }
@@ -156,6 +148,18 @@ void Talk(Replies& replies)
 
 namespace server_exchange
 {
+
+void awaitAnswers()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
+    auto* director = engine::Director::getInstance();
+    while (engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        director->mainLoop(0);
+    }
+    // The message centre hands the replies over at the start of the next frame.
+    director->mainLoop(0);
+}
 
 // A game server on a free loopback port, serving on a thread of its own until destroyed.
 class EmbeddedServer

@@ -12,6 +12,9 @@ namespace server_exchange
 
 class EmbeddedServer;
 
+// Runs frames until every request is answered (at most 20 s) and the replies are handed over.
+void awaitAnswers();
+
 class Connection
 {
 public:

@@ -1,14 +1,11 @@
 #include "linux/TownSession.h"
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
-#include <thread>
 
-#include "engine/director.h"
-#include "engine/httpclient.h"
 #include "engine/value.h"
+#include "linux/ServerExchange.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "src/control/GameController.h"
@@ -28,7 +25,6 @@
 namespace
 {
 
-constexpr int kAnswerSeconds = 20;
 // Forge recipe 1: two of each material make a third item.
 constexpr unsigned kRecipe = 1;
 constexpr unsigned kGem = 400020;
@@ -60,19 +56,6 @@ public:
         if (reply && reply->intForKey("r") != 0)
             ++refused;
     }
-    // Frames until every request is answered and the replies are handed over.
-    static void await()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
-        auto* director = engine::Director::getInstance();
-        while (
-            engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            director->mainLoop(0);
-        }
-        director->mainLoop(0);
-    }
-
     std::map<std::string, int> heard;
     int refused = 0;
 
@@ -278,10 +261,10 @@ std::vector<std::string> playInTown()
     std::printf("town: back in town, role %u, %zu reports awaiting the server\n", player->getRoleID(),
         controller->getCheckMessages().size());
     workOnPieces(controller, player, steps);
-    Confirmations::await();
+    server_exchange::awaitAnswers();
     useShopAndWarehouse(controller, player, steps);
     learnFeedAndClaim(controller, player, steps);
-    Confirmations::await();
+    server_exchange::awaitAnswers();
     std::printf("town: %zu reports still awaiting the server\n", controller->getCheckMessages().size());
     // Every strengthening was reported for the server's confirmation.
     if (confirmations->heard["S_INTENSIFY_EQUIP"] == 0)
@@ -291,7 +274,7 @@ std::vector<std::string> playInTown()
     controller->saveGame();
 
     GameSession::singleton()->sendLeaveGame();
-    Confirmations::await();
+    server_exchange::awaitAnswers();
     std::printf("town: the hero left the game\n");
     MsgCenter::singleton()->removeReceiver(confirmations);
     confirmations->release();

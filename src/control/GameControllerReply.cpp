@@ -112,6 +112,26 @@ engine::Dictionary* replyOf(engine::Ref* payload)
     return dict;
 }
 
+const RecordKey kResultKeys[] = {
+    { "r", RecordKind::INT, INT_MIN, INT_MAX, 0 },
+};
+
+void codeNotice(int code);
+
+// The reply when the server granted what was asked ("r" 0); a refusal is shown as the notice of its
+// code; null then and for a reply without payload.
+engine::Dictionary* grantedReply(engine::Ref* payload, const char* what)
+{
+    engine::Dictionary* dict = replyOf(payload);
+    if (!dict)
+        return nullptr;
+    if (const int r = RecordReader(dict, what, kResultKeys).intValue("r")) {
+        codeNotice(r);
+        return nullptr;
+    }
+    return dict;
+}
+
 std::string text(const char* key)
 {
     return NewLocalStringMgr::singleton()->getString(key);
@@ -390,14 +410,10 @@ void GameController::fangChenMi()
 
 void GameController::msg_S_GET_MAIL_GIFT(unsigned, engine::Ref* payload)
 {
-    engine::Dictionary* dict = replyOf(payload);
+    engine::Dictionary* dict = grantedReply(payload, "mail gift");
     if (!dict)
         return;
     const RecordReader reply(dict, "mail gift", kReplyKeys);
-    if (const int r = reply.intValue("r")) {
-        codeNotice(r);
-        return;
-    }
     std::vector<GameAsset> assets;
     if (!readRewardText(reply.textValue("gi"), "mail gift", &assets))
         return;
@@ -454,14 +470,10 @@ void GameController::msg_S_UPDATE_GIFT(unsigned, engine::Ref* payload)
 
 void GameController::msg_S_SEVEN_SIGN(unsigned, engine::Ref* payload)
 {
-    engine::Dictionary* dict = replyOf(payload);
+    engine::Dictionary* dict = grantedReply(payload, "seven-day sign-in");
     if (!dict)
         return;
     const RecordReader reply(dict, "seven-day sign-in", kReplyKeys);
-    if (const int r = reply.intValue("r")) {
-        codeNotice(r);
-        return;
-    }
     const int day = reply.intValue("day");
     const std::vector<GameAsset> gift = getSevenSignGift(day);
     giveRewards(ASSET_OP_SEVEN_DAY, gift, true);
@@ -587,14 +599,10 @@ void GameController::msg_S_ROLE_SAVE_DOWN(unsigned, engine::Ref* payload)
 
 void GameController::msg_S_EL_REWARD_GET(unsigned, engine::Ref* payload)
 {
-    engine::Dictionary* dict = replyOf(payload);
+    engine::Dictionary* dict = grantedReply(payload, "endless rewards");
     if (!dict)
         return;
     const RecordReader reply(dict, "endless rewards", kReplyKeys);
-    if (const int r = reply.intValue("r")) {
-        codeNotice(r);
-        return;
-    }
     std::vector<GameAsset> assets;
     if (!readRewardText(reply.textValue("rs"), "endless rewards", &assets))
         return;
@@ -616,14 +624,10 @@ void GameController::msg_S_FINISH_ENDLESS(unsigned, engine::Ref* payload)
 
 void GameController::msg_S_BP_REWARD_GET(unsigned, engine::Ref* payload)
 {
-    engine::Dictionary* dict = replyOf(payload);
+    engine::Dictionary* dict = grantedReply(payload, "pass reward");
     if (!dict)
         return;
     const RecordReader reply(dict, "pass reward", kPassRewardKeys);
-    if (const int r = reply.intValue("r")) {
-        codeNotice(r);
-        return;
-    }
     const GameAsset gift = readReward(reply.objectValue("gift"), "pass reward");
     if (gift.type != ASSET_NONE)
         giveRewards(ASSET_OP_SEASON_REWARD, { gift }, true);
@@ -634,14 +638,10 @@ void GameController::msg_S_BP_REWARD_GET(unsigned, engine::Ref* payload)
 
 void GameController::msg_S_BP_REWARD_BATCH_GET(unsigned, engine::Ref* payload)
 {
-    engine::Dictionary* dict = replyOf(payload);
+    engine::Dictionary* dict = grantedReply(payload, "pass rewards");
     if (!dict)
         return;
     const RecordReader reply(dict, "pass rewards", kPassRewardKeys);
-    if (const int r = reply.intValue("r")) {
-        codeNotice(r);
-        return;
-    }
     engine::Array* gifts = reply.arrayValue("gifts");
     MYLIB_CHECK_RETURN_VOID(gifts);
     giveRewards(ASSET_OP_SEASON_REWARD, readRewardArray(gifts, "pass rewards"), true);
@@ -668,14 +668,10 @@ void GameController::msg_S_POWER_FULL(unsigned, engine::Ref* payload)
 
 void GameController::msg_S_EXCHANGE_INFO(unsigned, engine::Ref* payload)
 {
-    engine::Dictionary* dict = replyOf(payload);
+    engine::Dictionary* dict = grantedReply(payload, "gift-code check");
     if (!dict)
         return;
     const RecordReader reply(dict, "gift-code check", kReplyKeys);
-    if (const int r = reply.intValue("r")) {
-        codeNotice(r);
-        return;
-    }
     std::vector<GameAsset> assets;
     if (!readRewardText(reply.textValue("gift"), "gift-code check", &assets) || !_my_player)
         return;
@@ -688,14 +684,10 @@ void GameController::msg_S_EXCHANGE_INFO(unsigned, engine::Ref* payload)
 
 void GameController::msg_S_EXCHANGE_CODE(unsigned, engine::Ref* payload)
 {
-    engine::Dictionary* dict = replyOf(payload);
+    engine::Dictionary* dict = grantedReply(payload, "gift-code rewards");
     if (!dict)
         return;
     const RecordReader reply(dict, "gift-code rewards", kReplyKeys);
-    if (const int r = reply.intValue("r")) {
-        codeNotice(r);
-        return;
-    }
     std::vector<GameAsset> assets;
     if (readRewardText(reply.textValue("gift"), "gift-code rewards", &assets))
         giveRewards(ASSET_OP_GIFT_CODE, assets, false);

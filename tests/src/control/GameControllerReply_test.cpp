@@ -81,6 +81,7 @@ protected:
         engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "openWebUrl", "(Ljava/lang/String;)V");
         AppSettings::singleton()->setString("links", "hosts", "");
         GameScreenFixture::TearDown();
+        GamePlugin::destroySingleton();
     }
 
     static unsigned number(const char* name) { return MsgMap::singleton()->getMsgNumber(name); }
@@ -273,6 +274,26 @@ TEST_F(GameControllerReplyTest, ACloudSaveIsOfferedStoredAndBound)
     pump();
     ASSERT_NE(probe->last(number("S_BIND_ID")), nullptr);
     EXPECT_EQ(probe->last(number("S_BIND_ID"))->intForKey("r"), 0);
+}
+
+// Once a downloaded save is in place the game says so and ends when the box is closed; nothing is
+// saved over the downloaded save meanwhile.
+TEST_F(GameControllerReplyTest, ADownloadedSaveEndsTheGameAfterItsMessage)
+{
+    int exits = 0;
+    engine::JniBridge::registerStaticMethod(kAppActivityClass, "exitApp", "()V", [&exits](const auto&) {
+        ++exits;
+        return engine::JniValue();
+    });
+    gc->popupSaveMessage();
+    EXPECT_FALSE(gc->saveGame());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(lastBoxText(), text("useful_131"));
+    frames(30);
+    EXPECT_EQ(exits, 0);
+    ASSERT_TRUE(tap("close", boxes().back()));
+    EXPECT_EQ(exits, 1);
+    engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "exitApp", "()V");
 }
 
 // A player under age whose time is used up is stopped by the report's refusal: saved, warned, and
