@@ -24,6 +24,7 @@
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/player/Package.h"
 
 namespace
 {
@@ -55,15 +56,7 @@ public:
     // The reply of the message once every request is answered; null when none came.
     engine::Dictionary* await(const char* name)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
-        auto* director = engine::Director::getInstance();
-        while (
-            engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            director->mainLoop(0);
-        }
-        // The message centre hands the replies over at the start of the next frame.
-        director->mainLoop(0);
+        server_exchange::awaitAnswers();
         auto found = _last.find(MsgMap::singleton()->getMsgNumber(name));
         return found == _last.end() ? nullptr : dynamic_cast<engine::Dictionary*>(found->second);
     }
@@ -88,12 +81,10 @@ std::string SaveText(MyPlayer* player, int64_t saveCount)
     return text + Encode::generateCheckCode(text.data(), int(text.size()));
 }
 
-void Talk(Replies& replies)
+// The offline login and the account check; false when the server refused the account.
+bool Login(Replies& replies)
 {
     GamePlugin* plugin = GamePlugin::singleton();
-    GameSession* session = GameSession::singleton();
-    MyPlayer* player = GameController::singleton()->getMyPlayer();
-
     // The offline login's result: the device's unique id is the user id, with the host's own token.
     plugin->setUserID(PlatformMgr::singleton()->getUniqueID());
     plugin->setUserToken(LinuxPlugin::offlineToken());
@@ -102,17 +93,24 @@ void Talk(Replies& replies)
     std::printf("server: account check of user '%s' (channel %s): r=%d\n", plugin->getUserID().c_str(),
         plugin->getChannel().c_str(), Result(account));
     if (Result(account) != 0)
-        return;
+        return false;
     plugin->setAccountID(account->uintForKey("account_id"));
+    return true;
+}
 
+void Talk(Replies& replies)
+{
+    GameSession* session = GameSession::singleton();
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+
+    // The controller's handler of the entry takes the role id and the account data from the reply.
     session->sendEnterGame(false, false, 0);
     engine::Dictionary* entered = replies.await("S_ENTER_GAME");
     std::printf("server: entered the game as '%s' (level %d, %d gold): r=%d, role %u; check list r=%d\n",
         player->getName().empty() ? "(unnamed)" : player->getName().c_str(), player->getLevel(), player->getGold(),
-        Result(entered), entered ? entered->uintForKey("rid") : 0u, Result(replies.await("S_CHECK_LIST")));
-    if (Result(entered) != 0 || entered->uintForKey("rid") == 0)
+        Result(entered), player->getRoleID(), Result(replies.await("S_CHECK_LIST")));
+    if (Result(entered) != 0 || player->getRoleID() == 0)
         return;
-    player->setRoleID(entered->uintForKey("rid"));
 
     GameController* controller = GameController::singleton();
     controller->setSaveCount(controller->getSaveCount() + 1);
@@ -134,6 +132,16 @@ void Talk(Replies& replies)
         engine::Dictionary* body = content ? content->dictForKey("mc") : nullptr;
         std::printf("  mail '%s' from '%s': %s\n", mail->valueForKey("ti").c_str(), mail->valueForKey("se").c_str(),
             body ? body->valueForKey("co").c_str() : "(not read)");
+        const std::string gift = body ? body->valueForKey("gi") : std::string();
+        if (gift.empty() || gift == "[]")
+            continue;
+        // The controller's handler of the gift puts it into the purse and the bag.
+        const int gold = player->getGold();
+        const int items = player->getPackage()->getItemCount();
+        session->sendGetMailGift(mail->uintForKey("mt"), mail->uintForKey("id"));
+        const int taken = Result(replies.await("S_GET_MAIL_GIFT"));
+        std::printf("  its gift taken: r=%d, gold %d to %d, bag entries %d to %d\n", taken, gold, player->getGold(),
+            items, player->getPackage()->getItemCount());
     }
 }
 
@@ -141,6 +149,18 @@ void Talk(Replies& replies)
 
 namespace server_exchange
 {
+
+void awaitAnswers()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
+    auto* director = engine::Director::getInstance();
+    while (engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        director->mainLoop(0);
+    }
+    // The message centre hands the replies over at the start of the next frame.
+    director->mainLoop(0);
+}
 
 // The main job's game server on a free loopback port, serving until destroyed.
 class EmbeddedServer : public ::EmbeddedServer
@@ -174,15 +194,29 @@ bool Connection::settle(const std::string& serverData, bool* dataLoaded)
     return true;
 }
 
+void Connection::login()
+{
+    if (!dynamic_cast<LinuxPlugin*>(GamePlugin::singleton()))
+        return;
+    auto* replies = new Replies();
+    replies->listen("S_CHECK_ACCOUNT");
+    _logged_in = Login(*replies);
+    replies->release();
+}
+
 void Connection::talk()
 {
     if (!dynamic_cast<LinuxPlugin*>(GamePlugin::singleton()) || !GameController::singleton()->getMyPlayer()) {
         std::printf("server: no Linux plugin or no player, nothing to talk about\n");
         return;
     }
+    if (!_logged_in) {
+        std::printf("server: not signed in, nothing to talk about\n");
+        return;
+    }
     auto* replies = new Replies();
     for (const char* name : { "S_CHECK_ACCOUNT", "S_ENTER_GAME", "S_CHECK_LIST", "S_ROLE_SAVE_UP", "S_GET_MAIL_LIST",
-             "S_GET_MAIL_CONTENT" })
+             "S_GET_MAIL_CONTENT", "S_GET_MAIL_GIFT" })
         replies->listen(name);
     Talk(*replies);
     replies->release();

@@ -31,6 +31,7 @@
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
+#include "linux/TownSession.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/localtime.h"
@@ -1088,6 +1089,7 @@ int main(int argc, char** argv)
         std::printf("data checks: the four groups match their check codes\n");
         printWorld();
         printResources(options.map);
+        server.login();
         // Starting over when the saves cannot be kept aside would write over them.
         if (!options.fresh)
             continueFromSave();
@@ -1095,12 +1097,17 @@ int main(int argc, char** argv)
             status = kStepFailed;
     }
     if (status == 0) {
+        server.talk();
         walkFloor(options.map);
         autoPlayFloor(options.map);
         playTowerRun(options.map);
         play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();
-        server.talk();
+        for (const std::string& failure : town_session::playInTown())
+            g_summary.fail(failure);
+        // The town's commands are the last to change the hero before it leaves.
+        g_summary.level = GameController::singleton()->getMyPlayer()->getLevel();
+        g_summary.gold = GameController::singleton()->getMyPlayer()->getGold();
         if (!game_screens::walkGameScreens())
             g_summary.fail("the game scene's start screen, hub or message box");
     }

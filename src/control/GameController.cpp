@@ -332,7 +332,7 @@ void GameController::notifyRecover(
     unsigned ik, DamageMode mode, int hitPointsGained, int hitPoints, int manaGained, int mana)
 {
     engine::Dictionary* d = newPayload();
-    setI(d, "ik", int(ik));
+    setU(d, "ik", ik);
     setI(d, "mode", int(mode));
     setI(d, "rhp", hitPointsGained);
     setI(d, "hp", hitPoints);
@@ -716,6 +716,7 @@ void GameController::registerHandlers()
         { "S_POWER_FULL", msg_selector(GameController::msg_S_POWER_FULL) },
         { "S_EXCHANGE_CODE", msg_selector(GameController::msg_S_EXCHANGE_CODE) },
         { "S_EXCHANGE_INFO", msg_selector(GameController::msg_S_EXCHANGE_INFO) },
+        { "C_PACKAGE_CHANGE", msg_selector(GameController::msg_C_PACKAGE_CHANGE) },
     };
     MsgCenter* center = MsgCenter::singleton();
     // Registered once, however often the state is built.
@@ -789,6 +790,7 @@ void GameController::update(float dt)
 void GameController::cleanup()
 {
     cleanupCheckMessages(true);
+    _waiting_rewards.clear();
     MsgCenter::singleton()->removeReceiver(this);
     ScriptMgr::singleton()->end();
     ResMgr::singleton()->cleanup();
@@ -993,23 +995,7 @@ void GameController::msg_C_FORCE_RETURN_CITY(unsigned, engine::Ref*)
     dealReturnCity(RETURN_WAY_FORCED);
 }
 
-void GameController::msg_S_FANGCHENMI(unsigned, engine::Ref*) { }
-void GameController::msg_S_ENTER_GAME(unsigned, engine::Ref*) { }
-void GameController::msg_S_RETURN_GAME(unsigned, engine::Ref*) { }
-void GameController::msg_S_GET_MAIL_GIFT(unsigned, engine::Ref*) { }
-void GameController::msg_S_UPDATE_GIFT(unsigned, engine::Ref*) { }
-void GameController::msg_S_SEVEN_SIGN(unsigned, engine::Ref*) { }
-void GameController::msg_S_BUFF_LIST(unsigned, engine::Ref*) { }
-void GameController::msg_S_TOP_ROLES(unsigned, engine::Ref*) { }
-void GameController::msg_S_ILLEGAL_WORDS(unsigned, engine::Ref*) { }
-void GameController::msg_S_ROLE_SAVE_DOWN(unsigned, engine::Ref*) { }
-void GameController::msg_S_EL_REWARD_GET(unsigned, engine::Ref*) { }
-void GameController::msg_S_FINISH_ENDLESS(unsigned, engine::Ref*) { }
-void GameController::msg_S_BP_REWARD_GET(unsigned, engine::Ref*) { }
-void GameController::msg_S_BP_REWARD_BATCH_GET(unsigned, engine::Ref*) { }
-void GameController::msg_S_POWER_FULL(unsigned, engine::Ref*) { }
-void GameController::msg_S_EXCHANGE_CODE(unsigned, engine::Ref*) { }
-void GameController::msg_S_EXCHANGE_INFO(unsigned, engine::Ref*) { }
+// The other replies are handled in GameControllerReply.cpp.
 
 // ---- player and monster access ------------------------------------------------------------------
 

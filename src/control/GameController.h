@@ -72,6 +72,13 @@ struct CheckMessage {
     bool refused = false;
 };
 
+// A reward of a server reply that the bag had no room for: it waits, kept in the main save, and is
+// given under its own reason as soon as the bag has room.
+struct WaitingReward {
+    AssetOpType reason = ASSET_OP_NONE;
+    GameAsset asset;
+};
+
 class GameController : public engine::Ref
 {
 public:
@@ -113,6 +120,21 @@ public:
     virtual void msg_S_POWER_FULL(unsigned msg, engine::Ref* payload);
     virtual void msg_S_EXCHANGE_CODE(unsigned msg, engine::Ref* payload);
     virtual void msg_S_EXCHANGE_INFO(unsigned msg, engine::Ref* payload);
+    // Whenever the bag changed outside the tower, the rewards waiting for room are given again.
+    virtual void msg_C_PACKAGE_CHANGE(unsigned msg, engine::Ref* payload);
+
+    // The play-time stop: saves, shows the warning and ends the game once it is closed.
+    void fangChenMi();
+    // Offers the day's seven-day gift again for watching an ad.
+    void adSignReward(int day);
+    // Gives the rewards of a server reply under the reason, each with its reward notice; what of an
+    // item the bag has no room for waits (with the notice of a full bag). True when something waits.
+    bool giveRewards(AssetOpType reason, const std::vector<GameAsset>& assets, bool notify);
+    // Gives what waits as far as the bag has room now; true when something was given.
+    bool giveWaitingRewards();
+    const std::vector<WaitingReward>& getWaitingRewards() const { return _waiting_rewards; }
+    // A new player starts without them.
+    void clearWaitingRewards() { _waiting_rewards.clear(); }
 
     std::string getDownCode() const { return _down_code; }
     int getResponseBack() const { return _response_back; }
@@ -129,6 +151,15 @@ public:
     void setGoldBuffHours(const int hours[2]) { copyPair(_gold_buff_hours, hours); }
     void setLuckBuffPrice(const int prices[2]) { copyPair(_luck_buff_price, prices); }
     void setLuckBuffHours(const int hours[2]) { copyPair(_luck_buff_hours, hours); }
+    const int* getExpBuffPrice() const { return _exp_buff_price; }
+    const int* getExpBuffHours() const { return _exp_buff_hours; }
+    int getExpBuffP1() const { return _exp_buff_p1; }
+    const int* getGoldBuffPrice() const { return _gold_buff_price; }
+    const int* getGoldBuffHours() const { return _gold_buff_hours; }
+    int getGoldBuffP1() const { return _gold_buff_p1; }
+    const int* getLuckBuffPrice() const { return _luck_buff_price; }
+    const int* getLuckBuffHours() const { return _luck_buff_hours; }
+    int getLuckBuffP1() const { return _luck_buff_p1; }
     const int* getGoldAmounts() const { return _gold_amounts; }
     const int* getGoldPrices() const { return _gold_prices; }
     // Rank 0 to 2; null for another rank or a rank without a player.
@@ -316,8 +347,8 @@ public:
     std::string getSaveContent() const;
     bool uploadGame();
     // Stores a save text downloaded from the server as the main save once it reads as one; the
-    // save it replaces is kept beside it.
-    bool writeSaveContent(const std::string& text);
+    // save it replaces is kept beside it. roleID (may be null) receives the saved player's role id.
+    bool writeSaveContent(const std::string& text, unsigned* roleID = nullptr);
     void popupSaveMessage();
     bool saveTower();
     // A tower save whose code matches exists.
@@ -382,6 +413,15 @@ private:
     void onPageSwitched();
     void finishUseItem(unsigned templateID, int type);
 
+    // Reply helpers (GameControllerReply.cpp).
+    void dealEnterGame(engine::Ref* payload);
+    // Gives one asset as far as the bag has room; what is left of it, or a zero count.
+    GameAsset giveAsset(AssetOpType reason, const GameAsset& asset, bool notify);
+    // The main save outside the tower.
+    void saveOutsideTower();
+    JsonObject* packWaitingRewards() const;
+    void unpackWaitingRewards(engine::Dictionary* root);
+
     // Save helpers (GameControllerSave.cpp).
     JsonObject* packGlobal() const;
     int64_t applyGlobal(engine::Dictionary* root);
@@ -425,6 +465,7 @@ private:
     bool _save_enabled = true;
     bool _auto_intensity = true;
     std::vector<CheckMessage> _check_messages;
+    std::vector<WaitingReward> _waiting_rewards;
     uint64_t _function_unlocks = 0;
     std::vector<std::string> _title_pool;
     std::vector<std::string> _name_pool;

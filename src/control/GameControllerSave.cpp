@@ -29,6 +29,7 @@
 #include "src/model/world/RecordKeys.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
+#include "src/view/MessageView.h"
 
 namespace
 {
@@ -200,10 +201,13 @@ std::string readTowerText()
 // The confirmation queue of a save holds at most this many entries; a payload at most this many bytes.
 constexpr std::size_t kCheckMessageBound = 1024;
 constexpr double kCheckPayloadBound = 1 << 20;
+// The rewards waiting for room in the bag: at most this many entries.
+constexpr std::size_t kWaitingRewardBound = 256;
 const RecordKey kMainSaveKeys[] = {
     // Far below the end of 64 bits, so that counting the saves on never overflows.
     { "scnt", RecordKind::INT, 0, 9007199254740992.0, 0 },
     { "cml", RecordKind::ARRAY, 0, kCheckMessageBound, 0 },
+    { "wrw", RecordKind::ARRAY, 0, kWaitingRewardBound, 0 },
 };
 const RecordKey kCheckMessageKeys[] = {
     { "m", RecordKind::INT, 0, 2147483647.0, 0 },
@@ -401,6 +405,9 @@ bool GameController::saveGame()
     JsonObject* queue = packCheckMessages();
     doc.setDictObject("cml", queue);
     queue->release();
+    JsonObject* waiting = packWaitingRewards();
+    doc.setDictObject("wrw", waiting);
+    waiting->release();
     doc.setDictObject("player", _my_player->pack());
     if (_shop)
         doc.setDictObject("shop", _shop->pack());
@@ -427,6 +434,7 @@ bool GameController::loadGame()
         saveTime = applyGlobal(root);
         cleanupCheckMessages(true);
         _check_messages.swap(queue);
+        unpackWaitingRewards(root);
         if (_my_player)
             _my_player->unpack(root->dictForKey("player"));
         if (_shop)
@@ -473,7 +481,7 @@ bool GameController::uploadGame()
     return true;
 }
 
-bool GameController::writeSaveContent(const std::string& text)
+bool GameController::writeSaveContent(const std::string& text, unsigned* roleID)
 {
     JsonObject doc;
     if (text.size() > std::size_t(INT32_MAX))
@@ -489,9 +497,9 @@ bool GameController::writeSaveContent(const std::string& text)
     engine::Dictionary* pd = dict->dictForKey("player");
     MYLIB_CHECK_RETURN(pd, false);
     // A role id is a whole number of 1 to 2^32-1; "-5" or "12abc" names no role.
-    double roleID = 0;
-    MYLIB_CHECK_RETURN(RecordNumber(pd->objectForKey("rid"), roleID) && roleID >= 1 && roleID <= 4294967295.0
-            && roleID == double(int64_t(roleID)),
+    double savedRole = 0;
+    MYLIB_CHECK_RETURN(RecordNumber(pd->objectForKey("rid"), savedRole) && savedRole >= 1 && savedRole <= 4294967295.0
+            && savedRole == double(int64_t(savedRole)),
         false);
 
     doc.setDictString("uuid", uniqueUserID().c_str());
@@ -506,7 +514,11 @@ bool GameController::writeSaveContent(const std::string& text)
     _written_saves.erase(path);
     if (engine::FileUtils::getInstance()->isFileExist(path) && CopyFileAside(path, "replaced").empty())
         return false;
-    return WriteFileDurably(path, content);
+    if (!WriteFileDurably(path, content))
+        return false;
+    if (roleID)
+        *roleID = unsigned(savedRole);
+    return true;
 }
 
 void GameController::popupSaveMessage()
@@ -514,6 +526,9 @@ void GameController::popupSaveMessage()
     loadGame();
     GameSession::singleton()->sendEnterGame(true, true, 0);
     setNoSave(true);
+    MessageView::showWithClose(
+        NewLocalStringMgr::singleton()->getString("useful_131"), "", [] { GamePlugin::singleton()->exitApp(); }, "",
+        false);
 }
 
 // ---- confirmation queue -----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mylib/common/encode.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "server/LoopbackServer.h"
@@ -227,7 +228,20 @@ TEST_F(MainJobTest, TalksToAServerOfItsOwnAsItsRole)
             << main.output;
         EXPECT_NE(main.output.find(": r=0, role 1; check list r=0"), std::string::npos) << main.output;
         EXPECT_NE(main.output.find(") sent up: r=0"), std::string::npos) << main.output;
-        EXPECT_NE(main.output.find("server: mail list: r=0, 2 mails"), std::string::npos) << main.output;
+        // The mail whose gift was taken is not listed again.
+        EXPECT_NE(main.output.find(run == 0 ? "server: mail list: r=0, 2 mails" : "server: mail list: r=0, 1 mails"),
+            std::string::npos)
+            << main.output;
+        if (run == 0)
+            EXPECT_NE(main.output.find("  its gift taken: r=0, gold 0 to 1000"), std::string::npos) << main.output;
+        // Back in town the commands are answered and the server confirms the reports as they arrive.
+        for (const char* line : { "town: strengthen: answer 0", "town: remould: answer 0", "town: recast: answer 0",
+                 "town: inlay: answer 0", "town: forge: answer 0", "town: break up: answer 0", "town: buy: answer 0",
+                 "town: sell: answer 0", "town: to the warehouse: answer 0", "town: learn a skill: answer 0",
+                 "town: feed the pet: answer 0", "  server: S_INTENSIFY_EQUIP answered r=0",
+                 "  server: S_LEAVE_GAME answered r=0", "town: the hero left the game" })
+            EXPECT_NE(main.output.find(line), std::string::npos) << line << "\n" << main.output;
+        EXPECT_NE(main.output.find("\ndone\n"), std::string::npos) << main.output;
     }
 }
 
@@ -436,6 +450,37 @@ TEST_F(MainJobTest, AFailedStepEndsTheRunWithItsNameAndStatus3)
     EXPECT_EQ(countOf(run.output, "varizeri: "), 1u) << run.output;
     EXPECT_FALSE(contains(run.output, "\ndone\n")) << run.output;
     EXPECT_TRUE(configured.requests().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// A server that answers every request with a refusal: the game never gets a role, so the town's
+// strengthenings are never confirmed, and that step ends the run with its name and status 3.
+TEST_F(MainJobTest, TownReportsNobodyConfirmsEndTheRunWithStatus3)
+{
+    testing_support::LoopbackServer refusing([](const httplib::Request&, httplib::Response& response) {
+        const std::string body = "{\"r\":9}";
+        response.set_content(Encode::generateCheckCodeForURL(body.data(), int(body.size())) + body, "text/plain");
+    });
+    const std::string res = _folder.path() + "refused/res";
+    fs::create_directories(res);
+    fs::copy(VARIZERI_RES_DIR, res, fs::copy_options::recursive);
+    std::string settings = fileText(res + "/settings.ini");
+    const std::size_t at = settings.find("\nserver=\n");
+    ASSERT_NE(at, std::string::npos);
+    settings.replace(at, 9, "\nserver=" + refusing.url() + "\n");
+    _folder.write("refused/res/settings.ini", settings);
+
+    const MainRun run = runMain("--res " + res + writable() + " --frames 5");
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_TRUE(contains(run.output, "town: strengthen: answer 0")) << run.output;
+    const std::size_t last = run.output.rfind("varizeri: failed: ");
+    ASSERT_NE(last, std::string::npos) << run.output;
+    EXPECT_TRUE(contains(run.output.substr(last), "the server confirmed no strengthening")) << run.output;
+    EXPECT_FALSE(refusing.requests().empty());
 }
 
 } // namespace

@@ -101,6 +101,8 @@ g_msg = {
     C_FUNCTION_UNLOCK = 1276,
     C_AD_OPEN = 1277,
     C_AD_CLOSE = 1278,
+    -- the code box of gift codes and cloud saves
+    C_CLOSE_CODE_VIEW = 1279,
     -- the platform plugin and the Android shell
     C_LOGIN = 1300,
     C_AD_REWARD = 1304,

@@ -176,7 +176,7 @@ TEST_F(GameControllerSaveTest, TheMainSaveRoundTripsEveryKey)
     ASSERT_TRUE(gc->saveGame());
     engine::Dictionary* root = record("game.sav");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->allKeys().size(), 7u);
+    EXPECT_EQ(root->allKeys().size(), 8u);
     EXPECT_EQ(root->valueForKey("uuid"), kUser);
     EXPECT_EQ(root->valueForKey("scnt"), "2");
     engine::Dictionary* global = root->dictForKey("global");
@@ -189,7 +189,7 @@ TEST_F(GameControllerSaveTest, TheMainSaveRoundTripsEveryKey)
     // The keys stand in their writing order.
     const std::string text = file("game.sav");
     const char* const order[]
-        = { "\"uuid\"", "\"scnt\"", "\"global\"", "\"cml\"", "\"player\"", "\"shop\"", "\"bpass\"" };
+        = { "\"uuid\"", "\"scnt\"", "\"global\"", "\"cml\"", "\"wrw\"", "\"player\"", "\"shop\"", "\"bpass\"" };
     std::size_t at = 0;
     for (const char* key : order) {
         const std::size_t found = text.find(key);

@@ -42,7 +42,9 @@
 #include "src/model/world/MapTemplate.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
+#include "support/gameserver.h"
 #include "support/outputmask.h"
+#include "support/replyprobe.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -57,38 +59,7 @@ std::string Code(const std::string& text)
     return Encode::generateCheckCodeForURL(text.data(), int(text.size()));
 }
 
-// Keeps every payload posted under the numbers it listens to (null payloads too).
-class Probe : public engine::Ref
-{
-public:
-    ~Probe() override
-    {
-        for (auto& entry : payloads) {
-            for (engine::Ref* payload : entry.second)
-                engine::safeRelease(payload);
-        }
-    }
-    void listen(unsigned msg) { MsgCenter::singleton()->addReceiver(msg, this, msg_selector(Probe::msg_any)); }
-    void msg_any(unsigned msg, engine::Ref* payload)
-    {
-        engine::safeRetain(payload);
-        payloads[msg].push_back(payload);
-    }
-    engine::Dictionary* last(unsigned msg) const
-    {
-        auto found = payloads.find(msg);
-        return found == payloads.end() || found->second.empty()
-            ? nullptr
-            : dynamic_cast<engine::Dictionary*>(found->second.back());
-    }
-    std::size_t count(unsigned msg) const
-    {
-        auto found = payloads.find(msg);
-        return found == payloads.end() ? 0 : found->second.size();
-    }
-
-    std::map<unsigned, std::vector<engine::Ref*>> payloads;
-};
+using Probe = testing_support::ReplyProbe;
 
 class PluginWithAddress : public GamePlugin
 {
@@ -673,30 +644,20 @@ protected:
         engine::FileUtils::getInstance()->setSearchPaths({ VARIZERI_RES_DIR });
         ASSERT_TRUE(
             MsgMap::singleton()->loadFromLua(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "g_msg"));
-        ASSERT_TRUE(_data.load(std::string(VARIZERI_SOURCE_DIR) + "server/data"));
-        _store = ServerStore::openSqlite(_folder.path() + "server.db");
-        ASSERT_NE(_store, nullptr);
-        _service = std::make_unique<GameService>(*_store, _data);
-        ASSERT_TRUE(_service->seed());
-        GameServer::Options options;
-        options.port = 0;
-        options.threads = 4;
+        std::string certificate;
+        std::string key;
         if (_https) {
             // A certificate of its own, made for this run; the client trusts it as its authority.
             const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
                                         "-days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '"
-                + _folder.path() + "key.pem' -out '" + _folder.path() + "cert.pem' >/dev/null 2>&1";
+                + _server.folder() + "key.pem' -out '" + _server.folder() + "cert.pem' >/dev/null 2>&1";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            options.certificate = _folder.path() + "cert.pem";
-            options.key = _folder.path() + "key.pem";
-            AppSettings::singleton()->setString("server", "authority", options.certificate);
+            certificate = _server.folder() + "cert.pem";
+            key = _server.folder() + "key.pem";
+            AppSettings::singleton()->setString("server", "authority", certificate);
         }
-        _server = std::make_unique<GameServer>(*_service, options);
-        const int port = _server->bind();
-        ASSERT_GT(port, 0);
-        _serving = std::thread([this] { _server->serve(); });
-        GameSession::singleton()->setServerURL(
-            std::string(_https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + GameServer::kPath);
+        ASSERT_TRUE(_server.start(certificate, key));
+        GameSession::singleton()->setServerURL(_server.url(_https));
         GameController::singleton()->init();
         ASSERT_NE(GameController::singleton()->getMyPlayer(), nullptr);
         GameController::singleton()->getMyPlayer()->setName("Hero");
@@ -707,13 +668,7 @@ protected:
     void TearDown() override
     {
         engine::HttpClient::destroyInstance();
-        if (_server)
-            _server->stop();
-        if (_serving.joinable())
-            _serving.join();
-        _server.reset();
-        _service.reset();
-        _store.reset();
+        _server.stop();
         GameController::destroySingleton();
         ScriptMgr::destroySingleton();
         EntityMgr::destroySingleton();
@@ -741,13 +696,8 @@ protected:
     bool _https = false;
 
 private:
-    testing_support::TempFolder _folder { testing_support::TempFolder::kNoUse };
     std::vector<std::string> _saved_paths;
-    GameData _data;
-    std::unique_ptr<ServerStore> _store;
-    std::unique_ptr<GameService> _service;
-    std::unique_ptr<GameServer> _server;
-    std::thread _serving;
+    testing_support::LoopbackGameServer _server;
 };
 
 TEST_F(GameSessionServerTest, ARoleSignsInEntersAndIsAnswered)
@@ -906,7 +856,8 @@ TEST_F(GameSessionServerTest, EveryRequestIsAnsweredUnderItsOwnMessage)
         { "S_EL_REWARD_GET", [session] { session->sendEndlessRewardGet(); }, 0, "r" },
         { "S_ILLEGAL_WORDS", [session] { session->sendIllegalWords(); }, 0, "ws" },
         { "S_EXCHANGE_INFO", [session] { session->sendExchangeInfo("VARIZERI"); }, 0, "r" },
-        { "S_EXCHANGE_CODE", [session] { session->sendExchangeCode("VARIZERI"); }, 0, "gift" },
+        // The code the check above named was redeemed by the controller at once; another is redeemed here.
+        { "S_EXCHANGE_CODE", [session] { session->sendExchangeCode("FIRSTHUNDRED"); }, 0, "gift" },
         { "S_LOAD_RESULT", [session, &signedSave] { session->sendLoadResult(0, signedSave); }, 0, "r" },
         { "S_ROLE_SAVE_UP", [session, &signedSave] { session->sendRoleSaveUp(signedSave); }, 0, "r" },
         { "S_ROLE_SAVE_DOWN", [session] { session->sendRoleSaveDown(); }, 0, "save" },

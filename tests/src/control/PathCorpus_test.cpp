@@ -25,10 +25,10 @@ namespace
 using pathfind_maps::Chart;
 using pathfind_maps::Draw;
 
+// Beside this file in the source tree, wherever the tests run from.
 std::string corpusPath()
 {
-    // From the tree's root: a compiler cache may name this source relative to the build folder.
-    return std::string(VARIZERI_SOURCE_ROOT) + "tests/src/control/pathfind_corpus.txt";
+    return std::string(VARIZERI_SOURCE_DIR) + "tests/src/control/pathfind_corpus.txt";
 }
 
 // FNV-1a over 32-bit words.

@@ -247,8 +247,9 @@ TEST_F(HubBaseTest, TheHubsLayoutCarriesTheWholeBar)
 
 TEST_F(HubBaseTest, TheBarFollowsTheServersNewsReply)
 {
-    testing_support::TestGameServer server;
+    testing_support::LoopbackGameServer server;
     ASSERT_TRUE(server.start());
+    GameSession::singleton()->setServerURL(server.url());
     hero->setName("Hero");
     hero->setLevel(12);
     GamePlugin::singleton()->setUserID("user-1");
