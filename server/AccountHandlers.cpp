@@ -389,7 +389,7 @@ void MsgDeleteRole(RequestContext& ctx)
 {
     const std::string uuid = ctx.document["uuid"].asText();
     static const char* const kRoleTables[] = { "role_saves", "cloud_saves", "mail_states", "code_uses", "role_values",
-        "asset_ops", "confirmations", "feedback", "endless_results" };
+        "asset_ops", "reports", "feedback", "endless_results" };
     ctx.write([&](SqlConnection& sql) {
         bool same = false;
         if (!SameAccount(sql, ctx, uuid, &same))
