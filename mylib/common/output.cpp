@@ -37,6 +37,10 @@ std::string SourcePath(const char* file)
     const std::string root = VARIZERI_SOURCE_ROOT;
     if (path.compare(0, root.size(), root) == 0)
         path.erase(0, root.size());
+    // A compiler cache may hand the compiler the file relative to the build folder ("../src/..."):
+    // the same source gets the same name.
+    while (path.compare(0, 3, "../") == 0)
+        path.erase(0, 3);
     std::size_t slash = path.find_last_of('/');
     std::size_t dot = path.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))

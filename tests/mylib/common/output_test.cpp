@@ -133,6 +133,11 @@ TEST_F(OutputTest, CheckFailureLogsConditionAndSourcePath)
         "(ERROR)[2024. 3. 7 9:05:02] check failed: 1 + 1 == 3\n"
         "file: 'tests/mylib/common/output_test', function: 'FailingCheck', line: "
             + std::to_string(g_check_line));
+    // A file named relative to the build folder, as a compiler cache hands it over, reads the same.
+    CheckFailed("c", "../../src/control/Thing.cpp", "f", 3);
+    ASSERT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(capture.lines()[1],
+        "(ERROR)[2024. 3. 7 9:05:02] check failed: c\nfile: 'src/control/Thing', function: 'f', line: 3");
 }
 
 } // namespace
