@@ -389,7 +389,7 @@ void MsgDeleteRole(RequestContext& ctx)
 {
     const std::string uuid = ctx.document["uuid"].asText();
     static const char* const kRoleTables[] = { "role_saves", "cloud_saves", "mail_states", "code_uses", "role_values",
-        "asset_ops", "confirmations", "feedback", "endless_results" };
+        "asset_ops", "reports", "feedback", "endless_results" };
     ctx.write([&](SqlConnection& sql) {
         bool same = false;
         if (!SameAccount(sql, ctx, uuid, &same))
@@ -600,12 +600,12 @@ void addAccountHandlers(HandlerTable& table)
     table["S_ENTER_GAME"] = { Access::Account, MsgEnterGame };
     table["S_RETURN_GAME"] = { Access::Account, MsgEnterGame };
     table["S_LEAVE_GAME"] = { Access::Player, MsgLeaveGame };
-    table["S_DELETE_ROLE"] = { Access::Role, MsgDeleteRole };
-    table["S_BIND_ID"] = { Access::Role, MsgBindID };
+    table["S_DELETE_ROLE"] = { Access::RoleAccount, MsgDeleteRole };
+    table["S_BIND_ID"] = { Access::RoleAccount, MsgBindID };
     table["S_LOAD_RESULT"] = { Access::Account, MsgLoadResult };
     table["S_ROLE_SAVE_UP"] = { Access::Role, MsgRoleSaveUp };
     table["S_ROLE_SAVE_DOWN"] = { Access::Role, MsgRoleSaveDown };
-    table["S_UPLOAD_SAVE"] = { Access::Role, MsgUploadSave };
+    table["S_UPLOAD_SAVE"] = { Access::RoleAccount, MsgUploadSave };
     table["S_DOWNLOAD_SAVE"] = { Access::Account, MsgDownloadSave };
     table["S_FEEDBACK"] = { Access::Role, MsgFeedback };
     table["S_FIRST_IAP_GIFT"] = { Access::Role, MsgFirstGift };

@@ -1,9 +1,13 @@
 // What the client did on the device and reports for confirmation: the asset-change log (kept
 // once, however often a batch is sent again) and the valuable operations (strengthening, unlocking
-// pages), which are judged plausible or refused; the pending-list judgment answers a refusal once.
+// pages, remoulding), each confirmed or refused once for the role of the session that reports it;
+// the judgment of the pending list weighs every report not judged yet.
+#include <algorithm>
 #include <map>
 #include <tuple>
+#include <vector>
 
+#include "mylib/common/numeric.h"
 #include "mylib/common/output.h"
 #include "server/Handlers.h"
 #include "server/ServerCodes.h"
@@ -54,66 +58,144 @@ void MsgAssetOp(RequestContext& ctx)
     ctx.reply.setDictInt64("t", newest);
 }
 
-bool Within(const JsonValue& doc, const char* key, int64_t low, int64_t high)
+// The values a report of one kind holds and the highest each may be (the lowest is 0). A kind
+// without values (remoulding) is told apart by its whole document.
+struct ReportValue {
+    const char* key;
+    int64_t high;
+};
+
+std::vector<ReportValue> ReportValues(const std::string& msg, const GameData& data)
 {
-    const int64_t v = doc[key].asInt(-1);
-    return doc.has(key) && v >= low && v <= high;
+    if (msg == "S_INTENSIFY_EQUIP")
+        return { { "cnt", data.maxIntensifyLevel - 1 }, { "qual", 10 }, { "lv", data.limits.level },
+            { "gold", data.limits.amount }, { "diam", data.limits.amount } };
+    if (msg == "S_UNLOCK_PACKAGE")
+        return { { "page", data.maxPackagePages - 1 }, { "diam", data.limits.amount } };
+    return {};
 }
 
-// Records a reported operation; an implausible one is refused and waits for the judgment.
-void Confirm(RequestContext& ctx, bool plausible)
+// Whether every value of the report is present and in range.
+bool Plausible(const std::vector<ReportValue>& values, const JsonValue& doc)
 {
+    for (const ReportValue& value : values) {
+        const int64_t v = doc[value.key].asInt(-1);
+        if (!doc.has(value.key) || v < 0 || v > value.high)
+            return false;
+    }
+    return true;
+}
+
+// What tells one report from another: its values in a fixed order (the client may print its keys
+// in any order), or the whole document for a kind without values.
+std::string ReportContent(const std::vector<ReportValue>& values, const JsonValue& doc)
+{
+    if (values.empty())
+        return doc.toJson();
+    std::string content;
+    for (const ReportValue& value : values) {
+        content += value.key;
+        content += '=';
+        content += doc.has(value.key) ? std::to_string(doc[value.key].asInt(-1)) : std::string("-");
+        content += ';';
+    }
+    return content;
+}
+
+// A reported operation, confirmed for the session's role when its values are plausible and refused
+// otherwise. The same report sent again (the client sends every unanswered report with each new
+// one, and again after a restart) is answered as it was the first time and recorded once; a refused
+// one sent again waits for the next judgment of the pending list again.
+void Report(RequestContext& ctx)
+{
+    const std::vector<ReportValue> values = ReportValues(ctx.name, ctx.data);
+    const std::string content = ReportContent(values, ctx.document);
+    const bool plausible = Plausible(values, ctx.document);
+    bool refused = !plausible;
+    bool again = false;
     if (!ctx.write([&](SqlConnection& sql) {
-            return sql.exec("INSERT INTO confirmations (role_id, msg, doc, refused, created) VALUES (?, ?, ?, ?, ?)",
-                { ctx.roleID(), ctx.name, ctx.document.toJson(), plausible ? 0 : 1, ctx.now });
+            if (!sql.exec("INSERT INTO reports (role_id, msg, content, doc, refused, pending, created) VALUES "
+                          "(?, ?, ?, ?, ?, 1, ?) ON CONFLICT (role_id, msg, content) DO NOTHING",
+                    { ctx.roleID(), ctx.name, content, ctx.document.toJson(), plausible ? 0 : 1, ctx.now }))
+                return false;
+            again = sql.changes() == 0;
+            refused = !plausible;
+            if (!again)
+                return true;
+            bool ok = false;
+            refused = sql.queryInteger("SELECT refused FROM reports WHERE role_id = ? AND msg = ? AND content = ?",
+                          { ctx.roleID(), ctx.name, content }, 1, &ok)
+                != 0;
+            return ok
+                && (!refused
+                    || sql.exec("UPDATE reports SET pending = 1 WHERE role_id = ? AND msg = ? AND content = ?",
+                        { ctx.roleID(), ctx.name, content }));
         }))
         return;
-    if (!plausible) {
-        OutputString(OUTPUT_WARNING, 12, "%s of role %lld refused: values out of range.", ctx.name.c_str(),
-            static_cast<long long>(ctx.roleID()));
+    if (refused) {
+        OutputString(OUTPUT_WARNING, 12, "%s of role %lld refused%s.", ctx.name.c_str(),
+            static_cast<long long>(ctx.roleID()), again ? " again" : ": values out of range");
         ctx.fail(kCodeOperationRefused);
     }
 }
 
-void MsgIntensifyEquip(RequestContext& ctx)
-{
-    const JsonValue& doc = ctx.document;
-    Confirm(ctx,
-        Within(doc, "cnt", 0, ctx.data.maxIntensifyLevel - 1) && Within(doc, "qual", 0, 10)
-            && Within(doc, "lv", 0, ctx.data.limits.level) && Within(doc, "gold", 0, ctx.data.limits.amount)
-            && Within(doc, "diam", 0, ctx.data.limits.amount));
-}
+// Bag and warehouse pages are unlocked one by one and report the same values: no page count can
+// be left more than twice.
+constexpr int kUnlocksPerPage = 2;
 
-void MsgUnlockPackage(RequestContext& ctx)
-{
-    const JsonValue& doc = ctx.document;
-    Confirm(
-        ctx, Within(doc, "page", 0, ctx.data.maxPackagePages - 1) && Within(doc, "diam", 0, ctx.data.limits.amount));
-}
-
-void MsgRemouldEquip(RequestContext& ctx)
-{
-    Confirm(ctx, true);
-}
-
-// Role 0 has nothing pending; another role's list is judged only for the client that entered as it.
+// The judgment of the role's pending list: every report not judged yet, refused ones and
+// confirmed ones, each judged again from what was recorded, and the list as a whole: its diamonds
+// within what a role can hold, no page count unlocked more often than there are kinds of pages.
+// The judged reports leave the list; a refusal is answered once for them.
 void MsgCheckList(RequestContext& ctx)
 {
     const int64_t roleID = ctx.document["rid"].asInt();
+    // Role 0 has nothing pending.
     if (roleID == 0)
         return;
     if (!ctx.session.valid || ctx.session.roleID != roleID)
         return ctx.refuse("the pending list of a role the session did not enter as");
-    bool refused = false;
+    std::size_t judged = 0;
+    std::size_t refused = 0;
     if (!ctx.write([&](SqlConnection& sql) {
-            if (!sql.exec(
-                    "UPDATE confirmations SET judged = 1 WHERE role_id = ? AND refused = 1 AND judged = 0", { roleID }))
+            judged = 0;
+            refused = 0;
+            SqlRows rows;
+            if (!sql.lockRole(roleID)
+                || !sql.exec("SELECT report_id, msg, doc, refused, pending FROM reports WHERE role_id = ? AND "
+                             "(pending = 1 OR msg = 'S_UNLOCK_PACKAGE') ORDER BY report_id",
+                    { roleID }, &rows))
                 return false;
-            refused = sql.changes() > 0;
-            return true;
+            int64_t diamonds = 0;
+            // Every page unlock the role ever reported counts; only pending reports are judged.
+            std::map<int64_t, int> unlocks;
+            std::vector<int64_t> refusedNow;
+            for (const SqlRow& row : rows) {
+                const JsonValue doc = JsonValue::parse(row.text(2));
+                const bool unlock = row.text(1) == "S_UNLOCK_PACKAGE";
+                const bool tooOften = unlock && ++unlocks[doc["page"].asInt()] > kUnlocksPerPage;
+                if (row.integer(4) == 0)
+                    continue;
+                ++judged;
+                const bool bad = row.integer(3) != 0 || !doc.isObject()
+                    || !Plausible(ReportValues(row.text(1), ctx.data), doc) || tooOften;
+                diamonds = SaturatingAdd64(diamonds, std::max<int64_t>(0, doc["diam"].asInt()));
+                if (bad && row.integer(3) == 0)
+                    refusedNow.push_back(row.integer(0));
+                refused += bad ? 1 : 0;
+            }
+            if (diamonds > ctx.data.limits.amount && refused == 0)
+                refused = judged;
+            for (int64_t id : refusedNow) {
+                if (!sql.exec("UPDATE reports SET refused = 1 WHERE report_id = ?", { id }))
+                    return false;
+            }
+            return sql.exec("UPDATE reports SET pending = 0 WHERE role_id = ? AND pending = 1", { roleID });
         }))
         return;
     if (refused) {
+        OutputString(OUTPUT_WARNING, 12, "S_CHECK_LIST of role %lld: %zu of %zu pending reports refused.",
+            static_cast<long long>(roleID), refused, judged);
         ctx.fail(kCodeOperationRefused);
         ctx.reply.setDictString("msg", "");
     }
@@ -124,8 +206,8 @@ void MsgCheckList(RequestContext& ctx)
 void addConfirmHandlers(HandlerTable& table)
 {
     table["S_ASSET_OP"] = { Access::Role, MsgAssetOp };
-    table["S_INTENSIFY_EQUIP"] = { Access::Role, MsgIntensifyEquip };
-    table["S_UNLOCK_PACKAGE"] = { Access::Role, MsgUnlockPackage };
-    table["S_REMOULD_EQUIP"] = { Access::Role, MsgRemouldEquip };
+    table["S_INTENSIFY_EQUIP"] = { Access::Role, Report };
+    table["S_UNLOCK_PACKAGE"] = { Access::Role, Report };
+    table["S_REMOULD_EQUIP"] = { Access::Role, Report };
     table["S_CHECK_LIST"] = { Access::Public, MsgCheckList };
 }

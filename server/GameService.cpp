@@ -87,6 +87,17 @@ std::string GameService::refusalBody(int code)
     return ServerRequest::signedReply(reply.generateJsonString());
 }
 
+bool GameService::lookUp(RequestContext& ctx, const std::string& token, int64_t now, Response* response)
+{
+    if (token.empty())
+        return true;
+    if (_store.readStatement(
+            [&](SqlConnection& sql) { return Sessions::find(sql, Sessions::hashToken(token), now, &ctx.session); }))
+        return true;
+    response->body = refusalBody(kCodeServerError);
+    return false;
+}
+
 bool GameService::checkAccess(const HandlerEntry& entry, RequestContext& ctx, std::string* reason) const
 {
     if (entry.access == Access::Public)
@@ -101,7 +112,8 @@ bool GameService::checkAccess(const HandlerEntry& entry, RequestContext& ctx, st
         *reason = "the session has entered no role";
         return false;
     }
-    if (entry.access == Access::Role && ctx.document["rid"].asInt() != ctx.session.roleID) {
+    if ((entry.access == Access::Role || entry.access == Access::RoleAccount)
+        && ctx.document["rid"].asInt() != ctx.session.roleID) {
         *reason = "the role is not the one the session entered as";
         return false;
     }
@@ -141,31 +153,39 @@ GameService::Response GameService::handle(const std::string& body, const std::st
             return response;
         }
     }
-    if (IsToken(sessionToken) && !_store.readStatement([&](SqlConnection& sql) {
-            return Sessions::find(sql, Sessions::hashToken(sessionToken), now, &ctx.session);
-        })) {
-        response.body = refusalBody(kCodeServerError);
-        return response;
-    }
-    if (!checkAccess(*found->second, ctx, &reason)) {
-        OutputString(OUTPUT_WARNING, 12, "game server: %s refused: %s.", name.c_str(), reason.c_str());
+    const HandlerEntry& entry = *found->second;
+    // A client that is not who the request says gets no answer it would read.
+    const auto forbid = [&](const char* why) {
+        OutputString(OUTPUT_WARNING, 12, "game server: %s refused: %s.", name.c_str(), why);
         response.status = 403;
         response.body = "forbidden";
         return response;
-    }
+    };
+    const bool token = IsToken(sessionToken);
+    // A role's request on a store with pipelines has its session checked with its first statement,
+    // in the same round trip; any other looks its session up first.
+    if (token && entry.access == Access::Role && ctx.document["rid"].asInt() > 0 && _store.pipelines())
+        ctx.assumeSession(Sessions::hashToken(sessionToken), ctx.document["rid"].asInt());
+    else if (!lookUp(ctx, token ? sessionToken : std::string(), now, &response))
+        return response;
+    if (!ctx.sessionUnchecked() && !checkAccess(entry, ctx, &reason))
+        return forbid(reason.c_str());
     try {
-        found->second->handle(ctx);
+        entry.handle(ctx);
     } catch (const std::exception& error) {
         OutputString(OUTPUT_ERROR, 12, "game server: %s failed: %s", name.c_str(), error.what());
         response.body = refusalBody(kCodeServerError);
         return response;
     }
-    if (ctx.refusal) {
-        OutputString(OUTPUT_WARNING, 12, "game server: %s refused: %s.", name.c_str(), ctx.refusal);
-        response.status = 403;
-        response.body = "forbidden";
-        return response;
+    // A handler that ran no work, or whose work the check stopped: the session decides now.
+    if (ctx.sessionUnchecked()) {
+        if (!lookUp(ctx, sessionToken, now, &response))
+            return response;
+        if (!checkAccess(entry, ctx, &reason))
+            return forbid(reason.c_str());
     }
+    if (ctx.refusal)
+        return forbid(ctx.refusal);
     response.body = ServerRequest::signedReply(ctx.reply.generateJsonString());
     response.sessionToken = ctx.newSessionToken;
     return response;

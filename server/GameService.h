@@ -34,6 +34,9 @@ public:
 
 private:
     bool checkAccess(const HandlerEntry& entry, RequestContext& ctx, std::string* reason) const;
+    // Looks the session of the token up (none without a token); false, with the server-error
+    // answer, when the store fails.
+    bool lookUp(RequestContext& ctx, const std::string& token, int64_t now, Response* response);
 
     ServerStore& _store;
     const GameData& _data;

@@ -1,10 +1,14 @@
-// The PostgreSQL backend: a pool of libpq connections, one transaction per work. Work that meets
-// a serialization failure or a deadlock, or a connection that broke before the commit, runs again
-// from the start; the connection text (which may hold a password) is never logged.
+// The PostgreSQL backend: a pool of libpq connections, one transaction per work, its statements
+// pipelined. Work that meets a serialization failure or a deadlock, or a connection that broke
+// before the commit, runs again from the start; the connection text (which may hold a password)
+// is never logged.
 #include <libpq-fe.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +20,8 @@ namespace
 {
 
 constexpr int kAttempts = 5;
+// The failure a guard statement stops its transaction with (division by zero).
+constexpr const char* kGuardState = "22012";
 // Serialises the table creation of processes that start together.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7270731)";
 
@@ -34,131 +40,89 @@ std::string NumberedPlaceholders(const std::string& sql)
     return out;
 }
 
+// One libpq connection, always in pipeline mode. Inside a transaction a statement whose rows no one
+// waits for goes out with the next one that is waited for, or with the commit, so that a request's
+// transaction takes one round trip for every answer it needs and none more: the begin rides with
+// the first statement, the commit with the statements that wait for it. A read's commit and any
+// rollback are not waited for at all; their answers are read before the connection's next ones.
 class PostgresConnection : public SqlConnection
 {
 public:
     explicit PostgresConnection(PGconn* connection)
         : _connection(connection)
     {
+        _piped = PQenterPipelineMode(_connection) == 1;
     }
     ~PostgresConnection() override { PQfinish(_connection); }
 
-    // The transaction's first statement goes to the server together with `begin` (one round trip
-    // for both); a work that runs no statement sends neither.
-    void beginWithFirstStatement(const char* begin) { _begin = begin; }
+    // Starts a unit of work: with `begin` a transaction that begins with its first statement,
+    // without it statements that each stand alone.
+    void startWork(const char* begin)
+    {
+        _begin = begin;
+        _transaction = begin != nullptr;
+        _begun = false;
+        _failed = false;
+        _state.clear();
+    }
     // True when the work's transaction was begun (and so needs its commit or rollback).
-    bool begun() const { return _begin == nullptr; }
+    bool begun() const { return _begun; }
+    // Reads the answers the work still waits for; false when one of them failed.
+    bool settle() { return own() == 0 ? !_failed : collect(); }
+    // Commits with whatever waits in one round trip; true once the commit is durable.
+    bool commit()
+    {
+        if (_failed || !send(Sent::Commit, "COMMIT", {}, nullptr))
+            return false;
+        return collect();
+    }
+    // Ends the transaction with COMMIT or ROLLBACK without waiting for the answer.
+    void endWithoutWaiting(const char* sql)
+    {
+        _transaction = false;
+        // What the work left unread is read with the next answers and counts for nothing.
+        for (Sent& sent : _sent) {
+            sent.mine = false;
+            sent.rows = nullptr;
+        }
+        if (!send(Sent::Tail, sql, {}, nullptr))
+            return;
+        _sent.back().mine = false;
+        if (PQpipelineSync(_connection) == 1)
+            _sent.push_back({ Sent::Sync, std::string(), nullptr, false });
+        else
+            _piped = false;
+    }
+    void finishWork() { _transaction = false; }
 
     bool exec(const std::string& sql, const SqlParams& params = {}, SqlRows* rows = nullptr) override
     {
-        std::vector<const char*> values;
-        values.reserve(params.size());
-        std::vector<std::string> integers(params.size());
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            const SqlValue& value = params[i];
-            if (value.kind == SqlValue::Kind::Integer) {
-                integers[i] = std::to_string(value.integer);
-                values.push_back(integers[i].c_str());
-            } else if (value.kind == SqlValue::Kind::Text) {
-                values.push_back(value.text.c_str());
-            } else {
-                values.push_back(nullptr);
-            }
-        }
-        // Statements with values are prepared once a connection and run by name from then on.
-        const std::string* name = nullptr;
-        bool prepare = false;
-        if (!params.empty()) {
-            auto found = _prepared.find(sql);
-            if (found == _prepared.end()) {
-                found = _prepared.emplace(sql, "s" + std::to_string(_prepared.size() + 1)).first;
-                prepare = true;
-            }
-            name = &found->second;
-        }
-        const char* begin = _begin;
-        _begin = nullptr;
-        PGresult* result = nullptr;
-        bool sent = true;
-        if (!begin && !prepare) {
-            result = name
-                ? PQexecPrepared(_connection, name->c_str(), int(values.size()), values.data(), nullptr, nullptr, 0)
-                : PQexecParams(_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        } else {
-            // The begin, the preparation and the statement in one pipeline, read back in order.
-            const std::string text = NumberedPlaceholders(sql);
-            sent = PQenterPipelineMode(_connection) == 1
-                && (!begin || PQsendQueryParams(_connection, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)
-                && (!prepare
-                    || PQsendPrepare(_connection, name->c_str(), text.c_str(), int(values.size()), nullptr) == 1)
-                && (name ? PQsendQueryPrepared(
-                        _connection, name->c_str(), int(values.size()), values.data(), nullptr, nullptr, 0)
-                         : PQsendQueryParams(_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
-                    == 1
-                && PQpipelineSync(_connection) == 1;
-            const int steps = (begin ? 1 : 0) + (prepare ? 1 : 0);
-            for (int step = 0; sent && step <= steps; ++step) {
-                PGresult* got = PQgetResult(_connection);
-                // Each query's results end with a null.
-                while (PGresult* extra = PQgetResult(_connection))
-                    PQclear(extra);
-                if (step < steps) {
-                    const ExecStatusType status = PQresultStatus(got);
-                    if (status != PGRES_COMMAND_OK) {
-                        // The rest of the pipeline was skipped: the failure is the result.
-                        result = got;
-                        break;
-                    }
-                    PQclear(got);
-                } else {
-                    result = got;
-                }
-            }
-            // What a failure left unread, up to the sync's own result, then back to one query at a
-            // time. Two nulls in a row: nothing more is coming.
-            for (int nulls = 0; sent && nulls < 2;) {
-                PGresult* got = PQgetResult(_connection);
-                if (!got) {
-                    ++nulls;
-                    continue;
-                }
-                nulls = 0;
-                const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
-                PQclear(got);
-                if (synced)
-                    break;
-            }
-            if (PQexitPipelineMode(_connection) != 1)
-                sent = false;
-        }
-        const ExecStatusType status = PQresultStatus(result);
-        const bool ok = sent && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK);
-        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-        _state = state ? state : "";
-        if (!ok) {
-            // A preparation that failed is made again on the next use.
-            if (prepare)
-                _prepared.erase(sql);
-            // The primary message names the failure without the values (the detail line may hold them).
-            const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-            OutputString(
-                OUTPUT_ERROR, 12, "postgres: %s in \"%s\"", message ? message : "the connection failed", sql.c_str());
-        } else if (rows) {
-            const int count = PQntuples(result);
-            const int columns = PQnfields(result);
-            for (int r = 0; r < count; ++r) {
-                SqlRow row;
-                for (int c = 0; c < columns; ++c)
-                    row.columns.emplace_back(PQgetvalue(result, r, c), std::size_t(PQgetlength(result, r, c)));
-                rows->push_back(std::move(row));
-            }
-        }
-        _changes = ok ? std::atoll(PQcmdTuples(result)) : 0;
-        PQclear(result);
-        return ok;
+        if (!_transaction)
+            standAlone();
+        else if (_failed)
+            return false;
+        if (!send(Sent::Statement, sql, params, rows))
+            return false;
+        if (!rows && _transaction)
+            return true;
+        return collect();
     }
 
-    int64_t changes() const override { return _changes; }
+    bool guard(const std::string& sql, const SqlParams& params, SqlRows* rows) override
+    {
+        if (!_transaction)
+            standAlone();
+        else if (_failed)
+            return false;
+        return send(Sent::Guard, sql, params, rows) && (_transaction || collect());
+    }
+
+    int64_t changes() override
+    {
+        if (own() > 0)
+            collect();
+        return _changes;
+    }
 
     bool lockRole(int64_t roleID) override
     {
@@ -167,22 +131,209 @@ public:
 
     // A serialization failure or a deadlock: the work may run again from the start.
     bool conflicted() const { return _state == "40001" || _state == "40P01"; }
-    bool broken() const { return PQstatus(_connection) != CONNECTION_OK; }
+    // The guard of the work stopped it.
+    bool guarded() const { return _guarded; }
+    bool broken() const { return !_piped || PQstatus(_connection) != CONNECTION_OK; }
     bool healthy()
     {
-        if (PQstatus(_connection) == CONNECTION_OK)
+        _guarded = false;
+        if (!broken())
             return true;
         // A new server session knows none of the old one's prepared statements.
         _prepared.clear();
+        _sent.clear();
         PQreset(_connection);
-        return PQstatus(_connection) == CONNECTION_OK;
+        _piped = PQstatus(_connection) == CONNECTION_OK && PQenterPipelineMode(_connection) == 1;
+        return !broken();
     }
 
 private:
+    // What went out and waits for its answer, in order.
+    struct Sent {
+        enum Kind {
+            Begin,
+            Prepare,
+            Statement,
+            // A statement whose failure stops the transaction on purpose (not logged).
+            Guard,
+            Commit,
+            // A commit or rollback of an earlier work, its answer unread.
+            Tail,
+            Sync,
+        };
+        Kind kind;
+        std::string sql;
+        SqlRows* rows = nullptr;
+        // An answer of the current work (not one left by an earlier work).
+        bool mine = true;
+    };
+
+    // The answers the current work waits for.
+    std::size_t own() const
+    {
+        std::size_t count = 0;
+        for (const Sent& sent : _sent)
+            count += sent.mine && sent.kind != Sent::Sync ? 1 : 0;
+        return count;
+    }
+
+    // A statement outside a transaction answers for itself alone.
+    void standAlone()
+    {
+        _failed = false;
+        _state.clear();
+    }
+
+    bool send(Sent::Kind kind, const std::string& sql, const SqlParams& params, SqlRows* rows)
+    {
+        if (broken())
+            return fail(nullptr, sql);
+        if (_begin && _transaction && kind != Sent::Tail) {
+            if (PQsendQueryParams(_connection, _begin, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+                return fail(nullptr, sql);
+            _sent.push_back({ Sent::Begin, _begin, nullptr, true });
+            _begin = nullptr;
+            _begun = true;
+        }
+        if (params.empty()) {
+            if (PQsendQueryParams(_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+                return fail(nullptr, sql);
+            _sent.push_back({ kind, sql, rows, true });
+            return true;
+        }
+        // Statements with values are prepared once a connection and run by name from then on.
+        auto found = _prepared.find(sql);
+        if (found == _prepared.end()) {
+            found = _prepared.emplace(sql, "s" + std::to_string(_prepared.size() + 1)).first;
+            if (PQsendPrepare(
+                    _connection, found->second.c_str(), NumberedPlaceholders(sql).c_str(), int(params.size()), nullptr)
+                != 1) {
+                _prepared.erase(found);
+                return fail(nullptr, sql);
+            }
+            _sent.push_back({ Sent::Prepare, sql, nullptr, true });
+        }
+        std::vector<const char*> values(params.size());
+        std::vector<std::array<char, 24>> integers(params.size());
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const SqlValue& value = params[i];
+            if (value.kind == SqlValue::Kind::Integer) {
+                std::snprintf(integers[i].data(), integers[i].size(), "%lld", static_cast<long long>(value.integer));
+                values[i] = integers[i].data();
+            } else {
+                values[i] = value.kind == SqlValue::Kind::Text ? value.text.c_str() : nullptr;
+            }
+        }
+        if (PQsendQueryPrepared(
+                _connection, found->second.c_str(), int(params.size()), values.data(), nullptr, nullptr, 0)
+            != 1)
+            return fail(nullptr, sql);
+        _sent.push_back({ kind, sql, rows, true });
+        return true;
+    }
+
+    // Sends a sync and reads every answer up to it; false when an answer of the work failed.
+    bool collect()
+    {
+        if (broken() || PQpipelineSync(_connection) != 1) {
+            _sent.clear();
+            _piped = false;
+            return fail(nullptr, "the pipeline");
+        }
+        _sent.push_back({ Sent::Sync, std::string(), nullptr, true });
+        bool ok = true;
+        while (!_sent.empty()) {
+            const Sent sent = std::move(_sent.front());
+            _sent.pop_front();
+            PGresult* result = PQgetResult(_connection);
+            if (sent.kind == Sent::Sync) {
+                const bool synced = result && PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+                PQclear(result);
+                if (!synced) {
+                    // Out of step with the server: the connection is made again before its next use.
+                    _sent.clear();
+                    _piped = false;
+                    return fail(nullptr, "the pipeline");
+                }
+                continue;
+            }
+            // Each query's answers end with a null.
+            while (PGresult* extra = result ? PQgetResult(_connection) : nullptr)
+                PQclear(extra);
+            if (!take(sent, result))
+                ok = false;
+            PQclear(result);
+        }
+        return ok && !_failed;
+    }
+
+    // The answer to one statement: its rows and count, or its failure.
+    bool take(const Sent& sent, PGresult* result)
+    {
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        if (!sent.mine) {
+            if (sent.kind == Sent::Prepare && status != PGRES_COMMAND_OK)
+                _prepared.erase(sent.sql);
+            return true;
+        }
+        // A commit in a failed transaction answers ROLLBACK.
+        const bool committed = sent.kind != Sent::Commit || (result && std::strcmp(PQcmdStatus(result), "COMMIT") == 0);
+        if ((status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) && committed) {
+            if (sent.kind == Sent::Statement || sent.kind == Sent::Guard)
+                _changes = std::atoll(PQcmdTuples(result));
+            if (sent.rows) {
+                const int count = PQntuples(result);
+                const int columns = PQnfields(result);
+                for (int r = 0; r < count; ++r) {
+                    SqlRow row;
+                    row.columns.reserve(std::size_t(columns));
+                    for (int c = 0; c < columns; ++c)
+                        row.columns.emplace_back(PQgetvalue(result, r, c), std::size_t(PQgetlength(result, r, c)));
+                    sent.rows->push_back(std::move(row));
+                }
+            }
+            return true;
+        }
+        // A preparation that failed is made again on the next use.
+        if (sent.kind == Sent::Prepare)
+            _prepared.erase(sent.sql);
+        _changes = 0;
+        if (status == PGRES_PIPELINE_ABORTED || _failed)
+            return !(_failed = true);
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        if (sent.kind == Sent::Guard && state && std::strcmp(state, kGuardState) == 0) {
+            _guarded = true;
+            _failed = true;
+            return false;
+        }
+        return fail(result, sent.sql);
+    }
+
+    // Logs the first failure of the work with its statement, never with its values (the detail
+    // line of the server's message may hold them).
+    bool fail(const PGresult* result, const std::string& sql)
+    {
+        if (!_failed) {
+            const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+            _state = state ? state : "";
+            const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+            OutputString(
+                OUTPUT_ERROR, 12, "postgres: %s in \"%s\"", message ? message : "the connection failed", sql.c_str());
+        }
+        _failed = true;
+        return false;
+    }
+
     PGconn* _connection;
+    bool _piped = false;
     int64_t _changes = 0;
     std::string _state;
     const char* _begin = nullptr;
+    bool _transaction = false;
+    bool _begun = false;
+    bool _failed = false;
+    bool _guarded = false;
+    std::deque<Sent> _sent;
     std::unordered_map<std::string, std::string> _prepared;
 };
 
@@ -199,11 +350,13 @@ public:
         std::unique_ptr<PostgresConnection> connection = connect();
         if (!connection)
             return false;
+        connection->startWork(nullptr);
         bool made = connection->exec("BEGIN") && connection->exec(kSchemaLock)
             && createSchema(*connection, "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
             && connection->exec("COMMIT");
         if (!made)
             connection->exec("ROLLBACK");
+        connection->finishWork();
         giveBack(std::move(connection));
         return made;
     }
@@ -212,6 +365,7 @@ public:
     bool read(const Work& work) override { return run(work, "BEGIN READ ONLY"); }
     bool readStatement(const Work& work) override { return run(work, nullptr); }
     const char* backendName() const override { return "postgres"; }
+    bool pipelines() const override { return true; }
 
 private:
     std::unique_ptr<PostgresConnection> connect()
@@ -253,23 +407,30 @@ private:
         std::unique_ptr<PostgresConnection> connection = take();
         if (!connection)
             return false;
+        const bool readOnly = begin && std::strcmp(begin, "BEGIN") != 0;
         bool ok = false;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             if (!connection->healthy())
                 break;
-            if (begin)
-                connection->beginWithFirstStatement(begin);
+            connection->startWork(begin);
             const bool worked = work(*connection);
-            const bool begun = connection->begun();
-            connection->beginWithFirstStatement(nullptr);
-            ok = worked && (!begin || !begun || connection->exec("COMMIT"));
-            if (ok)
+            if (!connection->begun()) {
+                ok = connection->settle() && worked;
+                connection->finishWork();
+            } else if (readOnly) {
+                // A read needs no durable end: its answers are in, its commit goes out unwaited.
+                ok = connection->settle() && worked;
+                connection->endWithoutWaiting(ok ? "COMMIT" : "ROLLBACK");
+            } else {
+                ok = worked && connection->commit();
+                if (!ok && !connection->broken())
+                    connection->endWithoutWaiting("ROLLBACK");
+                connection->finishWork();
+            }
+            if (ok || connection->guarded())
                 break;
             // A commit lost with its connection may have been applied: it is not run again.
-            const bool retry = connection->conflicted() || (!worked && connection->broken());
-            if (begin && begun && !connection->broken())
-                connection->exec("ROLLBACK");
-            if (!retry)
+            if (!(connection->conflicted() || (!worked && connection->broken())))
                 break;
         }
         giveBack(std::move(connection));

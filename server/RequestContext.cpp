@@ -4,6 +4,7 @@
 
 #include "engine/seams.h"
 #include "server/ServerCodes.h"
+#include "server/Sessions.h"
 
 RequestContext::RequestContext(ServerStore& store, const GameData& data, int64_t now)
     : store(store)
@@ -27,18 +28,37 @@ std::string RequestContext::language() const
 
 bool RequestContext::write(const ServerStore::Work& work)
 {
-    if (store.write(work))
-        return true;
-    fail(kCodeServerError);
-    return false;
+    return run(work, true);
 }
 
 bool RequestContext::read(const ServerStore::Work& work)
 {
-    if (store.read(work))
-        return true;
-    fail(kCodeServerError);
-    return false;
+    return run(work, false);
+}
+
+void RequestContext::assumeSession(const std::string& tokenHash, int64_t roleID)
+{
+    session = { true, tokenHash, 0, roleID, 0 };
+    _session_unchecked = true;
+}
+
+bool RequestContext::run(const ServerStore::Work& work, bool writing)
+{
+    bool ok = false;
+    if (_session_unchecked) {
+        SqlRows checked;
+        const ServerStore::Work guarded = [&](SqlConnection& sql) {
+            checked.clear();
+            return Sessions::guard(sql, session.tokenHash, session.roleID, now, &checked) && work(sql);
+        };
+        ok = writing ? store.write(guarded) : store.read(guarded);
+        _session_unchecked = !Sessions::guarded(checked, &session);
+    } else {
+        ok = writing ? store.write(work) : store.read(work);
+    }
+    if (!ok)
+        fail(kCodeServerError);
+    return ok;
 }
 
 JsonObject* RequestContext::newArray()

@@ -55,6 +55,12 @@ public:
     bool write(const ServerStore::Work& work);
     bool read(const ServerStore::Work& work);
 
+    // Takes the session of the token as bound to the role until the store's first work, whose
+    // first statement checks it (the session's account and end come with that answer).
+    void assumeSession(const std::string& tokenHash, int64_t roleID);
+    // The session is assumed and no work has checked it yet.
+    bool sessionUnchecked() const { return _session_unchecked; }
+
     // A new document holding an empty array (released by the caller).
     static JsonObject* newArray();
     // A new asset document {"t", "id", "n"} (released by the caller).
@@ -78,6 +84,11 @@ public:
     int result = 0;
     // Set by refuse().
     const char* refusal = nullptr;
+
+private:
+    bool run(const ServerStore::Work& work, bool writing);
+
+    bool _session_unchecked = false;
 };
 
 // What a message needs of its caller before its handler runs.
@@ -86,8 +97,12 @@ enum class Access {
     Public,
     // A session (from the account check or the game entry).
     Account,
-    // A session bound to a role, which is the role the document's "rid" names.
+    // A session bound to a role, which is the role the document's "rid" names. On a store with
+    // pipelines the session is checked with the handler's first statement, which the check stops
+    // when it fails: until then the handler knows the session's role and token, not its account.
     Role,
+    // As Role, for a handler that needs the session's account before its first statement.
+    RoleAccount,
     // A session bound to a role; the document names none.
     Player,
 };

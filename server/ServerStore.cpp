@@ -45,9 +45,11 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS asset_ops (role_id BIGINT NOT NULL, t BIGINT NOT NULL, reason BIGINT NOT NULL, "
     "type BIGINT NOT NULL, item BIGINT NOT NULL, amount BIGINT NOT NULL, balance BIGINT NOT NULL, "
     "ord BIGINT NOT NULL, PRIMARY KEY (role_id, t, reason, type, item, amount, balance, ord))",
-    "CREATE TABLE IF NOT EXISTS confirmations (conf_id {id}, role_id BIGINT NOT NULL, msg TEXT NOT NULL, "
-    "doc TEXT NOT NULL, refused BIGINT NOT NULL, judged BIGINT NOT NULL DEFAULT 0, created BIGINT NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS confirmations_by_role ON confirmations (role_id, refused, judged)",
+    // One row a reported operation, told apart by its content: a report sent again finds its row.
+    "CREATE TABLE IF NOT EXISTS reports (report_id {id}, role_id BIGINT NOT NULL, msg TEXT NOT NULL, "
+    "content TEXT NOT NULL, doc TEXT NOT NULL, refused BIGINT NOT NULL, pending BIGINT NOT NULL DEFAULT 1, "
+    "created BIGINT NOT NULL, UNIQUE (role_id, msg, content))",
+    "CREATE INDEX IF NOT EXISTS reports_pending ON reports (role_id, pending)",
     "CREATE TABLE IF NOT EXISTS feedback (feedback_id {id}, role_id BIGINT NOT NULL, content TEXT NOT NULL, "
     "created BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS endless_results (result_id {id}, role_id BIGINT NOT NULL, sc BIGINT NOT NULL, "

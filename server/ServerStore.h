@@ -71,10 +71,19 @@ public:
     virtual ~SqlConnection() = default;
 
     // Runs one statement; `rows`, when given, receives every result row. False on any error, which
-    // is logged with the statement but never with its values.
+    // is logged with the statement but never with its values. Inside a transaction a backend with
+    // pipelines may send a statement that wants no rows with the next one: its failure then shows
+    // in the next answer, in changes() or at the commit (a failed statement fails the transaction).
     virtual bool exec(const std::string& sql, const SqlParams& params = {}, SqlRows* rows = nullptr) = 0;
+    // A statement whose rows (at most a few) may arrive with the next statement's answer, by the
+    // end of the work at the latest; when it fails on purpose it stops the transaction, and the
+    // work with it, unlogged. A backend without pipelines runs it at once.
+    virtual bool guard(const std::string& sql, const SqlParams& params, SqlRows* rows)
+    {
+        return exec(sql, params, rows);
+    }
     // Rows inserted, changed or deleted by the last statement.
-    virtual int64_t changes() const = 0;
+    virtual int64_t changes() = 0;
     // Holds the role's row for this transaction against other writers (other processes share the
     // database only through PostgreSQL; SQLite has one writer).
     virtual bool lockRole(int64_t roleID) = 0;
@@ -102,6 +111,8 @@ public:
     // Runs a work of one statement, which needs no transaction around it.
     virtual bool readStatement(const Work& work) { return read(work); }
     virtual const char* backendName() const = 0;
+    // Whether statements travel in pipelines (a guard then goes out with the statement after it).
+    virtual bool pipelines() const { return false; }
 
 protected:
     // The tables and indexes; `idColumn` is the backend's type of an automatic integer key.

@@ -47,6 +47,23 @@ bool Sessions::find(SqlConnection& sql, const std::string& tokenHash, int64_t no
     return true;
 }
 
+bool Sessions::guard(SqlConnection& sql, const std::string& tokenHash, int64_t roleID, int64_t now, SqlRows* rows)
+{
+    // Without the session the count is 0 and the division fails.
+    return sql.guard("SELECT MIN(account_id), MIN(expires), 1 / COUNT(*) FROM sessions WHERE token_hash = ? AND "
+                     "role_id = ? AND expires > ?",
+        { tokenHash, roleID, now }, rows);
+}
+
+bool Sessions::guarded(const SqlRows& rows, Session* session)
+{
+    if (rows.empty() || rows[0].text(0).empty() || rows[0].integer(2) != 1)
+        return false;
+    session->accountID = rows[0].integer(0);
+    session->expires = rows[0].integer(1);
+    return true;
+}
+
 bool Sessions::open(
     SqlConnection& sql, int64_t accountID, int64_t roleID, int64_t now, std::string* token, Session* session)
 {

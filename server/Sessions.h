@@ -24,6 +24,11 @@ public:
     // A new session of the account (and role); its token goes to `token`.
     static bool open(
         SqlConnection& sql, int64_t accountID, int64_t roleID, int64_t now, std::string* token, Session* session);
+    // Sends the check that the token's session is live and bound to the role with the next
+    // statement: without such a session it stops the transaction. Its answer goes to `rows`.
+    static bool guard(SqlConnection& sql, const std::string& tokenHash, int64_t roleID, int64_t now, SqlRows* rows);
+    // Completes the assumed session from the answer of guard(); false when there is none.
+    static bool guarded(const SqlRows& rows, Session* session);
     // Binds the session to the role and starts its lifetime again.
     static bool bindRole(SqlConnection& sql, const Session& session, int64_t roleID, int64_t now);
     // Ends every session of the account but one (the device that entered last holds the role).

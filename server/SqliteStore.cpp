@@ -69,7 +69,7 @@ public:
         return ok;
     }
 
-    int64_t changes() const override { return _changes; }
+    int64_t changes() override { return _changes; }
     bool lockRole(int64_t) override { return true; }
     bool inTransaction() const { return sqlite3_get_autocommit(_db) == 0; }
 

@@ -245,19 +245,149 @@ TEST_P(GameServiceFlowTest, TheAssetLogKeepsABatchOnceHoweverOftenItIsSent)
     EXPECT_EQ(kept, 3);
 }
 
-TEST_P(GameServiceFlowTest, ARefusedOperationIsJudgedOnceInThePendingList)
+int64_t Reports(ServerStore& store, int64_t roleID)
+{
+    int64_t count = -1;
+    store.read([&](SqlConnection& sql) {
+        bool ok = false;
+        count = sql.queryInteger("SELECT COUNT(*) FROM reports WHERE role_id = ?", { roleID }, -1, &ok);
+        return ok;
+    });
+    return count;
+}
+
+// A report is answered alike however often it comes (the client sends every unanswered report with
+// each new one, and again after a restart) and recorded once; a refused one sent again after the
+// judgment is refused and judged again.
+TEST_P(GameServiceFlowTest, AReportIsJudgedOnceAndAnsweredAsBeforeWhenSentAgain)
 {
     testing_support::OutputMaskGuard mask(0);
-    EXPECT_EQ(call("S_INTENSIFY_EQUIP", ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":100,\"diam\":0").r(), 0);
-    EXPECT_EQ(call("S_UNLOCK_PACKAGE", ",\"page\":2,\"diam\":50").r(), 0);
-    EXPECT_EQ(call("S_CHECK_LIST", ",\"ver\":\"1.0.0\"").r(), 0);
-    EXPECT_EQ(call("S_UNLOCK_PACKAGE", ",\"page\":40,\"diam\":50").r(), kCodeOperationRefused);
-    EXPECT_EQ(
-        call("S_INTENSIFY_EQUIP", ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":-1,\"diam\":0").r(), kCodeOperationRefused);
-    Answer judged = call("S_CHECK_LIST", ",\"ver\":\"1.0.0\"");
-    EXPECT_EQ(judged.r(), kCodeOperationRefused);
-    EXPECT_TRUE(judged.json.has("msg"));
-    EXPECT_EQ(call("S_CHECK_LIST").r(), 0);
+    struct Step {
+        const char* name;
+        const char* msg;
+        const char* values;
+        int64_t r;
+    };
+    const std::string strengthening = ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":100,\"diam\":0";
+    const Step steps[] = {
+        { "a strengthening", "S_INTENSIFY_EQUIP", ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":100,\"diam\":0", 0 },
+        { "sent again", "S_INTENSIFY_EQUIP", ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":100,\"diam\":0", 0 },
+        { "its keys in another order", "S_INTENSIFY_EQUIP", ",\"diam\":0,\"gold\":100,\"lv\":5,\"qual\":2,\"cnt\":3",
+            0 },
+        { "a page unlock", "S_UNLOCK_PACKAGE", ",\"page\":2,\"diam\":50", 0 },
+        { "an impossible page", "S_UNLOCK_PACKAGE", ",\"page\":40,\"diam\":50", kCodeOperationRefused },
+        { "the impossible page again", "S_UNLOCK_PACKAGE", ",\"page\":40,\"diam\":50", kCodeOperationRefused },
+        { "the judgment", "S_CHECK_LIST", ",\"ver\":\"1.0.0\"", kCodeOperationRefused },
+        { "the judgment once more", "S_CHECK_LIST", ",\"ver\":\"1.0.0\"", 0 },
+        { "the strengthening after a restart", "S_INTENSIFY_EQUIP",
+            ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":100,\"diam\":0", 0 },
+        { "the judgment of it", "S_CHECK_LIST", ",\"ver\":\"1.0.0\"", 0 },
+        { "the refused page after a restart", "S_UNLOCK_PACKAGE", ",\"page\":40,\"diam\":50", kCodeOperationRefused },
+        { "its judgment", "S_CHECK_LIST", ",\"ver\":\"1.0.0\"", kCodeOperationRefused },
+        { "a strengthening with negative gold", "S_INTENSIFY_EQUIP",
+            ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":-1,\"diam\":0", kCodeOperationRefused },
+        { "a strengthening without its level", "S_INTENSIFY_EQUIP", ",\"qual\":2,\"lv\":5,\"gold\":1,\"diam\":0",
+            kCodeOperationRefused },
+        { "a remoulding", "S_REMOULD_EQUIP", ",\"id\":7", 0 },
+        { "the remoulding again", "S_REMOULD_EQUIP", ",\"id\":7", 0 },
+        { "the last judgment", "S_CHECK_LIST", ",\"ver\":\"1.0.0\"", kCodeOperationRefused },
+        { "the list is empty", "S_CHECK_LIST", ",\"ver\":\"1.0.0\"", 0 },
+    };
+    for (const Step& step : steps) {
+        const Answer answer = call(step.msg, step.values);
+        EXPECT_EQ(answer.status, 200) << step.name;
+        EXPECT_EQ(answer.r(), step.r) << step.name;
+        if (std::string(step.msg) == "S_CHECK_LIST" && step.r != 0) {
+            EXPECT_TRUE(answer.json.has("msg")) << step.name;
+        }
+    }
+    // The strengthening, the page, the impossible page, the two faulty strengthenings, the remoulding.
+    EXPECT_EQ(Reports(*store->get(), rid), 6);
+    EXPECT_EQ(player->call("S_CHECK_LIST", "{\"rid\":0}").r(), 0) << "no role, nothing pending";
+}
+
+// A report or a judgment is taken only from the session of the role it names: another role's
+// session is refused without a reply the client reads, and the role's own list stays as it was.
+TEST_P(GameServiceFlowTest, AnotherRolesSessionCannotReportOrHaveTheListJudged)
+{
+    testing_support::OutputMaskGuard mask(0);
+    TestClient intruder = client();
+    const int64_t other = intruder.enter("player-2");
+    ASSERT_GT(other, 0);
+    ASSERT_EQ(call("S_UNLOCK_PACKAGE", ",\"page\":40,\"diam\":50").r(), kCodeOperationRefused);
+    TestClient stranger = client();
+    const std::string victim = "{\"rid\":" + std::to_string(rid);
+    struct Case {
+        const char* name;
+        TestClient* caller;
+        const char* msg;
+        std::string document;
+    };
+    const Case cases[] = {
+        { "a strengthening for another role", &intruder, "S_INTENSIFY_EQUIP",
+            victim + ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":100,\"diam\":0}" },
+        { "a page unlock for another role", &intruder, "S_UNLOCK_PACKAGE", victim + ",\"page\":2,\"diam\":0}" },
+        { "a remoulding for another role", &intruder, "S_REMOULD_EQUIP", victim + ",\"id\":1}" },
+        { "the judgment of another role's list", &intruder, "S_CHECK_LIST", victim + ",\"ver\":\"1.0.0\"}" },
+        { "a report without a session", &stranger, "S_UNLOCK_PACKAGE", victim + ",\"page\":2,\"diam\":0}" },
+        { "a judgment without a session", &stranger, "S_CHECK_LIST", victim + "}" },
+        { "a report naming no role", &intruder, "S_UNLOCK_PACKAGE", "{\"page\":2,\"diam\":0}" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.caller->call(c.msg, c.document).status, 403) << c.name;
+    EXPECT_EQ(Reports(*store->get(), rid), 1);
+    EXPECT_EQ(Reports(*store->get(), other), 0);
+    EXPECT_EQ(call("S_CHECK_LIST").r(), kCodeOperationRefused) << "the role's own refusal is still pending";
+}
+
+// The judgment weighs the whole pending list, each report and the list together; what an earlier
+// judgment settled is not judged again.
+TEST_P(GameServiceFlowTest, TheJudgmentWeighsEveryPendingReportAndTheListAsAWhole)
+{
+    testing_support::OutputMaskGuard mask(0);
+    using List = std::vector<std::pair<const char*, std::string>>;
+    struct Case {
+        const char* name;
+        // Reports, each answered on its own, then a judgment between the lists.
+        std::vector<List> lists;
+        std::vector<int64_t> judgments;
+    };
+    const std::pair<const char*, std::string> good { "S_INTENSIFY_EQUIP",
+        ",\"cnt\":1,\"qual\":1,\"lv\":1,\"gold\":10,\"diam\":0" };
+    const std::pair<const char*, std::string> bad { "S_UNLOCK_PACKAGE", ",\"page\":99,\"diam\":0" };
+    const auto page = [](int page, int diam) {
+        return std::pair<const char*, std::string>(
+            "S_UNLOCK_PACKAGE", ",\"page\":" + std::to_string(page) + ",\"diam\":" + std::to_string(diam));
+    };
+    const auto costly = [](int cnt) {
+        return std::pair<const char*, std::string>("S_INTENSIFY_EQUIP",
+            ",\"cnt\":" + std::to_string(cnt) + ",\"qual\":1,\"lv\":1,\"gold\":0,\"diam\":1500000000");
+    };
+    const Case cases[] = {
+        { "nothing pending", { {} }, { 0 } },
+        { "confirmed reports", { { good, page(2, 0) } }, { 0 } },
+        { "one refused among confirmed ones", { { good, bad, page(2, 0) } }, { kCodeOperationRefused } },
+        { "one page count left twice (bag and warehouse)", { { page(3, 0), page(3, 20) } }, { 0 } },
+        { "one page count left three times", { { page(3, 0), page(3, 20), page(3, 40) } }, { kCodeOperationRefused } },
+        { "the third time in a later list", { { page(3, 0), page(3, 20) }, { page(3, 40) } },
+            { 0, kCodeOperationRefused } },
+        { "more diamonds than a role can hold", { { costly(1), costly(2) } }, { kCodeOperationRefused } },
+        { "the same diamonds over two lists", { { costly(1) }, { costly(2) } }, { 0, 0 } },
+        { "a refusal settled by its judgment", { { bad }, { good } }, { kCodeOperationRefused, 0 } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        TestClient caller = client();
+        const int64_t roleID = caller.enter("judged-" + std::to_string(++n));
+        ASSERT_GT(roleID, 0) << c.name;
+        const std::string role = "{\"rid\":" + std::to_string(roleID);
+        for (std::size_t i = 0; i < c.lists.size(); ++i) {
+            for (const auto& report : c.lists[i])
+                caller.call(report.first, role + report.second + "}");
+            EXPECT_EQ(caller.call("S_CHECK_LIST", role + ",\"ver\":\"1.0.0\"}").r(), c.judgments[i])
+                << c.name << ", judgment " << i + 1;
+        }
+    }
 }
 
 // An identity number with its check character, for a birth date.

@@ -1,11 +1,12 @@
 // The server program as it runs in production: killed at random moments under load it loses no
-// answered request and its database opens clean; two processes on one PostgreSQL database serve
-// one state to a client that goes from one to the other.
+// answered request, on SQLite and on PostgreSQL, and its database opens clean; two processes on one
+// PostgreSQL database serve one state to a client that goes from one to the other.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -53,19 +54,20 @@ std::set<std::string> StoredFeedback(const std::string& database, std::string* i
     return stored;
 }
 
-TEST_F(ServerProcessTest, AServerKilledUnderLoadKeepsEveryAnsweredRequest)
+// Kills the server program at random moments while clients send feedback, then compares what was
+// answered with what the store holds (`stored` also names the store's own integrity check).
+void ExpectEveryAnsweredRequestKept(const std::vector<std::string>& arguments,
+    const std::function<std::set<std::string>(std::string* integrity)>& stored)
 {
     constexpr int kKills = 20;
     constexpr int kClients = 6;
-    TempFolder folder(TempFolder::kNoUse);
-    const std::string database = folder.path() + "server.db";
     auto random = engine::makeSeededRandom(20260101);
     std::mutex mutex;
     std::set<std::string> answered;
     std::size_t refusedOrLost = 0;
     for (int round = 0; round < kKills; ++round) {
         ServerProcess server;
-        ASSERT_TRUE(server.start({ "--database", database })) << "round " << round << ": the database did not open";
+        ASSERT_TRUE(server.start(arguments)) << "round " << round << ": the database did not open";
         std::atomic<bool> stop { false };
         std::vector<std::thread> clients;
         for (int c = 0; c < kClients; ++c) {
@@ -113,26 +115,69 @@ TEST_F(ServerProcessTest, AServerKilledUnderLoadKeepsEveryAnsweredRequest)
             client.join();
     }
     std::string integrity;
-    const std::set<std::string> stored = StoredFeedback(database, &integrity);
+    const std::set<std::string> kept = stored(&integrity);
     EXPECT_EQ(integrity, "ok");
     ASSERT_GE(answered.size(), std::size_t(kKills)) << "the load reached the server in every round";
     std::size_t missing = 0;
     for (const std::string& content : answered)
-        missing += stored.count(content) == 0 ? 1 : 0;
+        missing += kept.count(content) == 0 ? 1 : 0;
     EXPECT_EQ(missing, 0u) << "of " << answered.size() << " answered (" << refusedOrLost << " unanswered)";
 }
 
-TEST_F(ServerProcessTest, TwoServersOnOnePostgresDatabaseServeOneState)
+// A settings file naming the test's PostgreSQL schema as the server's store.
+std::string PostgresSettings(const testing_support::TestStore& schema)
 {
-    if (!testing_support::PostgresConnection())
-        GTEST_SKIP() << "no PostgreSQL cluster (the test command starts one)";
-    testing_support::TestStore schema(true);
-    ASSERT_NE(schema.get(), nullptr);
     std::ifstream shipped(std::string(VARIZERI_RES_DIR) + "settings.ini");
     std::string settings((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
     settings += "\n[gameserver]\npostgres=" + schema.connection() + "\n";
     const std::string file = schema.folder() + "settings.ini";
     std::ofstream(file) << settings;
+    return file;
+}
+
+// The server programs of a test on a PostgreSQL schema of their own, named by a settings file.
+class PostgresProcessTest : public ServerProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerProcessTest::SetUp();
+        if (!testing_support::PostgresConnection())
+            GTEST_SKIP() << "no PostgreSQL cluster (the test command starts one)";
+        schema = std::make_unique<testing_support::TestStore>(true);
+        ASSERT_NE(schema->get(), nullptr);
+        file = PostgresSettings(*schema);
+    }
+
+    std::unique_ptr<testing_support::TestStore> schema;
+    std::string file;
+};
+
+TEST_F(ServerProcessTest, AServerKilledUnderLoadKeepsEveryAnsweredRequest)
+{
+    TempFolder folder(TempFolder::kNoUse);
+    const std::string database = folder.path() + "server.db";
+    ExpectEveryAnsweredRequestKept({ "--database", database },
+        [&database](std::string* integrity) { return StoredFeedback(database, integrity); });
+}
+
+// On PostgreSQL a request's statements and its commit travel together: still, nothing answered is lost.
+TEST_F(PostgresProcessTest, AServerKilledUnderLoadOnPostgresKeepsEveryAnsweredRequest)
+{
+    ExpectEveryAnsweredRequestKept({ "--settings", file }, [this](std::string* integrity) {
+        std::set<std::string> stored;
+        SqlRows rows;
+        if (schema->get()->read(
+                [&rows](SqlConnection& sql) { return sql.exec("SELECT content FROM feedback", {}, &rows); }))
+            *integrity = "ok";
+        for (const SqlRow& row : rows)
+            stored.insert(row.text(0));
+        return stored;
+    });
+}
+
+TEST_F(PostgresProcessTest, TwoServersOnOnePostgresDatabaseServeOneState)
+{
 
     ServerProcess a, b;
     ASSERT_TRUE(a.start({ "--settings", file }));

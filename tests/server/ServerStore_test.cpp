@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,61 @@ TEST_P(ServerStoreTest, AStatementErrorFailsTheWorkAndIsLoggedWithoutItsValues)
         return ok;
     });
     EXPECT_EQ(accounts, 0);
+}
+
+// Statements that want no rows may travel with the next one: what they did still shows in the
+// count of changes and in the next statement's rows, and a failure among them fails the whole work,
+// also a work that goes on as if nothing happened; a work that reads after a failure reads nothing.
+TEST_P(ServerStoreTest, StatementsThatTravelTogetherAnswerAsIfRunOneByOne)
+{
+    testing_support::OutputMaskGuard mask;
+    const char* insert = "INSERT INTO feedback (role_id, content, created) VALUES (?, ?, ?)";
+    int64_t changed = -1;
+    SqlRows rows;
+    ASSERT_TRUE(store->get()->write([&](SqlConnection& sql) {
+        rows.clear();
+        const bool ok = sql.exec(insert, { 1, "a", 1 }) && sql.exec(insert, { 1, "b", 1 })
+            && sql.exec("UPDATE feedback SET created = 2 WHERE role_id = ?", { 1 });
+        changed = sql.changes();
+        return ok && sql.exec("SELECT content FROM feedback WHERE created = 2 ORDER BY content", {}, &rows);
+    }));
+    EXPECT_EQ(changed, 2);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].text(0), "b");
+
+    struct Case {
+        const char* name;
+        // SQLite runs each statement alone: a work that passes over a failure keeps the rest.
+        bool sqliteWrites;
+        std::function<bool(SqlConnection&)> work;
+    };
+    const Case cases[] = {
+        { "a failing statement among others", false,
+            [&](SqlConnection& sql) {
+                return sql.exec(insert, { 2, "c", 1 }) && sql.exec("INSERT INTO nowhere VALUES (1)")
+                    && sql.exec(insert, { 2, "d", 1 });
+            } },
+        { "a failure the work passes over", true,
+            [&](SqlConnection& sql) {
+                sql.exec(insert, { 2, "c", 1 });
+                sql.exec("INSERT INTO nowhere VALUES (1)");
+                sql.exec(insert, { 2, "d", 1 });
+                return true;
+            } },
+        { "a read after the failure", true,
+            [&](SqlConnection& sql) {
+                sql.exec("INSERT INTO nowhere VALUES (1)");
+                SqlRows after;
+                return sql.exec("SELECT content FROM feedback", {}, &after) && !after.empty();
+            } },
+    };
+    for (const Case& c : cases) {
+        const bool written = store->get()->write(c.work);
+        EXPECT_EQ(written, !GetParam() && c.sqliteWrites) << c.name;
+        if (GetParam()) {
+            EXPECT_EQ(count("role_id = 2"), 0) << c.name;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerStoreTest, ::testing::Bool(), testing_support::BackendName);

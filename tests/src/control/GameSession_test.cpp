@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +31,7 @@
 #include "server/GameServer.h"
 #include "server/GameService.h"
 #include "server/LoopbackServer.h"
+#include "server/ServerProcess.h"
 #include "server/ServerRequest.h"
 #include "server/ServerStore.h"
 #include "src/control/GameController.h"
@@ -656,8 +659,21 @@ protected:
             key = _server.folder() + "key.pem";
             AppSettings::singleton()->setString("server", "authority", certificate);
         }
-        ASSERT_TRUE(_server.start(certificate, key));
-        GameSession::singleton()->setServerURL(_server.url(_https));
+        if (_process) {
+            // The server program on its own, its certificate and key named by its settings file.
+            std::ifstream shipped(std::string(VARIZERI_RES_DIR) + "settings.ini");
+            std::string settings((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+            settings += "\n[gameserver]\ncertificate=" + certificate + "\nkey=" + key + "\n";
+            std::ofstream(_server.folder() + "server.ini") << settings;
+            ASSERT_TRUE(_process_server.start(
+                { "--settings", _server.folder() + "server.ini", "--database", _server.folder() + "process.db" }));
+            port = _process_server.port();
+            GameSession::singleton()->setServerURL(
+                std::string(_https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + GameServer::kPath);
+        } else {
+            ASSERT_TRUE(_server.start(certificate, key));
+            GameSession::singleton()->setServerURL(_server.url(_https));
+        }
         GameController::singleton()->init();
         ASSERT_NE(GameController::singleton()->getMyPlayer(), nullptr);
         GameController::singleton()->getMyPlayer()->setName("Hero");
@@ -692,10 +708,60 @@ protected:
             probe->listen(MsgMap::singleton()->getMsgNumber(name));
     }
 
-    // Set by a test's constructor: the server speaks HTTPS.
+    // Signs in as the user and enters the game; the role id the player now has, or 0.
+    unsigned enterGame(const char* uuid = "user-1")
+    {
+        listen({ "S_CHECK_ACCOUNT", "S_ENTER_GAME" });
+        GameSession::sendCheckAccount();
+        engine::Dictionary* account = reply("S_CHECK_ACCOUNT");
+        EXPECT_TRUE(account && account->intForKey("r") == 0);
+        JsonObject entry;
+        entry.setDictString("uuid", uuid);
+        entry.setDictString("andid", "linux");
+        GameSession::singleton()->sendMsgWithVeil(MsgMap::singleton()->getMsgNumber("S_ENTER_GAME"), &entry, 0);
+        engine::Dictionary* entered = reply("S_ENTER_GAME");
+        const unsigned rid = entered ? entered->uintForKey("rid") : 0;
+        GameController::singleton()->getMyPlayer()->setRoleID(rid);
+        return rid;
+    }
+
+    // A session against the HTTPS server: the cookie and a save travel, and without the configured
+    // authority the server's certificate is not trusted.
+    void expectSessionOverHttps()
+    {
+        testing_support::OutputMaskGuard mask(0);
+        listen({ "S_ROLE_SAVE_UP", "S_SEVEN_SIGN" });
+        ASSERT_GT(enterGame(), 0u) << "the session cookie came back over HTTPS";
+        const std::string save = "{\"scnt\":3}";
+        GameSession::singleton()->sendRoleSaveUp(save + Encode::generateCheckCode(save.data(), int(save.size())));
+        engine::Dictionary* saved = reply("S_ROLE_SAVE_UP");
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->intForKey("r"), 0);
+
+        engine::HttpClient::getInstance()->setSSLVerification("");
+        GameSession::singleton()->sendSevenSign();
+        EXPECT_EQ(reply("S_SEVEN_SIGN"), nullptr) << "the system's authorities do not know the certificate";
+    }
+
+    // The reports of a role kept by the in-process server.
+    int64_t reports(int64_t roleID)
+    {
+        int64_t count = -1;
+        _server.store()->read([&](SqlConnection& sql) {
+            bool ok = false;
+            count = sql.queryInteger("SELECT COUNT(*) FROM reports WHERE role_id = ?", { roleID }, -1, &ok);
+            return ok;
+        });
+        return count;
+    }
+
+    // Set by a test's constructor: the server speaks HTTPS; it runs as a process of its own.
     bool _https = false;
+    bool _process = false;
+    int port = 0;
 
 private:
+    testing_support::ServerProcess _process_server;
     std::vector<std::string> _saved_paths;
     testing_support::LoopbackGameServer _server;
 };
@@ -768,29 +834,102 @@ protected:
 // authority its settings name.
 TEST_F(GameSessionHttpsTest, ASessionRunsOverHttpsAndTrustsOnlyTheConfiguredAuthority)
 {
-    testing_support::OutputMaskGuard mask(0);
-    listen({ "S_CHECK_ACCOUNT", "S_ENTER_GAME", "S_ROLE_SAVE_UP", "S_SEVEN_SIGN" });
-    GameSession::sendCheckAccount();
-    engine::Dictionary* account = reply("S_CHECK_ACCOUNT");
-    ASSERT_NE(account, nullptr);
-    EXPECT_EQ(account->intForKey("r"), 0);
-    JsonObject entry;
-    entry.setDictString("uuid", "user-1");
-    entry.setDictString("andid", "linux");
-    GameSession::singleton()->sendMsgWithVeil(MsgMap::singleton()->getMsgNumber("S_ENTER_GAME"), &entry, 0);
-    engine::Dictionary* entered = reply("S_ENTER_GAME");
-    ASSERT_NE(entered, nullptr);
-    ASSERT_GT(entered->uintForKey("rid"), 0u) << "the session cookie came back over HTTPS";
-    GameController::singleton()->getMyPlayer()->setRoleID(entered->uintForKey("rid"));
-    const std::string save = "{\"scnt\":3}";
-    GameSession::singleton()->sendRoleSaveUp(save + Encode::generateCheckCode(save.data(), int(save.size())));
-    engine::Dictionary* saved = reply("S_ROLE_SAVE_UP");
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->intForKey("r"), 0);
+    expectSessionOverHttps();
+}
 
-    engine::HttpClient::getInstance()->setSSLVerification("");
-    GameSession::singleton()->sendSevenSign();
-    EXPECT_EQ(reply("S_SEVEN_SIGN"), nullptr) << "the system's authorities do not know the certificate";
+class GameSessionHttpsProcessTest : public GameSessionServerTest
+{
+protected:
+    GameSessionHttpsProcessTest()
+    {
+        _https = true;
+        _process = true;
+    }
+};
+
+// The server program serves HTTPS when its settings name a certificate and its key.
+TEST_F(GameSessionHttpsProcessTest, TheServerProgramServesASessionOverHttpsWithTheCertificateOfItsSettings)
+{
+    expectSessionOverHttps();
+}
+
+// The controller's queue of reports against the real server: each report is answered and settled,
+// one sent again after a restart is answered as before and kept once, a refused one leads to the
+// judgment of the pending list, and a report for another role is refused without an answer.
+TEST_F(GameSessionServerTest, TheConfirmationQueueIsJudgedByTheServer)
+{
+    testing_support::OutputMaskGuard mask(0);
+    GameController* gc = GameController::singleton();
+    const unsigned rid = enterGame();
+    ASSERT_GT(rid, 0u);
+    engine::JniBridge::registerStaticMethod(
+        kAppActivityClass, "getNetState", "()I", [](const std::vector<engine::JniValue>&) { return 1; });
+    listen({ "S_INTENSIFY_EQUIP", "S_UNLOCK_PACKAGE", "S_CHECK_LIST" });
+    const unsigned intensify = MsgMap::singleton()->getMsgNumber("S_INTENSIFY_EQUIP");
+    const unsigned unlock = MsgMap::singleton()->getMsgNumber("S_UNLOCK_PACKAGE");
+    const auto queue = [gc](unsigned msg, const std::string& json) {
+        JsonObject* doc = new JsonObject();
+        doc->parseJson(json.c_str(), int(json.size()));
+        gc->addCheckMessage(int(msg), doc);
+        doc->release();
+    };
+
+    queue(intensify, "{\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":100,\"diam\":0}");
+    queue(unlock, "{\"page\":2,\"diam\":50}");
+    gc->sendCheckMessages();
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    ASSERT_NE(probe->last(intensify), nullptr);
+    EXPECT_EQ(probe->last(intensify)->intForKey("r"), 0);
+    ASSERT_NE(probe->last(unlock), nullptr);
+    EXPECT_EQ(probe->last(unlock)->intForKey("r"), 0);
+    EXPECT_TRUE(gc->getCheckMessages().empty()) << "each reply settled its report";
+    EXPECT_EQ(reports(rid), 2);
+
+    // A report whose answer the game did not live to see: the save still holds it.
+    queue(intensify, "{\"cnt\":4,\"qual\":2,\"lv\":5,\"gold\":120,\"diam\":0}");
+    gc->sendCheckMessages();
+    JsonObject* saved = gc->packCheckMessages();
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    EXPECT_TRUE(gc->getCheckMessages().empty());
+    // The restart: the queue comes back from the save and goes out again.
+    engine::Ref* cml = saved->generateObject();
+    saved->release();
+    gc->unpackCheckMessages(cml);
+    cml->release();
+    ASSERT_EQ(gc->getCheckMessages().size(), 1u);
+    const std::size_t answersBefore = probe->count(intensify);
+    gc->sendCheckMessages();
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    ASSERT_EQ(probe->count(intensify), answersBefore + 1);
+    EXPECT_EQ(probe->last(intensify)->intForKey("r"), 0) << "answered as before";
+    EXPECT_TRUE(gc->getCheckMessages().empty());
+    EXPECT_EQ(reports(rid), 3) << "kept once";
+
+    // A report for another role, as a client that changed the role id it sends: no answer, no record.
+    testing_support::WireClient other;
+    const int64_t otherRole = other.enter(port, "user-2");
+    ASSERT_GT(otherRole, 0);
+    gc->getMyPlayer()->setRoleID(unsigned(otherRole));
+    queue(unlock, "{\"page\":3,\"diam\":50}");
+    const std::size_t unlocksBefore = probe->count(unlock);
+    gc->sendCheckMessages();
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    EXPECT_EQ(probe->count(unlock), unlocksBefore);
+    EXPECT_EQ(reports(otherRole), 0);
+    gc->cleanupCheckMessages(true);
+    gc->getMyPlayer()->setRoleID(rid);
+
+    // A refused report: the game asks for the judgment of its pending list, which refuses too.
+    queue(unlock, "{\"page\":40,\"diam\":50}");
+    gc->sendCheckMessages();
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    EXPECT_EQ(probe->last(unlock)->intForKey("r"), 613);
+    ASSERT_NE(probe->last(MsgMap::singleton()->getMsgNumber("S_CHECK_LIST")), nullptr);
+    EXPECT_EQ(probe->last(MsgMap::singleton()->getMsgNumber("S_CHECK_LIST"))->intForKey("r"), 613);
+    EXPECT_TRUE(gc->getNoSave());
+    EXPECT_EQ(reports(rid), 4);
+    engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "getNetState", "()I");
 }
 
 } // namespace
