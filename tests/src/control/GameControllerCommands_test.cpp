@@ -20,6 +20,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/platformmgr.h"
+#include "mylib/common/tools.h"
 #include "mylib/component/Veil.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/GameAsset.h"
@@ -31,6 +32,7 @@
 #include "src/model/skill/EquipEffect.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/Pet.h"
+#include "src/platform/GameStat.h"
 #include "support/messagelog.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
@@ -828,6 +830,51 @@ TEST_F(GameControllerCommandsTest, AnEndlessRunStartsWithTheChosenItemsOfAFreshH
     EXPECT_NE(save.find("\"id\":100001"), std::string::npos);
     EXPECT_EQ(save.find("\"id\":400000"), std::string::npos);
     EXPECT_NE(save.find("\"id\":400010"), std::string::npos);
+}
+
+TEST_F(GameControllerCommandsTest, ResetGameStartsTheHeroOver)
+{
+    std::vector<std::string> events;
+    engine::JniBridge::registerStaticMethod(kAnalyticsWrapperClass, "onCustomEvent",
+        "(Ljava/lang/String;DLjava/lang/String;)V", [&events](const std::vector<engine::JniValue>& args) {
+            events.push_back(std::get<std::string>(args.at(0)) + " " + std::get<std::string>(args.at(2)));
+            return engine::JniValue();
+        });
+    NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
+    engine::FileUtils::getInstance()->setSearchPaths({ folder.path(), VARIZERI_RES_DIR });
+    folder.write("data/playername.csv",
+        "Names\n" + strings->getStringWithSuffix("Title") + "," + strings->getStringWithSuffix("Name")
+            + "\nSwift,wind\n");
+    player->setName("Ayla");
+    player->setMaxFloor(12);
+    gc->setFunctionUnlock(3, true);
+    ASSERT_TRUE(gc->saveGame());
+    ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist(folder.path() + "game.sav"));
+    const unsigned oldIK = player->getIndexKey();
+    const int level = player->getLevel();
+
+    gc->resetGame();
+    player = nullptr;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].find("Reset {"), 0u) << events[0];
+    EXPECT_NE(events[0].find("\"lv\":\"" + std::to_string(level) + "\""), std::string::npos) << events[0];
+    EXPECT_NE(events[0].find("\"floor\":\"12\""), std::string::npos) << events[0];
+    MyPlayer* fresh = gc->getMyPlayer();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->getIndexKey(), oldIK);
+    EXPECT_EQ(EntityMgr::singleton()->getEntity<MyPlayer>(oldIK), nullptr);
+    EXPECT_TRUE(fresh->getName().empty());
+    for (int f = 0; f < 64; ++f)
+        EXPECT_FALSE(gc->isFunctionUnlocked(f)) << f;
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(folder.path() + "game.sav"));
+    EXPECT_EQ(gc->genRandomName(), "Swiftwind");
+    // No save before the hero has a name; the first one after is the first of the game.
+    EXPECT_FALSE(gc->saveGame());
+    fresh->setName("Bria");
+    ASSERT_TRUE(gc->saveGame());
+    EXPECT_EQ(gc->getSaveCount(), 1);
+    EXPECT_NE(engine::FileUtils::getInstance()->getStringFromFile(folder.path() + "game.sav").find("\"scnt\":1"),
+        std::string::npos);
 }
 
 TEST_F(GameControllerCommandsTest, APoolTheScriptsCannotGiveRefusesTheRefreshWithNothingTaken)
