@@ -12,25 +12,28 @@
 #include "engine/value.h"
 #include "fuzz/SaveFuzz.h"
 #include "mylib/common/encode.h"
+#include "mylib/common/jsonobject.h"
 #include "src/platform/GameStat.h"
 
 namespace
 {
 
+// The server's confirmation as it arrives: JSON text read into the payload the session posts.
 engine::Dictionary* confirmationOf(const std::vector<AssetOpRecord>& records)
 {
-    engine::Dictionary* reply = engine::Dictionary::create();
-    reply->setInt("r", 0);
-    engine::Array* ops = engine::Array::create();
-    for (const AssetOpRecord& record : records) {
-        engine::Array* op = engine::Array::create();
-        for (int64_t v : { record.time, int64_t(record.reason), int64_t(record.type), int64_t(record.id),
-                 int64_t(record.change), int64_t(record.balance), int64_t(record.tag) })
-            op->addString(std::to_string(v));
-        ops->addObject(op);
+    std::string text = "{\"r\":0,\"ops\":[";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const AssetOpRecord& r = records[i];
+        text += (i ? ",[" : "[") + std::to_string(r.time) + "," + std::to_string(r.reason) + ","
+            + std::to_string(r.type) + "," + std::to_string(r.id) + "," + std::to_string(r.change) + ","
+            + std::to_string(r.balance) + "," + std::to_string(r.tag) + "]";
     }
-    reply->setObject(ops, "ops");
-    return reply;
+    text += "]}";
+    JsonObject json;
+    engine::Ref* payload = json.parseJsonAsObject(text.c_str(), int(text.size()));
+    if (payload)
+        payload->autorelease();
+    return dynamic_cast<engine::Dictionary*>(payload);
 }
 
 } // namespace

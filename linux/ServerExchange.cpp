@@ -10,6 +10,7 @@
 #include "engine/fileutils.h"
 #include "engine/httpclient.h"
 #include "engine/value.h"
+#include "linux/EmbeddedServer.h"
 #include "linux/LinuxPlugin.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/jsonobject.h"
@@ -140,50 +141,6 @@ void Talk(Replies& replies)
 
 namespace server_exchange
 {
-
-// A game server on a free loopback port, serving on a thread of its own until destroyed.
-class EmbeddedServer
-{
-public:
-    // False when it could not start; dataLoaded tells whether all of its data loaded.
-    bool start(const std::string& serverData, const std::string& database, bool* dataLoaded)
-    {
-        *dataLoaded = _data.load(serverData);
-        if (!*dataLoaded)
-            std::printf("server: some server data of '%s' did not load\n", serverData.c_str());
-        _store = ServerStore::openSqlite(database);
-        if (!_store)
-            return false;
-        _service = std::make_unique<GameService>(*_store, _data);
-        if (!_service->seed())
-            return false;
-        GameServer::Options options;
-        options.port = 0;
-        options.threads = 4;
-        _server = std::make_unique<GameServer>(*_service, options);
-        _port = _server->bind();
-        if (_port < 0)
-            return false;
-        _serving = std::thread([this] { _server->serve(); });
-        return true;
-    }
-    ~EmbeddedServer()
-    {
-        if (_serving.joinable()) {
-            _server->stop();
-            _serving.join();
-        }
-    }
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(_port) + GameServer::kPath; }
-
-private:
-    GameData _data;
-    std::unique_ptr<ServerStore> _store;
-    std::unique_ptr<GameService> _service;
-    std::unique_ptr<GameServer> _server;
-    int _port = -1;
-    std::thread _serving;
-};
 
 Connection::Connection() = default;
 

@@ -26,6 +26,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/BillSession.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
@@ -1064,6 +1065,7 @@ int main(int argc, char** argv)
         g_summary.fail("the server data of '" + serverData + "' did not load");
 
     registerShellExit();
+    GameStat::singleton()->onEnter();
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
     GameController::singleton()->init();
     int status = 0;
@@ -1100,6 +1102,10 @@ int main(int argc, char** argv)
         play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();
         server.talk();
+        if (!bill_session::uploadAssetLog())
+            g_summary.fail("the asset-change log was not confirmed whole");
+        if (!bill_session::reportPlayTime())
+            g_summary.fail("the play-time report got no answer");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

@@ -169,6 +169,15 @@ bool answeredRecord(engine::Ref* value, AssetOpRecord* record)
     return true;
 }
 
+// The role id text and the role summary to the wrapper's method.
+void sendRole(const char* method)
+{
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    MYLIB_CHECK_RETURN_VOID(player);
+    engine::JniBridge::callStaticVoid(kAnalyticsWrapperClass, method, "(Ljava/lang/String;Ljava/lang/String;)V",
+        { roleIDText(player), roleSummary(player) });
+}
+
 } // namespace
 
 bool AssetOpRecord::operator<(const AssetOpRecord& o) const
@@ -250,18 +259,12 @@ void GameStat::onExitView(const std::string& name)
 
 void GameStat::onRegister()
 {
-    MyPlayer* player = GameController::singleton()->getMyPlayer();
-    MYLIB_CHECK_RETURN_VOID(player);
-    engine::JniBridge::callStaticVoid(kAnalyticsWrapperClass, "onRegister", "(Ljava/lang/String;Ljava/lang/String;)V",
-        { roleIDText(player), roleSummary(player) });
+    sendRole("onRegister");
 }
 
 void GameStat::onLogin()
 {
-    MyPlayer* player = GameController::singleton()->getMyPlayer();
-    MYLIB_CHECK_RETURN_VOID(player);
-    engine::JniBridge::callStaticVoid(kAnalyticsWrapperClass, "onLogin", "(Ljava/lang/String;Ljava/lang/String;)V",
-        { roleIDText(player), roleSummary(player) });
+    sendRole("onLogin");
 }
 
 void GameStat::onCreateRole()

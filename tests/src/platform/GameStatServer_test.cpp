@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -18,15 +17,12 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/platformmgr.h"
-#include "server/GameData.h"
-#include "server/GameServer.h"
-#include "server/GameService.h"
 #include "server/LoopbackServer.h"
-#include "server/ServerStore.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/PlayerWorldFixture.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
+#include "support/embeddedserver.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -43,60 +39,26 @@ protected:
         PlayerWorld::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(_data.load(std::string(VARIZERI_SOURCE_DIR) + "server/data"));
-        _store = ServerStore::openSqlite(_folder.path() + "server.db");
-        ASSERT_NE(_store, nullptr);
-        _service = std::make_unique<GameService>(*_store, _data);
-        ASSERT_TRUE(_service->seed());
-        GameServer::Options options;
-        options.port = 0;
-        options.threads = 4;
-        _server = std::make_unique<GameServer>(*_service, options);
-        const int port = _server->bind();
-        ASSERT_GT(port, 0);
-        _serving = std::thread([this] { _server->serve(); });
-        GameSession::singleton()->setServerURL("http://127.0.0.1:" + std::to_string(port) + GameServer::kPath);
+        _server = std::make_unique<testing_support::EmbeddedServer>();
+        ASSERT_TRUE(_server->start());
         engine::JniBridge::registerStaticMethod(
             kAppActivityClass, "getNetState", "()I", [](const std::vector<engine::JniValue>&) { return 1; });
         player->setName("Hero");
-        GamePlugin::singleton()->setUserID("user-1");
-        GamePlugin::singleton()->setUserToken("login-token-1");
     }
 
     void TearDown() override
     {
         engine::HttpClient::destroyInstance();
-        if (_server)
-            _server->stop();
-        if (_serving.joinable())
-            _serving.join();
         _server.reset();
-        _service.reset();
-        _store.reset();
         GameSession::destroySingleton();
         GamePlugin::destroySingleton();
         PlayerWorld::TearDown();
     }
 
-    // Signs in and enters the game: the server's session and the role id.
-    unsigned enter()
-    {
-        GameSession::sendCheckAccount();
-        EXPECT_TRUE(testing_support::PumpUntilAnswered());
-        JsonObject entry;
-        entry.setDictString("uuid", "user-1");
-        entry.setDictString("name", "Hero");
-        entry.setDictString("andid", "linux");
-        probe = std::make_unique<EnterProbe>();
-        GameSession::singleton()->sendMsgWithVeil(MsgMap::singleton()->getMsgNumber("S_ENTER_GAME"), &entry, 0);
-        EXPECT_TRUE(testing_support::PumpUntilAnswered());
-        return probe->rid;
-    }
-
     std::vector<Row> stored(unsigned rid)
     {
         std::vector<Row> rows;
-        _store->read([&](SqlConnection& sql) {
+        _server->store().read([&](SqlConnection& sql) {
             SqlRows result;
             if (!sql.exec("SELECT t, reason, type, item, amount, balance FROM asset_ops WHERE role_id = ?",
                     { int64_t(rid) }, &result))
@@ -109,58 +71,17 @@ protected:
         return rows;
     }
 
-    // Hears the game-entry reply for the role id.
-    struct EnterProbe {
-        class Receiver : public engine::Ref
-        {
-        public:
-            explicit Receiver(unsigned* rid)
-                : _rid(rid)
-            {
-            }
-            void msg_any(unsigned, engine::Ref* payload)
-            {
-                if (auto* dict = dynamic_cast<engine::Dictionary*>(payload))
-                    *_rid = dict->uintForKey("rid");
-            }
-
-        private:
-            unsigned* _rid;
-        };
-        EnterProbe()
-            : receiver(new Receiver(&rid))
-        {
-            MsgCenter::singleton()->addReceiver(
-                MsgMap::singleton()->getMsgNumber("S_ENTER_GAME"), receiver, msg_selector(Receiver::msg_any));
-        }
-        ~EnterProbe()
-        {
-            MsgCenter::singleton()->removeReceiver(receiver);
-            receiver->release();
-        }
-        unsigned rid = 0;
-        Receiver* receiver;
-    };
-
-    std::unique_ptr<EnterProbe> probe;
     testing_support::TempFolder _writable { testing_support::TempFolder::kWritablePath };
 
-private:
-    testing_support::TempFolder _folder { testing_support::TempFolder::kNoUse };
-    GameData _data;
-    std::unique_ptr<ServerStore> _store;
-    std::unique_ptr<GameService> _service;
-    std::unique_ptr<GameServer> _server;
-    std::thread _serving;
+    std::unique_ptr<testing_support::EmbeddedServer> _server;
 };
 
 TEST_F(GameStatServerTest, EveryChangeReachesTheServerOnceAcrossAKillAndARestart)
 {
     testing_support::OutputMaskGuard quiet(0);
-    const unsigned rid = enter();
+    const unsigned rid = _server->enter();
     ASSERT_GT(rid, 0u);
     player->setRoleID(rid);
-    probe.reset();
 
     // Seven changes a second, most of them equal to another of their second in all but the tag:
     // a gain of one and a loss of one, in turn.

@@ -1,0 +1,63 @@
+// A game server of the project's own on a free loopback port: the service over a SQLite store with
+// the server's data, serving on a thread of its own until destroyed. The main job starts one when
+// the settings name no server; the tests start one to talk to the real server.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/GameData.h"
+#include "server/GameServer.h"
+#include "server/GameService.h"
+#include "server/ServerStore.h"
+
+namespace server_exchange
+{
+
+class EmbeddedServer
+{
+public:
+    // False when it could not start; dataLoaded tells whether all of its data loaded.
+    bool start(const std::string& serverData, const std::string& database, bool* dataLoaded)
+    {
+        *dataLoaded = _data.load(serverData);
+        if (!*dataLoaded)
+            std::printf("server: some server data of '%s' did not load\n", serverData.c_str());
+        _store = ServerStore::openSqlite(database);
+        if (!_store)
+            return false;
+        _service = std::make_unique<GameService>(*_store, _data);
+        if (!_service->seed())
+            return false;
+        GameServer::Options options;
+        options.port = 0;
+        options.threads = 4;
+        _server = std::make_unique<GameServer>(*_service, options);
+        _port = _server->bind();
+        if (_port < 0)
+            return false;
+        _serving = std::thread([this] { _server->serve(); });
+        return true;
+    }
+    ~EmbeddedServer()
+    {
+        if (_serving.joinable()) {
+            _server->stop();
+            _serving.join();
+        }
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(_port) + GameServer::kPath; }
+    ServerStore& store() { return *_store; }
+
+private:
+    GameData _data;
+    std::unique_ptr<ServerStore> _store;
+    std::unique_ptr<GameService> _service;
+    std::unique_ptr<GameServer> _server;
+    int _port = -1;
+    std::thread _serving;
+};
+
+} // namespace server_exchange
