@@ -1065,6 +1065,7 @@ int main(int argc, char** argv)
         g_summary.fail("the server data of '" + serverData + "' did not load");
 
     registerShellExit();
+    GameStat::singleton()->init();
     GameStat::singleton()->onEnter();
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
     GameController::singleton()->init();
