@@ -661,11 +661,15 @@ TEST_F(GameControllerPlayerTest, NamePoolsGiveTitleAndNameHalves)
     engine::setRandomSource([n = uint32_t(0)]() mutable { return ++n; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.rows)
+        const std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
+        if (c.rows) {
             folder.write("data/playername.csv", "Names\n" + header + "\n" + c.rows);
-        else
+        } else {
             std::remove((folder.path() + "data/playername.csv").c_str());
+            engine::FileUtils::getInstance()->setSearchPaths({ folder.path() });
+        }
         gc->initNamePool();
+        engine::FileUtils::getInstance()->setSearchPaths(paths);
         EXPECT_EQ(gc->getTitlePool().size(), c.titles);
         EXPECT_EQ(gc->getNamePool().size(), c.names);
         engine::setRandomSource([n = uint32_t(0)]() mutable { return ++n; });

@@ -25,10 +25,11 @@ namespace
 using pathfind_maps::Chart;
 using pathfind_maps::Draw;
 
+// Found from the source folder, not from __FILE__: a compiler cache may make that relative to the
+// build folder.
 std::string corpusPath()
 {
-    const std::string source = __FILE__;
-    return source.substr(0, source.rfind('/') + 1) + "pathfind_corpus.txt";
+    return std::string(VARIZERI_SOURCE_DIR) + "tests/src/control/pathfind_corpus.txt";
 }
 
 // FNV-1a over 32-bit words.

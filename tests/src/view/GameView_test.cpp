@@ -16,10 +16,12 @@
 #include "mylib/component/MyEffect.h"
 #include "server/LoopbackServer.h"
 #include "src/control/GameSession.h"
+#include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/view/MessageView.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
+#include "support/templates.h"
 
 namespace
 {
@@ -346,6 +348,41 @@ TEST_F(GameViewTest, PlayTimeReportsEachMinuteAndItsStopSavesWarnsAndEnds)
     EXPECT_TRUE(testing_support::PumpUntilAnswered());
     engine::HttpClient::destroyInstance();
     GameSession::destroySingleton();
+}
+
+// The endless entry goes through the controller: without a ticket the hub comes back, with one the
+// run starts with the run's own hero.
+TEST_F(GameViewTest, EndlessEntryStartsTheRunThroughTheController)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    testing_support::TempFolder writable { testing_support::TempFolder::kWritablePath };
+    startGame();
+    frames(1);
+    listen("C_GOTO_MAIN", { "from" });
+    GameController* gc = GameController::singleton();
+    MyPlayer* before = gc->getMyPlayer();
+    ASSERT_NE(before, nullptr);
+    before->setName("Ayla");
+    const std::map<std::string, std::string> entry
+        = { { "map", "1001" }, { "first", "1" }, { "endless", "1" }, { "seconds", "0.05" } };
+    post("C_GOTO_TOWER", payload(entry));
+    seconds(0.3f);
+    EXPECT_EQ(messages(), (std::vector<std::string> { "C_GOTO_MAIN from=main" }));
+    EXPECT_EQ(gc->getMyPlayer(), before);
+
+    testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
+        { { "ID", "610001" }, { "Type", "47" }, { "Quality", "1" }, { "CanStack", "99" } });
+    engine::Dictionary* data = engine::Dictionary::create();
+    data->setString("id", "610001");
+    before->addNewItemToPackage(ASSET_OP_SCRIPT, Item::createWithIDAndData(610001, data));
+    ASSERT_EQ(gc->checkEndlessMapCondition(), 0);
+    clearMessages();
+    post("C_GOTO_TOWER", payload(entry));
+    seconds(0.3f);
+    EXPECT_TRUE(messages().empty());
+    ASSERT_NE(gc->getMyPlayer(), before);
+    EXPECT_EQ(gc->getMyPlayer()->getName(), "Ayla");
+    EXPECT_EQ(gc->checkEndlessMapCondition(), 285);
 }
 
 // A box taken away without closing still ends its blur.
