@@ -95,8 +95,8 @@ TEST_F(GameStatServerTest, EveryChangeReachesTheServerOnceAcrossAKillAndARestart
         const bool gain = i % 2 == 0;
         GameStat::singleton()->changeAsset(ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, gain ? 1 : -1, gain ? 1 : 0);
         ++made[Row(second, ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, gain ? 1 : -1, gain ? 1 : 0)];
-        // The replies arrive once a second has been logged whole.
-        if (i % 7 == 6)
+        // The replies arrive every five seconds, after the batches of those seconds went out.
+        if (i % 35 == 34)
             EXPECT_TRUE(testing_support::PumpUntilAnswered());
     };
     GameStat::singleton()->onEnter();
