@@ -26,6 +26,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/BillSession.h"
 #include "linux/GameScreens.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/PlayDemo.h"
@@ -1066,6 +1067,8 @@ int main(int argc, char** argv)
         g_summary.fail("the server data of '" + serverData + "' did not load");
 
     registerShellExit();
+    GameStat::singleton()->init();
+    GameStat::singleton()->onEnter();
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
     GameController::singleton()->init();
     int status = 0;
@@ -1108,6 +1111,10 @@ int main(int argc, char** argv)
         // The town's commands are the last to change the hero before it leaves.
         g_summary.level = GameController::singleton()->getMyPlayer()->getLevel();
         g_summary.gold = GameController::singleton()->getMyPlayer()->getGold();
+        if (!bill_session::uploadAssetLog())
+            g_summary.fail("the asset-change log was not confirmed whole");
+        if (!bill_session::reportPlayTime())
+            g_summary.fail("the play-time report got no answer");
         if (!game_screens::walkGameScreens())
             g_summary.fail("the game scene's start screen, hub or message box");
     }

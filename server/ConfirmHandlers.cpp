@@ -17,35 +17,50 @@ namespace
 
 constexpr std::size_t kMaxOpsPerBatch = 5000;
 constexpr std::size_t kOpFields = 6;
+constexpr std::size_t kTaggedOpFields = 7;
 
+// A record as the client logged it: time, reason, type, item, change, balance; and the tag that
+// tells the records of one second apart (absent from the older six-field form).
+using Op = std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>;
+struct LoggedOp {
+    Op op;
+    bool tagged = false;
+    int64_t tag = 0;
+};
+
+// Keeps each record once, however often it is sent: a tagged record by its tag; an untagged one
+// by its place among its equals in the batch. The reply names every record now held (stored by
+// this call or an earlier one) as it was sent, and "t" the newest time among them.
 void MsgAssetOp(RequestContext& ctx)
 {
     const JsonValue ops = ctx.document["ops"];
     if (ops.size() > kMaxOpsPerBatch)
         return ctx.fail(kCodeBadArgument);
-    using Op = std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>;
-    std::vector<Op> records;
+    std::vector<LoggedOp> records;
     int64_t newest = 0;
     std::size_t skipped = 0;
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const JsonValue op = ops.at(i);
-        if (op.size() != kOpFields) {
+        if (op.size() != kOpFields && op.size() != kTaggedOpFields) {
             ++skipped;
             continue;
         }
-        records.emplace_back(
+        LoggedOp logged;
+        logged.op = Op(
             op.at(0).asInt(), op.at(1).asInt(), op.at(2).asInt(), op.at(3).asInt(), op.at(4).asInt(), op.at(5).asInt());
-        newest = std::max(newest, std::get<0>(records.back()));
+        logged.tagged = op.size() == kTaggedOpFields;
+        logged.tag = logged.tagged ? op.at(6).asInt() : 0;
+        records.push_back(logged);
+        newest = std::max(newest, std::get<0>(logged.op));
     }
     if (skipped)
         OutputString(OUTPUT_WARNING, 12, "S_ASSET_OP of role %lld: %zu malformed records left out.",
             static_cast<long long>(ctx.roleID()), skipped);
     if (!ctx.write([&](SqlConnection& sql) {
-            // Equal records of one batch are told apart by their place among their equals, so that a
-            // batch sent again adds nothing.
             std::map<Op, int64_t> seen;
-            for (const Op& op : records) {
-                const int64_t ord = seen[op]++;
+            for (const LoggedOp& logged : records) {
+                const Op& op = logged.op;
+                const int64_t ord = logged.tagged ? logged.tag : seen[op]++;
                 if (!sql.exec("INSERT INTO asset_ops (role_id, t, reason, type, item, amount, balance, ord) VALUES "
                               "(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
                         { ctx.roleID(), std::get<0>(op), std::get<1>(op), std::get<2>(op), std::get<3>(op),
@@ -55,7 +70,21 @@ void MsgAssetOp(RequestContext& ctx)
             return true;
         }))
         return;
+    JsonObject* held = RequestContext::newArray();
+    for (const LoggedOp& logged : records) {
+        JsonObject op;
+        op.addArrayInt64(std::get<0>(logged.op));
+        op.addArrayInt64(std::get<1>(logged.op));
+        op.addArrayInt64(std::get<2>(logged.op));
+        op.addArrayInt64(std::get<3>(logged.op));
+        op.addArrayInt64(std::get<4>(logged.op));
+        op.addArrayInt64(std::get<5>(logged.op));
+        if (logged.tagged)
+            op.addArrayInt64(logged.tag);
+        held->addArrayObject(&op);
+    }
     ctx.reply.setDictInt64("t", newest);
+    ctx.setChild("ops", held);
 }
 
 // The values a report of one kind holds and the highest each may be (the lowest is 0). A kind

@@ -183,17 +183,15 @@ void GameController::post(const char* name, engine::Ref* payload)
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(name), payload);
 }
 
+// Functions are counted modulo 64: function 64 is bit 0.
 bool GameController::isFunctionUnlocked(int function) const
 {
-    if (function < 0 || function > 63)
-        return false;
-    return (_function_unlocks >> function) & 1u;
+    return (_function_unlocks >> (unsigned(function) % 64u)) & 1u;
 }
 
 void GameController::setFunctionUnlock(int function, bool on)
 {
-    MYLIB_CHECK_RETURN_VOID(function >= 0 && function <= 63);
-    const uint64_t bit = uint64_t(1) << function;
+    const uint64_t bit = uint64_t(1) << (unsigned(function) % 64u);
     if (on)
         _function_unlocks |= bit;
     else

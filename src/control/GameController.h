@@ -123,8 +123,6 @@ public:
     // Whenever the bag changed outside the tower, the rewards waiting for room are given again.
     virtual void msg_C_PACKAGE_CHANGE(unsigned msg, engine::Ref* payload);
 
-    // The play-time stop: saves, shows the warning and ends the game once it is closed.
-    void fangChenMi();
     // Offers the day's seven-day gift again for watching an ad.
     void adSignReward(int day);
     // Gives the rewards of a server reply under the reason, each with its reward notice; what of an
@@ -166,6 +164,24 @@ public:
     const TopRole* getTopRole(int rank) const;
     StringFilter& getNameFilter() { return _name_filter; }
     MyTimer* getFangChenMiTimer() const { return _fang_chen_mi_timer; }
+
+    // New game and names (GameControllerNewGame.cpp). Starts the player over: a fresh nameless
+    // player, no main save on disk, no function unlocked, fresh shop goods and name pools.
+    void resetGame();
+    // Reloads both halves of random names; a table that cannot be loaded leaves them as they were.
+    void initNamePool();
+    // A title followed by a name; a pool that is empty gives no half, and both empty an empty text.
+    std::string genRandomName() const;
+    // 11 when the name holds a banned word, else 0.
+    int checkNameString(const std::string& name) const;
+    // "<rolename>" and "<petname>" filled in; any other placeholder stays as it is.
+    std::string parseGameWord(const std::string& text) const;
+    // (Re)arms the play-time report: 60 s of running time after the call, then every 60 s.
+    void beginFangChenMiTimer();
+    // The allowed play time is used up: saves, warns, and ends the game when the warning is closed.
+    void fangChenMi();
+    const std::vector<std::string>& getTitlePool() const { return _title_pool; }
+    const std::vector<std::string>& getNamePool() const { return _name_pool; }
 
     MyPlayer* getMyPlayer() const { return _my_player; }
     GameMap* getGameMap() const { return _game_map; }
@@ -275,6 +291,12 @@ public:
     // 0 with a ticket in the bag, else 285.
     int checkEndlessMapCondition() const;
     static bool isEndlessMapItem(unsigned templateID);
+    // Enters an endless run with the chosen bag items (index keys): 285 without a ticket, 294 for a
+    // chosen item that is neither equipment nor an endless-mode item, with nothing changed. The main
+    // save keeps the player of this moment; the run's player is a fresh hero of the same role, name
+    // and look, with the starting weapon, the chosen items (endless-only, equipment worn) and the
+    // current costume.
+    int startEndlessMap(const std::vector<unsigned>& chosen);
     // Empty for a day outside 1 to 7.
     static std::vector<GameAsset> getSevenSignGift(int day);
     static int getRouletteDiamond(int value);

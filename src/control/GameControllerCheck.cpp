@@ -44,8 +44,11 @@ void GameController::sendCheckMessages()
         return;
     GameSession* session = GameSession::singleton();
     for (CheckMessage& entry : _check_messages) {
-        if (entry.refused || !entry.json)
+        if (entry.refused)
             continue;
+        // A report saved without a document still goes out, so that the server's answer settles it.
+        if (!entry.json)
+            entry.json = new JsonObject();
         entry.json->setDictInt64("rid", int64_t(_my_player->getRoleID()));
         session->sendMsgWithVeil(unsigned(entry.msg), entry.json, 0);
         if (entry.send_count < std::numeric_limits<int>::max())

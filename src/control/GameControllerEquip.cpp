@@ -370,12 +370,16 @@ int GameController::feedbackRecastPool()
     MYLIB_CHECK_RETURN(_my_player && _shop, 2);
     if (counterAtCap(_my_player->getRefreshPoolCount(), 326))
         return 0;
+    // A price or a pool that the scripts cannot give refuses the refresh with nothing taken.
     const int price = _shop->getRecastPoolCost();
+    if (price < 0)
+        return 6;
     if (_my_player->getDiamond() < price)
         return 103;
+    if (!_shop->updateRecastPool(true))
+        return 6;
     payPrices(_my_player, ASSET_OP_REFRESH_RECAST_POOL, 0, price);
     _my_player->setRefreshPoolCount(nextUseCount(_my_player->getRefreshPoolCount()));
-    _shop->updateRecastPool(true);
     notifyPlayerAssetChange();
     return 0;
 }

@@ -401,13 +401,6 @@ void GameController::msg_S_FANGCHENMI(unsigned, engine::Ref* payload)
         fangChenMi();
 }
 
-void GameController::fangChenMi()
-{
-    save();
-    MessageView::showWithClose(
-        text("useful_246"), text("warning"), [] { GamePlugin::singleton()->exitApp(); }, "", true);
-}
-
 void GameController::msg_S_GET_MAIL_GIFT(unsigned, engine::Ref* payload)
 {
     engine::Dictionary* dict = grantedReply(payload, "mail gift");

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "engine/value.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
+#include "src/model/player/BattlePass.h"
 #include "src/model/player/DropTemplate.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
@@ -18,6 +20,8 @@ namespace
 {
 
 constexpr unsigned kEndlessTicketID = 610001;
+// The weapon every endless run starts with, at level 1.
+constexpr unsigned kEndlessWeaponID = 120000;
 constexpr unsigned kFullStarPetItem = 700099;
 constexpr int kPetFullStar = 5;
 
@@ -196,6 +200,95 @@ bool GameController::isEndlessMapItem(unsigned templateID)
 {
     return (templateID >= 400000 && templateID <= 400009) || templateID == 400020 || templateID == 400022
         || templateID == 400051;
+}
+
+int GameController::startEndlessMap(const std::vector<unsigned>& chosen)
+{
+    MYLIB_CHECK_RETURN(_my_player, 2);
+    const int condition = checkEndlessMapCondition();
+    if (condition != 0)
+        return condition;
+    const int bagPages = _my_player->getPackPage();
+    const int costumePages = _my_player->getFashionPage();
+
+    // Every chosen item of the bag, once, in the order chosen; held until the new bag has it.
+    engine::RefVector<Item> items;
+    std::set<unsigned> seen;
+    for (unsigned ik : chosen) {
+        if (!seen.insert(ik).second)
+            continue;
+        bool worn = false;
+        Item* item = _my_player->findItemWithIK(ik, &worn);
+        if (!item || worn)
+            continue;
+        if (!dynamic_cast<Equipment*>(item) && !isEndlessMapItem(item->getTemplateID()))
+            return 294;
+        items.pushBack(item);
+    }
+    // What the run needs is made before anything changes, so that a failure leaves all as it was.
+    MyPlayer* runner = EntityMgr::singleton()->createEntity<MyPlayer>(1, nullptr);
+    engine::Dictionary* weaponData = engine::Dictionary::create();
+    weaponData->setString("id", StringWithFormat("%u", kEndlessWeaponID));
+    weaponData->setString("lv", "1");
+    Equipment* weapon = EntityMgr::singleton()->createEntity<Equipment>(0, weaponData);
+    MYLIB_CHECK_RETURN(runner, 2);
+    // The starting weapon is a gift of the run, not a condition of it.
+    if (!weapon)
+        OutputString(OUTPUT_ERROR, 12, "endless run: the starting weapon %u cannot be made", kEndlessWeaponID);
+
+    _my_player->addAsset(ASSET_OP_ENDLESS, GameAsset(ASSET_ITEM, kEndlessTicketID, -1), true);
+    for (Item* item : items) {
+        if (dynamic_cast<Equipment*>(item))
+            continue;
+        Item* removed = nullptr;
+        _my_player->getPackage()->removeItemWithIK(item->getIndexKey(), true, &removed);
+        engine::safeRelease(removed);
+    }
+    if (_battle_pass)
+        _battle_pass->onEnterMap();
+    saveGame();
+
+    const unsigned roleID = _my_player->getRoleID();
+    const std::string name = _my_player->getName();
+    int body[HERO_BODY_SKINS];
+    std::copy(_my_player->getBodySkins(), _my_player->getBodySkins() + HERO_BODY_SKINS, body);
+    engine::RefVector<Equipment> costume;
+    for (int slot = 0; slot < EQUIP_SLOT_COUNT; ++slot) {
+        if (Equipment* piece = _my_player->getFashion(_my_player->getCurFashionPage(), EquipType(slot)))
+            costume.pushBack(piece);
+    }
+
+    EntityMgr::singleton()->removeEntity(_my_player);
+    EntityMgr::singleton()->addEntity(runner);
+    _my_player = runner;
+    runner->setRoleID(roleID);
+    runner->setName(name);
+    runner->setBodySkins(body);
+    runner->setPackPage(bagPages);
+    runner->setFashionPage(costumePages);
+
+    if (weapon) {
+        weapon->setNew(false);
+        runner->addEquipment(weapon, true);
+        EntityMgr::singleton()->addEntity(weapon);
+    }
+
+    for (Item* item : items) {
+        Item* entry = runner->addNewItemToPackage(ASSET_OP_ENDLESS_PREPARE, item);
+        if (!entry)
+            continue;
+        entry->setOnlyEndless(true);
+        entry->setNew(false);
+        if (dynamic_cast<Equipment*>(entry))
+            feedbackUseItem(entry->getIndexKey(), nullptr);
+    }
+    for (Equipment* piece : costume) {
+        piece->setOnlyEndless(true);
+        runner->addFashion(0, piece);
+        EntityMgr::singleton()->addEntity(piece);
+    }
+    _save_count = 0;
+    return 0;
 }
 
 // ---- events ---------------------------------------------------------------------------------------

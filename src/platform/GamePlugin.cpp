@@ -91,7 +91,9 @@ void GamePlugin::leaveGame()
     GameController::singleton()->save();
     GameSession::singleton()->sendLeaveGame();
     // Records the server has not confirmed stay in the log's file for the next run.
-    GameStat::singleton()->sendAssetOpList();
+    GameStat* stat = GameStat::singleton();
+    if (!stat->sendAssetOpList())
+        stat->saveOpList();
 }
 
 void GamePlugin::exitApp()

@@ -436,17 +436,19 @@ void GameView::msg_C_GOTO_TOWER(unsigned, engine::Ref* payload)
 void GameView::enterFloor(unsigned map, unsigned last, unsigned next, bool first, bool endless, bool resurge,
     const std::vector<unsigned>& items)
 {
-    (void)items;
     GameController* controller = GameController::singleton();
-    if (first) {
-        if (endless) {
-            // The endless entry checks and takes its items in the controller; until it can, the run is
-            // refused and the player goes back to the hub.
+    if (first && endless) {
+        // The controller checks the entry and takes its items; a refusal goes back to the hub.
+        const int code = controller->startEndlessMap(items);
+        if (code != 0) {
+            if (code != 1 && code != 8)
+                showCode(code);
             engine::Dictionary* back = engine::Dictionary::create();
             back->setString("from", "main");
             post("C_GOTO_MAIN", back);
             return;
         }
+    } else if (first) {
         if (BattlePass* pass = controller->getBattlePass())
             pass->onEnterMap();
         controller->saveGame();

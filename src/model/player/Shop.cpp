@@ -223,23 +223,31 @@ void Shop::removeGoodsWithIK(unsigned ik)
             return;
 }
 
-void Shop::updateRecastPool(bool countThisRefresh)
+bool Shop::updateRecastPool(bool countThisRefresh)
 {
     const int count = _recast_count;
-    if (countThisRefresh)
-        _recast_count = SaturatingAdd<int>(count, 1);
-    std::vector<EffectRow> rows = ScriptMgr::singleton()->calRecastPool(count);
-    _recast_pool.clear();
+    // A call that fails leaves the price untouched: the price is what tells it from an empty pool.
+    int cost = -1;
+    std::vector<EffectRow> rows = ScriptMgr::singleton()->calRecastPool(count, &cost);
+    engine::RefVector<EquipEffect> pool;
     for (const EffectRow& row : rows)
         if (EquipEffect* effect = EquipEffect::create(row.id, row.p1, row.p2))
-            _recast_pool.pushBack(effect);
+            pool.pushBack(effect);
+    if (cost < 0) {
+        OutputString(OUTPUT_ERROR, 12, "recast pool: no pool could be drawn at count %d; the pool stays", count);
+        return false;
+    }
+    if (countThisRefresh)
+        _recast_count = SaturatingAdd<int>(count, 1);
+    _recast_pool = pool;
+    return true;
 }
 
 int Shop::getRecastPoolCost() const
 {
-    int cost = 0;
+    int cost = -1;
     ScriptMgr::singleton()->calRecastPool(_recast_count, &cost);
-    return cost;
+    return cost < 0 ? -1 : cost;
 }
 
 EquipEffect* Shop::getRecastAffixWithIndex(int index) const

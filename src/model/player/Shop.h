@@ -69,8 +69,9 @@ public:
     int getRefreshGoodsDiamond() const { return REFRESH_GOODS_DIAMOND; }
 
     // Draws the pool of the current recast count; with countThisRefresh the count then goes up.
-    void updateRecastPool(bool countThisRefresh);
-    // The diamonds the next paid refresh of the pool costs.
+    // False, with the pool and the count as they were, when the scripts give no pool.
+    bool updateRecastPool(bool countThisRefresh);
+    // The diamonds the next paid refresh of the pool costs; -1 when the scripts give no price.
     int getRecastPoolCost() const;
     int getRecastAffixCount() const { return int(_recast_pool.size()); }
     EquipEffect* getRecastAffixWithIndex(int index) const;

@@ -164,4 +164,29 @@ TEST_F(OutputTest, CheckFailureNamesSourcesFromTheTreesRoot)
     }
 }
 
+// The file is named the same whether the compiler saw it by its full path or relative to the
+// build folder.
+TEST_F(OutputTest, CheckFailureNamesTheSourceHoweverTheCompilerSawIt)
+{
+    SetOutputLod(OUTPUT_ERROR, 8);
+    const std::string root = VARIZERI_SOURCE_ROOT;
+    struct Case {
+        std::string file;
+        const char* named;
+    };
+    const Case cases[] = {
+        { root + "mylib/common/behavior.cpp", "mylib/common/behavior" },
+        { "../mylib/common/behavior.cpp", "mylib/common/behavior" },
+        { "../../tests/mylib/common/output_test.cpp", "tests/mylib/common/output_test" },
+        { "./../src/model/player/Shop.cpp", "src/model/Shop" },
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture capture;
+        CheckFailed("x", c.file.c_str(), "f", 1);
+        ASSERT_EQ(capture.lines().size(), 1u) << c.file;
+        EXPECT_NE(capture.lines()[0].find(std::string("file: '") + c.named + "'"), std::string::npos)
+            << capture.lines()[0];
+    }
+}
+
 } // namespace

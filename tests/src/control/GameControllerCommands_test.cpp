@@ -20,6 +20,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/platformmgr.h"
+#include "mylib/common/tools.h"
 #include "mylib/component/Veil.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/GameAsset.h"
@@ -31,6 +32,7 @@
 #include "src/model/skill/EquipEffect.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/Pet.h"
+#include "src/platform/GameStat.h"
 #include "support/messagelog.h"
 #include "support/outputmask.h"
 #include "support/tempfolder.h"
@@ -775,6 +777,156 @@ TEST_F(GameControllerCommandsTest, EndlessEntryAndEventTables)
     EXPECT_EQ(GameController::getRouletteDiamond(9993), 99980);
     EXPECT_EQ(GameController::getRouletteDiamond(9994), 99990);
     EXPECT_EQ(GameController::getRouletteDiamond(std::numeric_limits<int>::max()), 99990);
+}
+
+TEST_F(GameControllerCommandsTest, AnEndlessRunStartsWithTheChosenItemsOfAFreshHero)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
+        { { "ID", "610001" }, { "Type", "47" }, { "Quality", "1" }, { "CanStack", "99" } });
+    testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
+        { { "ID", "400000" }, { "Type", "41" }, { "Quality", "1" }, { "CanStack", "99" } });
+    Item* potion = bagged(400010);
+    Item* endlessItem = bagged(400000, 3);
+    Equipment* equip = piece();
+    const unsigned equipIK = equip->getIndexKey();
+    const unsigned endlessIK = endlessItem->getIndexKey();
+    player->setRoleID(42);
+    gc->setSaveCount(5);
+
+    // Refusals change nothing.
+    EXPECT_EQ(gc->startEndlessMap({ endlessIK }), 285);
+    bagged(610001, 2);
+    EXPECT_EQ(gc->startEndlessMap({ equipIK, potion->getIndexKey() }), 294);
+    EXPECT_EQ(gc->getMyPlayer(), player);
+    EXPECT_EQ(player->getPackage()->findItemNumberWithID(610001), 2);
+    EXPECT_EQ(gc->getSaveCount(), 5);
+    deliver();
+
+    // Keys that name no bag item are passed over; a key given twice counts once.
+    ASSERT_EQ(gc->startEndlessMap({ equipIK, endlessIK, endlessIK, 999999 }), 0);
+    MyPlayer* runner = gc->getMyPlayer();
+    ASSERT_NE(runner, player);
+    EXPECT_EQ(runner->getRoleID(), 42u);
+    EXPECT_EQ(runner->getName(), "Ayla");
+    EXPECT_EQ(runner->getPackPage(), 2);
+    EXPECT_EQ(gc->getSaveCount(), 0);
+    bool worn = false;
+    Item* carried = runner->findItemWithIK(endlessIK, &worn);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_FALSE(worn);
+    EXPECT_EQ(carried->getCount(), 3);
+    EXPECT_TRUE(carried->getOnlyEndless());
+    EXPECT_EQ(runner->getPackage()->findItemNumberWithID(400010), 0);
+    EXPECT_EQ(runner->getPackage()->findItemNumberWithID(610001), 0);
+    Item* wornPiece = runner->findItemWithIK(equipIK, &worn);
+    ASSERT_NE(wornPiece, nullptr);
+    EXPECT_TRUE(worn);
+    EXPECT_TRUE(wornPiece->getOnlyEndless());
+
+    // The main save keeps the player of the moment: the equipment in the bag, one ticket taken, the
+    // endless items gone.
+    const std::string save = engine::FileUtils::getInstance()->getStringFromFile(folder.path() + "game.sav");
+    EXPECT_NE(save.find("\"id\":100001"), std::string::npos);
+    EXPECT_EQ(save.find("\"id\":400000"), std::string::npos);
+    EXPECT_NE(save.find("\"id\":400010"), std::string::npos);
+}
+
+TEST_F(GameControllerCommandsTest, ResetGameStartsTheHeroOver)
+{
+    std::vector<std::string> events;
+    engine::JniBridge::registerStaticMethod(kAnalyticsWrapperClass, "onCustomEvent",
+        "(Ljava/lang/String;DLjava/lang/String;)V", [&events](const std::vector<engine::JniValue>& args) {
+            events.push_back(std::get<std::string>(args.at(0)) + " " + std::get<std::string>(args.at(2)));
+            return engine::JniValue();
+        });
+    NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
+    engine::FileUtils::getInstance()->setSearchPaths({ folder.path(), VARIZERI_RES_DIR });
+    folder.write("data/playername.csv",
+        "Names\n" + strings->getStringWithSuffix("Title") + "," + strings->getStringWithSuffix("Name")
+            + "\nSwift,wind\n");
+    player->setName("Ayla");
+    player->setMaxFloor(12);
+    gc->setFunctionUnlock(3, true);
+    ASSERT_TRUE(gc->saveGame());
+    ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist(folder.path() + "game.sav"));
+    const unsigned oldIK = player->getIndexKey();
+    const int level = player->getLevel();
+
+    gc->resetGame();
+    player = nullptr;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].find("Reset {"), 0u) << events[0];
+    EXPECT_NE(events[0].find("\"lv\":\"" + std::to_string(level) + "\""), std::string::npos) << events[0];
+    EXPECT_NE(events[0].find("\"floor\":\"12\""), std::string::npos) << events[0];
+    MyPlayer* fresh = gc->getMyPlayer();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->getIndexKey(), oldIK);
+    EXPECT_EQ(EntityMgr::singleton()->getEntity<MyPlayer>(oldIK), nullptr);
+    EXPECT_TRUE(fresh->getName().empty());
+    for (int f = 0; f < 64; ++f)
+        EXPECT_FALSE(gc->isFunctionUnlocked(f)) << f;
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(folder.path() + "game.sav"));
+    EXPECT_EQ(gc->genRandomName(), "Swiftwind");
+    // No save before the hero has a name; the first one after is the first of the game.
+    EXPECT_FALSE(gc->saveGame());
+    fresh->setName("Bria");
+    ASSERT_TRUE(gc->saveGame());
+    EXPECT_EQ(gc->getSaveCount(), 1);
+    EXPECT_NE(engine::FileUtils::getInstance()->getStringFromFile(folder.path() + "game.sav").find("\"scnt\":1"),
+        std::string::npos);
+}
+
+TEST_F(GameControllerCommandsTest, APoolTheScriptsCannotGiveRefusesTheRefreshWithNothingTaken)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    const char* const failing[] = {
+        "function CalRecastPool() error('broken') end",
+        "function CalRecastPool() return { { id = 9, p1 = 4, p2 = 0 } } end",
+        "function CalRecastPool() return nil, 30 end",
+    };
+    for (const char* script : failing) {
+        SCOPED_TRACE(script);
+        lua("function CalRecastPool() return { { id = 9, p1 = 4, p2 = 0 }, { id = 5, p1 = 1, p2 = 0 } }, 30 end");
+        ASSERT_TRUE(gc->getShop()->updateRecastPool(false));
+        player->setDiamond(1000);
+        player->setRefreshPoolCount(3);
+        const int shopCount = gc->getShop()->getRecastCount();
+        deliver();
+        lua(script);
+        EXPECT_EQ(gc->feedbackRecastPool(), 6);
+        EXPECT_EQ(player->getDiamond(), 1000);
+        EXPECT_EQ(player->getRefreshPoolCount(), 3);
+        EXPECT_EQ(gc->getShop()->getRecastCount(), shopCount);
+        ASSERT_EQ(gc->getShop()->getRecastAffixCount(), 2);
+        EXPECT_EQ(EffectIDOf(gc->getShop()->getRecastAffixWithIndex(1)), 5u);
+        EXPECT_TRUE(deliver().empty());
+        // A refresh without paying keeps the pool as well.
+        EXPECT_FALSE(gc->getShop()->updateRecastPool(false));
+        EXPECT_EQ(gc->getShop()->getRecastAffixCount(), 2);
+    }
+}
+
+TEST_F(GameControllerCommandsTest, AReportSavedWithoutADocumentGoesOutAndIsSettled)
+{
+    JsonObject saved;
+    saved.parseJson("[]", 2);
+    JsonObject entry;
+    entry.setDictInt32("m", int(number("S_UNLOCK_PACKAGE")));
+    entry.setDictString("d", "");
+    saved.addArrayObject(&entry);
+    engine::Ref* queue = saved.generateObject();
+    gc->unpackCheckMessages(queue);
+    engine::safeRelease(queue);
+    ASSERT_EQ(gc->getCheckMessages().size(), 1u);
+    goOnline();
+    gc->sendCheckMessages();
+    ASSERT_EQ(gc->getCheckMessages().size(), 1u);
+    EXPECT_EQ(gc->getCheckMessages()[0].send_count, 1);
+    ASSERT_NE(gc->getCheckMessages()[0].json, nullptr);
+    EXPECT_EQ(gc->getCheckMessages()[0].json->generateJsonString(), "{\"rid\":42}");
+    gc->msg_S_UNLOCK_PACKAGE(number("S_UNLOCK_PACKAGE"), reply(0));
+    EXPECT_TRUE(gc->getCheckMessages().empty());
 }
 
 // ---- the confirmation queue ------------------------------------------------------------------------

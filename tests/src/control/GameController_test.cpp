@@ -16,6 +16,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/mytimer.h"
+#include "mylib/common/tools.h"
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
 #include "src/control/ScriptMgr.h"
@@ -375,6 +376,12 @@ TEST_F(GameControllerTest, FunctionUnlocks)
     EXPECT_FALSE(gc->isFunctionUnlocked(64));
     gc->setFunctionUnlock(9, false);
     EXPECT_FALSE(gc->isFunctionUnlocked(9));
+    // Functions count modulo 64.
+    gc->setFunctionUnlock(64, true);
+    EXPECT_TRUE(gc->isFunctionUnlocked(0));
+    EXPECT_TRUE(gc->isFunctionUnlocked(128));
+    gc->setFunctionUnlock(-64, false);
+    EXPECT_FALSE(gc->isFunctionUnlocked(0));
 }
 
 } // namespace
@@ -630,6 +637,62 @@ TEST_F(GameControllerPlayerTest, InitAndCleanupRebuildTheState)
     EXPECT_TRUE(gc->isFunctionUnlocked(9));
     gc->getMyPlayer()->setMaxLevel(23);
     EXPECT_EQ(gc->getItemDropLevel(), 23);
+}
+
+TEST_F(GameControllerPlayerTest, NamePoolsGiveTitleAndNameHalves)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
+    const std::string header = strings->getStringWithSuffix("Title") + "," + strings->getStringWithSuffix("Name");
+    struct Case {
+        const char* name;
+        const char* rows; // null: no table at all
+        std::size_t titles;
+        std::size_t names;
+        std::string drawn; // with the draws 1, then 2
+    };
+    const Case cases[] = {
+        { "both halves, cells skipped", "Swift,wind\nBold,\n,fire\nGrey,stone\n", 3, 3, "Boldstone" },
+        { "titles only", "Swift,\nBold,\n", 2, 0, "Bold" },
+        { "names only", ",wind\n,fire\n,stone\n", 0, 3, "fire" },
+        { "no table: the pools stay", nullptr, 0, 3, "fire" },
+        { "an empty table", "", 0, 0, "" },
+    };
+    engine::setRandomSource([n = uint32_t(0)]() mutable { return ++n; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
+        if (c.rows) {
+            folder.write("data/playername.csv", "Names\n" + header + "\n" + c.rows);
+        } else {
+            std::remove((folder.path() + "data/playername.csv").c_str());
+            engine::FileUtils::getInstance()->setSearchPaths({ folder.path() });
+        }
+        gc->initNamePool();
+        engine::FileUtils::getInstance()->setSearchPaths(paths);
+        EXPECT_EQ(gc->getTitlePool().size(), c.titles);
+        EXPECT_EQ(gc->getNamePool().size(), c.names);
+        engine::setRandomSource([n = uint32_t(0)]() mutable { return ++n; });
+        EXPECT_EQ(gc->genRandomName(), c.drawn);
+    }
+    engine::setRandomSource(nullptr);
+}
+
+TEST_F(GameControllerPlayerTest, NamesChecksAndDialogWords)
+{
+    player->setName("Ayla");
+    struct Case {
+        const char* text;
+        std::string filled;
+    };
+    const Case cases[] = {
+        { "<rolename>, your friend <petname> waits at the <inn>.", "Ayla, your friend  waits at the <inn>." },
+        { "no words", "no words" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gc->parseGameWord(c.text), c.filled) << c.text;
+    EXPECT_EQ(gc->checkNameString("xxadminxx"), 11);
+    EXPECT_EQ(gc->checkNameString("Ayla"), 0);
 }
 
 TEST_F(GameControllerPlayerTest, NewCalendarDayReachesThePlayerOnce)

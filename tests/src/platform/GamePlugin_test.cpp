@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/fileutils.h"
 #include "engine/httpclient.h"
 #include "engine/jni.h"
 #include "mylib/common/appsettings.h"
@@ -16,7 +18,10 @@
 #include "server/LoopbackServer.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/PlayerWorldFixture.h"
+#include "src/platform/GameStat.h"
 #include "src/platform/PluginOfficial.h"
+#include "support/outputmask.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -168,6 +173,46 @@ TEST_F(GamePluginTest, TheAndroidPluginAsksTheShellAndDoesNothingWithoutIt)
     official.setGameRoleInfo(false);
     EXPECT_EQ(_shell, Strings({ "showAd", "showAd", "setGameRoleInfo 0 305 勇者 12" }));
     plugin->release();
+}
+
+} // namespace
+
+namespace
+{
+
+// Leaving the app stores what the log could not send, and what it sent stays stored until the
+// server confirms it: the next run finds it either way.
+TEST_F(GamePluginTest, LeavingTheAppKeepsTheUnconfirmedAssetLog)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    testing_support::TempFolder writable { testing_support::TempFolder::kWritablePath };
+    recordShell(kAppActivityClass, "exitApp", "()V");
+    _server = std::make_unique<testing_support::LoopbackServer>();
+    GameSession::singleton()->setServerURL(_server->url());
+    const std::string log = writable.path() + kAssetLogFile;
+    struct Case {
+        const char* name;
+        bool online;
+    };
+    for (const Case& c : { Case { "offline", false }, Case { "sent, not confirmed", true } }) {
+        SCOPED_TRACE(c.name);
+        std::remove(log.c_str());
+        GameStat::destroySingleton();
+        engine::JniBridge::registerStaticMethod(kAppActivityClass, "getNetState", "()I",
+            [c](const std::vector<engine::JniValue>&) { return c.online ? 1 : 0; });
+        player->setRoleID(c.online ? 42 : 0);
+        player->setName("Ada");
+        player->addDiamond(ASSET_OP_BUY_ITEM, 5);
+        player->addDiamond(ASSET_OP_BUY_ITEM, -2);
+        ASSERT_EQ(GameStat::singleton()->getOpList().size(), 2u);
+        GamePlugin::singleton()->exitApp();
+        EXPECT_EQ(_shell.back(), "exitApp");
+        std::vector<AssetOpRecord> stored;
+        ASSERT_TRUE(GameStat::readOpRecords(engine::FileUtils::getInstance()->getStringFromFile(log), &stored));
+        EXPECT_TRUE(stored == GameStat::singleton()->getOpList());
+        EXPECT_TRUE(testing_support::PumpUntilAnswered());
+    }
+    GameStat::destroySingleton();
 }
 
 } // namespace

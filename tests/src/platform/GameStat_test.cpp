@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/fileutils.h"
 #include "engine/httpclient.h"
 #include "engine/jni.h"
 #include "engine/seams.h"
+#include "mylib/common/encode.h"
 #include "mylib/common/platformmgr.h"
 #include "server/LoopbackServer.h"
 #include "src/control/GameSession.h"
+#include "src/control/ResMgr.h"
 #include "src/model/player/PlayerWorldFixture.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -60,7 +64,30 @@ protected:
         return batches;
     }
 
+    // A confirmation as the server gives it: the code and the records it stored, as sent.
+    static engine::Dictionary* confirmation(int r, const std::vector<AssetOpRecord>& stored, bool withOps = true)
+    {
+        engine::Dictionary* reply = engine::Dictionary::create();
+        reply->setInt("r", r);
+        reply->setInt("t", stored.empty() ? 0 : stored.back().time);
+        if (!withOps)
+            return reply;
+        engine::Array* ops = engine::Array::create();
+        for (const AssetOpRecord& record : stored) {
+            engine::Array* op = engine::Array::create();
+            for (int64_t v : { record.time, int64_t(record.reason), int64_t(record.type), int64_t(record.id),
+                     int64_t(record.change), int64_t(record.balance), int64_t(record.tag) })
+                op->addString(std::to_string(v));
+            ops->addObject(op);
+        }
+        reply->setObject(ops, "ops");
+        return reply;
+    }
+
+    std::string logPath() const { return _writable.path() + kAssetLogFile; }
+
     std::unique_ptr<testing_support::LoopbackServer> _server;
+    testing_support::TempFolder _writable { testing_support::TempFolder::kWritablePath };
 };
 
 TEST_F(GameStatTest, TheFilterKeepsDiamondsAndTheChosenReasonsAndItems)
@@ -149,6 +176,163 @@ TEST_F(GameStatTest, ALevelUpUpdatesTheRole)
     ASSERT_EQ(roles.size(), 1u);
     EXPECT_EQ(roles[0].find("{\"name\":\"Ada\",\"age\":0,\"level\":"), 0u) << roles[0];
     EXPECT_NE(roles[0].find("\"gold\":7,\"diamond\":0}"), std::string::npos) << roles[0];
+}
+
+TEST_F(GameStatTest, RecordsOfOneSecondGetRisingTags)
+{
+    setSecond(1000);
+    for (int i = 0; i < 3; ++i)
+        stat()->changeAsset(ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, 1, 7);
+    engine::setWallClock([] { return 1001.25; });
+    stat()->changeAsset(ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, 1, 7);
+    const std::vector<AssetOpRecord>& log = stat()->getOpList();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].tag, 0);
+    EXPECT_EQ(log[1].tag, 1);
+    EXPECT_EQ(log[2].tag, 2);
+    EXPECT_EQ(log[3].time, 1001);
+    EXPECT_EQ(log[3].tag, 250000);
+}
+
+// The records of the second a batch ends with that were logged after it went out stay for the
+// next batch: only what the server names leaves the log.
+TEST_F(GameStatTest, TheConfirmationTakesExactlyTheRecordsTheServerStored)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    setSecond(1000);
+    for (int i = 0; i < 3; ++i)
+        stat()->changeAsset(ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, 1, i);
+    const std::vector<AssetOpRecord> sent = stat()->getOpList();
+    // Logged after the batch went out, in the same second, one equal in all but its tag.
+    stat()->changeAsset(ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, 1, 0);
+    stat()->changeAsset(ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, 1, 9);
+    const std::vector<AssetOpRecord> later(stat()->getOpList().begin() + 3, stat()->getOpList().end());
+
+    struct Case {
+        const char* name;
+        engine::Dictionary* reply;
+        std::size_t left;
+    };
+    AssetOpRecord stranger = sent[0];
+    stranger.tag = 77;
+    const Case cases[] = {
+        { "a refusal", confirmation(9, sent), 5 },
+        { "no list of records", confirmation(0, sent, false), 5 },
+        { "a record the log does not hold", confirmation(0, { stranger }), 5 },
+        { "the batch", confirmation(0, sent), 2 },
+        { "the batch again", confirmation(0, sent), 2 },
+        { "the rest", confirmation(0, later), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stat()->msg_S_ASSET_OP(0, c.reply);
+        EXPECT_EQ(stat()->getOpList().size(), c.left);
+    }
+    stat()->msg_S_ASSET_OP(0, nullptr);
+    EXPECT_TRUE(stat()->getOpList().empty());
+}
+
+TEST_F(GameStatTest, TheLogFileLoadsWholeOrNotAtAll)
+{
+    AssetOpRecord a;
+    a.time = -5;
+    a.reason = 67;
+    a.type = ASSET_ITEM;
+    a.id = 4000000000u;
+    a.change = -2147483647 - 1;
+    a.balance = 2147483647;
+    a.tag = 999999;
+    AssetOpRecord b = a;
+    b.time = 1767261600;
+    b.change = 3;
+    const std::string good = GameStat::packOpRecords({ a, b });
+    ASSERT_EQ(good.size(), 96u);
+    std::string badCode = good;
+    badCode[70] ^= 1;
+    std::string badRecord = good;
+    badRecord[3] ^= 1;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        { "two records and their code", good, 2 },
+        { "one byte short", good.substr(1), 0 },
+        { "a byte more", good + "x", 0 },
+        { "a damaged code", badCode, 0 },
+        { "a damaged record", badRecord, 0 },
+        { "only a code", GameStat::packOpRecords({}), 0 },
+        { "empty", "", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _writable.write(kAssetLogFile, c.content);
+        stat()->loadOpList();
+        ASSERT_EQ(stat()->getOpList().size(), c.records);
+        if (c.records == 2) {
+            EXPECT_TRUE(stat()->getOpList()[0] == a);
+            EXPECT_TRUE(stat()->getOpList()[1] == b);
+        }
+        // A file that does not load stays as it was until the log is written.
+        EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(logPath()), c.content);
+    }
+    _writable.write(kAssetLogFile, good);
+    stat()->loadOpList();
+    setSecond(2000);
+    stat()->changeAsset(ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, 1, 1);
+    ASSERT_TRUE(stat()->saveOpList());
+    std::vector<AssetOpRecord> read;
+    ASSERT_TRUE(GameStat::readOpRecords(engine::FileUtils::getInstance()->getStringFromFile(logPath()), &read));
+    EXPECT_EQ(read.size(), 3u);
+    EXPECT_TRUE(read == stat()->getOpList());
+    // An empty log has no file.
+    stat()->msg_S_ASSET_OP(0, confirmation(0, read));
+    EXPECT_TRUE(stat()->getOpList().empty());
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(logPath()));
+    EXPECT_TRUE(stat()->saveOpList());
+}
+
+TEST_F(GameStatTest, AnalyticsCallsAndParameterMaps)
+{
+    std::vector<std::string> calls;
+    for (const char* name : { "onCustomEvent", "onCreateRole", "onLogin" }) {
+        const std::string signature = std::string(name) == "onCustomEvent" ? "(Ljava/lang/String;DLjava/lang/String;)V"
+            : std::string(name) == "onLogin"                               ? "(Ljava/lang/String;Ljava/lang/String;)V"
+                                                                           : "(Ljava/lang/String;)V";
+        engine::JniBridge::registerStaticMethod(
+            kAnalyticsWrapperClass, name, signature, [&calls, name](const std::vector<engine::JniValue>& args) {
+                std::string line = name;
+                for (const engine::JniValue& arg : args) {
+                    if (const auto* text = std::get_if<std::string>(&arg))
+                        line += "|" + *text;
+                    else if (const auto* number = std::get_if<double>(&arg))
+                        line += "|" + std::to_string(int(*number));
+                }
+                calls.push_back(line);
+                return engine::JniValue();
+            });
+    }
+    player->setName("Ada");
+    player->setRoleID(42);
+    player->setGold(1000);
+    player->setDiamond(99);
+    stat()->onCustomEvent("Die", 3, GameStat::packCommonGameParams());
+    stat()->onCustomEvent("AdMain", 0, nullptr);
+    stat()->onCreateRole();
+    stat()->onLogin();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_NE(calls[0].find("Die|3|{"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("\"gold\":\"1000 ~ 9999\""), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("\"diamond\":\"0 ~ 99\""), std::string::npos) << calls[0];
+    EXPECT_EQ(calls[1], "onCustomEvent|AdMain|0|");
+    EXPECT_EQ(calls[2], "onCreateRole|Ada");
+    EXPECT_EQ(calls[3].find("onLogin|42|{\"name\":\"Ada\""), 0u) << calls[3];
+
+    engine::Dictionary* named = GameStat::transToAsset(ASSET_OP_KILL_MONSTER, 7);
+    EXPECT_EQ(named->valueForKey("name"), ResMgr::getAssetOpString(ASSET_OP_KILL_MONSTER) + "_7");
+    EXPECT_EQ(named->intForKey("num"), 1);
+    EXPECT_EQ(GameStat::transToAsset(ASSET_OP_BUY_ITEM, 999999)->count(), 0u);
 }
 
 } // namespace

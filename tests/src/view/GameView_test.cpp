@@ -7,15 +7,23 @@
 
 #include <lua.hpp>
 
+#include "engine/fileutils.h"
+#include "engine/httpclient.h"
+#include "engine/jni.h"
 #include "engine/log.h"
 #include "engine/texture.h"
 #include "engine/userdefault.h"
 #include "mylib/common/appsettings.h"
+#include "mylib/common/platformmgr.h"
 #include "mylib/component/MyEffect.h"
+#include "server/LoopbackServer.h"
+#include "src/control/GameSession.h"
+#include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/view/MessageView.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
+#include "support/templates.h"
 
 namespace
 {
@@ -354,6 +362,102 @@ TEST_F(GameViewTest, MessageBoxTextsButtonsAndFunctions)
     EXPECT_EQ(box->getRunningAnimation(), "shake");
     ASSERT_TRUE(tap("close", box));
     EXPECT_EQ(closedCount, 1);
+}
+
+// The play-time report goes out after each minute of running; when the time is used up the game
+// is saved, the warning shows, and closing it ends the game.
+TEST_F(GameViewTest, PlayTimeReportsEachMinuteAndItsStopSavesWarnsAndEnds)
+{
+    testing_support::TempFolder writable { testing_support::TempFolder::kWritablePath };
+    testing_support::LoopbackServer server;
+    int exits = 0;
+    engine::JniBridge::registerStaticMethod(kAppActivityClass, "exitApp", "()V", [&exits](const auto&) {
+        ++exits;
+        return engine::JniValue();
+    });
+    startGame();
+    frames(1);
+    GameSession::singleton()->setServerURL(server.url());
+    GameController* gc = GameController::singleton();
+    ASSERT_NE(gc->getMyPlayer(), nullptr);
+    gc->getMyPlayer()->setName("Ayla");
+    const std::string report = "msg=" + std::to_string(MsgMap::singleton()->getMsgNumber("S_FANGCHENMI")) + "&";
+    auto reports = [&] {
+        EXPECT_TRUE(testing_support::PumpUntilAnswered());
+        const std::vector<testing_support::RecordedRequest> sent = server.requests();
+        return std::count_if(sent.begin(), sent.end(),
+            [&](const testing_support::RecordedRequest& r) { return r.body.rfind(report, 0) == 0; });
+    };
+    gc->beginFangChenMiTimer();
+    seconds(59.5f);
+    EXPECT_EQ(reports(), 0);
+    seconds(1.0f);
+    EXPECT_EQ(reports(), 1);
+    // Arming again counts from 0.
+    seconds(30.0f);
+    gc->beginFangChenMiTimer();
+    seconds(59.0f);
+    EXPECT_EQ(reports(), 1);
+    seconds(1.5f);
+    EXPECT_EQ(reports(), 2);
+    seconds(60.0f);
+    EXPECT_EQ(reports(), 3);
+
+    const int64_t saves = gc->getSaveCount();
+    gc->fangChenMi();
+    EXPECT_EQ(gc->getSaveCount(), saves + 1);
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(writable.path() + "game.sav"));
+    MessageView* box = nullptr;
+    for (engine::Node* child : root->getLayer(GAME_LAYER_MESSAGE)->getChildren())
+        if (auto* found = dynamic_cast<MessageView*>(child))
+            box = found;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getContentLabel()->getString(), NewLocalStringMgr::singleton()->getString("useful_246"));
+    EXPECT_EQ(box->getTitleLabel()->getString(), NewLocalStringMgr::singleton()->getString("warning"));
+    seconds(0.5f);
+    EXPECT_NEAR(blurRate(), 1.0f, 1e-4f);
+    EXPECT_EQ(exits, 0);
+    ASSERT_TRUE(tap("close", box));
+    seconds(0.5f);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(testing_support::PumpUntilAnswered());
+    engine::HttpClient::destroyInstance();
+    GameSession::destroySingleton();
+}
+
+// The endless entry goes through the controller: without a ticket the hub comes back, with one the
+// run starts with the run's own hero.
+TEST_F(GameViewTest, EndlessEntryStartsTheRunThroughTheController)
+{
+    testing_support::OutputMaskGuard quiet(0);
+    testing_support::TempFolder writable { testing_support::TempFolder::kWritablePath };
+    startGame();
+    frames(1);
+    listen("C_GOTO_MAIN", { "from" });
+    GameController* gc = GameController::singleton();
+    MyPlayer* before = gc->getMyPlayer();
+    ASSERT_NE(before, nullptr);
+    before->setName("Ayla");
+    const std::map<std::string, std::string> entry
+        = { { "map", "1001" }, { "first", "1" }, { "endless", "1" }, { "seconds", "0.05" } };
+    post("C_GOTO_TOWER", payload(entry));
+    seconds(0.3f);
+    EXPECT_EQ(messages(), (std::vector<std::string> { "C_GOTO_MAIN from=main" }));
+    EXPECT_EQ(gc->getMyPlayer(), before);
+
+    testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
+        { { "ID", "610001" }, { "Type", "47" }, { "Quality", "1" }, { "CanStack", "99" } });
+    engine::Dictionary* data = engine::Dictionary::create();
+    data->setString("id", "610001");
+    before->addNewItemToPackage(ASSET_OP_SCRIPT, Item::createWithIDAndData(610001, data));
+    ASSERT_EQ(gc->checkEndlessMapCondition(), 0);
+    clearMessages();
+    post("C_GOTO_TOWER", payload(entry));
+    seconds(0.3f);
+    EXPECT_TRUE(messages().empty());
+    ASSERT_NE(gc->getMyPlayer(), before);
+    EXPECT_EQ(gc->getMyPlayer()->getName(), "Ayla");
+    EXPECT_EQ(gc->checkEndlessMapCondition(), 285);
 }
 
 // A box taken away without closing still ends its blur.
