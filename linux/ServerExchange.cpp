@@ -10,7 +10,6 @@
 #include "engine/fileutils.h"
 #include "engine/httpclient.h"
 #include "engine/value.h"
-#include "linux/EmbeddedServer.h"
 #include "linux/LinuxPlugin.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/jsonobject.h"

@@ -43,6 +43,7 @@ public:
         }
     }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(_port) + GameServer::kPath; }
+    ServerStore& store() { return *_store; }
 
 private:
     GameData _data;

@@ -377,10 +377,6 @@ public:
     bool haveTowerSave() const;
     bool loadTower();
     void deleteTower();
-    // A new role after the server deleted the old one: the game functions locked, the save count 0,
-    // the main save removed, a new player, the shops' goods and recasting renewed. The battle pass,
-    // the floor, the queue of operations awaiting the server and the tower save stay.
-    void resetGame();
     // A new array of the queue as the main save keeps it, owned by the caller.
     JsonObject* packCheckMessages() const;
     void unpackCheckMessages(engine::Ref* value);

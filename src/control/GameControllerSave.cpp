@@ -643,19 +643,6 @@ bool GameController::loadTower()
     return usable;
 }
 
-void GameController::resetGame()
-{
-    _function_unlocks = 0;
-    _save_count = 0;
-    engine::FileUtils::getInstance()->removeFile(writablePath(kGameSave));
-    createPlayer();
-    if (_shop) {
-        _shop->updateAllGoods();
-        _shop->resetRecastCount();
-        _shop->updateRecastPool(false);
-    }
-}
-
 void GameController::deleteTower()
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();

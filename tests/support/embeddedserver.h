@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/value.h"
-#include "linux/EmbeddedServer.h"
+#include "server/EmbeddedServer.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
@@ -73,7 +73,7 @@ private:
     };
 
     TempFolder _folder { TempFolder::kNoUse };
-    server_exchange::EmbeddedServer _server;
+    ::EmbeddedServer _server;
 };
 
 } // namespace testing_support
