@@ -1,4 +1,5 @@
 #include "src/view/GameView.h"
+#include "src/view/TowerView.h"
 #include "src/view/ViewMessages.h"
 
 #include <cstdlib>
@@ -459,6 +460,8 @@ void GameView::buildTowerScene()
         tower->setPosition(getCenter());
     }
     switchToScreen(tower);
+    if (auto* scene = dynamic_cast<TowerView*>(tower))
+        scene->rebuild();
     GameMap* floor = GameController::singleton()->getGameMap();
     if (floor && floor->getTemplate())
         ResMgr::singleton()->playBGM(floor->getTemplate()->getSceneBGM(), true, false);
@@ -800,4 +803,5 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("MessageView", createLoader<MessageViewLoader>());
     library->registerNodeLoader("CongratulationView", createLoader<CongratulationViewLoader>());
     library->registerNodeLoader("DragScrollLayer", createLoader<DragScrollLayerLoader>());
+    registerTowerLoaders(library);
 }
