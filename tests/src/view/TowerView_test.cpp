@@ -543,3 +543,157 @@ TEST_F(EffectTest, HitNumbersRewardsAndBuffs)
 }
 
 } // namespace
+
+namespace
+{
+
+class TrapNodeTest : public TowerViewTest
+{
+protected:
+    // A spike plate on the hero's tile, in the scene.
+    TrapNode* plateUnderHero(TowerView* tower, float delay)
+    {
+        TrapNode* trap = TrapNode::createFromCCB("ccb/tower/spike_plate", nullptr);
+        EXPECT_TRUE(trap);
+        trap->setDelayTime(delay);
+        trap->setTilePosition(hero()->getTilePosition());
+        tower->getLayer(1)->addChild(trap);
+        return trap;
+    }
+};
+
+TEST_F(TrapNodeTest, TheLayoutGivesSoundsSetsAndTimelines)
+{
+    startGame();
+    TrapNode* trap = TrapNode::createFromCCB("ccb/tower/venom_mist", nullptr);
+    ASSERT_TRUE(trap);
+    EXPECT_EQ(trap->getEnableSound(), "media/sound/trap-venom-on");
+    EXPECT_EQ(trap->getElement(), DAMAGE_POISON);
+    EXPECT_EQ(trap->getTrapSize(), engine::Size(300, 300));
+    EXPECT_EQ(trap->getTileSet(0).size(), 2u);
+    EXPECT_EQ(trap->getTileSet(1)[1], TileCoord(1, 1));
+    EXPECT_EQ(trap->getTimelineNames(), (std::vector<std::string> { "show-1", "hide-1", "show-2", "hide-2" }));
+    struct Case {
+        const char* text;
+        std::vector<TileCoord> tiles;
+    } cases[] = {
+        { "0,0;1,0", { { 0, 0 }, { 1, 0 } } },
+        { "2", { { 2, 0 } } },
+        { "x,y;-1,3", { { 0, 0 }, { -1, 3 } } },
+        { "", {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readTrapTiles(c.text), c.tiles) << c.text;
+    std::string many;
+    for (int i = 0; i < 200; ++i)
+        many += "1,1;";
+    EXPECT_EQ(readTrapTiles(many).size(), TRAP_TILE_SET_LIMIT);
+}
+
+TEST_F(TrapNodeTest, TheHeroIsHurtOncePerActivation)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    hero()->getBehaviorChain()->cancelAllBehaviors();
+    TrapNode* trap = plateUnderHero(tower, 0.5f);
+    trap->onPlayerEnter();
+    EXPECT_TRUE(trap->isInside());
+    const int full = hero()->getCurHP();
+    seconds(0.15f);
+    EXPECT_EQ(trap->getCurrentSet(), -1);
+    EXPECT_EQ(hero()->getCurHP(), full);
+    seconds(0.1f);
+    EXPECT_EQ(trap->getCurrentSet(), 0) << "the first show enables the plate";
+    frames(1);
+    const int once = hero()->getCurHP();
+    EXPECT_LT(once, full);
+    EXPECT_TRUE(trap->isTriggered());
+    seconds(0.2f);
+    EXPECT_EQ(hero()->getCurHP(), once) << "standing still is one hit per activation";
+    trap->onPlayerLeave();
+    EXPECT_FALSE(trap->isInside());
+    EXPECT_FALSE(trap->isTriggered());
+    trap->stopTrap();
+    trap->onPlayerEnter();
+    EXPECT_FALSE(trap->isInside()) << "a stopped trap is not entered";
+}
+
+TEST_F(TrapNodeTest, NoDelayGoesStraightToTheSecondTimeline)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    TrapNode* trap = plateUnderHero(tower, 0.0f);
+    frames(1);
+    EXPECT_EQ(trap->getTimelineIndex(), 1);
+    EXPECT_EQ(trap->getRunningAnimation(), "hide-1");
+}
+
+TEST_F(TrapNodeTest, ATrapTooFarAwayNeverHurts)
+{
+    startGame();
+    TrapNode* trap = TrapNode::createFromCCB("ccb/tower/twin_blades", nullptr);
+    ASSERT_TRUE(trap);
+    trap->setTilePosition(TileCoord(10, 10));
+    trap->getAnimationMgr();
+    EXPECT_FALSE(trap->inTrapActiveArea(TileCoord(10, 10))) << "no set is current";
+}
+
+TEST_F(TrapNodeTest, TrapKeysNeverMeetEntityKeys)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    // An entity restored from a save keeps its key; here it is the next key the counter gives.
+    const unsigned next = newIncID() + 1;
+    auto* restored = new MapObject();
+    restored->setIndexKey(next);
+    ASSERT_TRUE(EntityMgr::singleton()->addEntity(restored));
+    restored->release();
+    std::vector<bool> occupancy(std::size_t(MAP_GRID_SIZE) * MAP_GRID_SIZE, false);
+    tower->addTrapAtPos(EntityMgr::singleton()->getTemplate<TrapTemplate>(1), 20, 20, occupancy);
+    const unsigned trapKey = tower->getTile(20, 20).trap_ik;
+    EXPECT_NE(trapKey, 0u);
+    EXPECT_NE(trapKey, next);
+    EXPECT_TRUE(dynamic_cast<TrapNode*>(tower->getSceneNode(trapKey)));
+}
+
+TEST_F(TowerViewTest, ACollisionBoxShowsAndHidesAsTheHeroPasses)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    const engine::Vec2 feet = tower->getHeroNode()->getPosition();
+    // A box whose left edge the hero's rectangle just touches (the rectangle reaches 80 to the right).
+    CollisionNode* box = CollisionNode::createWithRect(engine::Rect(feet.x + 80, feet.y, 50, 50));
+    ASSERT_TRUE(box);
+    box->setCCBFileName("box");
+    tower->getLayer(3)->addChild(box);
+    frames(1);
+    EXPECT_TRUE(box->isInside());
+    box->setPosition(feet.x + 81, feet.y);
+    frames(1);
+    EXPECT_FALSE(box->isInside());
+    box->setPosition(feet.x, feet.y);
+    frames(1);
+    EXPECT_TRUE(box->isInside());
+    box->setVisible(false);
+    box->setPosition(feet.x + 500, feet.y);
+    frames(1);
+    EXPECT_TRUE(box->isInside()) << "a hidden box keeps its flag";
+    box->setVisible(true);
+    frames(1);
+    EXPECT_FALSE(box->isInside());
+}
+
+TEST_F(TowerViewTest, AMapObjectNodeWithoutGenerateNodeGivesItself)
+{
+    startGame();
+    MapObjectNode* node = MapObjectNode::createFromCCB("ccb/object/object-3-1", nullptr);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getGenerateNode(), node);
+    EXPECT_TRUE(node->getBoxNode());
+    MapObjectNode* crystal = MapObjectNode::createFromCCB("ccb/object/object-7-1", nullptr);
+    ASSERT_TRUE(crystal);
+    EXPECT_NE(crystal->getGenerateNode(), crystal);
+    EXPECT_FALSE(MapObjectNode::createFromCCB("ccb/object/levelup", nullptr));
+}
+
+} // namespace
