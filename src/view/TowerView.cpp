@@ -353,6 +353,7 @@ void TowerView::rebuild()
     setPosition(0, 0);
     clearTiles();
     _has_window = false;
+    _has_mini_window = false;
     for (auto& entry : _scene_nodes)
         entry.second->release();
     _scene_nodes.clear();
@@ -645,6 +646,7 @@ void TowerView::buildAreaTiles(int firstCol, int lastCol, int firstRow, int last
                     sprite->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
                     const engine::Vec2 position = GameMap::calPositionWithTile(col, row);
                     sprite->setPosition(position);
+                    sprite->setVisible(_has_window && _view_window.contains(col, row));
                     addToLayer(sprite, 1, position.y);
                     cell.tile_sprite = sprite;
                 }
@@ -658,6 +660,7 @@ void TowerView::buildAreaTiles(int firstCol, int lastCol, int firstRow, int last
                 if (engine::Sprite* mini = engine::Sprite::create("image/map/mini-1.png")) {
                     mini->setAnchorPoint(engine::Vec2(0, 0));
                     mini->setPosition(float(col * 20), float(row * 20));
+                    mini->setVisible(_has_mini_window && _mini_window.contains(col, row));
                     _thumbnail_root->addChild(mini);
                     cell.mini_cell = mini;
                 }
@@ -807,8 +810,12 @@ void TowerView::addTrapAtPos(TrapTemplate* temp, int col, int row, std::vector<b
         node->setPeriod(temp->getPeriod() * (float(g % 100001) * 0.00001f * 0.2f + 0.9f));
         node->setDelayTime(a.delay);
         node->setTilePosition(TileCoord(tc, tr));
-        if (engine::Node* layer = getLayer(temp->getLayer()))
-            layer->addChild(node);
+        // Like the ornaments, a trap joins its layer when its tile is first shown.
+        node->setUserData(reinterpret_cast<void*>(intptr_t(temp->getLayer())));
+        node->retain();
+        tileAt(tc, tr).objects.push_back(node);
+        if (_has_window && _view_window.contains(tc, tr))
+            _showTileObjects(tc, tr);
         registerSceneNode(ik, node);
         OutputString(OUTPUT_INFO, 6, "trap '%s': [%d, %d]", file.c_str(), col, row);
         for (const TrapCell& c : temp->getCells()) {
@@ -960,28 +967,57 @@ void TowerView::updatePositionWithViewField(bool smooth)
     if (_thumbnail_root)
         _thumbnail_root->setPosition(-_thumb_pos.x, -_thumb_pos.y);
     const TowerWindow next = windowFor(_camera_pos, _view_size);
-    if (_has_window && next == _view_window) {
-        cullUnits();
-        return;
-    }
-    if (!_has_window) {
-        for (int row = next.firstRow; row <= next.lastRow; ++row)
-            for (int col = next.firstCol; col <= next.lastCol; ++col)
-                _showTileObjects(col, row);
-    } else {
-        const TowerWindow old = _view_window;
-        for (int row = old.firstRow; row <= old.lastRow; ++row)
-            for (int col = old.firstCol; col <= old.lastCol; ++col)
-                if (!next.contains(col, row))
-                    _hideTileObjects(col, row);
-        for (int row = next.firstRow; row <= next.lastRow; ++row)
-            for (int col = next.firstCol; col <= next.lastCol; ++col)
-                if (!old.contains(col, row))
-                    _showTileObjects(col, row);
-    }
+    moveWindow(
+        _has_window ? &_view_window : nullptr, next, [this](int col, int row) { _showTileObjects(col, row); },
+        [this](int col, int row) { _hideTileObjects(col, row); });
     _view_window = next;
     _has_window = true;
+    // The corner map draws only the cells its window shows.
+    const TowerWindow mini = miniWindowFor(_thumb_pos, _thumb_window);
+    moveWindow(
+        _has_mini_window ? &_mini_window : nullptr, mini, [this](int col, int row) { showMiniCell(col, row, true); },
+        [this](int col, int row) { showMiniCell(col, row, false); });
+    _mini_window = mini;
+    _has_mini_window = true;
     cullUnits();
+}
+
+void TowerView::moveWindow(const TowerWindow* old, const TowerWindow& next, const std::function<void(int, int)>& show,
+    const std::function<void(int, int)>& hide)
+{
+    if (old && *old == next)
+        return;
+    if (!old) {
+        for (int row = next.firstRow; row <= next.lastRow; ++row)
+            for (int col = next.firstCol; col <= next.lastCol; ++col)
+                show(col, row);
+        return;
+    }
+    for (int row = old->firstRow; row <= old->lastRow; ++row)
+        for (int col = old->firstCol; col <= old->lastCol; ++col)
+            if (!next.contains(col, row))
+                hide(col, row);
+    for (int row = next.firstRow; row <= next.lastRow; ++row)
+        for (int col = next.firstCol; col <= next.lastCol; ++col)
+            if (!old->contains(col, row))
+                show(col, row);
+}
+
+TowerWindow TowerView::miniWindowFor(const engine::Vec2& thumb, const engine::Size& window)
+{
+    auto clampInt = [](int v) { return v < 0 ? 0 : (v > MAP_GRID_SIZE - 1 ? MAP_GRID_SIZE - 1 : v); };
+    TowerWindow w;
+    w.firstCol = clampInt(int(thumb.x / 20) - 1);
+    w.firstRow = clampInt(int(thumb.y / 20) - 1);
+    w.lastCol = clampInt(int((thumb.x + window.width) / 20) + 1);
+    w.lastRow = clampInt(int((thumb.y + window.height) / 20) + 1);
+    return w;
+}
+
+void TowerView::showMiniCell(int col, int row, bool visible)
+{
+    if (engine::Sprite* cell = tileAt(col, row).mini_cell)
+        cell->setVisible(visible);
 }
 
 void TowerView::cullUnits()
@@ -1026,6 +1062,8 @@ void TowerView::_showTileObjects(int col, int row)
 {
     MYLIB_CHECK_RETURN_VOID(col >= 0 && col < 100 && row >= 0 && row < 100);
     TowerTile& cell = tileAt(col, row);
+    if (cell.tile_sprite)
+        cell.tile_sprite->setVisible(true);
     for (engine::Node* object : cell.objects) {
         if (object->getParent())
             object->setVisible(true);
@@ -1047,6 +1085,8 @@ void TowerView::_hideTileObjects(int col, int row)
 {
     MYLIB_CHECK_RETURN_VOID(col >= 0 && col < 100 && row >= 0 && row < 100);
     TowerTile& cell = tileAt(col, row);
+    if (cell.tile_sprite)
+        cell.tile_sprite->setVisible(false);
     for (engine::Node* object : cell.objects)
         if (object->getParent())
             object->setVisible(false);

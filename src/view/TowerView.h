@@ -150,11 +150,17 @@ public:
     bool hasViewWindow() const { return _has_window; }
     const TowerWindow& getViewWindow() const { return _view_window; }
     static TowerWindow windowFor(const engine::Vec2& camera, const engine::Size& view);
+    // The cells the corner map shows, with one cell of margin.
+    static TowerWindow miniWindowFor(const engine::Vec2& thumb, const engine::Size& window);
 
 private:
     TowerTile& tileAt(int col, int row) { return _tiles[std::size_t(row) * MAP_GRID_SIZE + col]; }
     void clearTiles();
     void addToLayer(engine::Node* node, int layer, float y);
+    // Shows the cells that enter a window and hides those that leave it; every cell of a first window.
+    static void moveWindow(const TowerWindow* old, const TowerWindow& next, const std::function<void(int, int)>& show,
+        const std::function<void(int, int)>& hide);
+    void showMiniCell(int col, int row, bool visible);
     void registerSceneNode(unsigned ik, ViewNode* node);
     void addMiniIcon(engine::Node* icon, const engine::Vec2& position, int z, unsigned ik);
     // A trap key that no entity and no scene node has.
@@ -210,6 +216,8 @@ private:
     bool _endless_finish = false;
     bool _has_window = false;
     TowerWindow _view_window;
+    bool _has_mini_window = false;
+    TowerWindow _mini_window;
     std::vector<TowerTile> _tiles;
     std::map<unsigned, int> _unit_cells; // monster key to the index of the cell holding its node
     std::string _running_hint;

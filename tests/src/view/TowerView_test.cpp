@@ -191,10 +191,14 @@ TEST_F(TowerViewTest, CameraFollowsTheHeroAndCullsAroundTheView)
         return true;
     });
     for (int row = 0; row < MAP_GRID_SIZE; ++row)
-        for (int col = 0; col < MAP_GRID_SIZE; ++col)
-            for (engine::Node* orna : tower->getTile(col, row).objects)
+        for (int col = 0; col < MAP_GRID_SIZE; ++col) {
+            const TowerTile& cell = tower->getTile(col, row);
+            for (engine::Node* orna : cell.objects)
                 if (!w.contains(col, row))
                     EXPECT_TRUE(!orna->getParent() || !orna->isVisible());
+            if (cell.tile_sprite)
+                EXPECT_EQ(cell.tile_sprite->isVisible(), w.contains(col, row)) << col << "," << row;
+        }
 }
 
 TEST_F(TowerViewTest, WindowMarginsAtTheGridEdges)
