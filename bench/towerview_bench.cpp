@@ -12,13 +12,10 @@
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/seams.h"
+#include "game_scene.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/mylib.h"
 #include "mylib/common/output.h"
-#include "mylib/component/CaptureView.h"
-#include "mylib/component/DragView.h"
-#include "mylib/component/FloatMessage.h"
-#include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/MyPlayer.h"
@@ -76,12 +73,7 @@ void BM_TowerSceneFrame(benchmark::State& state)
     const uint32_t mask = GetOutputMask();
     SetOutputMask(0xff000fffu);
     engine::setRandomSource(engine::makeSeededRandom(2024));
-    engine::FileUtils::getInstance()->setSearchPaths({ VARIZERI_RES_DIR });
-    InitMyLib();
-    InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", "-en");
-    engine::Director* director = engine::Director::getInstance();
-    director->runWithScene(GameView::createScene());
-    director->runFrames(2);
+    engine::Director* director = bench::startGameScene();
     GameController* controller = GameController::singleton();
     MyPlayer* player = controller->getMyPlayer();
     GameMap* floor = controller->getGameMap();
@@ -105,13 +97,7 @@ void BM_TowerSceneFrame(benchmark::State& state)
             monsters.push_back(monster);
             return true;
         });
-        Monster* opponent = *std::min_element(monsters.begin(), monsters.end(), [player](Monster* a, Monster* b) {
-            auto distance = [player](Monster* m) {
-                return std::abs(m->getTilePos().col - player->getTilePos().col)
-                    + std::abs(m->getTilePos().row - player->getTilePos().row);
-            };
-            return distance(a) < distance(b);
-        });
+        Monster* opponent = bench::nearestMonster(player, monsters);
         auto frame = [&] {
             if (!player->isInFighting())
                 player->attack(opponent);
@@ -128,20 +114,8 @@ void BM_TowerSceneFrame(benchmark::State& state)
         state.counters["scene_nodes"] = double(tower->getSceneNodes().size());
         state.SetLabel(state.range(0) == 0 ? "sixty monsters by the hero" : "and sixty more far from the view");
     }
-    CongratulationView::destroySingleton();
-    GameView::destroySingleton();
-    CaptureView::destroySingleton();
-    FloatMessage::destroySingleton();
-    DragView::destroySingleton();
-    Veil::destroySingleton();
-    engine::AutoreleasePool::getInstance()->clear();
-    GameController::destroySingleton();
-    ScriptMgr::destroySingleton();
+    bench::endGameScene();
     EntityMgr::destroySingleton();
-    MsgCenter::destroySingleton();
-    engine::Director::destroyInstance();
-    engine::AutoreleasePool::getInstance()->clear();
-    CleanMyLib();
     engine::setRandomSource({});
     SetOutputMask(mask);
 }
