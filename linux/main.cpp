@@ -30,6 +30,7 @@
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
+#include "linux/TowerPicture.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/localtime.h"
@@ -1100,6 +1101,8 @@ int main(int argc, char** argv)
         play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();
         server.talk();
+        if (!tower_picture::showFightOnFloor(options.map))
+            g_summary.fail("the tower scene of the floor was not shown");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();
