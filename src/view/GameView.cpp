@@ -32,8 +32,10 @@
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
 #include "src/view/CongratulationView.h"
+#include "src/view/DialogView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
+#include "src/view/NPCNode.h"
 #include "src/view/ScreenPictures.h"
 
 namespace
@@ -787,6 +789,8 @@ public:
 
 using MessageViewLoader = GameViewLoader<MessageView>;
 using CongratulationViewLoader = GameViewLoader<CongratulationView>;
+using NPCNodeLoader = GameViewLoader<NPCNode>;
+using PopupDialogLoader = GameViewLoader<PopupDialog>;
 
 class DragScrollLayerLoader : public ViewNodeLoader
 {
@@ -800,4 +804,6 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("MessageView", createLoader<MessageViewLoader>());
     library->registerNodeLoader("CongratulationView", createLoader<CongratulationViewLoader>());
     library->registerNodeLoader("DragScrollLayer", createLoader<DragScrollLayerLoader>());
+    library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
+    library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
 }
