@@ -33,8 +33,10 @@
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
 #include "src/view/CongratulationView.h"
+#include "src/view/DialogView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
+#include "src/view/NPCNode.h"
 #include "src/view/ScreenPictures.h"
 
 namespace
@@ -790,6 +792,8 @@ public:
 
 using MessageViewLoader = GameViewLoader<MessageView>;
 using CongratulationViewLoader = GameViewLoader<CongratulationView>;
+using NPCNodeLoader = GameViewLoader<NPCNode>;
+using PopupDialogLoader = GameViewLoader<PopupDialog>;
 
 class DragScrollLayerLoader : public ViewNodeLoader
 {
@@ -804,4 +808,6 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("CongratulationView", createLoader<CongratulationViewLoader>());
     library->registerNodeLoader("DragScrollLayer", createLoader<DragScrollLayerLoader>());
     registerTowerLoaders(library);
+    library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
+    library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
 }

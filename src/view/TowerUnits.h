@@ -1,8 +1,7 @@
-// What the tower scene and the effects ask of the unit models (hero, pet, monsters, boss): making
-// them for the model's units, playing the state animation, marking them in or out of the view, and
-// the roots effects attach to. The models are UnitNode and its kinds; until those are part of the
-// build, a unit is shown by a plain view named after it that carries the unit's index key, so the
-// floor, the culling, the touches and the effects keep working and agree with the model.
+// What the tower scene and the effects ask of the unit models (UnitNode and its kinds: hero, pet,
+// monsters, boss), for any node: making them for the model's units, playing the state animation,
+// marking them in or out of the view, and the roots effects attach to. A node that is no unit model
+// has no index key and no roots.
 #pragma once
 
 #include <string>
