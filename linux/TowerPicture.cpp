@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/scheduler.h"
 #include "engine/value.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
@@ -41,6 +42,8 @@ TileCoord besideOf(GameMap* floor, TileCoord tile)
 
 void tearDown()
 {
+    // The root view put the controller's update on the scheduler; the rest of the run steps it itself.
+    engine::Director::getInstance()->getScheduler()->unscheduleUpdate(GameController::singleton());
     CongratulationView::destroySingleton();
     GameView::destroySingleton();
     CaptureView::destroySingleton();

@@ -335,6 +335,9 @@ void TowerView::onCloseEnd(const std::string& name)
     if (_close_callback) {
         std::function<void()> callback = _close_callback;
         callback();
+    } else if (getCloseEndFunction()) {
+        // The root view chains the next floor through the close-end function, which the base runs:
+        // no leave message goes with it.
     } else if (!_reload_on_close || _endless_finish) {
         engine::Dictionary* payload = engine::Dictionary::create();
         payload->setString("endless", _endless_finish ? "1" : "0");

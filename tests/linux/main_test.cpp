@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -347,7 +348,15 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
     const MainRun second = runMain(readme + " --pictures pictures", root);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_TRUE(contains(second.output, "picture: the wait veil written")) << second.output;
-    EXPECT_GT(fs::file_size(root + "pictures/01-wait-veil.png"), 0u);
+    // Pictures are numbered in the order the run shows them; the wait veil and the floor in a fight.
+    for (const char* name : { "-wait-veil.png", "-tower-fight.png" }) {
+        bool found = false;
+        for (const auto& entry : fs::directory_iterator(root + "pictures"))
+            found |= entry.path().filename().string().size() == 2 + std::strlen(name)
+                && entry.path().filename().string().substr(2) == name && fs::file_size(entry.path()) > 0;
+        EXPECT_TRUE(found) << name;
+    }
+    EXPECT_TRUE(contains(second.output, "picture: the floor with the hero in a fight written")) << second.output;
     EXPECT_TRUE(contains(
         second.output, StringWithFormat("): 'Varizeri', level %d, %d gold, highest floor ", played.level, played.gold)))
         << second.output;

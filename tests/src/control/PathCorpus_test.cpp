@@ -25,10 +25,11 @@ namespace
 using pathfind_maps::Chart;
 using pathfind_maps::Draw;
 
+// Found from the resource folder, which the build names absolutely (a compiler cache may give
+// __FILE__ relative to the build folder).
 std::string corpusPath()
 {
-    const std::string source = __FILE__;
-    return source.substr(0, source.rfind('/') + 1) + "pathfind_corpus.txt";
+    return std::string(VARIZERI_RES_DIR) + "../tests/src/control/pathfind_corpus.txt";
 }
 
 // FNV-1a over 32-bit words.

@@ -705,3 +705,39 @@ TEST_F(TowerViewTest, AMapObjectNodeWithoutGenerateNodeGivesItself)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(TowerViewTest, TheCloseTimelineLeavesTheFloorByItsMessage)
+{
+    struct Case {
+        const char* name;
+        bool callback;
+        bool endless;
+        std::vector<std::string> posted;
+    } cases[] = {
+        { "a run's end", false, false, { "C_FINISH_TOWER endless=0" } },
+        { "an endless run's end", false, true, { "C_FINISH_TOWER endless=1" } },
+        { "a close callback", true, false, {} },
+    };
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    listen("C_FINISH_TOWER", { "endless" });
+    listen("C_GOTO_MAIN", { "from" });
+    // The first close takes the scene off the screen layer; the test keeps it for the next cases.
+    tower->retain();
+    for (const Case& c : cases) {
+        clearMessages();
+        bool called = false;
+        tower->setCloseCallback(c.callback ? std::function<void()>([&] { called = true; }) : nullptr);
+        tower->setReloadOnClose(false, c.endless);
+        tower->onCloseEnd("close");
+        frames(1);
+        EXPECT_EQ(messages(), c.posted) << c.name;
+        EXPECT_EQ(called, c.callback) << c.name;
+    }
+    tower->release();
+}
+
+} // namespace
