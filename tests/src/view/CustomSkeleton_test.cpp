@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "src/control/ResMgr.h"
 #include "src/view/CustomSkeleton.h"
 #include "support/outputmask.h"
 #include "support/scenefixture.h"
@@ -24,6 +25,7 @@ protected:
     void TearDown() override
     {
         CustomSkeleton::resumeAllSkeletons();
+        ResMgr::destroySingleton();
         SceneFixture::TearDown();
     }
     bool drawn(const std::string& slot)
@@ -159,6 +161,16 @@ TEST_F(CustomSkeletonTest, PausedOrOutOfViewModelsDoNotAdvance)
         frames(3);
         EXPECT_EQ(hero->getCurrent(0)->getTrackTime() > before, c.advances);
     }
+    // The resource manager's pause of the whole scene stops every model.
+    hero->setInView(true);
+    ResMgr::singleton()->pauseRunningActions();
+    EXPECT_TRUE(CustomSkeleton::isAllPaused());
+    ResMgr::singleton()->resumeActions();
+    EXPECT_FALSE(CustomSkeleton::isAllPaused());
+    ResMgr::singleton()->pauseAllAnimations();
+    EXPECT_TRUE(CustomSkeleton::isAllPaused());
+    ResMgr::singleton()->resumeAnimations();
+    EXPECT_FALSE(CustomSkeleton::isAllPaused());
 }
 
 TEST_F(CustomSkeletonTest, APartIsTakenFromAnotherSkin)

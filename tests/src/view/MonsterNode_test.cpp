@@ -15,6 +15,7 @@
 #include "src/view/DialogView.h"
 #include "src/view/MonsterNode.h"
 #include "src/view/NPCNode.h"
+#include "support/audiolog.h"
 #include "support/outputmask.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
@@ -71,13 +72,6 @@ protected:
     {
         engine::TrackEntry* entry = node->getSkeletons()[model]->getCurrent(track);
         return entry ? entry->animation : std::string();
-    }
-    int effects(const std::string& path) const
-    {
-        int n = 0;
-        for (auto& c : engine::AudioEngine::getInstance()->commands())
-            n += c.op == "playEffect" && c.path == path;
-        return n;
     }
     testing_support::TempFolder _temp { testing_support::TempFolder::kNoUse };
 };
@@ -157,7 +151,7 @@ TEST_F(MonsterNodeTest, AMonsterDiesWithOneOfItsSoundsAndGoes)
     engine::setRandomSource([] { return 3u; });
     node->dieAnimate();
     EXPECT_EQ(node->getFixedBottomRoot()->getChildrenCount(), 0u);
-    EXPECT_EQ(effects("media/sound/bone_die2.wav"), 1);
+    EXPECT_EQ(testing_support::effectsPlayed("media/sound/bone_die2.wav"), 1);
     EXPECT_EQ(node->getFrontRoot()->getChildrenCount(), 1u);
     seconds(1.1f);
     EXPECT_EQ(node->getParent(), nullptr);

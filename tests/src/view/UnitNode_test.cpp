@@ -10,6 +10,7 @@
 #include "src/model/world/Monster.h"
 #include "src/view/DialogView.h"
 #include "src/view/UnitNode.h"
+#include "support/audiolog.h"
 #include "support/outputmask.h"
 #include "support/screendriver.h"
 
@@ -59,13 +60,6 @@ protected:
     {
         engine::TrackEntry* entry = node->getMainSkeleton()->getCurrent(track);
         return entry ? entry->animation : std::string();
-    }
-    int effects(const std::string& path) const
-    {
-        int n = 0;
-        for (auto& c : engine::AudioEngine::getInstance()->commands())
-            n += c.op == "playEffect" && c.path == path;
-        return n;
     }
 
     Monster* monster = nullptr;
@@ -162,7 +156,7 @@ TEST_F(UnitNodeTest, StartsCompletionsAndEventsGoBackToTheControllerWithTheirTra
     EXPECT_EQ(seen[2], "C_UNIT_ANIM_EVENT ik=" + ik + " state=2 name=hit int_val=1 str_val=");
     EXPECT_EQ(seen.back(), "C_UNIT_ANIM_COMPLETE ik=" + ik + " state=2 loopc=1");
     // The group sound plays in the group of the unit's class.
-    EXPECT_EQ(effects("media/sound/npc_101_swing.wav"), 1);
+    EXPECT_EQ(testing_support::effectsPlayed("media/sound/npc_101_swing.wav"), 1);
 }
 
 TEST_F(UnitNodeTest, EventsPlaySoundsAndShakeTheTower)
@@ -194,7 +188,7 @@ TEST_F(UnitNodeTest, EventsPlaySoundsAndShakeTheTower)
             played += command.op == "playEffect";
         EXPECT_EQ(played, c.sound ? 1 : 0) << c.name << " " << c.text;
         if (c.sound)
-            EXPECT_EQ(effects(c.sound), 1) << c.name;
+            EXPECT_EQ(testing_support::effectsPlayed(c.sound), 1) << c.name;
         std::vector<std::string> shakes;
         for (const std::string& line : messages())
             if (line.compare(0, 13, "C_TOWER_SHAKE") == 0)
