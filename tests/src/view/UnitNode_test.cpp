@@ -263,6 +263,16 @@ TEST_F(UnitNodeTest, NumbersAreCopiedAndWordsShowInABubble)
     EXPECT_TRUE(bubble->isVisible());
     seconds(2.5f);
     EXPECT_FALSE(bubble->isVisible());
+    // A long text wraps at 270 and the frame grows with its height.
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "word ";
+    node->showPopupDialog(words, 0);
+    engine::Size grown = bubble->getFrame(1)->getContentSize();
+    EXPECT_LE(grown.width, 270 + 32);
+    EXPECT_GT(grown.width, 90);
+    EXPECT_GT(grown.height, 45);
+    EXPECT_EQ(bubble->getContent()->getDimensions().width, 270);
     node->showPopupDialog("again", 0);
     EXPECT_EQ(node->getPopupDialog(), bubble);
     EXPECT_TRUE(bubble->isVisible());
