@@ -27,7 +27,12 @@ using pathfind_maps::Draw;
 
 std::string corpusPath()
 {
-    const std::string source = __FILE__;
+    // A compiler cache may give the source path relative to the build folder.
+    std::string source = __FILE__;
+    while (source.compare(0, 3, "../") == 0)
+        source.erase(0, 3);
+    if (source.empty() || source[0] != '/')
+        source = VARIZERI_SOURCE_ROOT + source;
     return source.substr(0, source.rfind('/') + 1) + "pathfind_corpus.txt";
 }
 
