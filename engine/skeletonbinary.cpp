@@ -158,7 +158,9 @@ public:
         auto* data = new SkeletonData();
         data->autorelease();
         data->_path = _path;
-        data->_size = Size(real(), real());
+        float width = real();
+        float height = real();
+        data->_size = Size(width, height);
         std::size_t n = 0;
         if (!count(SkeletonData::kMaxBones, 30, &n))
             return fail("bone count");

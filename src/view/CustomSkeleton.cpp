@@ -108,7 +108,8 @@ void CustomSkeleton::setSlotVisible(const std::string& slotName, bool visible)
             _hide_counts[slotName] = 1;
         else if (it->second < 0x7fffffff)
             ++it->second;
-    } else if (it != _hide_counts.end()) {
+    } else if (it != _hide_counts.end() && it->second > 0) {
+        // A show beyond the hides is not saved up against a later hide.
         --it->second;
     }
 }

@@ -69,14 +69,14 @@ bool MonsterNode::initWithMonster(Monster* monster, float scale)
 void MonsterNode::updateWithUnit(Unit* unit)
 {
     UnitNode::updateWithUnit(unit);
-    auto* monster = dynamic_cast<Monster*>(unit);
-    MYLIB_CHECK_RETURN_VOID(monster);
-    MonsterTemplate* temp = monster->getTemplate();
+    auto* m = dynamic_cast<Monster*>(unit);
+    MYLIB_CHECK_RETURN_VOID(m);
+    MonsterTemplate* temp = m->getTemplate();
     setUnitName(temp ? temp->getName() : std::string());
-    setLevel(monster->getLevel());
-    setRank(monster->getRank());
-    setMinAttack(monster->getFinMinAttack());
-    setMaxAttack(monster->getFinMaxAttack());
+    setLevel(m->getLevel());
+    setRank(m->getRank());
+    setMinAttack(m->getFinMinAttack());
+    setMaxAttack(m->getFinMaxAttack());
     setTemplateID(temp ? temp->getID() : 0);
 }
 

@@ -182,9 +182,9 @@ UnitAnimate UnitNode::getSkillAnimate(int action)
     return UnitAnimate(StringWithFormat("skill-%d-%d", action, clampedFacing(unit->getDirection())), scale);
 }
 
-void UnitNode::spineAnimate(int track, const std::string& name, bool loop, float rate)
+void UnitNode::spineAnimate(int track, const std::string& anim, bool loop, float rate)
 {
-    MYLIB_CHECK_RETURN_VOID(_skels.size() > 0 && name.length() > 0);
+    MYLIB_CHECK_RETURN_VOID(_skels.size() > 0 && anim.length() > 0);
     for (CustomSkeleton* skel : _skels) {
         engine::TrackEntry* playing = skel->getCurrent(track);
         float reached = playing ? playing->getTrackTime() : -1.0f;
@@ -192,7 +192,7 @@ void UnitNode::spineAnimate(int track, const std::string& name, bool loop, float
         skel->setToSetupPose();
         if (rate > 0)
             skel->setTimeScale(rate);
-        engine::TrackEntry* entry = skel->setAnimation(track, name, loop);
+        engine::TrackEntry* entry = skel->setAnimation(track, anim, loop);
         if (entry && track == 1 && reached >= 0) {
             entry->setTrackTime(reached);
             entry->setAnimationLast(reached);
@@ -200,18 +200,18 @@ void UnitNode::spineAnimate(int track, const std::string& name, bool loop, float
     }
 }
 
-void UnitNode::spineAnimates(int track, const std::vector<std::string>& names, bool loop, float rate)
+void UnitNode::spineAnimates(int track, const std::vector<std::string>& anims, bool loop, float rate)
 {
-    MYLIB_CHECK_RETURN_VOID(names.size() > 0);
+    MYLIB_CHECK_RETURN_VOID(anims.size() > 0);
     float dt = engine::Director::getInstance()->getDeltaTime();
     for (CustomSkeleton* skel : _skels) {
         skel->clearTracks();
         skel->setToSetupPose();
         if (rate > 0)
             skel->setTimeScale(rate);
-        for (std::size_t i = 0; i + 1 < names.size(); ++i)
-            skel->addAnimation(track, names[i], false, 0);
-        skel->addAnimation(track, names.back(), loop, 0);
+        for (std::size_t i = 0; i + 1 < anims.size(); ++i)
+            skel->addAnimation(track, anims[i], false, 0);
+        skel->addAnimation(track, anims.back(), loop, 0);
         skel->update(dt);
     }
 }

@@ -100,8 +100,8 @@ public:
     virtual void setCriticalDamage(int value) { _critical_damage = value; }
 
     void addModelWithFile(const std::string& json, const std::string& atlas, float scale);
-    void spineAnimate(int track, const std::string& name, bool loop, float rate);
-    void spineAnimates(int track, const std::vector<std::string>& names, bool loop, float rate);
+    void spineAnimate(int track, const std::string& anim, bool loop, float rate);
+    void spineAnimates(int track, const std::vector<std::string>& anims, bool loop, float rate);
     void setActionRate(float rate);
     void setPaused(bool on);
     void setInView(bool on);

@@ -25,11 +25,15 @@ namespace
 using pathfind_maps::Chart;
 using pathfind_maps::Draw;
 
-// Found from the resource folder, which the build names absolutely (a compiler cache may give
-// __FILE__ relative to the build folder).
 std::string corpusPath()
 {
-    return std::string(VARIZERI_RES_DIR) + "../tests/src/control/pathfind_corpus.txt";
+    // A compiler cache may give the source path relative to the build folder.
+    std::string source = __FILE__;
+    while (source.compare(0, 3, "../") == 0)
+        source.erase(0, 3);
+    if (source.empty() || source[0] != '/')
+        source = VARIZERI_SOURCE_ROOT + source;
+    return source.substr(0, source.rfind('/') + 1) + "pathfind_corpus.txt";
 }
 
 // FNV-1a over 32-bit words.

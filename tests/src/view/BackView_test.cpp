@@ -61,10 +61,7 @@ protected:
         frames(1);
         return view;
     }
-    static bool badge(RichButton* button)
-    {
-        return testing_support::findNode(button, "news")->isVisible();
-    }
+    static bool badge(RichButton* button) { return testing_support::findNode(button, "news")->isVisible(); }
 
     MyPlayer* hero = nullptr;
     testing_support::TempFolder _temp { testing_support::TempFolder::kNoUse };
