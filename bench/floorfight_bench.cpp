@@ -16,6 +16,7 @@
 #include "engine/ref.h"
 #include "engine/scheduler.h"
 #include "equipped_hero.h"
+#include "game_scene.h"
 #include "mylib/common/behavior.h"
 #include "shipped_world.h"
 #include "src/model/skill/SkillMgr.h"
@@ -92,13 +93,7 @@ void BM_FloorFrameWithMonstersFighting(benchmark::State& state)
     std::size_t next = 0;
     std::size_t uses = 0;
     // The hero fights the monster next to it; its skills go to every monster in turn.
-    Monster* opponent = *std::min_element(monsters.begin(), monsters.end(), [player](Monster* a, Monster* b) {
-        auto distance = [player](Monster* m) {
-            return std::abs(m->getTilePos().col - player->getTilePos().col)
-                + std::abs(m->getTilePos().row - player->getTilePos().row);
-        };
-        return distance(a) < distance(b);
-    });
+    Monster* opponent = bench::nearestMonster(player, monsters);
     auto frame = [&] {
         if (!player->isInFighting())
             player->attack(opponent);

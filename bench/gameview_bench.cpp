@@ -5,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
+#include "game_scene.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/mylib.h"
@@ -23,30 +24,12 @@ namespace
 
 engine::Director* startGame()
 {
-    engine::FileUtils::getInstance()->setSearchPaths({ VARIZERI_RES_DIR });
-    InitMyLib();
-    InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", "-en");
-    engine::Director* director = engine::Director::getInstance();
-    director->runWithScene(GameView::createScene());
-    director->runFrames(2);
-    return director;
+    return bench::startGameScene();
 }
 
 void endGame()
 {
-    CongratulationView::destroySingleton();
-    GameView::destroySingleton();
-    CaptureView::destroySingleton();
-    FloatMessage::destroySingleton();
-    DragView::destroySingleton();
-    Veil::destroySingleton();
-    engine::AutoreleasePool::getInstance()->clear();
-    GameController::destroySingleton();
-    ScriptMgr::destroySingleton();
-    MsgCenter::destroySingleton();
-    engine::Director::destroyInstance();
-    engine::AutoreleasePool::getInstance()->clear();
-    CleanMyLib();
+    bench::endGameScene();
 }
 
 } // namespace

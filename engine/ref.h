@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
+namespace engine
+{
 
-class Ref {
+class Ref
+{
 public:
     virtual ~Ref();
 
@@ -26,11 +28,12 @@ protected:
     Ref& operator=(const Ref&) = delete;
 
 private:
-    std::atomic<unsigned> _reference_count{1};
+    std::atomic<unsigned> _reference_count { 1 };
 };
 
 // The pool of objects whose one reference is released when the frame ends (Director::mainLoop).
-class AutoreleasePool {
+class AutoreleasePool
+{
 public:
     static AutoreleasePool* getInstance();
 
@@ -46,8 +49,7 @@ private:
 
 // The engine's create pattern: construct, init, hand to the pool; null (and nothing leaked) when
 // init fails.
-template <class T, class... Args>
-T* createWithInit(Args&&... args)
+template <class T, class... Args> T* createWithInit(Args&&... args)
 {
     T* object = new T();
     if (object->init(std::forward<Args>(args)...)) {
@@ -58,15 +60,25 @@ T* createWithInit(Args&&... args)
     return nullptr;
 }
 
-template <class T>
-void safeRetain(T* object)
+// The same with an init function taking the new object (for inits with other names or arguments).
+template <class T, class Init> T* createWithInitFunction(Init init)
+{
+    T* object = new T();
+    if (!init(object)) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
+template <class T> void safeRetain(T* object)
 {
     if (object)
         object->retain();
 }
 
-template <class T>
-void safeRelease(T*& object)
+template <class T> void safeRelease(T*& object)
 {
     if (object) {
         object->release();
@@ -75,8 +87,7 @@ void safeRelease(T*& object)
 }
 
 // Stores a new retained pointer in place of an old one (retaining before releasing).
-template <class T, class U>
-void assignRef(T*& slot, U* given)
+template <class T, class U> void assignRef(T*& slot, U* given)
 {
     T* value = given;
     if (value)
@@ -86,4 +97,4 @@ void assignRef(T*& slot, U* given)
     slot = value;
 }
 
-}  // namespace engine
+} // namespace engine

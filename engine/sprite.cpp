@@ -13,13 +13,7 @@ namespace
 
 template <class T, class Init> T* makeNode(Init init)
 {
-    auto* node = new T();
-    if (!init(node)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return createWithInitFunction<T>(init);
 }
 
 } // namespace

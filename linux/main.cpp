@@ -33,6 +33,7 @@
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
 #include "linux/TownSession.h"
+#include "linux/TowerPicture.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/localtime.h"
@@ -1117,6 +1118,8 @@ int main(int argc, char** argv)
             g_summary.fail("the play-time report got no answer");
         if (!game_screens::walkGameScreens())
             g_summary.fail("the game scene's start screen, hub or message box");
+        if (!tower_picture::showFightOnFloor(options.map))
+            g_summary.fail("the tower scene of the floor was not shown");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

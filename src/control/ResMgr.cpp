@@ -19,6 +19,7 @@
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/Monster.h"
+#include "src/view/CustomSkeleton.h"
 
 namespace
 {
@@ -422,6 +423,7 @@ engine::Vec2 ResMgr::transformMapToScreen(const engine::Vec2& position) const
 
 void ResMgr::pauseRunningActions()
 {
+    CustomSkeleton::pauseAllSkeletons();
     for (engine::Node* node : engine::Director::getInstance()->getActionManager()->pauseAllRunningActions()) {
         node->retain();
         _paused_actions.push_back(node);
@@ -450,6 +452,7 @@ void ResMgr::resumeAnimations()
 
 void ResMgr::resumeKeptActions()
 {
+    CustomSkeleton::resumeAllSkeletons();
     std::vector<engine::Node*> nodes;
     nodes.swap(_paused_actions);
     engine::Director::getInstance()->getActionManager()->resumeTargets(nodes);

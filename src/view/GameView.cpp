@@ -1,4 +1,5 @@
 #include "src/view/GameView.h"
+#include "src/view/TowerView.h"
 #include "src/view/ViewMessages.h"
 
 #include <cctype>
@@ -35,8 +36,10 @@
 #include "src/platform/GameStat.h"
 #include "src/view/BackView.h"
 #include "src/view/CongratulationView.h"
+#include "src/view/DialogView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
+#include "src/view/NPCNode.h"
 #include "src/view/ScreenPictures.h"
 
 namespace
@@ -489,6 +492,8 @@ void GameView::buildTowerScene()
         tower->setPosition(getCenter());
     }
     switchToScreen(tower);
+    if (auto* scene = dynamic_cast<TowerView*>(tower))
+        scene->rebuild();
     GameMap* floor = GameController::singleton()->getGameMap();
     if (floor && floor->getTemplate())
         ResMgr::singleton()->playBGM(floor->getTemplate()->getSceneBGM(), true, false);
@@ -821,6 +826,8 @@ public:
 using MessageViewLoader = GameViewLoader<MessageView>;
 using CongratulationViewLoader = GameViewLoader<CongratulationView>;
 using BackViewLoader = GameViewLoader<BackView>;
+using NPCNodeLoader = GameViewLoader<NPCNode>;
+using PopupDialogLoader = GameViewLoader<PopupDialog>;
 
 class DragScrollLayerLoader : public ViewNodeLoader
 {
@@ -836,4 +843,7 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("DragScrollLayer", createLoader<DragScrollLayerLoader>());
     // The full-screen base itself, for a full screen that needs nothing beyond its bar.
     library->registerNodeLoader("BackView", createLoader<BackViewLoader>());
+    registerTowerLoaders(library);
+    library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
+    library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
 }

@@ -201,4 +201,17 @@ TEST_F(ActionTest, RemoveSelfEndsTheSequenceItStandsIn)
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(ActionTest, ASequenceWhoseFloatTotalFallsShortOfItsPartsStillEndsThemAll)
+{
+    // 0.2 + 0.6 + 0.2 in single precision is below the sum of the three in double precision.
+    int calls = 0;
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(Sequence::create(DelayTime::create(0.2f), DelayTime::create(0.6f), DelayTime::create(0.2f),
+        CallFunc::create([&] { ++calls; }), nullptr));
+    seconds(1.1f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 } // namespace

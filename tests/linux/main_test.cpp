@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -362,8 +363,15 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_TRUE(contains(second.output, "picture: the wait veil written")) << second.output;
     EXPECT_TRUE(contains(second.output, "pictures: 3 of the game scene (start, hub, message box)")) << second.output;
-    for (const char* picture : { "01-ui-login.png", "02-ui-main.png", "03-ui-window-1-1.png", "04-wait-veil.png" })
-        EXPECT_GT(fs::file_size(root + "pictures/" + picture), 0u) << picture;
+    // Pictures are numbered in the order the run shows them.
+    for (const char* name : { "-ui-login.png", "-ui-main.png", "-ui-window-1-1.png", "-wait-veil.png", "-tower-fight.png" }) {
+        bool found = false;
+        for (const auto& entry : fs::directory_iterator(root + "pictures"))
+            found |= entry.path().filename().string().size() == 2 + std::strlen(name)
+                && entry.path().filename().string().substr(2) == name && fs::file_size(entry.path()) > 0;
+        EXPECT_TRUE(found) << name;
+    }
+    EXPECT_TRUE(contains(second.output, "picture: the floor with the hero in a fight written")) << second.output;
     EXPECT_TRUE(contains(
         second.output, StringWithFormat("): 'Varizeri', level %d, %d gold, highest floor ", played.level, played.gold)))
         << second.output;

@@ -13,6 +13,7 @@
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "mylib/component/ViewNode.h"
+#include "support/audiolog.h"
 #include "support/outputmask.h"
 #include "support/scenefixture.h"
 #include "support/tempfolder.h"
@@ -44,13 +45,7 @@ protected:
     }
     void writeLayout(const std::string& name, const std::string& text) { _temp.write(name + ".json", text); }
     // Effects played so far, by path.
-    int played(const std::string& path) const
-    {
-        int n = 0;
-        for (auto& c : engine::AudioEngine::getInstance()->commands())
-            n += c.op == "playEffect" && c.path == path;
-        return n;
-    }
+    int played(const std::string& path) const { return effectsPlayed(path); }
 
     TempFolder _temp { TempFolder::kNoUse };
     // Every level of every type is written, so the tests can read the toolkit's warnings.

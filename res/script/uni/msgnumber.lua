@@ -73,6 +73,8 @@ g_msg = {
     C_EXPLORE_OP = 1181,
     C_CANCEL_EXPLORE_OP = 1182,
     C_CLOSE_EXPLORE_OP = 1183,
+    -- asked by the unit models' animation events
+    C_TOWER_SHAKE = 1199,
     C_SKILL_ACTION = 1190,
     C_QTE_START = 1191,
     -- the melee exchange
