@@ -11,6 +11,7 @@
 #include "engine/httpclient.h"
 #include "engine/value.h"
 #include "linux/LinuxPlugin.h"
+#include "mylib/common/appsettings.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/msgcenter.h"
@@ -20,6 +21,7 @@
 #include "server/GameServer.h"
 #include "server/GameService.h"
 #include "server/ServerStore.h"
+#include "server/UpdateFiles.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/MyPlayer.h"
@@ -160,6 +162,8 @@ public:
         GameServer::Options options;
         options.port = 0;
         options.threads = 4;
+        if (_updates.load(serverData + "update", AppSettings::singleton()->getString("gameserver", "update_key", "")))
+            options.updates = &_updates;
         _server = std::make_unique<GameServer>(*_service, options);
         _port = _server->bind();
         if (_port < 0)
@@ -178,6 +182,7 @@ public:
 
 private:
     GameData _data;
+    UpdateFiles _updates;
     std::unique_ptr<ServerStore> _store;
     std::unique_ptr<GameService> _service;
     std::unique_ptr<GameServer> _server;

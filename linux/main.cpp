@@ -26,6 +26,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/LaunchDemo.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
@@ -845,6 +846,10 @@ void showVeil()
         loading->setPosition(win.width / 2, win.height / 2);
         veil->setDisplayNode(loading);
     }
+    // The game scene of the launch had them.
+    for (engine::Node* node :
+        { (engine::Node*)FloatMessage::singleton(), (engine::Node*)CaptureView::singleton(), (engine::Node*)veil })
+        node->removeFromParent();
     scene->addChild(FloatMessage::singleton(), 80);
     scene->addChild(CaptureView::singleton(), 90);
     scene->addChild(veil, 100);
@@ -1051,6 +1056,7 @@ int main(int argc, char** argv)
         MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
 
     // The game's first request goes out as the controller starts: the address is settled before.
+    launch_demo::shareUpdateKey();
     server_exchange::Connection server;
     bool serverDataLoaded = true;
     if (!server.settle(serverData, &serverDataLoaded)) {
@@ -1062,6 +1068,9 @@ int main(int argc, char** argv)
     }
     if (!serverDataLoaded)
         g_summary.fail("the server data of '" + serverData + "' did not load");
+    std::string launchFailure;
+    if (!launch_demo::launch(&launchFailure))
+        g_summary.fail(launchFailure);
 
     registerShellExit();
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
@@ -1100,6 +1109,7 @@ int main(int argc, char** argv)
         play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();
         server.talk();
+        launch_demo::backgroundAndBack();
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

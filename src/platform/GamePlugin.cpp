@@ -3,7 +3,11 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/director.h"
+#include "engine/glview.h"
 #include "engine/jni.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
 #include "engine/value.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/msgcenter.h"
@@ -12,11 +16,13 @@
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/AudioMgr.h"
+#include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/BattlePass.h"
 #include "src/platform/GameStat.h"
+#include "src/view/GameView.h"
 
 namespace
 {
@@ -33,7 +39,56 @@ constexpr const char* kLinkSection = "links";
 constexpr const char* kDefaultLinkHosts = "";
 constexpr const char* kDefaultUserUrl = "";
 
-const char* const kReceivers[] = { "C_AD_OPEN", "C_AD_CLOSE", "C_AD_REWARD" };
+constexpr float kNoticeSeconds = 3;
+
+// The account check's reply, read by kind and range; what is out of range counts as absent.
+struct ReplyKey {
+    const char* name;
+    int64_t low;
+    int64_t high;
+};
+const ReplyKey kAccountKeys[] = {
+    { "real_state", 0, 1 },
+    { "role_id", 0, 0xffffffffll },
+    { "real_rank", 0, 100 },
+    { "account_id", 0, 0xffffffffll },
+};
+const ReplyKey kRealNameKeys[] = {
+    { "real_rank", 0, 100 },
+    { "age", 0, 200 },
+};
+
+int64_t readReplyNumber(engine::Dictionary* reply, const ReplyKey& key)
+{
+    const bool text = dynamic_cast<engine::String*>(reply->objectForKey(key.name)) != nullptr;
+    const int64_t n = text ? reply->int64ForKey(key.name) : 0;
+    if (n < key.low || n > key.high) {
+        OutputString(OUTPUT_WARNING, 12, "reply: %s out of range, taken as absent", key.name);
+        return 0;
+    }
+    return n;
+}
+
+void showCodeText(int code)
+{
+    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), kNoticeSeconds);
+}
+
+// The function the account check hands to the real-name check.
+void afterRealName(int result, int rank)
+{
+    if (result == 0) {
+        FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getString("useful_247"), kNoticeSeconds);
+        (void)rank;
+        GamePlugin::postFinishLogin(0);
+        return;
+    }
+    if (result == 1 || result == 8)
+        return;
+    showCodeText(result);
+}
+
+const char* const kReceivers[] = { "C_AD_OPEN", "C_AD_CLOSE", "C_AD_REWARD", "S_CHECK_ACCOUNT", "S_REAL_NAME" };
 
 } // namespace
 
@@ -62,6 +117,8 @@ void GamePlugin::initPlugins()
     center->addReceiver(map->getMsgNumber(kReceivers[0]), this, msg_selector(GamePlugin::msg_C_AD_OPEN));
     center->addReceiver(map->getMsgNumber(kReceivers[1]), this, msg_selector(GamePlugin::msg_C_AD_CLOSE));
     center->addReceiver(map->getMsgNumber(kReceivers[2]), this, msg_selector(GamePlugin::msg_C_AD_REWARD));
+    center->addReceiver(map->getMsgNumber(kReceivers[3]), this, msg_selector(GamePlugin::msg_S_CHECK_ACCOUNT));
+    center->addReceiver(map->getMsgNumber(kReceivers[4]), this, msg_selector(GamePlugin::msg_S_REAL_NAME));
 }
 
 void GamePlugin::cleanup()
@@ -186,4 +243,78 @@ void GamePlugin::msg_C_AD_REWARD(unsigned, engine::Ref*)
         pass->onVideoAd();
     if (reward)
         reward();
+}
+
+engine::RefVector<engine::Node> GamePlugin::createLaunchLogos()
+{
+    engine::RefVector<engine::Node> logos;
+    if (engine::Sprite* logo = engine::Sprite::create("logo-talix.png"))
+        logos.pushBack(logo);
+    return logos;
+}
+
+void GamePlugin::onLogoFinished()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->replaceScene(GameView::createScene());
+    engine::Size frame = director->getWinSize();
+    if (engine::GLView* view = director->getOpenGLView())
+        frame = view->getFrameSize();
+    engine::JniBridge::callStaticVoid(
+        kAppActivityClass, "setScreenSize", "(FF)V", { engine::JniValue(frame.width), engine::JniValue(frame.height) });
+    engine::JniBridge::callStaticVoid(kAppActivityClass, "showBoard", "()V");
+}
+
+void GamePlugin::verifyRealName(unsigned roleID, const std::function<void(int, int)>& function)
+{
+    // The real-name form sends its own request; until it exists here the function waits for the
+    // reply of one sent elsewhere.
+    _real_name_func = function;
+    OutputString(OUTPUT_INFO, 12, "verifyRealName: role %u waits for the real-name form", roleID);
+}
+
+void GamePlugin::msg_S_CHECK_ACCOUNT(unsigned, engine::Ref* payload)
+{
+    Veil::singleton()->setEnabled(false, kLoginVeilBit, kLoginVeilSeconds, false);
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    const int result = reply->intForKey("r");
+    if (result == 1 || result == 8)
+        return;
+    if (result != 0) {
+        showCodeText(result);
+        return;
+    }
+    const int state = int(readReplyNumber(reply, kAccountKeys[0]));
+    const unsigned roleID = unsigned(readReplyNumber(reply, kAccountKeys[1]));
+    const int rank = int(readReplyNumber(reply, kAccountKeys[2]));
+    setAccountID(unsigned(readReplyNumber(reply, kAccountKeys[3])));
+    setRealRank(rank);
+    if (!GameController::singleton()->hasGameSave())
+        GameSession::singleton()->sendEnterGame(false, false, 0);
+    engine::log("state: %d, rank: %d", state, rank);
+    if (state == 1 || rank != 0) {
+        postFinishLogin(0);
+        return;
+    }
+    verifyRealName(roleID, afterRealName);
+}
+
+void GamePlugin::msg_S_REAL_NAME(unsigned, engine::Ref* payload)
+{
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    std::function<void(int, int)> function = _real_name_func;
+    const int result = reply->intForKey("r");
+    const int rank = int(readReplyNumber(reply, kRealNameKeys[0]));
+    setRealRank(rank);
+    setAge(int(readReplyNumber(reply, kRealNameKeys[1])));
+    if (function)
+        function(result, rank);
 }

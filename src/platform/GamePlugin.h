@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/containers.h"
+#include "engine/node.h"
 #include "engine/ref.h"
 
 class GamePlugin : public engine::Ref
@@ -81,6 +83,21 @@ public:
     void baseAuthorize(int code, const std::string& userID, const std::string& userName, const std::string& token);
     static void postFinishLogin(int code);
 
+    // The launch logos: one sprite of "logo-talix.png" for the base.
+    virtual engine::RefVector<engine::Node> createLaunchLogos();
+    // The first scene's hand-over: the game scene replaces the running one and the shell hears the
+    // view's size and shows its board.
+    virtual void onLogoFinished();
+    // The app's life cycle as the application delegate hears it; nothing for the base.
+    virtual void onEnterForeground() { }
+    virtual void onEnterBackground() { }
+
+    // The real-name check: keeps the function for the reply of the real-name form.
+    virtual void verifyRealName(unsigned roleID, const std::function<void(int, int)>& function);
+    // Server replies: the account check and the real-name form.
+    virtual void msg_S_CHECK_ACCOUNT(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_REAL_NAME(unsigned msg, engine::Ref* payload);
+
     // Rewarded ads. The base has none: it keeps the reward function and answers that no ad is shown.
     virtual bool isInterstitialReady() { return false; }
     virtual void loadInterstitial() { }
@@ -97,6 +114,7 @@ protected:
 
 private:
     std::function<void()> _reward_func;
+    std::function<void(int, int)> _real_name_func;
     std::string _user_id;
     std::string _user_name;
     std::string _user_token;

@@ -1,0 +1,119 @@
+#include "app/AppDelegate.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/glview.h"
+#include "engine/scene.h"
+#include "mylib/common/appsettings.h"
+#include "mylib/common/mylib.h"
+#include "mylib/common/output.h"
+#include "mylib/component/LogoView.h"
+#include "src/control/GameController.h"
+#include "src/control/GameSession.h"
+#include "src/initial/GameInitial.h"
+#include "src/platform/GamePlugin.h"
+#include "src/platform/GameStat.h"
+
+namespace
+{
+
+std::atomic<bool> g_logos_done { false };
+
+// The texture-archive key: four 32-bit words, a setting ("texture.key", hexadecimal words apart by
+// commas); absent words count 0.
+void giveTextureKey()
+{
+    const std::string text = AppSettings::singleton()->getString("texture", "key", "");
+    uint32_t words[4] = { 0, 0, 0, 0 };
+    std::size_t at = 0;
+    for (int i = 0; i < 4 && at < text.size(); ++i) {
+        const std::size_t comma = text.find(',', at);
+        const std::string word = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        words[i] = uint32_t(std::strtoul(word.c_str(), nullptr, 16));
+        at = comma == std::string::npos ? text.size() : comma + 1;
+    }
+    engine::setTextureArchiveKey(words[0], words[1], words[2], words[3]);
+}
+
+} // namespace
+
+AppDelegate::~AppDelegate()
+{
+    engine::AudioEngine::destroyInstance();
+}
+
+void AppDelegate::initGLContextAttrs()
+{
+    engine::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    engine::GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::isLogosDone()
+{
+    return g_logos_done.load();
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    GameStat::singleton();
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getOpenGLView())
+        director->setOpenGLView(engine::GLView::create("VARizeri"));
+    director->setDisplayStats(false);
+    director->setFixedFrameRate(true);
+    director->setAnimationInterval(1.0 / 60.0);
+    giveTextureKey();
+    director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::SHOW_ALL);
+    InitMyLib();
+    OutputString(OUTPUT_INFO, 12, "show logos");
+    engine::RefVector<engine::Node> logos = GamePlugin::singleton()->createLaunchLogos();
+    director->runWithScene(LogoView::createScene(logos, "", onLogosEnd));
+    return true;
+}
+
+void AppDelegate::onLogosEnd()
+{
+    OutputString(OUTPUT_INFO, 12, "show logos end");
+    g_logos_done.store(true);
+    GameInitial* layer = GameInitial::create();
+    if (!layer)
+        return;
+    engine::Director* director = engine::Director::getInstance();
+    // The logo scene ends while it is still the scene to come in the launch's own frame.
+    if (engine::Scene* scene = director->getRunningScene())
+        scene->addChild(layer);
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    OutputString(OUTPUT_INFO, 12, "applicationDidEnterBackground");
+    GamePlugin::singleton()->onEnterBackground();
+    if (isLogosDone())
+        engine::Director::getInstance()->stopAnimation();
+    GameController* controller = GameController::singleton();
+    if (controller->isInTower())
+        controller->saveTower();
+    else
+        controller->saveGame();
+    GameSession::singleton()->sendLeaveGame();
+    // What the server has not confirmed stays in the log's file for the next run.
+    GameStat::singleton()->sendAssetOpList();
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    OutputString(OUTPUT_INFO, 12, "applicationWillEnterForeground");
+    GamePlugin::singleton()->onEnterForeground();
+    engine::Director::getInstance()->startAnimation();
+    GameSession::singleton()->sendEnterGame(true, false, 0);
+}
