@@ -41,6 +41,12 @@ void giveTextureKey()
 
 } // namespace
 
+AppDelegate::AppDelegate()
+{
+    // A new app: its logos have not shown yet.
+    g_logos_done.store(false);
+}
+
 AppDelegate::~AppDelegate()
 {
     engine::AudioEngine::destroyInstance();

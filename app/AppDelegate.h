@@ -14,7 +14,7 @@ public:
     static constexpr float kDesignWidth = 750;
     static constexpr float kDesignHeight = 1334;
 
-    AppDelegate() = default;
+    AppDelegate();
     ~AppDelegate() override;
 
     void initGLContextAttrs() override;

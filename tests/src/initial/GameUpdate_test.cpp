@@ -213,7 +213,8 @@ TEST_F(GameUpdateTest, AFileThatFailsItsDigestIsRetriedTwiceThenTheUpdateFails)
     checkAndDownload(driver);
     EXPECT_TRUE(driver->isUpdateFailed());
     EXPECT_FALSE(driver->isUpdateSuc());
-    EXPECT_EQ(asked.load(), 1 + GameUpdate::kAutoRetries) << "the failed file is fetched again, a bounded number of times";
+    EXPECT_EQ(asked.load(), 1 + GameUpdate::kAutoRetries)
+        << "the failed file is fetched again, a bounded number of times";
     EXPECT_FALSE(fs::exists(cache())) << "an update that is not whole is never put in use";
     EXPECT_EQ(gameRead("update/data/update.csv"), "shipped\n");
 
@@ -250,7 +251,8 @@ TEST_F(GameUpdateTest, AKilledUpdateLeavesTheOldFilesInUse)
     driver->checkUpdate();
     ASSERT_TRUE(runUntil([driver] { return driver->isNeedUpdate(); }));
     driver->startUpdate();
-    ASSERT_TRUE(runUntil([this] { return fs::exists(folder.path() + "w/HotUpdateCache_temp/update/data/update.csv"); }));
+    ASSERT_TRUE(
+        runUntil([this] { return fs::exists(folder.path() + "w/HotUpdateCache_temp/update/data/update.csv"); }));
     // The kill: the process ends in the middle of the download.
     GameUpdate::destroySingleton();
     hold = false;
