@@ -1,6 +1,8 @@
 #include "src/initial/GameInitial.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <type_traits>
 
 #include "engine/actions.h"
@@ -20,6 +22,7 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameSession.h"
 #include "src/initial/GameUpdate.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/platform/GamePlugin.h"
 
 namespace
@@ -35,6 +38,14 @@ std::string cacheFolder()
 {
     return engine::FileUtils::getInstance()->getWritablePath() + kCache;
 }
+
+// The version reply's keys: "r" a whole number, "update" 0 or 1, "hot_url" a text (of at most
+// kLongestAddress bytes, checked where it is used).
+const RecordKey kVersionReplyKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, 0 },
+    { "update", RecordKind::INT, 0, 1, 0 },
+    { "hot_url", RecordKind::TEXT, 0, 0, 0 },
+};
 
 void putCacheInFront()
 {
@@ -221,6 +232,19 @@ std::string GameInitial::updateAddress(const std::string& hotUrl)
     return url;
 }
 
+VersionReply GameInitial::readVersionReply(engine::Dictionary* reply)
+{
+    VersionReply read;
+    if (!reply)
+        return read;
+    RecordReader record(reply, "version reply", kVersionReplyKeys);
+    read.result = record.intValue("r");
+    read.update = record.intValue("update") == 1;
+    if (read.update)
+        read.hotUrl = record.textValue("hot_url");
+    return read;
+}
+
 void GameInitial::msg_60000(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
@@ -228,11 +252,12 @@ void GameInitial::msg_60000(unsigned, engine::Ref* payload)
         CheckFailed("dict", __FILE__, __func__, __LINE__);
         return;
     }
-    const int result = dict->intForKey("r");
+    const VersionReply reply = readVersionReply(dict);
+    const int result = reply.result;
     if (result == 0) {
         _check_passed = true;
-        if (dict->intForKey("update") == 1) {
-            const std::string url = updateAddress(dict->valueForKey("hot_url"));
+        if (reply.update) {
+            const std::string url = updateAddress(reply.hotUrl);
             if (url.empty()) {
                 // No update from an address of another host: the shipped data are used.
                 onEnterGame();

@@ -11,13 +11,22 @@
 #include <string>
 
 #include "engine/label.h"
+#include "engine/value.h"
 #include "mylib/component/RichButton.h"
 #include "mylib/component/RichLabel.h"
 #include "mylib/component/ViewNode.h"
 
+// What the version check's reply says, read by kind and range (see kVersionReplyKeys).
+struct VersionReply {
+    int result = 0;
+    bool update = false;
+    std::string hotUrl;
+};
+
 class GameInitial : public ViewNode
 {
 public:
+    static VersionReply readVersionReply(engine::Dictionary* reply);
     static constexpr unsigned kVersionCheck = 60000;
 
     static GameInitial* create();

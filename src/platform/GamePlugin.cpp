@@ -21,6 +21,7 @@
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/BattlePass.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/platform/GameStat.h"
 #include "src/view/GameView.h"
 
@@ -41,33 +42,19 @@ constexpr const char* kDefaultUserUrl = "";
 
 constexpr float kNoticeSeconds = 3;
 
-// The account check's reply, read by kind and range; what is out of range counts as absent.
-struct ReplyKey {
-    const char* name;
-    int64_t low;
-    int64_t high;
+// The replies of the account check and of the real-name form.
+const RecordKey kAccountKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, 0 },
+    { "real_state", RecordKind::INT, 0, 1, 0 },
+    { "role_id", RecordKind::INT, 0, 0xffffffffu, 0 },
+    { "real_rank", RecordKind::INT, 0, 100, 0 },
+    { "account_id", RecordKind::INT, 0, 0xffffffffu, 0 },
 };
-const ReplyKey kAccountKeys[] = {
-    { "real_state", 0, 1 },
-    { "role_id", 0, 0xffffffffll },
-    { "real_rank", 0, 100 },
-    { "account_id", 0, 0xffffffffll },
+const RecordKey kRealNameKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, 0 },
+    { "real_rank", RecordKind::INT, 0, 100, 0 },
+    { "age", RecordKind::INT, 0, 200, 0 },
 };
-const ReplyKey kRealNameKeys[] = {
-    { "real_rank", 0, 100 },
-    { "age", 0, 200 },
-};
-
-int64_t readReplyNumber(engine::Dictionary* reply, const ReplyKey& key)
-{
-    const bool text = dynamic_cast<engine::String*>(reply->objectForKey(key.name)) != nullptr;
-    const int64_t n = text ? reply->int64ForKey(key.name) : 0;
-    if (n < key.low || n > key.high) {
-        OutputString(OUTPUT_WARNING, 12, "reply: %s out of range, taken as absent", key.name);
-        return 0;
-    }
-    return n;
-}
 
 void showCodeText(int code)
 {
@@ -281,17 +268,18 @@ void GamePlugin::msg_S_CHECK_ACCOUNT(unsigned, engine::Ref* payload)
         CheckFailed("dict", __FILE__, __func__, __LINE__);
         return;
     }
-    const int result = reply->intForKey("r");
+    RecordReader record(reply, "account check", kAccountKeys);
+    const int result = record.intValue("r");
     if (result == 1 || result == 8)
         return;
     if (result != 0) {
         showCodeText(result);
         return;
     }
-    const int state = int(readReplyNumber(reply, kAccountKeys[0]));
-    const unsigned roleID = unsigned(readReplyNumber(reply, kAccountKeys[1]));
-    const int rank = int(readReplyNumber(reply, kAccountKeys[2]));
-    setAccountID(unsigned(readReplyNumber(reply, kAccountKeys[3])));
+    const int state = record.intValue("real_state");
+    const unsigned roleID = record.uintValue("role_id");
+    const int rank = record.intValue("real_rank");
+    setAccountID(record.uintValue("account_id"));
     setRealRank(rank);
     if (!GameController::singleton()->hasGameSave())
         GameSession::singleton()->sendEnterGame(false, false, 0);
@@ -311,10 +299,11 @@ void GamePlugin::msg_S_REAL_NAME(unsigned, engine::Ref* payload)
         return;
     }
     std::function<void(int, int)> function = _real_name_func;
-    const int result = reply->intForKey("r");
-    const int rank = int(readReplyNumber(reply, kRealNameKeys[0]));
+    RecordReader record(reply, "real-name reply", kRealNameKeys);
+    const int result = record.intValue("r");
+    const int rank = record.intValue("real_rank");
     setRealRank(rank);
-    setAge(int(readReplyNumber(reply, kRealNameKeys[1])));
+    setAge(record.intValue("age"));
     if (function)
         function(result, rank);
 }
