@@ -10,6 +10,7 @@
 #include "engine/sprite.h"
 #include "engine/value.h"
 #include "mylib/common/appsettings.h"
+#include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
@@ -20,10 +21,14 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
+#include "src/control/ResMgr.h"
 #include "src/model/player/BattlePass.h"
+#include "src/model/player/GameAsset.h"
+#include "src/model/player/MyPlayer.h"
 #include "src/model/world/RecordKeys.h"
 #include "src/platform/GameStat.h"
 #include "src/view/GameView.h"
+#include "src/view/MessageView.h"
 
 namespace
 {
@@ -75,7 +80,49 @@ void afterRealName(int result, int rank)
     showCodeText(result);
 }
 
-const char* const kReceivers[] = { "C_AD_OPEN", "C_AD_CLOSE", "C_AD_REWARD", "S_CHECK_ACCOUNT", "S_REAL_NAME" };
+const RecordKey kReturnKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, -1 },
+    { "mode", RecordKind::INT, 0, 16, 0 },
+};
+const RecordKey kResultKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, -1 },
+    { "save", RecordKind::TEXT, 0, 0, 0 },
+};
+
+// One cloud upload an hour.
+constexpr int64_t kUploadSeconds = 3600;
+constexpr int kCodeUploadTooSoon = 321;
+constexpr int kCodeNoSave = 13;
+// The largest save text taken from the server.
+constexpr std::size_t kLargestSave = 4 * 1024 * 1024;
+
+// The first purchase's gift, granted in this order.
+const GameAsset kFirstGift[] = {
+    { ASSET_GOLD, 0, 50000 },
+    { ASSET_ITEM, 400023, 1 },
+    { ASSET_ITEM, 400025, 1 },
+    { ASSET_ITEM, 610000, 3 },
+    { ASSET_ITEM, 610008, 2 },
+    { ASSET_ITEM, 103120, 1 },
+};
+
+// The plugin's receivers, in the order they are registered; each goes to the virtual handler.
+struct Receiver {
+    const char* name;
+    MsgHandler handler;
+};
+const Receiver kReceivers[] = {
+    { "S_RETURN_GAME", msg_selector(GamePlugin::msg_S_RETURN_GAME) },
+    { "S_UPLOAD_SAVE", msg_selector(GamePlugin::msg_S_UPLOAD_SAVE) },
+    { "S_DOWNLOAD_SAVE", msg_selector(GamePlugin::msg_S_DOWNLOAD_SAVE) },
+    { "S_CHECK_ACCOUNT", msg_selector(GamePlugin::msg_S_CHECK_ACCOUNT) },
+    { "S_REAL_NAME", msg_selector(GamePlugin::msg_S_REAL_NAME) },
+    { "S_FIRST_IAP_GIFT", msg_selector(GamePlugin::msg_S_FIRST_IAP_GIFT) },
+    { "S_BIND_ID", msg_selector(GamePlugin::msg_S_BIND_ID) },
+    { "C_AD_OPEN", msg_selector(GamePlugin::msg_C_AD_OPEN) },
+    { "C_AD_CLOSE", msg_selector(GamePlugin::msg_C_AD_CLOSE) },
+    { "C_AD_REWARD", msg_selector(GamePlugin::msg_C_AD_REWARD) },
+};
 
 } // namespace
 
@@ -101,11 +148,9 @@ void GamePlugin::initPlugins()
 {
     MsgCenter* center = MsgCenter::singleton();
     MsgMap* map = MsgMap::singleton();
-    center->addReceiver(map->getMsgNumber(kReceivers[0]), this, msg_selector(GamePlugin::msg_C_AD_OPEN));
-    center->addReceiver(map->getMsgNumber(kReceivers[1]), this, msg_selector(GamePlugin::msg_C_AD_CLOSE));
-    center->addReceiver(map->getMsgNumber(kReceivers[2]), this, msg_selector(GamePlugin::msg_C_AD_REWARD));
-    center->addReceiver(map->getMsgNumber(kReceivers[3]), this, msg_selector(GamePlugin::msg_S_CHECK_ACCOUNT));
-    center->addReceiver(map->getMsgNumber(kReceivers[4]), this, msg_selector(GamePlugin::msg_S_REAL_NAME));
+    // Each handler is called on the plugin through its own virtual member.
+    for (const Receiver& receiver : kReceivers)
+        center->addReceiver(map->getMsgNumber(receiver.name), this, receiver.handler);
 }
 
 void GamePlugin::cleanup()
@@ -306,4 +351,130 @@ void GamePlugin::msg_S_REAL_NAME(unsigned, engine::Ref* payload)
     setAge(record.intValue("age"));
     if (function)
         function(result, rank);
+}
+
+void GamePlugin::uploadSave()
+{
+    const int64_t now = LocalTime::singleton()->getServerTimestamp();
+    if (_last_upload_time != 0 && now - _last_upload_time < kUploadSeconds) {
+        showCodeText(kCodeUploadTooSoon);
+        return;
+    }
+    GameStat::singleton()->sendAssetOpList();
+    MessageView::showWithConfirmCancel(
+        NewLocalStringMgr::singleton()->getString("useful_250"), "",
+        [] {
+            GameController::singleton()->saveGame();
+            GameSession::singleton()->sendEnterGame(true, false, 1);
+        },
+        nullptr, "", "", true);
+}
+
+void GamePlugin::downloadSave()
+{
+    // The code box is not built here: the server save's code goes straight to the server.
+    const std::string code = GameController::singleton()->getDownCode();
+    OutputString(OUTPUT_INFO, 12, "downloadSave: %s",
+        ParseStringWithMap(NewLocalStringMgr::singleton()->getString("useful_249"), { { "p1", code } }).c_str());
+    GameSession::singleton()->sendDownloadSave(code);
+}
+
+void GamePlugin::msg_S_RETURN_GAME(unsigned, engine::Ref* payload)
+{
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    RecordReader record(reply, "return reply", kReturnKeys);
+    if (record.intValue("r") != 0 || record.intValue("mode") != 1) {
+        CheckFailed("r == 0 && mode == 1", __FILE__, __func__, __LINE__);
+        return;
+    }
+    const std::string save = GameController::singleton()->getSaveContent();
+    if (save.empty()) {
+        showCodeText(kCodeNoSave);
+        return;
+    }
+    GameSession::singleton()->sendUploadSave(save);
+}
+
+void GamePlugin::msg_S_UPLOAD_SAVE(unsigned, engine::Ref* payload)
+{
+    if (auto* reply = dynamic_cast<engine::Dictionary*>(payload)) {
+        const int result = RecordReader(reply, "upload reply", kResultKeys).intValue("r");
+        if (result != 0) {
+            showCodeText(result);
+            return;
+        }
+    }
+    _last_upload_time = LocalTime::singleton()->getServerTimestamp();
+    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getString("useful_129"), kNoticeSeconds);
+}
+
+void GamePlugin::msg_S_DOWNLOAD_SAVE(unsigned, engine::Ref* payload)
+{
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    RecordReader record(reply, "download reply", kResultKeys);
+    const int result = record.intValue("r");
+    if (result != 0) {
+        showCodeText(result);
+        return;
+    }
+    const std::string save = record.textValue("save");
+    if (save.empty())
+        return;
+    if (save.size() > kLargestSave) {
+        OutputString(OUTPUT_ERROR, 12, "download reply: a save of %zu bytes is refused", save.size());
+        return;
+    }
+    // The save is checked whole before it replaces the one on the device.
+    if (!GameController::singleton()->writeSaveContent(save))
+        return;
+    GameController::singleton()->popupSaveMessage();
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_CLOSE_CODE_VIEW"), nullptr);
+}
+
+void GamePlugin::msg_S_BIND_ID(unsigned, engine::Ref* payload)
+{
+    if (auto* reply = dynamic_cast<engine::Dictionary*>(payload)) {
+        const int result = RecordReader(reply, "binding reply", kResultKeys).intValue("r");
+        if (result != 0) {
+            showCodeText(result);
+            return;
+        }
+    }
+    GameController::singleton()->popupSaveMessage();
+}
+
+void GamePlugin::msg_S_FIRST_IAP_GIFT(unsigned, engine::Ref* payload)
+{
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    if (RecordReader(reply, "first gift reply", kResultKeys).intValue("r") != 0)
+        return;
+    GameController* controller = GameController::singleton();
+    MyPlayer* player = controller->getMyPlayer();
+    if (!player)
+        return;
+    for (const GameAsset& asset : kFirstGift) {
+        player->addAsset(ASSET_OP_FIRST_GIFT, asset, false);
+        // The string table's text is no format: only its "%s" is filled.
+        std::string notice = NewLocalStringMgr::singleton()->getString("useful_047");
+        const std::size_t at = notice.find("%s");
+        const std::string shown = ResMgr::getAssetString(asset, 0.7f);
+        notice = at == std::string::npos ? notice + shown : notice.replace(at, 2, shown);
+        FloatMessage::singleton()->add(notice, kNoticeSeconds);
+    }
+    controller->notifyPlayerAssetChange();
+    controller->notifyPackageChange();
+    if (!controller->isInTower())
+        controller->saveGame();
 }

@@ -98,6 +98,19 @@ public:
     virtual void msg_S_CHECK_ACCOUNT(unsigned msg, engine::Ref* payload);
     virtual void msg_S_REAL_NAME(unsigned msg, engine::Ref* payload);
 
+    // Cloud saves: at most one upload an hour, after the player confirms; the download asks for the
+    // server save's code.
+    virtual void uploadSave();
+    virtual void downloadSave();
+    virtual void msg_S_RETURN_GAME(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_UPLOAD_SAVE(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_DOWNLOAD_SAVE(unsigned msg, engine::Ref* payload);
+    // The first purchase's gift and the account binding.
+    virtual void msg_S_FIRST_IAP_GIFT(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_BIND_ID(unsigned msg, engine::Ref* payload);
+    int64_t getLastUploadTime() const { return _last_upload_time; }
+    void setLastUploadTime(int64_t seconds) { _last_upload_time = seconds; }
+
     // Rewarded ads. The base has none: it keeps the reward function and answers that no ad is shown.
     virtual bool isInterstitialReady() { return false; }
     virtual void loadInterstitial() { }
@@ -121,4 +134,5 @@ private:
     unsigned _account_id = 0;
     int _real_rank = 0;
     int _age = 0;
+    int64_t _last_upload_time = 0;
 };
