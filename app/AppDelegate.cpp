@@ -22,6 +22,14 @@ namespace
 {
 
 std::atomic<bool> g_logos_done { false };
+// The logos ended before their scene was on screen (none to show): the first scene waits for it.
+bool g_first_scene_waits = false;
+
+void addFirstScene(engine::Scene* scene)
+{
+    if (GameInitial* layer = GameInitial::create())
+        scene->addChild(layer);
+}
 
 // The texture-archive key: four 32-bit words, a setting ("texture.key", hexadecimal words apart by
 // commas); absent words count 0.
@@ -83,7 +91,13 @@ bool AppDelegate::applicationDidFinishLaunching()
     InitMyLib();
     OutputString(OUTPUT_INFO, 12, "show logos");
     engine::RefVector<engine::Node> logos = GamePlugin::singleton()->createLaunchLogos();
-    director->runWithScene(LogoView::createScene(logos, "", onLogosEnd));
+    g_first_scene_waits = false;
+    engine::Scene* scene = LogoView::createScene(logos, "", onLogosEnd);
+    if (g_first_scene_waits) {
+        g_first_scene_waits = false;
+        addFirstScene(scene);
+    }
+    director->runWithScene(scene);
     return true;
 }
 
@@ -91,13 +105,10 @@ void AppDelegate::onLogosEnd()
 {
     OutputString(OUTPUT_INFO, 12, "show logos end");
     g_logos_done.store(true);
-    GameInitial* layer = GameInitial::create();
-    if (!layer)
-        return;
-    engine::Director* director = engine::Director::getInstance();
-    // The logo scene ends while it is still the scene to come in the launch's own frame.
-    if (engine::Scene* scene = director->getRunningScene())
-        scene->addChild(layer);
+    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
+        addFirstScene(scene);
+    else
+        g_first_scene_waits = true;
 }
 
 void AppDelegate::applicationDidEnterBackground()

@@ -36,6 +36,7 @@ constexpr int kWaitSeconds = 20;
 
 // The delegate lives as long as the process, as the engine keeps it; its end shuts the audio down.
 std::unique_ptr<AppDelegate> g_app;
+bool g_game_started = false;
 
 // Hears "C_LOGIN".
 class LoginReceiver : public engine::Ref
@@ -192,6 +193,7 @@ bool launch(std::string* failure)
         *failure = boxed ? "the first scene shows its retry box" : "the first scene did not hand over";
         return false;
     }
+    g_game_started = true;
     GameUpdate* update = GameUpdate::singleton();
     const std::string tips = engine::FileUtils::getInstance()->fullPathForFilename("update/news.txt");
     std::printf("hand-over: the game scene runs; hot update %s; update/news.txt %s\n",
@@ -216,6 +218,11 @@ bool launch(std::string* failure)
         return false;
     }
     return true;
+}
+
+bool gameStarted()
+{
+    return g_game_started;
 }
 
 void backgroundAndBack()

@@ -15,6 +15,8 @@ namespace launch_demo
 void shareUpdateKey();
 // The launch through the login; false (with the reason printed) when a step failed.
 bool launch(std::string* failure);
+// Whether the launch reached the game scene (which starts the controller).
+bool gameStarted();
 // The app goes to the background and comes back.
 void backgroundAndBack();
 

@@ -1068,13 +1068,15 @@ int main(int argc, char** argv)
     }
     if (!serverDataLoaded)
         g_summary.fail("the server data of '" + serverData + "' did not load");
-    std::string launchFailure;
-    if (!launch_demo::launch(&launchFailure))
-        g_summary.fail(launchFailure);
 
     registerShellExit();
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
-    GameController::singleton()->init();
+    // The launch hands over to the game scene, which starts the controller.
+    std::string launchFailure;
+    if (!launch_demo::launch(&launchFailure))
+        g_summary.fail(launchFailure);
+    if (!launch_demo::gameStarted())
+        GameController::singleton()->init();
     int status = 0;
     missing = listData([numbers](const char*, const char* type) {
         return type ? EntityMgr::singleton()->getTemplates(type).empty() : !numbers;

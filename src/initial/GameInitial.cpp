@@ -295,28 +295,23 @@ void GameInitial::update(float dt)
         onEnterGame();
         return;
     }
+    // A failed check or download: the status line and the retry box, whose confirm tries again.
+    auto failed = [this, &endApp](const char* status, const char* text, void (GameUpdate::*retry)()) {
+        _updating = false;
+        if (_game_tips)
+            _game_tips->setString(getTips(status));
+        showBox(
+            getTips("update_011"), getTips(text),
+            [this, retry] {
+                (GameUpdate::singleton()->*retry)();
+                _updating = true;
+            },
+            endApp);
+    };
     if (driver->isCheckFailed()) {
-        _updating = false;
-        if (_game_tips)
-            _game_tips->setString(getTips("update_005"));
-        showBox(
-            getTips("update_011"), getTips("update_007"),
-            [this] {
-                GameUpdate::singleton()->checkUpdate();
-                _updating = true;
-            },
-            endApp);
+        failed("update_005", "update_007", &GameUpdate::checkUpdate);
     } else if (driver->isUpdateFailed()) {
-        _updating = false;
-        if (_game_tips)
-            _game_tips->setString(getTips("update_006"));
-        showBox(
-            getTips("update_011"), getTips("update_013"),
-            [this] {
-                GameUpdate::singleton()->startUpdate();
-                _updating = true;
-            },
-            endApp);
+        failed("update_006", "update_013", &GameUpdate::startUpdate);
     } else if (driver->isUpdateIng()) {
         if (_down_tips) {
             _down_tips->setString(StringWithFormat(

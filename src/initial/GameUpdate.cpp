@@ -131,6 +131,18 @@ void GameUpdate::ensureManager()
     _manager->retain();
 }
 
+engine::EventListenerCustom* GameUpdate::listen(void (GameUpdate::*handler)(const engine::EventHotUpdate&))
+{
+    engine::EventListenerCustom* listener
+        = engine::EventListenerCustom::create(_manager->getEventName(), [this, handler](engine::EventCustom* event) {
+              (this->*handler)(*static_cast<engine::EventHotUpdate*>(event->getUserData()));
+          });
+    listener->retain();
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+        listener, kListenerPriority);
+    return listener;
+}
+
 void GameUpdate::checkUpdate()
 {
     if (_checking)
@@ -149,12 +161,7 @@ void GameUpdate::checkUpdate()
     ensureManager();
     if (!_manager->isLocalManifestLoaded())
         return;
-    _check_listener = engine::EventListenerCustom::create(_manager->getEventName(), [this](engine::EventCustom* event) {
-        onCheckEvent(*static_cast<engine::EventHotUpdate*>(event->getUserData()));
-    });
-    _check_listener->retain();
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-        _check_listener, kListenerPriority);
+    _check_listener = listen(&GameUpdate::onCheckEvent);
     _manager->checkUpdate();
 }
 
@@ -206,13 +213,7 @@ void GameUpdate::startUpdate()
     }
     removeListeners();
     ensureManager();
-    _update_listener
-        = engine::EventListenerCustom::create(_manager->getEventName(), [this](engine::EventCustom* event) {
-              onUpdateEvent(*static_cast<engine::EventHotUpdate*>(event->getUserData()));
-          });
-    _update_listener->retain();
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-        _update_listener, kListenerPriority);
+    _update_listener = listen(&GameUpdate::onUpdateEvent);
     _manager->update();
     engine::log(">>>>>>>>>>>>>>>");
 }

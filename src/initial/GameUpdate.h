@@ -60,6 +60,8 @@ private:
     GameUpdate();
     void onCheckEvent(const engine::EventHotUpdate& event);
     void onUpdateEvent(const engine::EventHotUpdate& event);
+    // A listener of the manager's events, retained and added with the fixed priority.
+    engine::EventListenerCustom* listen(void (GameUpdate::*handler)(const engine::EventHotUpdate&));
     void removeListeners();
     void removeSearchPaths();
     void ensureManager();

@@ -230,6 +230,25 @@ TEST_F(LaunchTest, VersionRepliesMoveTheFirstSceneAlong)
     EXPECT_EQ(server->requests().size(), before) << "a touch after the check passed does nothing";
 }
 
+// A plugin that has no launch logos.
+class NoLogosPlugin : public GamePlugin
+{
+public:
+    engine::RefVector<engine::Node> createLaunchLogos() override { return {}; }
+};
+
+TEST_F(LaunchTest, WithoutLogosTheFirstSceneStillComes)
+{
+    GamePlugin::destroySingleton();
+    auto* plugin = new NoLogosPlugin();
+    GamePlugin::registerPlugin(plugin);
+    plugin->release();
+    app->run();
+    EXPECT_TRUE(AppDelegate::isLogosDone()) << "no logos end at once";
+    director->mainLoop(0);
+    EXPECT_NE(firstScene(), nullptr) << "the first scene waits for the logo scene instead of being lost";
+}
+
 TEST(GameInitialTest, UpdateAddressesAreOfTheServerHostsOnly)
 {
     GameSession::singleton()->setServerURL("http://127.0.0.1:18080/ZIVodivo/index.php");

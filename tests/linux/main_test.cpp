@@ -347,7 +347,9 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
     const MainRun second = runMain(readme + " --pictures pictures", root);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_TRUE(contains(second.output, "picture: the wait veil written")) << second.output;
-    EXPECT_GT(fs::file_size(root + "pictures/01-wait-veil.png"), 0u);
+    // The screens come in the order the run shows them: the game scene's first screen, then the veil.
+    EXPECT_GT(fs::file_size(root + "pictures/01-ui-login.png"), 0u);
+    EXPECT_GT(fs::file_size(root + "pictures/02-wait-veil.png"), 0u);
     EXPECT_TRUE(contains(
         second.output, StringWithFormat("): 'Varizeri', level %d, %d gold, highest floor ", played.level, played.gold)))
         << second.output;
