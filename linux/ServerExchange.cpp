@@ -162,8 +162,10 @@ public:
         GameServer::Options options;
         options.port = 0;
         options.threads = 4;
-        if (_updates.load(serverData + "update", AppSettings::singleton()->getString("gameserver", "update_key", "")))
+        if (_updates.load(serverData + "update", AppSettings::singleton()->getString("gameserver", "update_key", ""))) {
+            _updates.offerIn(_data);
             options.updates = &_updates;
+        }
         _server = std::make_unique<GameServer>(*_service, options);
         _port = _server->bind();
         if (_port < 0)

@@ -1108,10 +1108,10 @@ int main(int argc, char** argv)
         walkFloor(options.map);
         autoPlayFloor(options.map);
         playTowerRun(options.map);
+        launch_demo::backgroundAndBack();
         play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();
         server.talk();
-        launch_demo::backgroundAndBack();
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

@@ -11,6 +11,7 @@
 #include "engine/jsonread.h"
 #include "engine/signature.h"
 #include "mylib/common/output.h"
+#include "server/GameData.h"
 
 namespace
 {
@@ -92,6 +93,16 @@ bool UpdateFiles::load(const std::string& folder, const std::string& privateKeyH
     _manifest = "sig " + signature + "\n" + body;
     _files = std::move(files);
     return true;
+}
+
+void UpdateFiles::offerIn(GameData& data) const
+{
+    if (!isLoaded())
+        return;
+    if (engine::compareVersionText(_version, data.newestVersion) > 0)
+        data.newestVersion = _version;
+    if (data.hotUrl.empty())
+        data.hotUrl = kPrefix;
 }
 
 int UpdateFiles::answer(const std::string& target, std::string* body) const

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+class GameData;
+
 class UpdateFiles
 {
 public:
@@ -22,6 +24,10 @@ public:
     bool isLoaded() const { return !_manifest.empty(); }
     const std::string& getManifest() const { return _manifest; }
     const std::string& getVersion() const { return _version; }
+
+    // The version check offers this update: its version when it is newer than the data's newest,
+    // and its address on this server when the data name none.
+    void offerIn(GameData& data) const;
 
     // The answer to a GET of the target: 200 with the bytes, or 404.
     int answer(const std::string& target, std::string* body) const;

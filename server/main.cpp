@@ -149,8 +149,10 @@ int main(int argc, char** argv)
     serverOptions.certificate = settings->getString("gameserver", "certificate", "");
     serverOptions.key = settings->getString("gameserver", "key", "");
     UpdateFiles updates;
-    if (updates.load(options.data + "/update", settings->getString("gameserver", "update_key", "")))
+    if (updates.load(options.data + "/update", settings->getString("gameserver", "update_key", ""))) {
+        updates.offerIn(data);
         serverOptions.updates = &updates;
+    }
     GameServer server(service, serverOptions);
     const int port = server.bind();
     if (port < 0)
