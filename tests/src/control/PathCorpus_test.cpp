@@ -28,6 +28,9 @@ using pathfind_maps::Draw;
 std::string corpusPath()
 {
     const std::string source = __FILE__;
+    // A compiler cache gives the source path relative to the build folder: the project's own path then.
+    if (source.empty() || source[0] != '/')
+        return std::string(VARIZERI_RES_DIR) + "../tests/src/control/pathfind_corpus.txt";
     return source.substr(0, source.rfind('/') + 1) + "pathfind_corpus.txt";
 }
 
