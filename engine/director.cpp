@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/glview.h"
 #include "engine/log.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
@@ -39,7 +40,19 @@ void Director::destroyInstance()
     delete director;
 }
 
-Director::~Director() = default;
+Director::~Director()
+{
+    safeRelease(_gl_view);
+}
+
+void Director::setOpenGLView(GLView* view)
+{
+    if (view == _gl_view)
+        return;
+    safeRetain(view);
+    safeRelease(_gl_view);
+    _gl_view = view;
+}
 
 void Director::endScenes()
 {
@@ -152,6 +165,10 @@ void Director::mainLoop(float dt)
         return;
     if (dt < 0)
         dt = float(_animation_interval);
+    if (_next_delta_time_zero) {
+        _next_delta_time_zero = false;
+        dt = 0;
+    }
     _delta_time = dt;
 
     // Listeners added while dispatching wait for the next frame; removed ones are skipped. Each is

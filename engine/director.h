@@ -20,6 +20,7 @@
 namespace engine
 {
 
+class GLView;
 class Scene;
 
 class Director
@@ -33,6 +34,20 @@ public:
 
     void setAnimationInterval(double seconds) { _animation_interval = seconds; }
     double getAnimationInterval() const { return _animation_interval; }
+
+    // The GL view, retained; none until the app or the host gives one.
+    GLView* getOpenGLView() const { return _gl_view; }
+    void setOpenGLView(GLView* view);
+    void setDisplayStats(bool on) { _display_stats = on; }
+    bool isDisplayStats() const { return _display_stats; }
+    // The stand-in steps frames by the host's fixed step whatever the flag says.
+    void setFixedFrameRate(bool on) { _fixed_frame_rate = on; }
+    bool isFixedFrameRate() const { return _fixed_frame_rate; }
+    // The app's end (the director ends): the host stops running frames.
+    void end() { _ended = true; }
+    bool isEnded() const { return _ended; }
+    // The next frame's time step counts as zero (after a long stall such as a folder deleted).
+    void setNextDeltaTimeZero(bool on) { _next_delta_time_zero = on; }
 
     Scheduler* getScheduler() { return &_scheduler; }
     ActionManager* getActionManager() { return &_action_manager; }
@@ -90,6 +105,11 @@ private:
     uint64_t _total_frames = 0;
     float _delta_time = 0;
     bool _animating = true;
+    GLView* _gl_view = nullptr;
+    bool _display_stats = true;
+    bool _fixed_frame_rate = false;
+    bool _ended = false;
+    bool _next_delta_time_zero = false;
     Size _win_size = Size(750, 1334);
     float _content_scale = 1;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/director.h"
 #include "engine/jni.h"
 #include "engine/messagebox.h"
 #include "mylib/common/msgcenter.h"
@@ -10,6 +11,7 @@
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/platform/PluginOfficial.h"
+#include "src/view/GameView.h"
 
 namespace
 {
@@ -67,7 +69,10 @@ JNIEXPORT void JNICALL Java_com_game_zib_AppActivity_nativeSystemBack(JNIEnv*, j
 
 JNIEXPORT void JNICALL Java_com_game_zib_AppActivity_nativeLaunchGame(JNIEnv*, jclass)
 {
-    MsgCenter::singleton()->runInMainLoop([] { OutputString(OUTPUT_INFO, 12, "nativeLaunchGame"); });
+    MsgCenter::singleton()->runInMainLoop([] {
+        OutputString(OUTPUT_INFO, 12, "nativeLaunchGame");
+        engine::Director::getInstance()->replaceScene(GameView::createScene());
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_game_zib_AppActivity_nativeLoginFinish(

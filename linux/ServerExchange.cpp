@@ -11,6 +11,7 @@
 #include "engine/httpclient.h"
 #include "engine/value.h"
 #include "linux/LinuxPlugin.h"
+#include "mylib/common/appsettings.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/msgcenter.h"
@@ -21,6 +22,7 @@
 #include "server/GameServer.h"
 #include "server/GameService.h"
 #include "server/ServerStore.h"
+#include "server/UpdateFiles.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/MyPlayer.h"
@@ -182,7 +184,8 @@ bool Connection::settle(const std::string& serverData, bool* dataLoaded)
     }
     const std::string database = engine::FileUtils::getInstance()->getWritablePath() + kServerDatabase;
     _embedded = std::make_unique<EmbeddedServer>();
-    const bool started = _embedded->start(serverData, database, dataLoaded);
+    const bool started = _embedded->start(
+        serverData, database, dataLoaded, AppSettings::singleton()->getString("gameserver", "update_key", ""));
     if (!*dataLoaded)
         std::printf("server: some server data of '%s' did not load\n", serverData.c_str());
     if (!started) {

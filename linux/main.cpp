@@ -28,6 +28,7 @@
 #include "linux/AnimationRelay.h"
 #include "linux/BillSession.h"
 #include "linux/GameScreens.h"
+#include "linux/LaunchDemo.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
@@ -849,6 +850,10 @@ void showVeil()
         loading->setPosition(win.width / 2, win.height / 2);
         veil->setDisplayNode(loading);
     }
+    // The game scene of the launch had them.
+    for (engine::Node* node :
+        { (engine::Node*)FloatMessage::singleton(), (engine::Node*)CaptureView::singleton(), (engine::Node*)veil })
+        node->removeFromParent();
     scene->addChild(FloatMessage::singleton(), 80);
     scene->addChild(CaptureView::singleton(), 90);
     scene->addChild(veil, 100);
@@ -1055,6 +1060,7 @@ int main(int argc, char** argv)
         MsgMap::singleton()->getMsgNumber("C_SCRIPT_TICK"));
 
     // The game's first request goes out as the controller starts: the address is settled before.
+    launch_demo::shareUpdateKey();
     server_exchange::Connection server;
     bool serverDataLoaded = true;
     if (!server.settle(serverData, &serverDataLoaded)) {
@@ -1071,7 +1077,12 @@ int main(int argc, char** argv)
     GameStat::singleton()->init();
     GameStat::singleton()->onEnter();
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
-    GameController::singleton()->init();
+    // The launch hands over to the game scene, which starts the controller.
+    std::string launchFailure;
+    if (!launch_demo::launch(&launchFailure))
+        g_summary.fail(launchFailure);
+    if (!launch_demo::gameStarted())
+        GameController::singleton()->init();
     int status = 0;
     missing = listData([numbers](const char*, const char* type) {
         return type ? EntityMgr::singleton()->getTemplates(type).empty() : !numbers;
@@ -1105,6 +1116,7 @@ int main(int argc, char** argv)
         walkFloor(options.map);
         autoPlayFloor(options.map);
         playTowerRun(options.map);
+        launch_demo::backgroundAndBack();
         play_demo::clearFloorWithSkills(options.map);
         skill_demo::useFightSkills();
         for (const std::string& failure : town_session::playInTown())

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/hotupdate.h"
 #include "engine/seams.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/output.h"
@@ -42,7 +43,7 @@ void MsgVersionCheck(RequestContext& ctx)
 {
     const std::string version = ctx.document["ver"].asText();
     const bool newer = !ctx.data.newestVersion.empty() && !ctx.data.hotUrl.empty()
-        && handlers::versionValue(version) < handlers::versionValue(ctx.data.newestVersion);
+        && engine::compareVersionText(version, ctx.data.newestVersion) < 0;
     ctx.reply.setDictInt32("update", newer ? 1 : 0);
     ctx.reply.setDictString("hot_url", newer ? ctx.data.hotUrl.c_str() : "");
 }

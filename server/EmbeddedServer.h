@@ -11,12 +11,16 @@
 #include "server/GameServer.h"
 #include "server/GameService.h"
 #include "server/ServerStore.h"
+#include "server/UpdateFiles.h"
 
 class EmbeddedServer
 {
 public:
     // False when it could not start; dataLoaded tells whether all of its data loaded.
-    bool start(const std::string& serverData, const std::string& database, bool* dataLoaded)
+    // An update kept in the data folder's "update" is served when updateKey (the private key that
+    // signs its manifest) is given.
+    bool start(const std::string& serverData, const std::string& database, bool* dataLoaded,
+        const std::string& updateKey = std::string())
     {
         *dataLoaded = _data.load(serverData);
         _store = ServerStore::openSqlite(database);
@@ -28,6 +32,10 @@ public:
         GameServer::Options options;
         options.port = 0;
         options.threads = 4;
+        if (!updateKey.empty() && _updates.load(serverData + "update", updateKey)) {
+            _updates.offerIn(_data);
+            options.updates = &_updates;
+        }
         _server = std::make_unique<GameServer>(*_service, options);
         _port = _server->bind();
         if (_port < 0)
@@ -47,6 +55,7 @@ public:
 
 private:
     GameData _data;
+    UpdateFiles _updates;
     std::unique_ptr<ServerStore> _store;
     std::unique_ptr<GameService> _service;
     std::unique_ptr<GameServer> _server;

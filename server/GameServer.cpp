@@ -23,6 +23,7 @@
 #include "mylib/common/output.h"
 #include "server/ServerCodes.h"
 #include "server/Sessions.h"
+#include "server/UpdateFiles.h"
 
 namespace
 {
@@ -204,6 +205,12 @@ private:
         if (error)
             return;
         const auto& request = _parser->get();
+        if (request.method() == http::verb::get && _server.options.updates) {
+            std::string bytes;
+            const int status = _server.options.updates->answer(std::string(request.target()), &bytes);
+            return answer(http::status(status), status == 200 ? bytes : std::string("unknown"), std::string(),
+                request.keep_alive());
+        }
         if (request.target() != GameServer::kPath || request.method() != http::verb::post)
             return answer(http::status::not_found, "unknown", std::string(), false);
         const auto length = _parser->content_length();

@@ -14,6 +14,8 @@
 
 #include "server/GameService.h"
 
+class UpdateFiles;
+
 class GameServer
 {
 public:
@@ -34,6 +36,8 @@ public:
         // serve HTTPS.
         std::string certificate;
         std::string key;
+        // The hot update served with GET under "/update/"; none when null.
+        const UpdateFiles* updates = nullptr;
     };
 
     static constexpr const char* kPath = "/ZIVodivo/index.php";

@@ -4,24 +4,8 @@
 
 #include <cstdio>
 
+#include "engine/signature.h"
 #include "mylib/common/randomtoken.h"
-
-namespace
-{
-
-std::string Hex(const unsigned char* bytes, std::size_t size)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0xf];
-    }
-    return text;
-}
-
-} // namespace
 
 std::string Sessions::newToken()
 {
@@ -33,7 +17,7 @@ std::string Sessions::hashToken(const std::string& token)
     unsigned char digest[32];
     if (mbedtls_sha256_ret(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest, 0) != 0)
         return std::string();
-    return Hex(digest, sizeof digest);
+    return engine::toHex(digest, sizeof digest);
 }
 
 bool Sessions::find(SqlConnection& sql, const std::string& tokenHash, int64_t now, Session* session)

@@ -19,6 +19,7 @@
 #include "server/GameData.h"
 #include "server/GameServer.h"
 #include "server/GameService.h"
+#include "server/UpdateFiles.h"
 
 namespace
 {
@@ -147,6 +148,11 @@ int main(int argc, char** argv)
         = std::size_t(std::max(0, settings->getInt("gameserver", "max_body", int(serverOptions.maxBody))));
     serverOptions.certificate = settings->getString("gameserver", "certificate", "");
     serverOptions.key = settings->getString("gameserver", "key", "");
+    UpdateFiles updates;
+    if (updates.load(options.data + "/update", settings->getString("gameserver", "update_key", ""))) {
+        updates.offerIn(data);
+        serverOptions.updates = &updates;
+    }
     GameServer server(service, serverOptions);
     const int port = server.bind();
     if (port < 0)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/signature.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/output.h"
 
@@ -47,14 +48,7 @@ void Mix(const uint8_t digest[kDigestSize], uint8_t out[kDigestSize])
 
 std::string HexOf(const uint8_t digest[kDigestSize])
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(kDigestSize * 2);
-    for (std::size_t i = 0; i < kDigestSize; ++i) {
-        text += kDigits[digest[i] >> 4];
-        text += kDigits[digest[i] & 0xf];
-    }
-    return text;
+    return engine::toHex(digest, kDigestSize);
 }
 
 bool MixedDigest(const void* data, int size, uint8_t mixed[kDigestSize])

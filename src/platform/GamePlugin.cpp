@@ -3,20 +3,32 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/director.h"
+#include "engine/glview.h"
 #include "engine/jni.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
 #include "engine/value.h"
 #include "mylib/common/appsettings.h"
+#include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/AudioMgr.h"
+#include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
+#include "src/control/ResMgr.h"
 #include "src/model/player/BattlePass.h"
+#include "src/model/player/GameAsset.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/platform/GameStat.h"
+#include "src/view/GameView.h"
+#include "src/view/MessageView.h"
 
 namespace
 {
@@ -33,7 +45,84 @@ constexpr const char* kLinkSection = "links";
 constexpr const char* kDefaultLinkHosts = "";
 constexpr const char* kDefaultUserUrl = "";
 
-const char* const kReceivers[] = { "C_AD_OPEN", "C_AD_CLOSE", "C_AD_REWARD" };
+constexpr float kNoticeSeconds = 3;
+
+// The replies of the account check and of the real-name form.
+const RecordKey kAccountKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, 0 },
+    { "real_state", RecordKind::INT, 0, 1, 0 },
+    { "role_id", RecordKind::INT, 0, 0xffffffffu, 0 },
+    { "real_rank", RecordKind::INT, 0, 100, 0 },
+    { "account_id", RecordKind::INT, 0, 0xffffffffu, 0 },
+};
+const RecordKey kRealNameKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, 0 },
+    { "real_rank", RecordKind::INT, 0, 100, 0 },
+    { "age", RecordKind::INT, 0, 200, 0 },
+};
+
+void showCodeText(int code)
+{
+    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), kNoticeSeconds);
+}
+
+// The function the account check hands to the real-name check.
+void afterRealName(int result, int rank)
+{
+    if (result == 0) {
+        FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getString("useful_247"), kNoticeSeconds);
+        (void)rank;
+        GamePlugin::postFinishLogin(0);
+        return;
+    }
+    if (result == 1 || result == 8)
+        return;
+    showCodeText(result);
+}
+
+const RecordKey kReturnKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, -1 },
+    { "mode", RecordKind::INT, 0, 16, 0 },
+};
+const RecordKey kResultKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, -1 },
+    { "save", RecordKind::TEXT, 0, 0, 0 },
+};
+
+// One cloud upload an hour.
+constexpr int64_t kUploadSeconds = 3600;
+constexpr int kCodeUploadTooSoon = 321;
+constexpr int kCodeNoSave = 13;
+// The largest save text taken from the server.
+constexpr std::size_t kLargestSave = 4 * 1024 * 1024;
+
+// The first purchase's gift, granted in this order.
+const GameAsset kFirstGift[] = {
+    { ASSET_GOLD, 0, 50000 },
+    { ASSET_ITEM, 400023, 1 },
+    { ASSET_ITEM, 400025, 1 },
+    { ASSET_ITEM, 610000, 3 },
+    { ASSET_ITEM, 610008, 2 },
+    { ASSET_ITEM, 103120, 1 },
+};
+
+// The plugin's receivers, in the order they are registered; each goes to the virtual handler.
+struct Receiver {
+    const char* name;
+    MsgHandler handler;
+};
+const Receiver kReceivers[] = {
+    { "S_RETURN_GAME", msg_selector(GamePlugin::msg_S_RETURN_GAME) },
+    { "S_UPLOAD_SAVE", msg_selector(GamePlugin::msg_S_UPLOAD_SAVE) },
+    { "S_DOWNLOAD_SAVE", msg_selector(GamePlugin::msg_S_DOWNLOAD_SAVE) },
+    { "S_CHECK_ACCOUNT", msg_selector(GamePlugin::msg_S_CHECK_ACCOUNT) },
+    { "S_REAL_NAME", msg_selector(GamePlugin::msg_S_REAL_NAME) },
+    { "S_FIRST_IAP_GIFT", msg_selector(GamePlugin::msg_S_FIRST_IAP_GIFT) },
+    { "S_BIND_ID", msg_selector(GamePlugin::msg_S_BIND_ID) },
+    { "C_AD_OPEN", msg_selector(GamePlugin::msg_C_AD_OPEN) },
+    { "C_AD_CLOSE", msg_selector(GamePlugin::msg_C_AD_CLOSE) },
+    { "C_AD_REWARD", msg_selector(GamePlugin::msg_C_AD_REWARD) },
+};
 
 } // namespace
 
@@ -59,9 +148,9 @@ void GamePlugin::initPlugins()
 {
     MsgCenter* center = MsgCenter::singleton();
     MsgMap* map = MsgMap::singleton();
-    center->addReceiver(map->getMsgNumber(kReceivers[0]), this, msg_selector(GamePlugin::msg_C_AD_OPEN));
-    center->addReceiver(map->getMsgNumber(kReceivers[1]), this, msg_selector(GamePlugin::msg_C_AD_CLOSE));
-    center->addReceiver(map->getMsgNumber(kReceivers[2]), this, msg_selector(GamePlugin::msg_C_AD_REWARD));
+    // Each handler is called on the plugin through its own virtual member.
+    for (const Receiver& receiver : kReceivers)
+        center->addReceiver(map->getMsgNumber(receiver.name), this, receiver.handler);
 }
 
 void GamePlugin::cleanup()
@@ -188,4 +277,206 @@ void GamePlugin::msg_C_AD_REWARD(unsigned, engine::Ref*)
         pass->onVideoAd();
     if (reward)
         reward();
+}
+
+engine::RefVector<engine::Node> GamePlugin::createLaunchLogos()
+{
+    engine::RefVector<engine::Node> logos;
+    if (engine::Sprite* logo = engine::Sprite::create("logo-talix.png"))
+        logos.pushBack(logo);
+    return logos;
+}
+
+void GamePlugin::onLogoFinished()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->replaceScene(GameView::createScene());
+    engine::Size frame = director->getWinSize();
+    if (engine::GLView* view = director->getOpenGLView())
+        frame = view->getFrameSize();
+    engine::JniBridge::callStaticVoid(
+        kAppActivityClass, "setScreenSize", "(FF)V", { engine::JniValue(frame.width), engine::JniValue(frame.height) });
+    engine::JniBridge::callStaticVoid(kAppActivityClass, "showBoard", "()V");
+}
+
+void GamePlugin::verifyRealName(unsigned roleID, const std::function<void(int, int)>& function)
+{
+    // The real-name form sends its own request; until it exists here the function waits for the
+    // reply of one sent elsewhere.
+    _real_name_func = function;
+    OutputString(OUTPUT_INFO, 12, "verifyRealName: role %u waits for the real-name form", roleID);
+}
+
+void GamePlugin::msg_S_CHECK_ACCOUNT(unsigned, engine::Ref* payload)
+{
+    Veil::singleton()->setEnabled(false, kLoginVeilBit, kLoginVeilSeconds, false);
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    RecordReader record(reply, "account check", kAccountKeys);
+    const int result = record.intValue("r");
+    if (result == 1 || result == 8)
+        return;
+    if (result != 0) {
+        showCodeText(result);
+        return;
+    }
+    const int state = record.intValue("real_state");
+    const unsigned roleID = record.uintValue("role_id");
+    const int rank = record.intValue("real_rank");
+    setAccountID(record.uintValue("account_id"));
+    setRealRank(rank);
+    if (!GameController::singleton()->hasGameSave())
+        GameSession::singleton()->sendEnterGame(false, false, 0);
+    engine::log("state: %d, rank: %d", state, rank);
+    if (state == 1 || rank != 0) {
+        postFinishLogin(0);
+        return;
+    }
+    verifyRealName(roleID, afterRealName);
+}
+
+void GamePlugin::msg_S_REAL_NAME(unsigned, engine::Ref* payload)
+{
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    std::function<void(int, int)> function = _real_name_func;
+    RecordReader record(reply, "real-name reply", kRealNameKeys);
+    const int result = record.intValue("r");
+    const int rank = record.intValue("real_rank");
+    setRealRank(rank);
+    setAge(record.intValue("age"));
+    if (function)
+        function(result, rank);
+}
+
+void GamePlugin::uploadSave()
+{
+    const int64_t now = LocalTime::singleton()->getServerTimestamp();
+    if (_last_upload_time != 0 && now - _last_upload_time < kUploadSeconds) {
+        showCodeText(kCodeUploadTooSoon);
+        return;
+    }
+    GameStat::singleton()->sendAssetOpList();
+    MessageView::showWithConfirmCancel(
+        NewLocalStringMgr::singleton()->getString("useful_250"), "",
+        [] {
+            GameController::singleton()->saveGame();
+            GameSession::singleton()->sendEnterGame(true, false, 1);
+        },
+        nullptr, "", "", true);
+}
+
+void GamePlugin::downloadSave()
+{
+    // The code box is not built here: the server save's code goes straight to the server.
+    const std::string code = GameController::singleton()->getDownCode();
+    OutputString(OUTPUT_INFO, 12, "downloadSave: %s",
+        ParseStringWithMap(NewLocalStringMgr::singleton()->getString("useful_249"), { { "p1", code } }).c_str());
+    GameSession::singleton()->sendDownloadSave(code);
+}
+
+void GamePlugin::msg_S_RETURN_GAME(unsigned, engine::Ref* payload)
+{
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    RecordReader record(reply, "return reply", kReturnKeys);
+    if (record.intValue("r") != 0 || record.intValue("mode") != 1) {
+        CheckFailed("r == 0 && mode == 1", __FILE__, __func__, __LINE__);
+        return;
+    }
+    const std::string save = GameController::singleton()->getSaveContent();
+    if (save.empty()) {
+        showCodeText(kCodeNoSave);
+        return;
+    }
+    GameSession::singleton()->sendUploadSave(save);
+}
+
+void GamePlugin::msg_S_UPLOAD_SAVE(unsigned, engine::Ref* payload)
+{
+    if (auto* reply = dynamic_cast<engine::Dictionary*>(payload)) {
+        const int result = RecordReader(reply, "upload reply", kResultKeys).intValue("r");
+        if (result != 0) {
+            showCodeText(result);
+            return;
+        }
+    }
+    _last_upload_time = LocalTime::singleton()->getServerTimestamp();
+    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getString("useful_129"), kNoticeSeconds);
+}
+
+void GamePlugin::msg_S_DOWNLOAD_SAVE(unsigned, engine::Ref* payload)
+{
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    RecordReader record(reply, "download reply", kResultKeys);
+    const int result = record.intValue("r");
+    if (result != 0) {
+        showCodeText(result);
+        return;
+    }
+    const std::string save = record.textValue("save");
+    if (save.empty())
+        return;
+    if (save.size() > kLargestSave) {
+        OutputString(OUTPUT_ERROR, 12, "download reply: a save of %zu bytes is refused", save.size());
+        return;
+    }
+    // The save is checked whole before it replaces the one on the device.
+    if (!GameController::singleton()->writeSaveContent(save))
+        return;
+    GameController::singleton()->popupSaveMessage();
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_CLOSE_CODE_VIEW"), nullptr);
+}
+
+void GamePlugin::msg_S_BIND_ID(unsigned, engine::Ref* payload)
+{
+    if (auto* reply = dynamic_cast<engine::Dictionary*>(payload)) {
+        const int result = RecordReader(reply, "binding reply", kResultKeys).intValue("r");
+        if (result != 0) {
+            showCodeText(result);
+            return;
+        }
+    }
+    GameController::singleton()->popupSaveMessage();
+}
+
+void GamePlugin::msg_S_FIRST_IAP_GIFT(unsigned, engine::Ref* payload)
+{
+    auto* reply = dynamic_cast<engine::Dictionary*>(payload);
+    if (!reply) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    if (RecordReader(reply, "first gift reply", kResultKeys).intValue("r") != 0)
+        return;
+    GameController* controller = GameController::singleton();
+    MyPlayer* player = controller->getMyPlayer();
+    if (!player)
+        return;
+    for (const GameAsset& asset : kFirstGift) {
+        player->addAsset(ASSET_OP_FIRST_GIFT, asset, false);
+        // The string table's text is no format: only its "%s" is filled.
+        std::string notice = NewLocalStringMgr::singleton()->getString("useful_047");
+        const std::size_t at = notice.find("%s");
+        const std::string shown = ResMgr::getAssetString(asset, 0.7f);
+        notice = at == std::string::npos ? notice + shown : notice.replace(at, 2, shown);
+        FloatMessage::singleton()->add(notice, kNoticeSeconds);
+    }
+    controller->notifyPlayerAssetChange();
+    controller->notifyPackageChange();
+    if (!controller->isInTower())
+        controller->saveGame();
 }

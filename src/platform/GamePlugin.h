@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/containers.h"
+#include "engine/node.h"
 #include "engine/ref.h"
 
 class GamePlugin : public engine::Ref
@@ -81,6 +83,34 @@ public:
     void baseAuthorize(int code, const std::string& userID, const std::string& userName, const std::string& token);
     static void postFinishLogin(int code);
 
+    // The launch logos: one sprite of "logo-talix.png" for the base.
+    virtual engine::RefVector<engine::Node> createLaunchLogos();
+    // The first scene's hand-over: the game scene replaces the running one and the shell hears the
+    // view's size and shows its board.
+    virtual void onLogoFinished();
+    // The app's life cycle as the application delegate hears it; nothing for the base.
+    virtual void onEnterForeground() { }
+    virtual void onEnterBackground() { }
+
+    // The real-name check: keeps the function for the reply of the real-name form.
+    virtual void verifyRealName(unsigned roleID, const std::function<void(int, int)>& function);
+    // Server replies: the account check and the real-name form.
+    virtual void msg_S_CHECK_ACCOUNT(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_REAL_NAME(unsigned msg, engine::Ref* payload);
+
+    // Cloud saves: at most one upload an hour, after the player confirms; the download asks for the
+    // server save's code.
+    virtual void uploadSave();
+    virtual void downloadSave();
+    virtual void msg_S_RETURN_GAME(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_UPLOAD_SAVE(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_DOWNLOAD_SAVE(unsigned msg, engine::Ref* payload);
+    // The first purchase's gift and the account binding.
+    virtual void msg_S_FIRST_IAP_GIFT(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_BIND_ID(unsigned msg, engine::Ref* payload);
+    int64_t getLastUploadTime() const { return _last_upload_time; }
+    void setLastUploadTime(int64_t seconds) { _last_upload_time = seconds; }
+
     // Rewarded ads. The base has none: it keeps the reward function and answers that no ad is shown.
     virtual bool isInterstitialReady() { return false; }
     virtual void loadInterstitial() { }
@@ -97,10 +127,12 @@ protected:
 
 private:
     std::function<void()> _reward_func;
+    std::function<void(int, int)> _real_name_func;
     std::string _user_id;
     std::string _user_name;
     std::string _user_token;
     unsigned _account_id = 0;
     int _real_rank = 0;
     int _age = 0;
+    int64_t _last_upload_time = 0;
 };

@@ -11,8 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/hotupdate.h"
+#include "engine/signature.h"
 #include "server/ServerCodes.h"
 #include "server/ServerFixture.h"
+#include "server/UpdateFiles.h"
 #include "support/outputmask.h"
 
 namespace
@@ -102,9 +105,10 @@ protected:
         ServerFixture::TearDown();
     }
 
-    int serve(std::size_t maxBody, int headerSeconds = 10)
+    int serve(std::size_t maxBody, int headerSeconds = 10, const UpdateFiles* updates = nullptr)
     {
         GameServer::Options options;
+        options.updates = updates;
         options.port = 0;
         options.threads = 2;
         options.maxBody = maxBody;
@@ -213,6 +217,50 @@ TEST_P(GameServerTest, TheAccountCheckHandsOutASessionCookie)
     const std::string cookie = result->get_header_value("Set-Cookie");
     EXPECT_EQ(cookie.rfind("vzsession=", 0), 0u) << cookie;
     EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+}
+
+TEST_P(GameServerTest, TheShippedUpdateIsServedSignedAndOfferedByTheVersionCheck)
+{
+    testing_support::OutputMaskGuard mask(0);
+    std::string privateKey;
+    std::string publicKey;
+    ASSERT_TRUE(engine::generateSigningKeys(&privateKey, &publicKey));
+    UpdateFiles updates;
+    EXPECT_FALSE(updates.load(std::string(VARIZERI_SOURCE_DIR) + "server/data/update", "")) << "no key, no update";
+    ASSERT_TRUE(updates.load(std::string(VARIZERI_SOURCE_DIR) + "server/data/update", privateKey));
+    updates.offerIn(data);
+    const int port = serve(4096, 10, &updates);
+    ASSERT_GT(port, 0);
+    httplib::Client http("127.0.0.1", port);
+
+    auto manifest = http.Get("/update/project.manifest");
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->status, 200);
+    engine::Manifest read;
+    std::string why;
+    ASSERT_TRUE(read.parse(manifest->body, true, publicKey, &why)) << why;
+    EXPECT_EQ(read.getVersion(), updates.getVersion());
+    ASSERT_FALSE(read.getAssets().empty());
+    for (const engine::ManifestAsset& asset : read.getAssets()) {
+        auto file = http.Get("/update/files/" + asset.path);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->status, 200) << asset.path;
+        EXPECT_EQ(engine::sha256Hex(file->body), asset.sha256) << asset.path;
+    }
+    for (const char* outside : { "/update/files/../update.json", "/update/files/", "/update/", "/other" }) {
+        auto refused = http.Get(outside);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 404) << outside;
+    }
+
+    // A client older than the update is sent to it; one at its version is not.
+    auto check = [this](const std::string& version) {
+        return client().call("60000", "{\"ver\":\"" + version + "\",\"chan\":\"x\"}").json;
+    };
+    EXPECT_EQ(check("1.0.0")["update"].asInt(-1), 1);
+    EXPECT_EQ(check("1.0.0")["hot_url"].asText(), UpdateFiles::kPrefix);
+    EXPECT_EQ(check(updates.getVersion())["update"].asInt(-1), 0);
+    EXPECT_EQ(check("0.11.0")["update"].asInt(-1), 1) << "versions compare part by part, not as one sum";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GameServerTest, ::testing::Values(false), testing_support::BackendName);

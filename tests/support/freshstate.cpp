@@ -63,7 +63,10 @@ void FreshStateListener::OnTestProgramStart(const ::testing::UnitTest&)
 {
     _output_mask = GetOutputMask();
     _transition_time = engine::Animate3D::getTransitionTime();
-    _application = *engine::Application::getInstance();
+    engine::Application* app = engine::Application::getInstance();
+    _app_version = app->getVersion();
+    _app_language_code = app->getCurrentLanguageCode();
+    _app_language = app->getCurrentLanguage();
     restore();
 }
 
@@ -126,7 +129,8 @@ void FreshStateListener::restore()
 
     SetOutputMask(_output_mask);
     engine::Animate3D::setTransitionTime(_transition_time);
-    *engine::Application::getInstance() = _application;
+    engine::Application::getInstance()->setVersion(_app_version);
+    engine::Application::getInstance()->setCurrentLanguage(_app_language_code, _app_language);
 }
 
 } // namespace testing_support

@@ -33,7 +33,9 @@ private:
 
     uint32_t _output_mask = 0;
     float _transition_time = 0;
-    engine::Application _application;
+    std::string _app_version;
+    std::string _app_language_code;
+    engine::LanguageType _app_language = engine::LanguageType::ENGLISH;
 };
 
 } // namespace testing_support

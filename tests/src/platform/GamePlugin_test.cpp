@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -213,6 +214,72 @@ TEST_F(GamePluginTest, LeavingTheAppKeepsTheUnconfirmedAssetLog)
         EXPECT_TRUE(testing_support::PumpUntilAnswered());
     }
     GameStat::destroySingleton();
+}
+
+engine::Dictionary* Reply(const std::map<std::string, std::string>& values)
+{
+    engine::Dictionary* reply = engine::Dictionary::create();
+    for (const auto& value : values)
+        reply->setString(value.first, value.second);
+    return reply;
+}
+
+TEST_F(GamePluginTest, TheAccountCheckLogsInOrWaitsForTheRealNameForm)
+{
+    struct Case {
+        std::map<std::string, std::string> reply;
+        Strings posted;
+        unsigned account;
+        int rank;
+    };
+    const Case cases[] = {
+        { { { "r", "0" }, { "real_state", "0" }, { "real_rank", "2" }, { "account_id", "7" } }, { "C_LOGIN r=0" }, 7,
+            2 },
+        { { { "r", "0" }, { "real_state", "1" }, { "real_rank", "0" }, { "account_id", "8" } }, { "C_LOGIN r=0" }, 8,
+            0 },
+        // No verified identity: the real-name form's reply decides.
+        { { { "r", "0" }, { "real_state", "0" }, { "real_rank", "0" }, { "account_id", "9" } }, {}, 9, 0 },
+        // A rank out of its range is clamped; an account id of another kind counts as absent.
+        { { { "r", "0" }, { "real_state", "0" }, { "real_rank", "1000" }, { "account_id", "x" } }, { "C_LOGIN r=0" }, 0,
+            100 },
+        { { { "r", "8" } }, {}, 0, 0 },
+        { { { "r", "1" } }, {}, 0, 0 },
+        { { { "r", "5" } }, {}, 0, 0 },
+    };
+    GamePlugin* plugin = GamePlugin::singleton();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.reply));
+        plugin->setAccountID(0);
+        plugin->setRealRank(0);
+        plugin->msg_S_CHECK_ACCOUNT(0, Reply(c.reply));
+        EXPECT_EQ(delivered(), c.posted);
+        EXPECT_EQ(plugin->getAccountID(), c.account);
+        EXPECT_EQ(plugin->getRealRank(), c.rank);
+    }
+    plugin->msg_S_CHECK_ACCOUNT(0, nullptr);
+    EXPECT_EQ(delivered(), Strings());
+
+    // The form's reply calls the function the account check left: accepted, then passed over.
+    plugin->msg_S_CHECK_ACCOUNT(0, Reply({ { "r", "0" }, { "real_state", "0" }, { "real_rank", "0" } }));
+    plugin->msg_S_REAL_NAME(0, Reply({ { "r", "0" }, { "real_rank", "3" }, { "age", "30" } }));
+    EXPECT_EQ(delivered(), Strings({ "C_LOGIN r=0" }));
+    EXPECT_EQ(plugin->getRealRank(), 3);
+    EXPECT_EQ(plugin->getAge(), 30);
+    plugin->msg_S_REAL_NAME(0, Reply({ { "r", "8" }, { "age", "-4" } }));
+    EXPECT_EQ(delivered(), Strings());
+    EXPECT_EQ(plugin->getAge(), 0) << "an age out of range is refused";
+}
+
+TEST_F(GamePluginTest, TheFirstGiftIsGrantedOnceTheServerSaysSo)
+{
+    GamePlugin* plugin = GamePlugin::singleton();
+    const int gold = player->getGold();
+    plugin->msg_S_FIRST_IAP_GIFT(0, Reply({ { "r", "3" } }));
+    EXPECT_EQ(player->getGold(), gold);
+    plugin->msg_S_FIRST_IAP_GIFT(0, nullptr);
+    EXPECT_EQ(player->getGold(), gold);
+    plugin->msg_S_FIRST_IAP_GIFT(0, Reply({ { "r", "0" } }));
+    EXPECT_EQ(player->getGold(), gold + 50000);
 }
 
 } // namespace
