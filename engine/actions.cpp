@@ -122,7 +122,8 @@ void Sequence::update(float t)
             _current = i;
             action->startWithTarget(_target);
         }
-        bool ends = elapsed >= begin + d && (i + 1 < int(_actions.size()) || t >= 1);
+        // At the end every action ends, whatever rounding the summed durations carry.
+        bool ends = t >= 1 || (elapsed >= begin + d && i + 1 < int(_actions.size()));
         if (!ends) {
             action->update(d > 0 ? float((elapsed - begin) / d) : 1.0f);
             return;

@@ -37,6 +37,9 @@ std::string SourcePath(const char* file)
     const std::string root = VARIZERI_SOURCE_ROOT;
     if (path.compare(0, root.size(), root) == 0)
         path.erase(0, root.size());
+    // A compiler cache may hand the compiler a path relative to the build folder.
+    while (path.compare(0, 3, "../") == 0 || path.compare(0, 2, "./") == 0)
+        path.erase(0, path[1] == '/' ? 2 : 3);
     std::size_t slash = path.find_last_of('/');
     std::size_t dot = path.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))

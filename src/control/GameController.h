@@ -145,6 +145,9 @@ public:
     bool isInTower() const;
     bool isFunctionUnlocked(int function) const;
     void setFunctionUnlock(int function, bool on);
+    // The text with "<rolename>" (the player's name) and "<petname>" (the following pet's template
+    // name, nothing without a pet) filled in; any other placeholder stays as it is.
+    std::string parseGameWord(const std::string& text) const;
     int getItemDropLevel() const;
     // Main saves written by this game ("scnt").
     int64_t getSaveCount() const { return _save_count; }

@@ -34,6 +34,9 @@
 #include "src/view/CongratulationView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
+#include "src/view/DialogView.h"
+#include "src/view/MapObjectNode.h"
+#include "src/view/TowerView.h"
 #include "src/view/ScreenPictures.h"
 
 namespace
@@ -787,6 +790,9 @@ public:
 
 using MessageViewLoader = GameViewLoader<MessageView>;
 using CongratulationViewLoader = GameViewLoader<CongratulationView>;
+using DialogViewLoader = GameViewLoader<DialogView>;
+using TowerViewLoader = GameViewLoader<TowerView>;
+using MapObjectNodeLoader = GameViewLoader<MapObjectNode>;
 
 class DragScrollLayerLoader : public ViewNodeLoader
 {
@@ -799,5 +805,8 @@ void GameView::registerCCBILoaders()
     engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::getInstance();
     library->registerNodeLoader("MessageView", createLoader<MessageViewLoader>());
     library->registerNodeLoader("CongratulationView", createLoader<CongratulationViewLoader>());
+    library->registerNodeLoader("DialogView", createLoader<DialogViewLoader>());
+    library->registerNodeLoader("TowerView", createLoader<TowerViewLoader>());
+    library->registerNodeLoader("MapObjectNode", createLoader<MapObjectNodeLoader>());
     library->registerNodeLoader("DragScrollLayer", createLoader<DragScrollLayerLoader>());
 }

@@ -27,8 +27,8 @@ using pathfind_maps::Draw;
 
 std::string corpusPath()
 {
-    const std::string source = __FILE__;
-    return source.substr(0, source.rfind('/') + 1) + "pathfind_corpus.txt";
+    // From the source folder: a compiler cache may make __FILE__ relative to the build folder.
+    return std::string(VARIZERI_SOURCE_DIR) + "tests/src/control/pathfind_corpus.txt";
 }
 
 // FNV-1a over 32-bit words.

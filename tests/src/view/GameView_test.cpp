@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/userdefault.h"
 #include "mylib/component/MyEffect.h"
+#include "src/control/ScriptMgr.h"
 #include "src/view/MessageView.h"
 #include "support/screendriver.h"
 
@@ -416,11 +417,11 @@ TEST_F(GameViewTest, ScriptsShowAndHideTheGuideMask)
     startGame();
     frames(1);
     lua_State* L = luaL_newstate();
-    lua_register(L, "ShowMask", MaskView::luaShowMask);
-    lua_register(L, "HideMask", MaskView::luaHideMask);
+    lua_register(L, "ShowMask", ScriptMgr::LShowMask);
+    lua_register(L, "HideMask", ScriptMgr::LHideMask);
     engine::LogCapture log;
     ASSERT_EQ(luaL_dostring(L, "ShowMask(true)"), LUA_OK);
-    EXPECT_TRUE(log.contains("lua call C function 'ShowMask', not enough args!"));
+    EXPECT_TRUE(log.contains("lua call C function 'LShowMask', not enough args!"));
     MaskView* mask = MaskView::singleton();
     EXPECT_FALSE(mask->isVisible());
 
