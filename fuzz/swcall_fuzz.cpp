@@ -14,6 +14,7 @@
 #include "engine/value.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzWorld.h"
+#include "fuzz/GameUse.h"
 #include "fuzz/LuaSandbox.h"
 #include "fuzz/RecordText.h"
 #include "mylib/common/msgcenter.h"
@@ -30,15 +31,14 @@ namespace
 const char* const kFunctions[] = { "LocalString", "EnableSave", "IsSaveEnabled", "ShowMask", "HideMask", "ShowNode",
     "HideNode", "FloatMessage", "PauseRunningActions", "ResumeActions", "MessageOkCancel", "Dialog",
     "SetDialogCanTouch", "HideDialog", "IsStoryFinished", "SetStoryFinished", "GetStoryData", "SetStoryData",
-    "IsFunctionUnlock", "SetFunctionUnlock", "OpenTower", "UseSkill", "IsSkillLearned", "GetSkillLevel",
-    "SupplyPower", "SupplyBottle", "AddSkillPoint", "FindRoundMonster", "FindRoundMonsters", "FindRoundSpace",
-    "GetMyPlayer", "GetFollowingPet", "HasFollowingPet", "GetFollowingPetID", "IsPackageFull", "GetPackageSpace",
-    "GetItemsWithPage", "GetCurMap", "BreakMapObject", "VisibleMapObject", "RemoveTrigger", "SetPlayerOperable",
-    "StopPlayerAction", "CloseWindowViews", "AddItemToPackage", "RemoveItemFromPackage", "GetItemCount", "AddGold",
-    "AddDiamond", "LeaveTower", "TeleportTower", "AddMapObject", "FindMapObject", "AddMonster", "SetStoryTask",
-    "ResetStoryTask", "IsStoryTaskExist", "MoveCamera", "NodeAnimate", "UnitAnimate", "PopDialog",
-    "PopDialogInQueue", "GetQueuedPopDialogCount", "GetMonsterCount", "AddOwnPet", "RefreshShop", "GetItemTemplate",
-    "GetMapTemplate" };
+    "IsFunctionUnlock", "SetFunctionUnlock", "OpenTower", "UseSkill", "IsSkillLearned", "GetSkillLevel", "SupplyPower",
+    "SupplyBottle", "AddSkillPoint", "FindRoundMonster", "FindRoundMonsters", "FindRoundSpace", "GetMyPlayer",
+    "GetFollowingPet", "HasFollowingPet", "GetFollowingPetID", "IsPackageFull", "GetPackageSpace", "GetItemsWithPage",
+    "GetCurMap", "BreakMapObject", "VisibleMapObject", "RemoveTrigger", "SetPlayerOperable", "StopPlayerAction",
+    "CloseWindowViews", "AddItemToPackage", "RemoveItemFromPackage", "GetItemCount", "AddGold", "AddDiamond",
+    "LeaveTower", "TeleportTower", "AddMapObject", "FindMapObject", "AddMonster", "SetStoryTask", "ResetStoryTask",
+    "IsStoryTaskExist", "MoveCamera", "NodeAnimate", "UnitAnimate", "PopDialog", "PopDialogInQueue",
+    "GetQueuedPopDialogCount", "GetMonsterCount", "AddOwnPet", "RefreshShop", "GetItemTemplate", "GetMapTemplate" };
 constexpr int kFunctionCount = int(sizeof kFunctions / sizeof kFunctions[0]);
 static_assert(kFunctionCount == int(ScriptMgr::kGameFunctionCount), "every game function is called");
 
@@ -159,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > INT_MAX)
         return 0;
     GameMap* floor = fuzz::worldFloor();
+    fuzz::KeptPlayer kept;
     GameController* controller = GameController::singleton();
     MyPlayer* hero = controller->getMyPlayer();
     ScriptMgr* scripts = ScriptMgr::singleton();

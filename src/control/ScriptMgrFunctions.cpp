@@ -107,6 +107,15 @@ double checkNumberIn(lua_State* L, int index, double bound)
     return clampNumber(luaL_checknumber(L, index), bound);
 }
 
+// An on/off argument: a boolean as it is, a number on when not 0, nothing off, any other value as
+// Lua takes it.
+bool flagArg(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TNUMBER)
+        return lua_tonumber(L, index) != 0;
+    return lua_toboolean(L, index) != 0;
+}
+
 // An optional argument counts only when the call has it and it is of its kind.
 bool hasNumber(lua_State* L, int index)
 {
@@ -398,7 +407,7 @@ int ScriptMgr::LLocalString(lua_State* L)
 
 int ScriptMgr::LEnableSave(lua_State* L)
 {
-    controller()->setSaveEnabled(lua_toboolean(L, 1) != 0);
+    controller()->setSaveEnabled(flagArg(L, 1));
     return 0;
 }
 
@@ -414,7 +423,7 @@ int ScriptMgr::LShowMask(lua_State* L)
         engine::debugLog("lua call C function '%s', not enough args!", "LShowMask");
         return 0;
     }
-    const bool enabled = lua_toboolean(L, 1) != 0;
+    const bool enabled = flagArg(L, 1);
     MaskView::showGuide(enabled, MaskView::readGuideHoles(L, 2));
     return 0;
 }
@@ -501,6 +510,10 @@ int ScriptMgr::LDialog(lua_State* L)
     const char* answer2 = optionalTextOr(L, 7, "");
     if (!talker || !name || !words || !dialogSideHeld(side, "Dialog"))
         return 0;
+    if (*talker && !ScriptExecutor::isSafeScriptFileName(talker)) {
+        refuse("Dialog", "talker picture refused");
+        talker = "";
+    }
     singleton()->showDialog(DialogDirection(side), talker, name, controller()->parseGameWord(words),
         float(std::min(speed, kMaxDialogSpeed)), answer1, answer2);
     return 0;
@@ -529,7 +542,7 @@ DialogView* ScriptMgr::showDialog(DialogDirection direction, const std::string& 
 int ScriptMgr::LSetDialogCanTouch(lua_State* L)
 {
     const int side = dialogSide(L, 1);
-    const bool on = lua_toboolean(L, 2) != 0;
+    const bool on = flagArg(L, 2);
     if (!dialogSideHeld(side, "SetDialogCanTouch"))
         return 0;
     if (DialogView* dialog = DialogView::instance(DialogDirection(side)))
@@ -561,7 +574,7 @@ int ScriptMgr::LIsStoryFinished(lua_State* L)
 int ScriptMgr::LSetStoryFinished(lua_State* L)
 {
     const unsigned id = checkID(L, 1);
-    const bool on = lua_toboolean(L, 2) != 0;
+    const bool on = flagArg(L, 2);
     MyPlayer* me = player();
     if (!me)
         return 0;
@@ -611,7 +624,7 @@ int ScriptMgr::LIsFunctionUnlock(lua_State* L)
 int ScriptMgr::LSetFunctionUnlock(lua_State* L)
 {
     const lua_Integer function = luaL_checkinteger(L, 1);
-    const bool on = lua_toboolean(L, 2) != 0;
+    const bool on = flagArg(L, 2);
     controller()->setFunctionUnlock(int(function & 63), on);
     postMessage("C_FUNCTION_UNLOCK");
     return 0;
@@ -687,7 +700,8 @@ int ScriptMgr::LSupplyBottle(lua_State*)
 
 int ScriptMgr::LAddSkillPoint(lua_State* L)
 {
-    const int count = checkIntIn(L, 1, -std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), "AddSkillPoint");
+    const int count
+        = checkIntIn(L, 1, -std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), "AddSkillPoint");
     MyPlayer* me = player();
     if (!me)
         return 0;
@@ -852,7 +866,8 @@ int ScriptMgr::LGetItemsWithPage(lua_State* L)
     Package* bag = me->getPackage();
     const int count = bag->getItemCount();
     // Pages beyond the bag start past its end; the product is taken wide.
-    const int64_t first = std::min<int64_t>((int64_t(std::min<lua_Integer>(page, count + 1)) - 1) * kItemsPerPage, count);
+    const int64_t first
+        = std::min<int64_t>((int64_t(std::min<lua_Integer>(page, count + 1)) - 1) * kItemsPerPage, count);
     for (int64_t i = first; i < count; ++i) {
         pushItemTable(L, bag->getItemWithIndex(int(i)));
         lua_rawseti(L, -2, index++);
@@ -874,7 +889,7 @@ int ScriptMgr::LGetCurMap(lua_State* L)
 int ScriptMgr::LBreakMapObject(lua_State* L)
 {
     const char* nodeName = checkText(L, 1, "BreakMapObject");
-    const bool state = lua_toboolean(L, 2) != 0;
+    const bool state = flagArg(L, 2);
     auto* node = dynamic_cast<MapObjectNode*>(managedNode(nodeName));
     MYLIB_CHECK_RETURN(node, 0);
     const unsigned ik = node->getObjectIK();
@@ -894,7 +909,7 @@ int ScriptMgr::LBreakMapObject(lua_State* L)
 int ScriptMgr::LVisibleMapObject(lua_State* L)
 {
     const char* nodeName = checkText(L, 1, "VisibleMapObject");
-    const bool visible = lua_toboolean(L, 2) != 0;
+    const bool visible = flagArg(L, 2);
     engine::Node* node = managedNode(nodeName);
     MYLIB_CHECK_RETURN(node, 0);
     node->setVisible(visible);
@@ -914,7 +929,7 @@ int ScriptMgr::LRemoveTrigger(lua_State* L)
 
 int ScriptMgr::LSetPlayerOperable(lua_State* L)
 {
-    const bool on = lua_toboolean(L, 1) != 0;
+    const bool on = flagArg(L, 1);
     if (MyPlayer* me = player())
         me->setOperable(on);
     return 0;
@@ -1020,7 +1035,7 @@ int ScriptMgr::LLeaveTower(lua_State*)
 int ScriptMgr::LTeleportTower(lua_State* L)
 {
     const unsigned mapID = checkID(L, 1);
-    const bool first = lua_toboolean(L, 2) != 0;
+    const bool first = flagArg(L, 2);
     if (!EntityMgr::singleton()->getTemplate<MapTemplate>(mapID)) {
         refuse("TeleportTower", "no such floor");
         return 0;
@@ -1036,12 +1051,13 @@ int ScriptMgr::LAddMapObject(lua_State* L)
 {
     const int type = checkIntIn(L, 1, 0, std::numeric_limits<int>::max(), "AddMapObject");
     const char* name = optionalTextOr(L, 2, nullptr);
-    const int param = hasInteger(L, 3)
-        ? int(std::clamp<lua_Integer>(lua_tointeger(L, 3), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
-        : 0;
+    const int param = hasInteger(L, 3) ? int(std::clamp<lua_Integer>(
+                          lua_tointeger(L, 3), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+                                       : 0;
     TileCoord tile;
     if (hasNumber(L, 4) && hasNumber(L, 5))
-        tile = TileCoord(int(clampNumber(lua_tonumber(L, 4), MAP_GRID_SIZE)), int(clampNumber(lua_tonumber(L, 5), MAP_GRID_SIZE)));
+        tile = TileCoord(
+            int(clampNumber(lua_tonumber(L, 4), MAP_GRID_SIZE)), int(clampNumber(lua_tonumber(L, 5), MAP_GRID_SIZE)));
     GameMap* map = floorMap();
     if (!controller()->isInTower() || !map)
         return 0;
@@ -1086,7 +1102,8 @@ int ScriptMgr::LAddMonster(lua_State* L)
     const int level = hasLevel ? int(std::clamp<lua_Integer>(lua_tointeger(L, 3), 0, MONSTER_MAX_LEVEL)) : 0;
     TileCoord tile;
     if (hasNumber(L, 4) && hasNumber(L, 5))
-        tile = TileCoord(int(clampNumber(lua_tonumber(L, 4), MAP_GRID_SIZE)), int(clampNumber(lua_tonumber(L, 5), MAP_GRID_SIZE)));
+        tile = TileCoord(
+            int(clampNumber(lua_tonumber(L, 4), MAP_GRID_SIZE)), int(clampNumber(lua_tonumber(L, 5), MAP_GRID_SIZE)));
     GameMap* map = floorMap();
     if (!controller()->isInTower() || !map)
         return 0;
@@ -1138,7 +1155,8 @@ int ScriptMgr::LIsStoryTaskExist(lua_State* L)
 {
     const lua_Integer type = luaL_checkinteger(L, 1);
     MyPlayer* me = player();
-    lua_pushboolean(L, me && type >= std::numeric_limits<int>::min() && type <= std::numeric_limits<int>::max()
+    lua_pushboolean(L,
+        me && type >= std::numeric_limits<int>::min() && type <= std::numeric_limits<int>::max()
             && me->isStoryTaskExist(StoryTaskType(type)));
     return 1;
 }

@@ -63,8 +63,8 @@ public:
     virtual float getPlaySpeed() const { return _play_speed; }
     virtual void setPlaySpeed(float speed) { _play_speed = speed; }
 
-    void play(const std::string& talker, const std::string& name, const std::string& words,
-        const std::string& answer1, const std::string& answer2, const Callback& callback);
+    void play(const std::string& talker, const std::string& name, const std::string& words, const std::string& answer1,
+        const std::string& answer2, const Callback& callback);
     void setCanTouch(bool on);
     bool getCanTouch() const { return _can_touch; }
     // The tap on the dialog.

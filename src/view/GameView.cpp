@@ -32,12 +32,12 @@
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
 #include "src/view/CongratulationView.h"
-#include "src/view/MaskView.h"
-#include "src/view/MessageView.h"
 #include "src/view/DialogView.h"
 #include "src/view/MapObjectNode.h"
-#include "src/view/TowerView.h"
+#include "src/view/MaskView.h"
+#include "src/view/MessageView.h"
 #include "src/view/ScreenPictures.h"
+#include "src/view/TowerView.h"
 
 namespace
 {

@@ -66,8 +66,8 @@ std::vector<MaskView::GuideHole> MaskView::readGuideHoles(lua_State* L, int firs
         hole.position = engine::Vec2(readNumber(L, i, kPositionKeys[0]), readNumber(L, i, kPositionKeys[1]));
         hole.display = engine::Size(readNumber(L, i, kSizeKeys[0]), readNumber(L, i, kSizeKeys[1]));
         // The touch hole is the display hole unless the script sizes it.
-        hole.touch = engine::Size(readNumber(L, i, kSizeKeys[2], hole.display.width),
-            readNumber(L, i, kSizeKeys[3], hole.display.height));
+        hole.touch = engine::Size(
+            readNumber(L, i, kSizeKeys[2], hole.display.width), readNumber(L, i, kSizeKeys[3], hole.display.height));
         holes.push_back(hole);
     }
     return holes;

@@ -74,9 +74,9 @@ public:
         ASSERT_NE(floor, nullptr);
         hero->clearAllItemsInPackage();
         FloatMessage::singleton()->clearNotices();
-        for (const char* name : { "C_FUNCTION_UNLOCK", "C_FORCE_RETURN_CITY", "C_ADD_MAP_MONSTER",
-                 "C_SWITCH_MAP_OBJECT", "C_ADD_RETURN_POWER", "C_OBTAIN_BOTTLE", "C_PACKAGE_CHANGE",
-                 "C_ADD_MAP_OBJECT" })
+        for (const char* name :
+            { "C_FUNCTION_UNLOCK", "C_FORCE_RETURN_CITY", "C_ADD_MAP_MONSTER", "C_SWITCH_MAP_OBJECT",
+                "C_ADD_RETURN_POWER", "C_OBTAIN_BOTTLE", "C_PACKAGE_CHANGE", "C_ADD_MAP_OBJECT" })
             listen(name);
         listen("C_TELEPORT_TOWER", { "map", "first" });
         listen("C_MOVE_CAMERA", { "bx", "by", "ex", "ey", "t", "rate", "fade" });
@@ -285,8 +285,7 @@ const SwCase kCases[] = {
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->getTitleLabel()->getString(), "Leave?");
         } },
-    { "MessageOkCancelWithoutTitle", noStep, "sw.MessageOkCancel(nil, 'text')",
-        "~bad argument #1 to 'MessageOkCancel'",
+    { "MessageOkCancelWithoutTitle", noStep, "sw.MessageOkCancel(nil, 'text')", "~bad argument #1 to 'MessageOkCancel'",
         [](Fixture& f) { EXPECT_EQ(f.box(), nullptr); } },
     { "Dialog", noStep, "sw.Dialog('right', 'image/empty.png', 'Ann', 'Hello <rolename> <x>', 0, 'Yes', 7)", "",
         [](Fixture& f) {
@@ -309,6 +308,12 @@ const SwCase kCases[] = {
             EXPECT_TRUE(f.log.contains("no talk dialog for that side"));
             EXPECT_EQ(DialogView::find(DIALOG_LEFT), nullptr);
         } },
+    { "DialogRefusesAPictureOutOfTheData", noStep, "sw.Dialog('left', '/etc/passwd', 'Ann', 'Hi')", "",
+        [](Fixture& f) {
+            EXPECT_TRUE(f.log.contains("talker picture refused"));
+            ASSERT_NE(DialogView::find(DIALOG_LEFT), nullptr);
+            EXPECT_TRUE(DialogView::find(DIALOG_LEFT)->isVisible()) << "the line is still shown";
+        } },
     { "DialogWithWordsOfAWrongKind", noStep, "sw.Dialog('left', 'a', 'b', {})", "~bad argument #4 to 'Dialog'",
         [](Fixture&) { EXPECT_EQ(DialogView::find(DIALOG_LEFT), nullptr); } },
     { "SetDialogCanTouch", noStep, "sw.SetDialogCanTouch(nil, false)", "",
@@ -328,13 +333,15 @@ const SwCase kCases[] = {
     // Story state.
     { "StoryFinished", noStep, "sw.SetStoryFinished(7, true), sw.IsStoryFinished(7), sw.IsStoryFinished(8)",
         "nil,true,false", [](Fixture& f) { EXPECT_TRUE(f.hero->isStoryFinished(7)); } },
-    { "StoryFinishedOfAFraction", noStep, "sw.SetStoryFinished(1.5, true)",
-        "~number has no integer representation", [](Fixture& f) { EXPECT_EQ(f.hero->getFinishedStoryCount(), 0u); } },
+    { "StoryFinishedOffByZero", [](Fixture& f) { f.hero->setStoryFinished(7, true); },
+        "sw.SetStoryFinished(7, 0), sw.IsStoryFinished(7)", "nil,false", noStep },
+    { "StoryFinishedOfAFraction", noStep, "sw.SetStoryFinished(1.5, true)", "~number has no integer representation",
+        [](Fixture& f) { EXPECT_EQ(f.hero->getFinishedStoryCount(), 0u); } },
     { "StoryFinishedOfANegativeId", noStep, "sw.IsStoryFinished(-3)", "false", noStep },
     { "StoryData", noStep, "sw.SetStoryData('door', 'open'), sw.GetStoryData('door'), sw.GetStoryData('none')",
         "nil,open,", [](Fixture& f) { EXPECT_EQ(f.hero->getStoryData("door"), "open"); } },
-    { "StoryDataRemoved", [](Fixture& f) { f.hero->setStoryData("door", "open"); }, "sw.SetStoryData('door', {})",
-        "", [](Fixture& f) { EXPECT_EQ(f.hero->getStoryDataCount(), 0u); } },
+    { "StoryDataRemoved", [](Fixture& f) { f.hero->setStoryData("door", "open"); }, "sw.SetStoryData('door', {})", "",
+        [](Fixture& f) { EXPECT_EQ(f.hero->getStoryDataCount(), 0u); } },
     { "StoryDataTooLong", noStep, "sw.SetStoryData(string.rep('k', 70000), 'v')", "",
         [](Fixture& f) {
             EXPECT_EQ(f.hero->getStoryDataCount(), 0u);
@@ -480,8 +487,8 @@ const SwCase kCases[] = {
             EXPECT_NE(f.notices(), "");
             expectPosted(f, { "C_PACKAGE_CHANGE" });
         } },
-    { "RemoveItemFromPackageOfNoCount", [](Fixture& f) { f.bagged(kRedFlask, 5); },
-        "sw.RemoveItemFromPackage(400001)", "~bad argument #2 to 'RemoveItemFromPackage'",
+    { "RemoveItemFromPackageOfNoCount", [](Fixture& f) { f.bagged(kRedFlask, 5); }, "sw.RemoveItemFromPackage(400001)",
+        "~bad argument #2 to 'RemoveItemFromPackage'",
         [](Fixture& f) { EXPECT_EQ(f.hero->findItemCountWithID(kRedFlask), 5); } },
     { "AddGold", [](Fixture& f) { f.hero->setGold(10); }, "sw.AddGold(100)", "",
         [](Fixture& f) {
@@ -538,16 +545,31 @@ const SwCase kCases[] = {
     { "BreakMapObject",
         [](Fixture& f) {
             f.paintFloor();
-            MapObject* box = f.floor->addRandomObject(1, 0, TileCoord(12, 12));
-            ASSERT_NE(box, nullptr);
-            f.named<MapObjectNode>("box-node")->setObjectIK(box->getIndexKey());
+            MapObject* barrel = f.floor->addRandomObject(4, 0, TileCoord(12, 12));
+            ASSERT_NE(barrel, nullptr);
+            barrel->setKeyName("box");
+            f.named<MapObjectNode>("box-node")->setObjectIK(barrel->getIndexKey());
         },
         "sw.BreakMapObject('box-node', true)", "",
         [](Fixture& f) {
             expectPosted(f, { "C_SWITCH_MAP_OBJECT" });
-            MapObject* left = f.floor->findMapObjectWithName("");
-            if (left)
-                EXPECT_TRUE(left->isBroken());
+            // A broken barrel no longer blocks the way and leaves the floor.
+            EXPECT_EQ(f.floor->getTile(12, 12).occupant, 0u);
+            EXPECT_EQ(f.floor->findMapObjectWithName("box"), nullptr);
+        } },
+    { "BreakMapObjectThatStillBlocks",
+        [](Fixture& f) {
+            f.paintFloor();
+            MapObject* chest = f.floor->addRandomObject(1, 0, TileCoord(12, 12));
+            ASSERT_NE(chest, nullptr);
+            chest->setKeyName("chest");
+            f.named<MapObjectNode>("chest-node")->setObjectIK(chest->getIndexKey());
+        },
+        "sw.BreakMapObject('chest-node', 1), sw.BreakMapObject('chest-node', true)", "nil",
+        [](Fixture& f) {
+            ASSERT_NE(f.floor->findMapObjectWithName("chest"), nullptr);
+            EXPECT_TRUE(f.floor->findMapObjectWithName("chest")->isBroken());
+            expectPosted(f, { "C_SWITCH_MAP_OBJECT", "C_SWITCH_MAP_OBJECT" });
         } },
     { "BreakMapObjectWithoutNode", noStep, "sw.BreakMapObject('nothing', true)", "",
         [](Fixture& f) {
@@ -591,8 +613,7 @@ const SwCase kCases[] = {
 
     // Story tasks.
     { "StoryTask", noStep,
-        "sw.SetStoryTask(2, nil, 'close', 'confirm'), sw.IsStoryTaskExist(2), sw.IsStoryTaskExist(3)",
-        "nil,true,false",
+        "sw.SetStoryTask(2, nil, 'close', 'confirm'), sw.IsStoryTaskExist(2), sw.IsStoryTaskExist(3)", "nil,true,false",
         [](Fixture& f) { EXPECT_EQ(f.hero->getStoryTaskCount(), 1); } },
     { "StoryTaskWithoutDescription", noStep, "sw.SetStoryTask(2, 'icon', 'close')",
         "~bad argument #4 to 'SetStoryTask'", [](Fixture& f) { EXPECT_EQ(f.hero->getStoryTaskCount(), 0); } },
@@ -602,18 +623,19 @@ const SwCase kCases[] = {
     // Camera, animations and speech bubbles.
     { "MoveCamera", noStep, "sw.MoveCamera(1, 2, 3, 4, 0.5, 'fadein')", "",
         [](Fixture& f) {
-            expectPosted(f, { "C_MOVE_CAMERA bx=1.000000 by=2.000000 ex=3.000000 ey=4.000000 t=0.500000 "
-                              "rate=2.000000 fade=fadein" });
+            expectPosted(f,
+                { "C_MOVE_CAMERA bx=1.000000 by=2.000000 ex=3.000000 ey=4.000000 t=0.500000 "
+                  "rate=2.000000 fade=fadein" });
         } },
     { "MoveCameraOfNaN", noStep, "sw.MoveCamera(0/0, 1e300, -1e300, 0, -5, {}, 'x')", "",
         [](Fixture& f) {
-            expectPosted(f, { "C_MOVE_CAMERA bx=0.000000 by=100000.000000 ex=-100000.000000 ey=0.000000 "
-                              "t=0.000000 rate=2.000000 fade=" });
+            expectPosted(f,
+                { "C_MOVE_CAMERA bx=0.000000 by=100000.000000 ex=-100000.000000 ey=0.000000 "
+                  "t=0.000000 rate=2.000000 fade=" });
         } },
     { "MoveCameraTooFew", noStep, "sw.MoveCamera(1, 2)", "~bad argument #3 to 'MoveCamera'",
         [](Fixture& f) { expectPosted(f, {}); } },
-    { "NodeAnimate", [](Fixture& f) { f.named<ViewNode>("plain"); }, "sw.NodeAnimate('plain', 'open')", "",
-        noStep },
+    { "NodeAnimate", [](Fixture& f) { f.named<ViewNode>("plain"); }, "sw.NodeAnimate('plain', 'open')", "", noStep },
     { "UnitAnimateDie", [](Fixture& f) { f.named<UnitNode>("rat"); }, "sw.UnitAnimate('rat', 'die')", "",
         [](Fixture& f) {
             EXPECT_NE(ViewNode::getManagedNode("rat"), nullptr);
@@ -626,10 +648,12 @@ const SwCase kCases[] = {
             f.seconds(1.2f);
             EXPECT_NE(ViewNode::getManagedNode("rat"), nullptr);
         } },
-    { "PopDialog", noStep, "sw.PopDialog(5, 'hi'), sw.PopDialog({ik = 9}, 'yo', 2), sw.PopDialog(true, 'no')", "nil,nil",
+    { "PopDialog", noStep, "sw.PopDialog(5, 'hi'), sw.PopDialog({ik = 9}, 'yo', 2), sw.PopDialog(true, 'no')",
+        "nil,nil",
         [](Fixture& f) {
-            expectPosted(f, { "C_POPUP_DIALOG ik=0 name=5 cont=hi time=5.000000",
-                                "C_POPUP_DIALOG ik=9 name= cont=yo time=2.000000" });
+            expectPosted(f,
+                { "C_POPUP_DIALOG ik=0 name=5 cont=hi time=5.000000",
+                    "C_POPUP_DIALOG ik=9 name= cont=yo time=2.000000" });
         } },
     { "PopDialogInQueue", noStep,
         "sw.PopDialogInQueue('Ann', 'one'), sw.PopDialogInQueue({}, 'two', 1, 2), sw.PopDialogInQueue(nil, 'x'), "
@@ -718,13 +742,13 @@ TEST_F(ScriptFunctionsTest, TheTableHoldsEveryGameFunctionAndTheGlobals)
         "SetDialogCanTouch", "HideDialog", "IsStoryFinished", "SetStoryFinished", "GetStoryData", "SetStoryData",
         "IsFunctionUnlock", "SetFunctionUnlock", "OpenTower", "UseSkill", "IsSkillLearned", "GetSkillLevel",
         "SupplyPower", "SupplyBottle", "AddSkillPoint", "FindRoundMonster", "FindRoundMonsters", "FindRoundSpace",
-        "GetMyPlayer", "GetFollowingPet", "HasFollowingPet", "GetFollowingPetID", "IsPackageFull",
-        "GetPackageSpace", "GetItemsWithPage", "GetCurMap", "BreakMapObject", "VisibleMapObject", "RemoveTrigger",
-        "SetPlayerOperable", "StopPlayerAction", "CloseWindowViews", "AddItemToPackage", "RemoveItemFromPackage",
-        "GetItemCount", "AddGold", "AddDiamond", "LeaveTower", "TeleportTower", "AddMapObject", "FindMapObject",
-        "AddMonster", "SetStoryTask", "ResetStoryTask", "IsStoryTaskExist", "MoveCamera", "NodeAnimate",
-        "UnitAnimate", "PopDialog", "PopDialogInQueue", "GetQueuedPopDialogCount", "GetMonsterCount", "AddOwnPet",
-        "RefreshShop", "GetItemTemplate", "GetMapTemplate" };
+        "GetMyPlayer", "GetFollowingPet", "HasFollowingPet", "GetFollowingPetID", "IsPackageFull", "GetPackageSpace",
+        "GetItemsWithPage", "GetCurMap", "BreakMapObject", "VisibleMapObject", "RemoveTrigger", "SetPlayerOperable",
+        "StopPlayerAction", "CloseWindowViews", "AddItemToPackage", "RemoveItemFromPackage", "GetItemCount", "AddGold",
+        "AddDiamond", "LeaveTower", "TeleportTower", "AddMapObject", "FindMapObject", "AddMonster", "SetStoryTask",
+        "ResetStoryTask", "IsStoryTaskExist", "MoveCamera", "NodeAnimate", "UnitAnimate", "PopDialog",
+        "PopDialogInQueue", "GetQueuedPopDialogCount", "GetMonsterCount", "AddOwnPet", "RefreshShop", "GetItemTemplate",
+        "GetMapTemplate" };
     ASSERT_EQ(sizeof names / sizeof names[0], ScriptMgr::kGameFunctionCount);
     for (const char* name : names)
         EXPECT_EQ(run(std::string("type(sw.") + name + ")"), "function") << name;
