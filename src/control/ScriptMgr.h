@@ -21,8 +21,9 @@
 #include "src/model/skill/SkillUseEntry.h"
 #include "src/model/world/GameDefine.h"
 #include "src/model/world/GameMap.h"
-#include "src/view/DialogView.h"
 
+class DialogView;
+enum DialogDirection : int;
 class Equipment;
 class Goods;
 class Item;

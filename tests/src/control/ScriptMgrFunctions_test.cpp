@@ -484,7 +484,7 @@ const SwCase kCases[] = {
     { "RemoveItemFromPackage", [](Fixture& f) { f.bagged(kRedFlask, 5); },
         "sw.RemoveItemFromPackage(400001, 2), sw.GetItemCount(400001)", "nil,3",
         [](Fixture& f) {
-            EXPECT_NE(f.notices(), "");
+            EXPECT_EQ(f.notices().find("Lost "), 0u) << f.notices();
             expectPosted(f, { "C_PACKAGE_CHANGE" });
         } },
     { "RemoveItemFromPackageOfNoCount", [](Fixture& f) { f.bagged(kRedFlask, 5); }, "sw.RemoveItemFromPackage(400001)",
