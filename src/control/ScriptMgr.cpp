@@ -157,6 +157,11 @@ ScriptMgr* ScriptMgr::singleton()
     return s_script_mgr;
 }
 
+bool ScriptMgr::hasSingleton()
+{
+    return s_script_mgr != nullptr;
+}
+
 void ScriptMgr::destroySingleton()
 {
     if (!s_script_mgr)

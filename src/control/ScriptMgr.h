@@ -54,6 +54,8 @@ class ScriptMgr : public ScriptExecutor
 {
 public:
     static ScriptMgr* singleton();
+    // Whether the manager exists, without making it.
+    static bool hasSingleton();
     static void destroySingleton();
 
     bool start() override;

@@ -296,6 +296,8 @@ engine::Dictionary* popupPayload(unsigned ik, const std::string& name, const std
 // the box or the line ends (the one that asked may have been closed since).
 void callScriptEnd(const char* function, int outcome)
 {
+    if (!ScriptMgr::hasSingleton())
+        return;
     ScriptMgr* scripts = ScriptMgr::singleton();
     if (scripts->isOpen())
         scripts->call(function, "d", outcome);
