@@ -866,3 +866,34 @@ TEST_F(ScriptFunctionsTest, TheSkillResetItemAsksAndResets)
 }
 
 } // namespace
+
+namespace
+{
+
+// A monster that casts through the table and then leaves the floor goes whole: its skill effects
+// and queued behaviours do not keep it alive.
+TEST_F(ScriptFunctionsTest, AMonsterLeavingTheFloorLetsItsSkillsGo)
+{
+    paintFloor();
+    for (bool cleared : { false, true }) {
+        Monster* gravemaw = monster(kGravemaw, 3, TileCoord(10, 11));
+        Monster* rat = monster(kRat, 1, TileCoord(10, 12));
+        ASSERT_NE(gravemaw, nullptr);
+        ASSERT_NE(rat, nullptr);
+        gravemaw->retain();
+        for (int cast = 0; cast < 3; ++cast) {
+            run("sw.UseSkill(210012, {_ik = " + std::to_string(gravemaw->getIndexKey())
+                + "}, {_ik = " + std::to_string(rat->getIndexKey()) + "})");
+            frames(5);
+        }
+        if (cleared)
+            floor->clearDungeon();
+        else
+            floor->removeMonster(gravemaw);
+        EXPECT_EQ(gravemaw->getReferenceCount(), 1u) << (cleared ? "cleared" : "removed");
+        gravemaw->release();
+        paintFloor();
+    }
+}
+
+} // namespace
