@@ -379,6 +379,10 @@ void GameController::finishUseItem(unsigned templateID, int type)
     constexpr unsigned kKeptAfterUse = 400052;
     if (!_my_player || templateID == kKeptAfterUse)
         return;
+    // The skill reset takes its item from the bag itself.
+    auto* temp = EntityMgr::singleton()->getTemplate<ConsumableTemplate>(templateID);
+    if (temp && temp->getUsage() == ITEM_USAGE_RESET_SKILL)
+        return;
     _my_player->removeItemFromPackage(ASSET_OP_USE_ITEM, templateID, 1, nullptr);
     notifyPackageChange();
     if (type == 44 && templateID != 400040 && templateID != 400041)

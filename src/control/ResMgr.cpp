@@ -20,6 +20,7 @@
 #include "src/model/world/MapObject.h"
 #include "src/model/world/Monster.h"
 #include "src/view/CustomSkeleton.h"
+#include "src/view/GameView.h"
 
 namespace
 {
@@ -467,8 +468,12 @@ ViewNode* ResMgr::showViewNode(
 {
     const std::string file = layout ? layout : "";
     const std::string key = name && *name ? std::string(name) : file;
-    engine::Node* parentNode = parent && *parent ? ViewNode::getManagedNode(parent) : nullptr;
-    MYLIB_CHECK_RETURN(parentNode, nullptr);
+    // Without a parent name the view goes to the overlay layer of the root view.
+    const bool named = parent && *parent;
+    engine::Node* parentNode = named ? ViewNode::getManagedNode(parent) : nullptr;
+    MYLIB_CHECK_RETURN(parentNode || !named, nullptr);
+    GameView* root = named ? nullptr : GameView::singleton();
+    MYLIB_CHECK_RETURN(named || root->getLayer(GAME_LAYER_OVERLAY), nullptr);
 
     ViewNode* view = nullptr;
     auto shown = _shown_views.find(key);
@@ -501,7 +506,12 @@ ViewNode* ResMgr::showViewNode(
     }
     view->setName(key);
     view->setAutoRemove(true);
-    parentNode->addChild(view);
+    if (parentNode) {
+        parentNode->addChild(view);
+    } else {
+        view->setLocalZOrder(40);
+        root->addSubView(view, GAME_LAYER_OVERLAY, GAME_VIEW_OWN_Z);
+    }
     view->setPosition(position);
     if (animation && *animation)
         view->runAnimation(animation);

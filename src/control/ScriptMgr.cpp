@@ -25,7 +25,6 @@
 #include "src/model/world/Hero.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Unit.h"
-#include "src/view/MaskView.h"
 
 namespace
 {
@@ -158,6 +157,11 @@ ScriptMgr* ScriptMgr::singleton()
     return s_script_mgr;
 }
 
+bool ScriptMgr::hasSingleton()
+{
+    return s_script_mgr != nullptr;
+}
+
 void ScriptMgr::destroySingleton()
 {
     if (!s_script_mgr)
@@ -204,26 +208,6 @@ int ScriptMgr::triggerStory(const std::string& name, engine::Ref* payload)
     if (GameController::singleton()->isInEndlessMap())
         return 0;
     return Super::triggerStory(name, payload);
-}
-
-void ScriptMgr::openCustomLibs()
-{
-    Super::openCustomLibs();
-    if (!_ls)
-        return;
-    // The guide mask the story scripts drive.
-    lua_getglobal(_ls, "sw");
-    if (lua_istable(_ls, -1)) {
-        lua_pushcfunction(_ls, MaskView::luaShowMask);
-        lua_setfield(_ls, -2, "ShowMask");
-        lua_pushcfunction(_ls, MaskView::luaHideMask);
-        lua_setfield(_ls, -2, "HideMask");
-    }
-    lua_pop(_ls, 1);
-    lua_pushboolean(_ls, 1);
-    lua_setglobal(_ls, "APP_DIS");
-    lua_pushboolean(_ls, 1);
-    lua_setglobal(_ls, "INLAND_VERSION");
 }
 
 void ScriptMgr::queuePopDialog(const PopDialogInfo& info)

@@ -5,6 +5,7 @@
 // handed to the scripts are copied into tables; the scripts never hold a native pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -21,6 +22,8 @@
 #include "src/model/world/GameDefine.h"
 #include "src/model/world/GameMap.h"
 
+class DialogView;
+enum DialogDirection : int;
 class Equipment;
 class Goods;
 class Item;
@@ -51,6 +54,8 @@ class ScriptMgr : public ScriptExecutor
 {
 public:
     static ScriptMgr* singleton();
+    // Whether the manager exists, without making it.
+    static bool hasSingleton();
     static void destroySingleton();
 
     bool start() override;
@@ -60,6 +65,88 @@ public:
     void openCustomLibs() override;
     virtual float getAddIntensifyRate() const { return _add_intensify_rate; }
     virtual void setAddIntensifyRate(float rate) { _add_intensify_rate = rate; }
+
+    // The game functions of the script table `sw`, added to the base's by openCustomLibs in this
+    // order (ScriptMgrFunctions.cpp). Each takes the calling script's state and answers how many
+    // results it pushed.
+    static constexpr std::size_t kGameFunctionCount = 68;
+    static int LLocalString(lua_State* L);
+    static int LEnableSave(lua_State* L);
+    static int LIsSaveEnabled(lua_State* L);
+    static int LShowMask(lua_State* L);
+    static int LHideMask(lua_State* L);
+    static int LShowNode(lua_State* L);
+    static int LHideNode(lua_State* L);
+    static int LFloatMessage(lua_State* L);
+    static int LPauseRunningActions(lua_State* L);
+    static int LResumeActions(lua_State* L);
+    static int LMessageOkCancel(lua_State* L);
+    static int LDialog(lua_State* L);
+    static int LSetDialogCanTouch(lua_State* L);
+    static int LHideDialog(lua_State* L);
+    static int LIsStoryFinished(lua_State* L);
+    static int LSetStoryFinished(lua_State* L);
+    static int LGetStoryData(lua_State* L);
+    static int LSetStoryData(lua_State* L);
+    static int LIsFunctionUnlock(lua_State* L);
+    static int LSetFunctionUnlock(lua_State* L);
+    static int LOpenTower(lua_State* L);
+    static int LUseSkill(lua_State* L);
+    static int LIsSkillLearned(lua_State* L);
+    static int LGetSkillLevel(lua_State* L);
+    static int LSupplyPower(lua_State* L);
+    static int LSupplyBottle(lua_State* L);
+    static int LAddSkillPoint(lua_State* L);
+    static int LFindRoundMonster(lua_State* L);
+    static int LFindRoundMonsters(lua_State* L);
+    static int LFindRoundSpace(lua_State* L);
+    static int LGetMyPlayer(lua_State* L);
+    static int LGetFollowingPet(lua_State* L);
+    static int LHasFollowingPet(lua_State* L);
+    static int LGetFollowingPetID(lua_State* L);
+    static int LIsPackageFull(lua_State* L);
+    static int LGetPackageSpace(lua_State* L);
+    static int LGetItemsWithPage(lua_State* L);
+    static int LGetCurMap(lua_State* L);
+    static int LBreakMapObject(lua_State* L);
+    static int LVisibleMapObject(lua_State* L);
+    static int LRemoveTrigger(lua_State* L);
+    static int LSetPlayerOperable(lua_State* L);
+    static int LStopPlayerAction(lua_State* L);
+    static int LCloseWindowViews(lua_State* L);
+    static int LAddItemToPackage(lua_State* L);
+    static int LRemoveItemFromPackage(lua_State* L);
+    static int LGetItemCount(lua_State* L);
+    static int LAddGold(lua_State* L);
+    static int LAddDiamond(lua_State* L);
+    static int LLeaveTower(lua_State* L);
+    static int LTeleportTower(lua_State* L);
+    static int LAddMapObject(lua_State* L);
+    static int LFindMapObject(lua_State* L);
+    static int LAddMonster(lua_State* L);
+    static int LSetStoryTask(lua_State* L);
+    static int LResetStoryTask(lua_State* L);
+    static int LIsStoryTaskExist(lua_State* L);
+    static int LMoveCamera(lua_State* L);
+    static int LNodeAnimate(lua_State* L);
+    static int LUnitAnimate(lua_State* L);
+    static int LPopDialog(lua_State* L);
+    static int LPopDialogInQueue(lua_State* L);
+    static int LGetQueuedPopDialogCount(lua_State* L);
+    static int LGetMonsterCount(lua_State* L);
+    static int LAddOwnPet(lua_State* L);
+    static int LRefreshShop(lua_State* L);
+    static int LGetItemTemplate(lua_State* L);
+    static int LGetMapTemplate(lua_State* L);
+    // Speech bubbles the queue holds at most; PopDialogInQueue refuses more.
+    static constexpr std::size_t kMaxQueuedPopDialogs = 256;
+    // Characters per second a script may ask the talk dialog to type at.
+    static constexpr double kMaxDialogSpeed = 1000;
+    // One talk line of the scripts: a speed above 0 replaces the dialog's play speed for the line
+    // and is put back when the line ends; the end calls the script function "OnDialogEnd" with the
+    // outcome. Null when the side has no dialog.
+    DialogView* showDialog(DialogDirection direction, const std::string& talker, const std::string& name,
+        const std::string& words, float speed, const std::string& answer1, const std::string& answer2);
 
     void queuePopDialog(const PopDialogInfo& info);
     std::size_t getPopDialogCount() const { return _pop_dialogs.size(); }

@@ -41,6 +41,7 @@
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
 #include "src/view/ScreenPictures.h"
+#include "src/view/TowerView.h"
 
 namespace
 {
@@ -828,6 +829,7 @@ using CongratulationViewLoader = GameViewLoader<CongratulationView>;
 using BackViewLoader = GameViewLoader<BackView>;
 using NPCNodeLoader = GameViewLoader<NPCNode>;
 using PopupDialogLoader = GameViewLoader<PopupDialog>;
+using DialogViewLoader = GameViewLoader<DialogView>;
 
 class DragScrollLayerLoader : public ViewNodeLoader
 {
@@ -840,6 +842,7 @@ void GameView::registerCCBILoaders()
     engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::getInstance();
     library->registerNodeLoader("MessageView", createLoader<MessageViewLoader>());
     library->registerNodeLoader("CongratulationView", createLoader<CongratulationViewLoader>());
+    library->registerNodeLoader("DialogView", createLoader<DialogViewLoader>());
     library->registerNodeLoader("DragScrollLayer", createLoader<DragScrollLayerLoader>());
     // The full-screen base itself, for a full screen that needs nothing beyond its bar.
     library->registerNodeLoader("BackView", createLoader<BackViewLoader>());

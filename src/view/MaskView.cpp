@@ -14,7 +14,8 @@ namespace
 
 MaskView* s_mask_view = nullptr;
 
-// The keys of a guide hole table: kind number, clamped to its range; a key of another kind reads 0.
+// The keys of a guide hole table: kind number, clamped to its range; a key of another kind reads as
+// absent (0, or for the touch size the display size).
 struct HoleKey {
     const char* name;
     float low, high;
@@ -24,7 +25,7 @@ constexpr HoleKey kSizeKeys[] = { { "dw", 0, 4096 }, { "dh", 0, 4096 }, { "mw", 
 // "file": text of at most this many bytes, else empty.
 constexpr std::size_t kMaxHoleFile = 256;
 
-float readNumber(lua_State* L, int table, const HoleKey& key)
+float readNumber(lua_State* L, int table, const HoleKey& key, float fallback = 0)
 {
     lua_pushstring(L, key.name);
     lua_rawget(L, table);
@@ -32,7 +33,7 @@ float readNumber(lua_State* L, int table, const HoleKey& key)
     lua_Number value = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumberx(L, -1, &isNumber) : 0;
     lua_pop(L, 1);
     if (!isNumber || !(value == value))
-        return 0;
+        return fallback;
     return float(std::min<lua_Number>(std::max<lua_Number>(value, key.low), key.high));
 }
 
@@ -64,23 +65,19 @@ std::vector<MaskView::GuideHole> MaskView::readGuideHoles(lua_State* L, int firs
         hole.file = readFile(L, i);
         hole.position = engine::Vec2(readNumber(L, i, kPositionKeys[0]), readNumber(L, i, kPositionKeys[1]));
         hole.display = engine::Size(readNumber(L, i, kSizeKeys[0]), readNumber(L, i, kSizeKeys[1]));
-        hole.touch = engine::Size(readNumber(L, i, kSizeKeys[2]), readNumber(L, i, kSizeKeys[3]));
+        // The touch hole is the display hole unless the script sizes it.
+        hole.touch = engine::Size(
+            readNumber(L, i, kSizeKeys[2], hole.display.width), readNumber(L, i, kSizeKeys[3], hole.display.height));
         holes.push_back(hole);
     }
     return holes;
 }
 
-int MaskView::luaShowMask(lua_State* L)
+void MaskView::showGuide(bool enabled, const std::vector<GuideHole>& holes)
 {
-    if (lua_gettop(L) < 2) {
-        engine::log("lua call C function '%s', not enough args!", "ShowMask");
-        return 0;
-    }
-    const bool enable = lua_toboolean(L, 1) != 0;
-    std::vector<GuideHole> holes = readGuideHoles(L, 2);
     MaskView* mask = singleton();
     if (!mask)
-        return 0;
+        return;
     mask->clearHoles();
     std::vector<MaskHole> blurHoles;
     for (const GuideHole& hole : holes) {
@@ -89,18 +86,16 @@ int MaskView::luaShowMask(lua_State* L)
         blurHoles.push_back(MaskHole { hole.position, hole.display, hole.file });
     }
     mask->rebuildMaskTexture();
-    mask->setEnableMask(enable);
+    mask->setEnableMask(enabled);
     mask->open();
     GameView::singleton()->beginMaskBlur(GAME_LAYER_SCREEN, blurHoles);
-    return 0;
 }
 
-int MaskView::luaHideMask(lua_State*)
+void MaskView::hideGuide()
 {
     if (MaskView* mask = singleton())
         mask->close();
     GameView::singleton()->endMaskBlur(GAME_LAYER_SCREEN);
-    return 0;
 }
 
 MaskView* MaskView::singleton()

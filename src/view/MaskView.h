@@ -33,9 +33,11 @@ public:
     // passed over, every key is read with its kind and range, and at most kMaxGuideHoles are kept.
     static constexpr int kMaxGuideHoles = 16;
     static std::vector<GuideHole> readGuideHoles(lua_State* L, int first);
-    // The scripts' "ShowMask"(enable, hole...) and "HideMask"().
-    static int luaShowMask(lua_State* L);
-    static int luaHideMask(lua_State* L);
+    // The guide the scripts show: the holes replace the mask's, the mask opens with its enabled
+    // flag, and the screen layer is blurred outside the display holes. Nothing without a game scene.
+    static void showGuide(bool enabled, const std::vector<GuideHole>& holes);
+    // Closes the guide mask and ends the screen layer's blur.
+    static void hideGuide();
 
     static MaskView* singleton();
     static void destroySingleton();

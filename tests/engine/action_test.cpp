@@ -71,6 +71,18 @@ TEST_F(ActionTest, SequencesRunInOrderAndFromANullEndedList)
     EXPECT_FLOAT_EQ(node->getPositionX(), 10);
 }
 
+// Durations whose float sum rounds below the sum of their parts still end with the last action.
+TEST_F(ActionTest, ASequenceEndsWithItsLastActionWhateverTheRounding)
+{
+    int calls = 0;
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(Sequence::create(DelayTime::create(0.2f), DelayTime::create(0.6f), DelayTime::create(0.2f),
+        CallFunc::create([&] { ++calls; }), nullptr));
+    frames(66);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(ActionTest, NodesOutsideTheSceneDoNotAdvance)
 {
     int calls = 0;

@@ -68,6 +68,8 @@ g_msg = {
     C_ADD_AD_BIRD = 1159,
     -- posted by the game functions of the scripts
     C_FORCE_RETURN_CITY = 1170,
+    C_ADD_MAP_MONSTER = 1171,
+    C_MOVE_CAMERA = 1172,
     -- the explore overlay of the tower screen
     C_OPEN_EXPLORE_OP = 1180,
     C_EXPLORE_OP = 1181,

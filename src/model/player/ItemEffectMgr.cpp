@@ -12,6 +12,7 @@
 #include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
+#include "mylib/common/tools.h"
 #include "mylib/component/AudioMgr.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
@@ -23,6 +24,7 @@
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
+#include "src/view/MessageView.h"
 
 namespace
 {
@@ -163,7 +165,7 @@ ProbabilitySet<GameAsset> ItemEffectMgr::getLotteryPrizes(int boxType)
     return prizes;
 }
 
-int ItemEffectMgr::use(unsigned templateId, bool* closeView, std::function<void(bool, int)>)
+int ItemEffectMgr::use(unsigned templateId, bool* closeView, std::function<void(bool, int)> done)
 {
     GameController* controller = GameController::singleton();
     MyPlayer* player = controller->getMyPlayer();
@@ -239,6 +241,25 @@ int ItemEffectMgr::use(unsigned templateId, bool* closeView, std::function<void(
         controller->notifyAddMapObject(object->getIndexKey());
         break;
     }
+    case ITEM_USAGE_RESET_SKILL: {
+        // The reset waits for the player's answer; the item goes only when the reset took place.
+        const std::string sound = temp->getUseSound();
+        MessageView::showWithConfirmCancel(
+            NewLocalStringMgr::singleton()->getString("package_035"), "",
+            [done, sound] {
+                const int result = GameController::singleton()->feedbackResetSkill();
+                if (result == 0 && !sound.empty())
+                    AudioMgr::singleton()->playSound(sound, false, 0, 0, 0, 1.0f, 0.0f, 1.0f);
+                if (done)
+                    done(true, result);
+            },
+            [done] {
+                if (done)
+                    done(false, 0);
+            },
+            "", "", true);
+        return 8;
+    }
     case ITEM_USAGE_LOTTERY_BOX:
         if (inTower)
             return 256;
@@ -247,8 +268,7 @@ int ItemEffectMgr::use(unsigned templateId, bool* closeView, std::function<void(
         code = useLotteryBox(param);
         break;
     default:
-        // Pet summons (12), unknown usages and the skill reset, whose confirmation box is not
-        // there yet, cannot be used this way.
+        // Pet summons (12) and unknown usages cannot be used this way.
         return 250;
     }
     if (code != 0)

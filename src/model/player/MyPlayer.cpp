@@ -99,7 +99,7 @@ int capAsset(int current, int n)
 // Entries of a map keyed by template ids (recipes, diaries, kills, drops, roulettes).
 constexpr double kIdMapBound = 10000;
 constexpr std::size_t kRouletteIndexBound = 256;
-constexpr std::size_t kStoryTextBound = 65536;
+constexpr std::size_t kStoryTextBound = PLAYER_STORY_TEXT_BOUND;
 const RecordKey kPlayerKeys[] = {
     { "rid", RecordKind::INT, 0, UINT32_MAX, 0 },
     { "mondetail", RecordKind::BOOL, 0, 1, 0 },
@@ -143,16 +143,16 @@ const RecordKey kPlayerKeys[] = {
     { "whs", RecordKind::ARRAY, 0, 1000, 0 },
     { "skills", RecordKind::ARRAY, 0, 512, 0 },
     { "dtask", RecordKind::ARRAY, 0, PLAYER_DAILY_TASKS, 0 },
-    { "fstory", RecordKind::ARRAY, 0, kIdMapBound, 0 },
-    { "stdata", RecordKind::OBJECT, 0, kIdMapBound, 0 },
-    { "sttask", RecordKind::ARRAY, 0, 64, 0 },
+    { "fstory", RecordKind::ARRAY, 0, double(PLAYER_STORY_ENTRY_BOUND), 0 },
+    { "stdata", RecordKind::OBJECT, 0, double(PLAYER_STORY_ENTRY_BOUND), 0 },
+    { "sttask", RecordKind::ARRAY, 0, double(PLAYER_STORY_TASK_BOUND), 0 },
     { "kill", RecordKind::OBJECT, 0, kIdMapBound, 0 },
     { "fbuf", RecordKind::ARRAY, 0, 256, 0 },
     { "tbuf", RecordKind::ARRAY, 0, 256, 0 },
     { "short", RecordKind::ARRAY, 0, 3, 0 },
     { "reci", RecordKind::OBJECT, 0, kIdMapBound, 0 },
     { "diary", RecordKind::OBJECT, 0, kIdMapBound, 0 },
-    { "pet", RecordKind::ARRAY, 0, 256, 0 },
+    { "pet", RecordKind::ARRAY, 0, PLAYER_PET_BOUND, 0 },
     { "fpet", RecordKind::INT, 0, UINT32_MAX, 0 },
     { "elr", RecordKind::ARRAY, 0, 1000, 0 },
     { "mygb", RecordKind::OBJECT, 0, 256, 0 },

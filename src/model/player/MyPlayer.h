@@ -5,6 +5,8 @@
 // and pet it owns with the entity registry; the controller owns the player itself.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +40,13 @@ constexpr float PLAYER_BOTTLE_CD = 2.0f;
 constexpr int PLAYER_DAILY_TASKS = 3;
 constexpr int PACKAGE_MAX_PAGES = 20;
 constexpr int WAREHOUSE_MAX_PAGES = 9;
+// What the player record holds at most of the story progress: finished stories, story data entries
+// (each text at most PLAYER_STORY_TEXT_BOUND bytes) and story tasks.
+constexpr std::size_t PLAYER_STORY_ENTRY_BOUND = 10000;
+constexpr std::size_t PLAYER_STORY_TEXT_BOUND = 65536;
+constexpr std::size_t PLAYER_STORY_TASK_BOUND = 64;
+// Pets the player record holds at most.
+constexpr int PLAYER_PET_BOUND = 256;
 
 class MyPlayer : public Hero
 {
@@ -225,6 +234,9 @@ public:
     int getTotalSkillPoint() const { return SaturatingAdd<int>(getLevel(), int64_t(_extra_skill_point) - 1); }
     int getAvailableSkillPoint() const { return SaturatingAdd<int>(getTotalSkillPoint(), -int64_t(_used_skill_point)); }
     void setUsedSkillPoint(int n) { _used_skill_point = n; }
+    int getExtraSkillPoint() const { return _extra_skill_point; }
+    // Never below 0.
+    void addExtraSkillPoint(int n) { _extra_skill_point = std::max(0, SaturatingAdd<int>(_extra_skill_point, n)); }
 
     // Pets.
     Pet* addOwnPet(unsigned templateId);
@@ -309,6 +321,8 @@ public:
 
     // Story, diary, recipes, roulette and gift bags.
     bool isStoryFinished(unsigned storyID) const { return _finished_stories.count(storyID) != 0; }
+    std::size_t getFinishedStoryCount() const { return _finished_stories.size(); }
+    std::size_t getStoryDataCount() const { return _story_data.size(); }
     void setStoryFinished(unsigned storyID, bool finished);
     // The highest finished story id below 5000; 0 when none.
     unsigned findLastStoryID() const;

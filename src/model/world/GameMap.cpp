@@ -478,8 +478,10 @@ void GameMap::clearDungeon()
     if (!_monsters.empty() || !_map_objects.empty() || !_triggers.empty()) {
         EntityMgr* registry = EntityMgr::singleton();
         // The lists keep every entity alive while it leaves the registry.
-        for (Monster* monster : engine::RefVector<Monster>(_monsters))
+        for (Monster* monster : engine::RefVector<Monster>(_monsters)) {
+            monster->dropSkillState();
             registry->removeEntity(monster);
+        }
         for (MapObject* object : engine::RefVector<MapObject>(_map_objects))
             registry->removeEntity(object);
         for (MapTrigger* trigger : engine::RefVector<MapTrigger>(_triggers))

@@ -153,6 +153,7 @@ void GameMap::removeMonster(Monster* monster)
     monster->retain();
     clearOccupant(*this, monster->getIndexKey(), monster->getTilePosition());
     _monsters.eraseObject(monster);
+    monster->dropSkillState();
     EntityMgr::singleton()->removeEntity(monster);
     monster->release();
 }

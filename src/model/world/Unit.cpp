@@ -812,6 +812,13 @@ bool Unit::removeAllSkillBuffs(bool skillBuffs, bool permanent)
     return removed;
 }
 
+void Unit::dropSkillState()
+{
+    removeAllSkillBuffs(true, true);
+    if (_skill_chain)
+        _skill_chain->cancelAllBehaviors();
+}
+
 void Unit::forEachSkillBuff(const std::function<bool(SkillEffect*)>& callback)
 {
     MYLIB_CHECK_RETURN_VOID(callback);

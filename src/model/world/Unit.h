@@ -174,6 +174,9 @@ public:
     void removeSkillBuff(SkillEffect* effect);
     // True when at least one chosen list was not empty.
     bool removeAllSkillBuffs(bool skillBuffs, bool permanent);
+    // For a unit that leaves the floor: every skill effect and queued skill behaviour goes, so that
+    // none of them keeps the unit (or itself, through the unit) alive.
+    void dropSkillState();
     const engine::RefVector<SkillEffect>& getSkillEffects() const { return _skill_buffs; }
     const engine::RefVector<SkillEffect>& getPermanentEffects() const { return _permanent_effects; }
     // The permanent list, then the skill-buff list, over a snapshot; stops at the first false.

@@ -20,6 +20,7 @@
 #include "src/control/GameSession.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/control/ScriptMgr.h"
 #include "src/view/MessageView.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
@@ -597,11 +598,11 @@ TEST_F(GameViewTest, ScriptsShowAndHideTheGuideMask)
     startGame();
     frames(1);
     lua_State* L = luaL_newstate();
-    lua_register(L, "ShowMask", MaskView::luaShowMask);
-    lua_register(L, "HideMask", MaskView::luaHideMask);
+    lua_register(L, "ShowMask", ScriptMgr::LShowMask);
+    lua_register(L, "HideMask", ScriptMgr::LHideMask);
     engine::LogCapture log;
     ASSERT_EQ(luaL_dostring(L, "ShowMask(true)"), LUA_OK);
-    EXPECT_TRUE(log.contains("lua call C function 'ShowMask', not enough args!"));
+    EXPECT_TRUE(log.contains("lua call C function 'LShowMask', not enough args!"));
     MaskView* mask = MaskView::singleton();
     EXPECT_FALSE(mask->isVisible());
 
