@@ -38,6 +38,18 @@ std::string currentScreen()
     return view ? view->getCCBFileName() : std::string("none");
 }
 
+// Puts an empty scene in place of the game scene and lets the root view go.
+void leaveGameScene()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->unscheduleUpdate(GameController::singleton());
+    director->replaceScene(engine::Scene::create());
+    director->mainLoop(0);
+    CongratulationView::destroySingleton();
+    GameView::destroySingleton();
+    director->mainLoop(0);
+}
+
 } // namespace
 
 bool walkGameScreens()
@@ -45,6 +57,9 @@ bool walkGameScreens()
     engine::Director* director = engine::Director::getInstance();
     GameController* controller = GameController::singleton();
     const int picturesBefore = ScreenPictures::getCount();
+    // The launch's game scene is still up: a fresh one takes its place.
+    if (GameView::singleton()->getParent())
+        leaveGameScene();
     director->replaceScene(GameView::createScene());
     if (controller->hasGameSave())
         controller->loadGame();
@@ -79,12 +94,7 @@ bool walkGameScreens()
         box->close();
     director->runFrames(30);
 
-    director->getScheduler()->unscheduleUpdate(controller);
-    director->replaceScene(engine::Scene::create());
-    director->mainLoop(0);
-    CongratulationView::destroySingleton();
-    GameView::destroySingleton();
-    director->mainLoop(0);
+    leaveGameScene();
     return start == "ccb/ui/login" && hub == "ccb/ui/main" && box && pictured;
 }
 

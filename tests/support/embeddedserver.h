@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/value.h"
-#include "server/EmbeddedServer.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
+#include "server/EmbeddedServer.h"
 #include "server/LoopbackServer.h"
 #include "src/control/GameSession.h"
 #include "src/platform/GamePlugin.h"

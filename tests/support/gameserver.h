@@ -71,6 +71,7 @@ public:
     {
         return std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(_port) + GameServer::kPath;
     }
+    int port() const { return _port; }
     ServerStore* store() const { return _store.get(); }
     // The folder of the store, also free for the test's own files.
     const std::string& folder() const { return _folder.path(); }

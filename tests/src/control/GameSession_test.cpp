@@ -672,6 +672,7 @@ protected:
                 std::string(_https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + GameServer::kPath);
         } else {
             ASSERT_TRUE(_server.start(certificate, key));
+            port = _server.port();
             GameSession::singleton()->setServerURL(_server.url(_https));
         }
         GameController::singleton()->init();

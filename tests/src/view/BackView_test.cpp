@@ -262,17 +262,20 @@ TEST_F(HubBaseTest, TheBarFollowsTheServersNewsReply)
     ASSERT_NE(hub, nullptr);
     GameSession::singleton()->sendEnterGame(false, false, 0);
     ASSERT_TRUE(testing_support::PumpUntilAnswered());
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].substr(0, 16), "S_ENTER_GAME r=0");
-    const std::size_t rid = messages()[0].find("rid=");
+    // The account check's login may have entered the game already: each entry answers alike.
+    ASSERT_GE(messages().size(), 1u);
+    const std::string entry = messages().back();
+    EXPECT_EQ(entry.substr(0, 16), "S_ENTER_GAME r=0");
+    const std::size_t rid = entry.find("rid=");
     ASSERT_NE(rid, std::string::npos);
-    hero->setRoleID(unsigned(std::stoul(messages()[0].substr(rid + 4))));
+    hero->setRoleID(unsigned(std::stoul(entry.substr(rid + 4))));
     ASSERT_GT(hero->getRoleID(), 0u);
 
+    const std::size_t entries = messages().size();
     GameSession::singleton()->sendCheckNews(true, true, true, true, 0);
     ASSERT_TRUE(testing_support::PumpUntilAnswered());
-    ASSERT_EQ(messages().size(), 2u);
-    const std::string& news = messages()[1];
+    ASSERT_EQ(messages().size(), entries + 1);
+    const std::string& news = messages().back();
     auto flag = [&news](const char* key) { return news.find(std::string(key) + "=1") != std::string::npos; };
     EXPECT_TRUE(flag("isf")) << news;
     EXPECT_EQ(badge(hub->getButton("first_button")), flag("isf")) << news;
