@@ -124,6 +124,54 @@ BossNode* BossNode::createWithModelIDs(const std::vector<int>& ids, float scale)
     return engine::createWithInitFunction<BossNode>([&](BossNode* node) { return node->initWithModelIDs(ids, scale); });
 }
 
+BossNode::~BossNode()
+{
+    if (_super_node_held)
+        _super_node->release();
+}
+
+// Only the parent chain is walked: a parent that goes clears its children's links, so every node
+// met here is alive, and the frame pointer is compared, never followed.
+bool BossNode::standsInSuperNode() const
+{
+    for (engine::Node* node = getParent(); node; node = node->getParent())
+        if (node == _super_node)
+            return true;
+    return false;
+}
+
+ShowNode* BossNode::getSuperNode() const
+{
+    if (!_super_node)
+        return nullptr;
+    return _super_node_held || standsInSuperNode() ? _super_node : nullptr;
+}
+
+void BossNode::setSuperNode(ShowNode* node)
+{
+    if (node == _super_node)
+        return;
+    if (_super_node_held)
+        _super_node->autorelease();
+    _super_node = node;
+    _super_node_held = false;
+    if (node && !standsInSuperNode()) {
+        node->retain();
+        _super_node_held = true;
+    }
+}
+
+void BossNode::setParent(engine::Node* parent)
+{
+    MonsterNode::setParent(parent);
+    // Once inside its frame the boss lets the frame's tree keep it (holding it too would make a
+    // cycle); the reference goes back through the pool, as the frame may have no other owner yet.
+    if (_super_node_held && standsInSuperNode()) {
+        _super_node_held = false;
+        _super_node->autorelease();
+    }
+}
+
 UnitAnimate BossNode::getAnimateWithState()
 {
     UnitAnimate animate = UnitNode::getAnimateWithState();
@@ -140,15 +188,15 @@ UnitAnimate BossNode::getAnimateWithState()
 void BossNode::dieAnimate()
 {
     spineAnimates(3, { "death-1-3", "deathloop-1-3" }, true, 1);
-    if (_super_node)
-        _super_node->runAnimation("death");
+    if (ShowNode* frame = getSuperNode())
+        frame->runAnimation("death");
 }
 
 void BossNode::deadAnimate()
 {
     spineAnimate(3, "deathloop-1-3", true, 1);
-    if (_super_node)
-        _super_node->runAnimation("deathloop");
+    if (ShowNode* frame = getSuperNode())
+        frame->runAnimation("deathloop");
 }
 
 // ---- pet ---------------------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 // numbers ("avatar/npc/%03u", the first in front), keeps its level, rank and attack range for the
 // enemy panel, places its words where its template says and plays a death sound. A boss has five
 // attacks, a death that leaves it lying in a death loop and a frame layout (its super node) that
-// plays with it. A pet's skeletons and atlases are chosen by its star. Every such skeleton wears
-// its skin "1".
+// plays with it. The boss holds its frame by a reference until it stands inside it; from then on the
+// frame's own tree keeps it, and the boss plays it only while it is still among its parents, so a
+// frame that goes first leaves no pointer behind. A pet's skeletons and atlases are chosen by its star. Every such
+// skeleton wears its skin "1".
 #pragma once
 
 #include <string>
@@ -55,17 +57,23 @@ class BossNode : public MonsterNode
 public:
     static BossNode* createWithMonster(Monster* monster, float scale);
     static BossNode* createWithModelIDs(const std::vector<int>& ids, float scale);
+    ~BossNode() override;
 
     UnitAnimate getAnimateWithState() override;
+    void setParent(engine::Node* parent) override;
     void dieAnimate() override;
 
     // Shows a boss that is already dead, lying in its death loop.
     virtual void deadAnimate();
-    virtual ShowNode* getSuperNode() const { return _super_node; }
-    virtual void setSuperNode(ShowNode* node) { _super_node = node; }
+    // Null once the boss has left the frame it stood in (or the frame is gone).
+    virtual ShowNode* getSuperNode() const;
+    virtual void setSuperNode(ShowNode* node);
 
 protected:
-    ShowNode* _super_node = nullptr; // not retained
+    bool standsInSuperNode() const;
+
+    ShowNode* _super_node = nullptr;
+    bool _super_node_held = false; // retained while the boss does not stand inside it
 };
 
 class PetNode : public UnitNode

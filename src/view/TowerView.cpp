@@ -558,6 +558,36 @@ void TowerView::buildNormalMap()
     updatePositionWithViewField(false);
 }
 
+namespace
+{
+
+// Where a killed boss lies: its saved tile, or, when that is missing or off the floor (a save
+// without it reads as the grid's corner), the tile the floor's layout put the boss on, which is
+// where the player fought it. False (logged) when neither is a floor tile: the body is not shown
+// rather than drawn in the wall or outside the grid.
+bool deadBossTile(const GameMap& map, TileCoord& tile)
+{
+    const TileCoord saved = map.getBossPosition();
+    if (map.canPass(saved.col, saved.row)) {
+        tile = saved;
+        return true;
+    }
+    const MapTemplate* temp = map.getTemplate();
+    if (temp && !temp->getFixMonsters().empty()) {
+        const TileCoord placed = temp->getFixMonsters().front().tile;
+        if (map.canPass(placed.col, placed.row)) {
+            OutputString(OUTPUT_WARNING, 8, "boss tile [%d, %d] off the floor, the boss lies at [%d, %d]", saved.col,
+                saved.row, placed.col, placed.row);
+            tile = placed;
+            return true;
+        }
+    }
+    OutputString(OUTPUT_WARNING, 8, "boss tile [%d, %d] off the floor, the boss is not shown", saved.col, saved.row);
+    return false;
+}
+
+} // namespace
+
 void TowerView::buildBossMap()
 {
     GameMap* map = floorMap();
@@ -580,10 +610,9 @@ void TowerView::buildBossMap()
     ViewNode* boss = nullptr;
     TileCoord bossTile;
     if (map->getMonsterCount() < 1) {
-        if (MonsterTemplate* bossTemp = EntityMgr::singleton()->getTemplate<MonsterTemplate>(map->getBossID())) {
+        MonsterTemplate* bossTemp = EntityMgr::singleton()->getTemplate<MonsterTemplate>(map->getBossID());
+        if (bossTemp && deadBossTile(*map, bossTile))
             boss = tower_units::createBossWithModels(bossTemp->getModelIDs(), 1.0f);
-            bossTile = map->getBossPosition();
-        }
     } else {
         map->forEachMonster([&](Monster* monster) {
             boss = tower_units::createBossWithMonster(monster, 1.0f);

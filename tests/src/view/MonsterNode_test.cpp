@@ -222,6 +222,60 @@ TEST_F(MonsterNodeTest, TheBossAttacksFiveWaysAndLiesInItsDeathLoopWithItsFrame)
     EXPECT_EQ(frame2->getRunningAnimation(), "deathloop");
 }
 
+// The boss must never reach a frame that has gone: one it stands in goes with its tree, one it
+// was only given lives as long as the boss, and a boss taken out of its frame lets it go.
+TEST_F(MonsterNodeTest, TheBossNeverKeepsAFrameThatHasGone)
+{
+    {
+        SCOPED_TRACE("the frame it stands in is destroyed first");
+        BossNode* boss = BossNode::createWithModelIDs({ 401 }, 1);
+        ShowNode* frame = ShowNode::createFromCCB("ccb/test/boss", nullptr);
+        boss->setSuperNode(frame);
+        frame->getSubRoot()->addChild(boss);
+        director->getRunningScene()->addChild(frame);
+        boss->retain(); // as the scene's registry holds it
+        EXPECT_EQ(boss->getSuperNode(), frame);
+        frame->removeFromParent();
+        frames(1); // the pool lets the frame go
+        EXPECT_EQ(boss->getParent(), nullptr);
+        EXPECT_EQ(boss->getSuperNode(), nullptr);
+        boss->dieAnimate();
+        boss->deadAnimate();
+        EXPECT_EQ(current(boss, 3), "deathloop-1-3");
+        boss->release();
+    }
+    {
+        SCOPED_TRACE("a frame given but never stood in is held by the boss");
+        BossNode* boss = BossNode::createWithModelIDs({ 401 }, 1);
+        boss->retain();
+        boss->setSuperNode(ShowNode::createFromCCB("ccb/test/boss", nullptr));
+        frames(1);
+        ASSERT_NE(boss->getSuperNode(), nullptr);
+        boss->deadAnimate();
+        EXPECT_EQ(boss->getSuperNode()->getRunningAnimation(), "deathloop");
+        boss->setSuperNode(nullptr);
+        frames(1);
+        EXPECT_EQ(boss->getSuperNode(), nullptr);
+        boss->release();
+    }
+    {
+        SCOPED_TRACE("a boss taken out of its frame and the frame entered before anyone else owns it");
+        BossNode* boss = BossNode::createWithModelIDs({ 401 }, 1);
+        boss->retain();
+        ShowNode* frame = ShowNode::createFromCCB("ccb/test/boss", nullptr);
+        boss->setSuperNode(frame);
+        frame->getSubRoot()->addChild(boss); // the frame's only owner is still the pool
+        EXPECT_EQ(boss->getSuperNode(), frame);
+        frame->retain();
+        boss->removeFromParent();
+        EXPECT_EQ(boss->getSuperNode(), nullptr);
+        frame->release();
+        frames(1);
+        boss->dieAnimate();
+        boss->release();
+    }
+}
+
 TEST_F(MonsterNodeTest, APetsModelsFollowItsStar)
 {
     EXPECT_EQ(PetNode::createWithModelIDs({ 5041, 5042 }, { 5041 }, 1), nullptr);

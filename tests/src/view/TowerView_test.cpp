@@ -164,6 +164,56 @@ TEST_F(TowerViewTest, BossFloorShowsTheBossAndTheHero)
     EXPECT_TRUE(bossOnOrnaments);
 }
 
+// A killed boss lies at its saved tile; a save without one (read as the grid's corner) puts it
+// where the floor's layout placed it, and when that is no floor either it is not shown at all.
+TEST_F(TowerViewTest, AKilledBossLiesOnTheFloorEvenWithoutItsSavedTile)
+{
+    TowerView* tower = enter(1010);
+    ASSERT_TRUE(tower);
+    GameMap* map = floor();
+    ASSERT_EQ(map->getMonsterCount(), 1);
+    map->forEachMonster([&](Monster* boss) {
+        map->removeMonster(boss);
+        return false;
+    });
+    const TileCoord placed = map->getTemplate()->getFixMonsters().front().tile;
+    const TileCoord heroTile = hero()->getTilePosition();
+    struct Case {
+        const char* name;
+        TileCoord saved;
+        bool wallPlaced;
+        bool shown;
+        TileCoord at;
+    };
+    const Case cases[] = {
+        { "saved tile", heroTile, false, true, heroTile },
+        { "no saved tile", TileCoord(0, 0), false, true, placed },
+        { "saved tile outside the grid", TileCoord(-1, MAP_GRID_SIZE), false, true, placed },
+        { "no floor anywhere", TileCoord(0, 0), true, false, TileCoord() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->setBossPosition(c.saved);
+        if (c.wallPlaced)
+            map->setWallWithTile(placed);
+        tower->rebuild();
+        engine::Node* body = nullptr;
+        for (auto& entry : tower->getSceneNodes())
+            if (tower_units::isMonster(entry.second))
+                body = entry.second;
+        ASSERT_EQ(body != nullptr, c.shown);
+        if (!body) {
+            EXPECT_TRUE(tower->getLayer(2)->getChildren().empty());
+            continue;
+        }
+        engine::Node* standing = body; // the frame, or the body itself without one
+        while (standing->getParent() && standing->getParent() != tower->getLayer(2))
+            standing = standing->getParent();
+        ASSERT_EQ(standing->getParent(), tower->getLayer(2));
+        EXPECT_EQ(standing->getPosition(), GameMap::calPositionWithTile(c.at));
+    }
+}
+
 TEST_F(TowerViewTest, CameraFollowsTheHeroAndCullsAroundTheView)
 {
     TowerView* tower = enter(1003);
