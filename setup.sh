@@ -10,6 +10,7 @@ packages+=(openjdk-17-jdk-headless)
 packages+=(libfreetype-dev)
 packages+=(libpng-dev)
 packages+=(fonts-dejavu-core)
+packages+=(fonts-wqy-microhei)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

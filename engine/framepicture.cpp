@@ -15,9 +15,14 @@
 #ifndef VARIZERI_PICTURE_FONT
 #define VARIZERI_PICTURE_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 #endif
+#ifndef VARIZERI_PICTURE_FALLBACK_FONT
+#define VARIZERI_PICTURE_FALLBACK_FONT "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+#endif
 
 namespace engine
 {
+
+const char* const kFramePictureFallbackFont = VARIZERI_PICTURE_FALLBACK_FONT;
 
 namespace
 {
@@ -63,7 +68,8 @@ private:
     std::vector<uint8_t> _pixels;
 };
 
-// FreeType with one face, loaded once per picture.
+// FreeType with the main face and, where it is installed, a fallback face for the characters the
+// main one lacks (Chinese, Japanese, Korean); loaded once per picture.
 class Font
 {
 public:
@@ -76,10 +82,14 @@ public:
         if (FT_New_Face(_library, VARIZERI_PICTURE_FONT, 0, &_face) != 0) {
             _face = nullptr;
             log("frame picture: no font at %s, texts left out", VARIZERI_PICTURE_FONT);
+        } else if (FT_New_Face(_library, kFramePictureFallbackFont, 0, &_fallback) != 0) {
+            _fallback = nullptr;
         }
     }
     ~Font()
     {
+        if (_fallback)
+            FT_Done_Face(_fallback);
         if (_face)
             FT_Done_Face(_face);
         if (_library)
@@ -89,21 +99,29 @@ public:
     Font& operator=(const Font&) = delete;
 
     bool ok() const { return _face != nullptr; }
-    void setSize(int pixels) { FT_Set_Pixel_Sizes(_face, 0, FT_UInt(std::clamp(pixels, 4, 200))); }
+    void setSize(int pixels)
+    {
+        const FT_UInt size = FT_UInt(std::clamp(pixels, 4, 200));
+        FT_Set_Pixel_Sizes(_face, 0, size);
+        if (_fallback)
+            FT_Set_Pixel_Sizes(_fallback, 0, size);
+    }
     int ascender() const { return int(_face->size->metrics.ascender >> 6); }
     int lineHeight() const { return int(_face->size->metrics.height >> 6); }
     int advance(uint32_t code)
     {
-        if (FT_Load_Char(_face, code, FT_LOAD_DEFAULT) != 0)
+        FT_Face face = faceOf(code);
+        if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
             return 0;
-        return int(_face->glyph->advance.x >> 6);
+        return int(face->glyph->advance.x >> 6);
     }
     // Draws one glyph with its origin on the baseline at (x, y); returns the advance.
     int draw(Canvas& canvas, uint32_t code, int x, int y, const Rgb& colour, float alpha, const Clip& clip)
     {
-        if (FT_Load_Char(_face, code, FT_LOAD_RENDER) != 0)
+        FT_Face face = faceOf(code);
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
             return 0;
-        FT_GlyphSlot g = _face->glyph;
+        FT_GlyphSlot g = face->glyph;
         const FT_Bitmap& bm = g->bitmap;
         for (unsigned row = 0; row < bm.rows; ++row)
             for (unsigned col = 0; col < bm.width; ++col) {
@@ -116,8 +134,17 @@ public:
     }
 
 private:
+    // The main face, unless only the fallback has the character.
+    FT_Face faceOf(uint32_t code) const
+    {
+        if (_fallback && FT_Get_Char_Index(_face, code) == 0 && FT_Get_Char_Index(_fallback, code) != 0)
+            return _fallback;
+        return _face;
+    }
+
     FT_Library _library = nullptr;
     FT_Face _face = nullptr;
+    FT_Face _fallback = nullptr;
 };
 
 std::vector<uint32_t> decodeUtf8(const std::string& text)

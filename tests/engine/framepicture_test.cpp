@@ -1,0 +1,112 @@
+#include "engine/framepicture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/tempfolder.h"
+
+namespace
+{
+
+using namespace engine;
+
+const int kWidth = 240;
+const int kHeight = 48;
+
+class FramePictureTest : public ::testing::Test
+{
+protected:
+    // The RGB pixels of a picture of one white label filling the window.
+    std::vector<uint8_t> labelPixels(const std::string& text)
+    {
+        RenderRecord label;
+        label.type = "Label";
+        label.detail = text;
+        label.size = Size(kWidth, kHeight);
+        label.font_size = 32;
+        const std::string path = folder.path() + "label.png";
+        EXPECT_TRUE(writeFramePicture({ label }, Size(kWidth, kHeight), path));
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        std::vector<uint8_t> pixels;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) {
+            ADD_FAILURE() << path << ": " << image.message;
+            return pixels;
+        }
+        image.format = PNG_FORMAT_RGB;
+        pixels.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+            ADD_FAILURE() << path << ": " << image.message;
+        return pixels;
+    }
+    // The pixels lighter than the picture's dark background.
+    static int ink(const std::vector<uint8_t>& pixels)
+    {
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
+            count += pixels[i] > 100 && pixels[i + 1] > 100 && pixels[i + 2] > 100;
+        return count;
+    }
+
+    testing_support::TempFolder folder { testing_support::TempFolder::kNoUse };
+};
+
+// The main font draws every character it lacks as the same empty box, so two different texts of
+// the same length come out alike; the fallback font's glyphs tell them apart.
+TEST_F(FramePictureTest, CharactersTheMainFontLacksAreDrawnFromTheFallbackFont)
+{
+    if (!std::ifstream(kFramePictureFallbackFont))
+        GTEST_SKIP() << "no fallback font at " << kFramePictureFallbackFont;
+    ASSERT_TRUE(folder.ok());
+    struct Case {
+        const char* script;
+        const char* one;
+        const char* other;
+    };
+    const Case cases[] = {
+        { "Chinese", "开始游戏", "继续冒险" },
+        { "Chinese with Latin", "Lv 等级", "Lv 经验" },
+        { "Japanese", "ゲーム", "はじめ" },
+        { "Korean", "시작", "계속" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::vector<uint8_t> one = labelPixels(c.one);
+        const std::vector<uint8_t> other = labelPixels(c.other);
+        EXPECT_GT(ink(one), 100);
+        EXPECT_GT(ink(other), 100);
+        EXPECT_NE(one, other);
+    }
+}
+
+// Characters the main font has stay in the main font: a Latin text's picture is the same whether
+// Chinese follows it or not, up to where the Chinese begins.
+TEST_F(FramePictureTest, TheMainFontKeepsTheCharactersItHas)
+{
+    ASSERT_TRUE(folder.ok());
+    const std::vector<uint8_t> latin = labelPixels("Gold");
+    EXPECT_GT(ink(latin), 50);
+    const std::vector<uint8_t> mixed = labelPixels("Gold 金币");
+    EXPECT_GT(ink(mixed), ink(latin));
+    int end = 0; // the column after the Latin text's last ink
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (latin[std::size_t(y * kWidth + x) * 3] > 100)
+                end = std::max(end, x + 1);
+    ASSERT_GT(end, 0);
+    ASSERT_EQ(mixed.size(), latin.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < end; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(mixed[std::size_t(y * kWidth + x) * 3 + std::size_t(k)],
+                    latin[std::size_t(y * kWidth + x) * 3 + std::size_t(k)])
+                    << "at " << x << "," << y;
+}
+
+} // namespace
