@@ -79,7 +79,9 @@ bool AppDelegate::isLogosDone()
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
-    GameStat::singleton();
+    GameStat* stat = GameStat::singleton();
+    stat->init();
+    stat->onEnter();
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView())
         director->setOpenGLView(engine::GLView::create("VARizeri"));
@@ -123,8 +125,10 @@ void AppDelegate::applicationDidEnterBackground()
     else
         controller->saveGame();
     GameSession::singleton()->sendLeaveGame();
-    // What the server has not confirmed stays in the log's file for the next run.
-    GameStat::singleton()->sendAssetOpList();
+    // What could not be sent stays in the log's file for the next run.
+    GameStat* stat = GameStat::singleton();
+    if (!stat->sendAssetOpList())
+        stat->saveOpList();
 }
 
 void AppDelegate::applicationWillEnterForeground()

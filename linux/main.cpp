@@ -33,8 +33,8 @@
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
-#include "linux/TownSession.h"
 #include "linux/TowerPicture.h"
+#include "linux/TownSession.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/localtime.h"
@@ -1074,8 +1074,6 @@ int main(int argc, char** argv)
         g_summary.fail("the server data of '" + serverData + "' did not load");
 
     registerShellExit();
-    GameStat::singleton()->init();
-    GameStat::singleton()->onEnter();
     engine::setRandomSource(engine::makeSeededRandom(options.seed));
     // The launch hands over to the game scene, which starts the controller.
     std::string launchFailure;

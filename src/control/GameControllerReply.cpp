@@ -495,7 +495,11 @@ void GameController::adSignReward(int day)
         return;
     MessageView::showWithConfirmCancel(
         NewLocalStringMgr::singleton()->getStringWithCode(284), "",
-        [day] { GameController::singleton()->adSignReward(day); }, nullptr, "", "", true);
+        [day] {
+            GameController::singleton()->adSignReward(day);
+            GameStat::singleton()->onCustomEvent("AdSign", 0, nullptr);
+        },
+        nullptr, "", "", true);
 }
 
 void GameController::msg_S_BUFF_LIST(unsigned, engine::Ref* payload)

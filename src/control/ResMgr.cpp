@@ -21,6 +21,7 @@
 #include "src/model/world/Monster.h"
 #include "src/view/CustomSkeleton.h"
 #include "src/view/GameView.h"
+#include "src/view/MessageView.h"
 
 namespace
 {
@@ -540,6 +541,13 @@ void ResMgr::forgetShownViews()
 }
 
 // ---- value bands ------------------------------------------------------------------------------
+
+void ResMgr::notifyRealRank(int rank)
+{
+    if (rank < 0 || rank > 3)
+        return;
+    MessageView::showWithClose(NewLocalStringMgr::singleton()->getString("useful_246"), "", nullptr, "", true);
+}
 
 std::string ResMgr::getLevelRange(int level)
 {

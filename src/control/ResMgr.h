@@ -119,6 +119,9 @@ public:
         const char* name, const char* layout, const char* animation, const engine::Vec2& position, const char* parent);
     void hideViewNode(const std::string& name);
 
+    // The real-name notice: ranks 0 to 3 show the box of "useful_246"; other ranks show nothing.
+    void notifyRealRank(int rank);
+
     static std::string getLevelRange(int level);
     static std::string getGoldRange(int gold);
     static std::string getDiamondRange(int diamonds);

@@ -46,6 +46,8 @@ constexpr const char* kDefaultLinkHosts = "";
 constexpr const char* kDefaultUserUrl = "";
 
 constexpr float kNoticeSeconds = 3;
+// The account and real-name checks' code for a player whose play time is used up.
+constexpr int kPlayTimeUsedUp = 304;
 
 // The replies of the account check and of the real-name form.
 const RecordKey kAccountKeys[] = {
@@ -71,13 +73,15 @@ void afterRealName(int result, int rank)
 {
     if (result == 0) {
         FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getString("useful_247"), kNoticeSeconds);
-        (void)rank;
+        ResMgr::singleton()->notifyRealRank(rank);
         GamePlugin::postFinishLogin(0);
         return;
     }
     if (result == 1 || result == 8)
         return;
     showCodeText(result);
+    if (result == kPlayTimeUsedUp)
+        GameController::singleton()->fangChenMi();
 }
 
 const RecordKey kReturnKeys[] = {
@@ -321,6 +325,8 @@ void GamePlugin::msg_S_CHECK_ACCOUNT(unsigned, engine::Ref* payload)
         return;
     if (result != 0) {
         showCodeText(result);
+        if (result == kPlayTimeUsedUp)
+            GameController::singleton()->fangChenMi();
         return;
     }
     const int state = record.intValue("real_state");
@@ -332,6 +338,7 @@ void GamePlugin::msg_S_CHECK_ACCOUNT(unsigned, engine::Ref* payload)
         GameSession::singleton()->sendEnterGame(false, false, 0);
     engine::log("state: %d, rank: %d", state, rank);
     if (state == 1 || rank != 0) {
+        ResMgr::singleton()->notifyRealRank(rank);
         postFinishLogin(0);
         return;
     }

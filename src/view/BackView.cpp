@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/seams.h"
 #include "engine/value.h"
@@ -22,6 +23,8 @@
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/platform/GamePlugin.h"
+#include "src/platform/GameStat.h"
+#include "src/view/BattleEffect.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/GameView.h"
 #include "src/view/MessageView.h"
@@ -419,8 +422,47 @@ void BackView::msg_S_FIRST_IAP_GIFT(unsigned, engine::Ref*)
 
 // What the player obtains
 
+namespace
+{
+
+unsigned playerIK()
+{
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    return player ? player->getIndexKey() : 0;
+}
+
+// Starts the first of a chain of effects, each linked after the one before it.
+void startChain(const std::vector<SpecialEffect*>& chain)
+{
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        chain[i - 1]->addNextEffects(chain[i], nullptr);
+    if (!chain.empty())
+        chain.front()->startEffect();
+}
+
+} // namespace
+
+void BackView::setupObtainEffect(SpecialEffect* effect, unsigned sourceIK, unsigned targetIK, float callTime)
+{
+    const bool tower = GameController::singleton()->isInTower();
+    effect->setup(newIncID(), tower ? "scene_front" : "myplayer", tower ? "target" : "popup", sourceIK, targetIK);
+    effect->setCallTime(callTime);
+}
+
+void BackView::flyReward(RewardEffect* effect, unsigned targetIK)
+{
+    if (!effect)
+        return;
+    setupObtainEffect(effect, 0, targetIK && findEntityWithIK(targetIK) ? targetIK : playerIK(), 0.5f);
+    effect->startEffect();
+}
+
 void BackView::msg_C_PLAYER_LEVEL_UP(unsigned, engine::Ref*)
 {
+    if (SpecialEffect* glow = SpecialEffect::createWithCCB("ccb/object/levelup")) {
+        glow->setup(newIncID(), "source_front_fix", "", playerIK(), 0);
+        glow->startEffect();
+    }
     AudioMgr::singleton()->playGroupSound(
         StringWithFormat("media/sound/levelup-%d", (engine::arc4random() & 1) == 1 ? 2 : 1), "MyPlayer");
 }
@@ -429,7 +471,21 @@ void BackView::msg_C_OBTAIN_BASE_ASSET(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
-    if (dict->intForKey("gold") != 0 || dict->intForKey("diamond") != 0)
+    const int exp = dict->intForKey("exp");
+    const int gold = dict->intForKey("gold");
+    const int diamonds = dict->intForKey("diamond");
+    std::vector<SpecialEffect*> chain;
+    const int amounts[][3] = { { exp, 0, 0 }, { 0, gold, 0 }, { 0, 0, diamonds } };
+    for (const auto& amount : amounts) {
+        if (amount[0] == 0 && amount[1] == 0 && amount[2] == 0)
+            continue;
+        if (RewardEffect* effect = RewardEffect::createWithAsset(amount[0], amount[1], amount[2])) {
+            setupObtainEffect(effect, 0, playerIK(), 0.5f);
+            chain.push_back(effect);
+        }
+    }
+    startChain(chain);
+    if (gold != 0 || diamonds != 0)
         playSound(kCoinSound);
 }
 
@@ -450,17 +506,23 @@ void BackView::msg_C_OBTAIN_ASSETS(unsigned, engine::Ref* payload)
     // and the screen shakes when an important one arrives.
     float sum = 0;
     bool coins = false;
+    std::vector<SpecialEffect*> chain;
     const std::size_t count = std::min<std::size_t>(list->count(), kMaxShownAssets);
     for (std::size_t i = 0; i < count; ++i) {
         const GameAsset asset = ResMgr::getAssetFromDictionary(list->objectAtIndex(i));
-        if (asset.type == ASSET_NONE)
+        RewardEffect* effect = RewardEffect::createWithAsset(asset);
+        if (!effect)
             continue;
         const bool important = isImportantAsset(asset);
-        sum += important ? 0.8f : 0.5f;
+        const float callTime = important ? 0.8f : 0.5f;
+        setupObtainEffect(effect, 0, playerIK(), callTime);
+        chain.push_back(effect);
+        sum += callTime;
         if (important)
             delayAction(sum, [this] { shake(); });
         coins = coins || asset.type == ASSET_GOLD || asset.type == ASSET_DIAMOND;
     }
+    startChain(chain);
     if (coins)
         playSound(kCoinSound);
 }
@@ -484,8 +546,13 @@ void BackView::msg_C_OBTAIN_ITEM(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(item);
     // The item is kept until its pop-up has shown; the bag may let it go meanwhile.
     item->retain();
-    showObtained(item->getQuality() >= kImportantQuality, [item] {
+    const unsigned source = dict->uintForKey("src");
+    showObtained(item->getQuality() >= kImportantQuality, [this, item, source] {
         CongratulationView::singleton()->showWithItem(item);
+        RewardEffect* effect = RewardEffect::createWithCCB("ccb/object/reward-1");
+        if (effect)
+            effect->setItemInfo(item);
+        flyReward(effect, source);
         item->release();
     });
     ItemTemplate* tmpl = item->getTemplate();
@@ -497,7 +564,14 @@ void BackView::msg_C_OBTAIN_ASSET(unsigned, engine::Ref* payload)
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
     const GameAsset asset = ResMgr::getAssetFromDictionary(dict->objectForKey("ga"));
-    showObtained(isImportantAsset(asset), [asset] { CongratulationView::singleton()->showWithAsset(asset); });
+    const unsigned source = dict->uintForKey("src");
+    showObtained(isImportantAsset(asset), [this, asset, source] {
+        CongratulationView::singleton()->showWithAsset(asset);
+        RewardEffect* effect = RewardEffect::createWithCCB("ccb/object/reward-1");
+        if (effect)
+            effect->setAssetInfo(asset);
+        flyReward(effect, source);
+    });
     if (asset.type == ASSET_ITEM) {
         if (ItemTemplate* tmpl = EntityMgr::singleton()->getTemplate<ItemTemplate>(asset.id))
             ScriptMgr::singleton()->triggerObtainItem(asset.id, int(tmpl->getType()));
@@ -555,6 +629,7 @@ void BackView::msg_S_AD_INFO(unsigned, engine::Ref* payload)
             if (self->_ad_button)
                 self->_ad_button->setVisible(false);
             GameSession::singleton()->sendAdFinish(mode);
+            GameStat::singleton()->onCustomEvent("AdMain", 0, nullptr);
         });
         if (!shown)
             showCode(284);

@@ -19,6 +19,9 @@
 #include "mylib/component/ViewNode.h"
 #include "src/model/player/GameAsset.h"
 
+class RewardEffect;
+class SpecialEffect;
+
 class BackView : public ViewNode
 {
 public:
@@ -78,6 +81,12 @@ protected:
     // The pop-up of an item or asset obtained, the sound and shake first and 0.3 s later for an
     // important one.
     void showObtained(bool important, const std::function<void()>& show);
+    // Places an obtain effect (on the floor while in a tower, over the hero otherwise) with the
+    // call time; the effect is not started.
+    static void setupObtainEffect(SpecialEffect* effect, unsigned sourceIK, unsigned targetIK, float callTime);
+    // Starts the flying reward of one obtained item or asset, towards the node of targetIK when
+    // this screen shows it, else towards the hero.
+    void flyReward(RewardEffect* effect, unsigned targetIK);
 
     EffectNode* _eff_root = nullptr;
     RichButton* _setting_button = nullptr;

@@ -610,6 +610,17 @@ void GameView::msg_C_GOTO_DLC(unsigned, engine::Ref*)
 
 // Restarts
 
+// Silences the game and drops every screen, the global views and the talk dialogs.
+void GameView::clearGameState()
+{
+    AudioMgr::singleton()->stopBgm(AUDIO_PLAY_NONE);
+    AudioMgr::singleton()->stopAllSounds();
+    CongratulationView::destroySingleton();
+    DialogView::clearDialogs();
+    for (int i = GAME_LAYER_BACKGROUND; i <= GAME_LAYER_OVERLAY; ++i)
+        removeAllSubViews(EGameLayer(i));
+}
+
 void GameView::msg_S_DELETE_ROLE(unsigned, engine::Ref* payload)
 {
     engine::Dictionary* dict = payloadOf(payload);
@@ -618,11 +629,7 @@ void GameView::msg_S_DELETE_ROLE(unsigned, engine::Ref* payload)
         return;
     }
     ScriptMgr::singleton()->end();
-    AudioMgr::singleton()->stopBgm(AUDIO_PLAY_NONE);
-    AudioMgr::singleton()->stopAllSounds();
-    CongratulationView::destroySingleton();
-    for (int i = GAME_LAYER_BACKGROUND; i <= GAME_LAYER_OVERLAY; ++i)
-        removeAllSubViews(EGameLayer(i));
+    clearGameState();
     ScriptMgr::singleton()->start();
     GameController::singleton()->resetGame();
     delayAction(0.1f, [this] {
@@ -642,11 +649,7 @@ void GameView::msg_C_RESET_LANG(unsigned, engine::Ref* payload)
         controller->saveTower();
     else
         controller->saveGame();
-    AudioMgr::singleton()->stopBgm(AUDIO_PLAY_NONE);
-    AudioMgr::singleton()->stopAllSounds();
-    CongratulationView::destroySingleton();
-    for (int i = GAME_LAYER_BACKGROUND; i <= GAME_LAYER_OVERLAY; ++i)
-        removeAllSubViews(EGameLayer(i));
+    clearGameState();
     engine::Director::getInstance()->getScheduler()->unscheduleUpdate(controller);
     delayAction(0.1f, [this, lang] {
         ScriptMgr::singleton()->end();

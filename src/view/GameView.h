@@ -82,6 +82,7 @@ public:
     virtual void msg_C_GLOBAL_EFFECT(unsigned msg, engine::Ref* payload);
 
 private:
+    void clearGameState();
     GameView() = default;
     ~GameView() override;
 

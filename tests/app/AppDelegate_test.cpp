@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/fileutils.h"
 #include "engine/glview.h"
 #include "engine/httpclient.h"
 #include "engine/label.h"
@@ -20,6 +21,7 @@
 #include "src/initial/GameUpdate.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/platform/GamePlugin.h"
+#include "src/platform/GameStat.h"
 #include "src/view/GameView.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
@@ -193,6 +195,31 @@ TEST_F(LaunchTest, BackgroundAndBackSaveReportAndStopTheAnimationOnlyAfterTheLog
     EXPECT_EQ(director->getTotalFrames(), frozen);
     app->applicationWillEnterForeground();
     EXPECT_TRUE(director->isAnimating());
+}
+
+// The log the last run could not send comes back at launch; one that cannot be sent now is stored.
+TEST_F(LaunchTest, TheLaunchLoadsTheAssetLogAndTheBackgroundStoresWhatWasNotSent)
+{
+    AssetOpRecord record;
+    record.time = 1700000000;
+    record.reason = 6;
+    record.change = -30;
+    record.balance = 70;
+    record.tag = 1;
+    const std::string file = engine::FileUtils::getInstance()->getWritablePath() + kAssetLogFile;
+    const std::string bytes = GameStat::packOpRecords({ record });
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(bytes, file));
+    GameController::singleton()->init();
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+
+    ASSERT_TRUE(app->run());
+    ASSERT_EQ(GameStat::singleton()->getOpList().size(), 1u);
+    EXPECT_EQ(GameStat::singleton()->getOpList().front(), record);
+
+    // No network: nothing goes out, so the log is written again.
+    engine::FileUtils::getInstance()->removeFile(file);
+    app->applicationDidEnterBackground();
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(file), bytes);
 }
 
 TEST_F(LaunchTest, VersionRepliesMoveTheFirstSceneAlong)

@@ -29,6 +29,7 @@
 #include "src/model/player/Package.h"
 #include "src/model/world/Entity.h"
 #include "src/platform/GamePlugin.h"
+#include "src/platform/GameStat.h"
 #include "src/view/MessageView.h"
 #include "support/gameserver.h"
 #include "support/replyprobe.h"
@@ -98,6 +99,8 @@ protected:
         GameSession::singleton()->sendEnterGame(false, false, 0);
         pump();
         pump();
+        // The sign-in leaves the real-name notice; the tests start without boxes.
+        root->removeAllSubViews(GAME_LAYER_MESSAGE);
     }
 
     std::vector<MessageView*> boxes() const
@@ -482,3 +485,27 @@ TEST_F(GameControllerReplyTest, ARecoveryNamesItsUnitByTheWholeIndexKey)
 }
 
 } // namespace
+
+// Without an ad the sign-in's ad reward asks again; asking again is reported and gives nothing yet.
+TEST_F(GameControllerReplyTest, TheSignInAdRetryIsReported)
+{
+    std::vector<std::string> events;
+    engine::JniBridge::registerStaticMethod(kAnalyticsWrapperClass, "onCustomEvent",
+        "(Ljava/lang/String;DLjava/lang/String;)V", [&events](const std::vector<engine::JniValue>& a) {
+            const std::string* name = a.empty() ? nullptr : std::get_if<std::string>(&a[0]);
+            events.push_back(name ? *name : std::string());
+            return engine::JniValue();
+        });
+    const int gold = player->getGold();
+    gc->adSignReward(1);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(lastBoxText(), NewLocalStringMgr::singleton()->getStringWithCode(284));
+    EXPECT_TRUE(events.empty());
+    frames(30);
+    ASSERT_TRUE(tap("confirm", boxes().back()));
+    EXPECT_EQ(events, std::vector<std::string>({ "AdSign" }));
+    EXPECT_EQ(player->getGold(), gold);
+    EXPECT_EQ(lastBoxText(), NewLocalStringMgr::singleton()->getStringWithCode(284)) << "still no ad";
+    engine::JniBridge::unregisterStaticMethod(
+        kAnalyticsWrapperClass, "onCustomEvent", "(Ljava/lang/String;DLjava/lang/String;)V");
+}

@@ -18,9 +18,10 @@
 #include "mylib/component/MyEffect.h"
 #include "server/LoopbackServer.h"
 #include "src/control/GameSession.h"
+#include "src/control/ScriptMgr.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
-#include "src/control/ScriptMgr.h"
+#include "src/view/DialogView.h"
 #include "src/view/MessageView.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
@@ -204,8 +205,10 @@ TEST_F(GameViewTest, LanguageChangeRestartsServicesAndShowsTheStartScreen)
     post("C_GOTO_DLC");
     frames(1);
     root->addSubView(engine::Node::create(), GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+    ASSERT_NE(DialogView::instance(DIALOG_LEFT), nullptr);
     post("C_RESET_LANG", payload({ { "lang", "-zhs" } }));
     frames(1);
+    EXPECT_EQ(DialogView::find(DIALOG_LEFT), nullptr);
     EXPECT_EQ(layerSize(GAME_LAYER_SCREEN), 0u);
     EXPECT_EQ(layerSize(GAME_LAYER_PANEL), 0u);
     EXPECT_FALSE(director->getScheduler()->isUpdateScheduled(GameController::singleton()));
@@ -240,8 +243,10 @@ TEST_F(GameViewTest, RoleDeletionStartsANewRole)
     EXPECT_EQ(currentScreen(), "ccb/ui/camp");
     EXPECT_TRUE(controller->hasGameSave());
 
+    ASSERT_NE(DialogView::instance(DIALOG_RIGHT), nullptr);
     post("S_DELETE_ROLE", payload({ { "r", "0" } }));
     frames(1);
+    EXPECT_EQ(DialogView::find(DIALOG_RIGHT), nullptr);
     EXPECT_EQ(layerSize(GAME_LAYER_SCREEN), 0u);
     EXPECT_EQ(layerSize(GAME_LAYER_OVERLAY), 0u);
     MyPlayer* fresh = controller->getMyPlayer();
