@@ -42,7 +42,9 @@ bool ScreenPictures::setFolder(const std::string& folder)
     std::string path = folder;
     if (path.back() != '/')
         path += '/';
-    ::mkdir(path.c_str(), 0755);
+    // The folder and any folder above it that is missing.
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
     struct stat st {
     };
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
