@@ -1,5 +1,6 @@
 #include "linux/TownSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -124,11 +125,15 @@ void workOnPieces(GameController* controller, MyPlayer* player, Steps& steps)
         steps.fail("the bag holds fewer than two pieces of equipment");
         return;
     }
+    // The least strengthened piece: one strengthened on an earlier run has its socket open already.
+    std::stable_sort(pieces.begin(), pieces.end(),
+        [](Equipment* a, Equipment* b) { return a->getIntensifyLevel() < b->getIntensifyLevel(); });
     Equipment* piece = pieces[0];
     const unsigned ik = piece->getIndexKey();
     const unsigned noStones[3] = { 0, 0, 0 };
-    // Strengthened until its first gem socket opens, as the player does before an inlay.
-    for (int attempt = 0; attempt < 8 && piece->getIntensifyLevel() < kSocketLevel; ++attempt) {
+    // Strengthened at least once, and on until its first gem socket opens, as the player does before
+    // an inlay.
+    for (int attempt = 0; attempt < 8 && (attempt == 0 || piece->getIntensifyLevel() < kSocketLevel); ++attempt) {
         const int code = controller->feedbackIntensify(ik, noStones, false);
         if (!steps.answer("strengthen", code, "level " + std::to_string(piece->getIntensifyLevel())))
             break;
