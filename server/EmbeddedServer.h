@@ -18,9 +18,10 @@ class EmbeddedServer
 public:
     // False when it could not start; dataLoaded tells whether all of its data loaded.
     // An update kept in the data folder's "update" is served when updateKey (the private key that
-    // signs its manifest) is given.
+    // signs its manifest) is given; with a certificate and key it speaks HTTPS.
     bool start(const std::string& serverData, const std::string& database, bool* dataLoaded,
-        const std::string& updateKey = std::string())
+        const std::string& updateKey = std::string(), const std::string& certificate = std::string(),
+        const std::string& key = std::string())
     {
         *dataLoaded = _data.load(serverData);
         _store = ServerStore::openSqlite(database);
@@ -32,6 +33,8 @@ public:
         GameServer::Options options;
         options.port = 0;
         options.threads = 4;
+        options.certificate = certificate;
+        options.key = key;
         if (!updateKey.empty() && _updates.load(serverData + "update", updateKey)) {
             _updates.offerIn(_data);
             options.updates = &_updates;
@@ -43,13 +46,15 @@ public:
         _serving = std::thread([this] { _server->serve(); });
         return true;
     }
-    ~EmbeddedServer()
+    ~EmbeddedServer() { stop(); }
+    void stop()
     {
         if (_serving.joinable()) {
             _server->stop();
             _serving.join();
         }
     }
+    int port() const { return _port; }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(_port) + GameServer::kPath; }
     ServerStore& store() { return *_store; }
 

@@ -5,14 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "server/GameData.h"
-#include "server/GameServer.h"
-#include "server/GameService.h"
-#include "server/ServerStore.h"
+#include "server/EmbeddedServer.h"
 #include "support/tempfolder.h"
 
 namespace testing_support
@@ -21,69 +16,38 @@ namespace testing_support
 class LoopbackGameServer
 {
 public:
-    ~LoopbackGameServer() { stop(); }
-
     // False (with the test's failure) when it could not start. certificate and key, when given,
     // make it speak HTTPS.
     bool start(const std::string& certificate = std::string(), const std::string& key = std::string())
     {
-        if (!_data.load(std::string(VARIZERI_SOURCE_DIR) + "server/data")) {
+        bool loaded = false;
+        if (!_server.start(std::string(VARIZERI_SOURCE_DIR) + "server/data", _folder.path() + "server.db", &loaded,
+                std::string(), certificate, key)) {
+            ADD_FAILURE() << "the server did not start";
+            return false;
+        }
+        if (!loaded) {
             ADD_FAILURE() << "the server data did not load";
             return false;
         }
-        _store = ServerStore::openSqlite(_folder.path() + "server.db");
-        if (!_store) {
-            ADD_FAILURE() << "the server store did not open";
-            return false;
-        }
-        _service = std::make_unique<GameService>(*_store, _data);
-        if (!_service->seed()) {
-            ADD_FAILURE() << "the server store was not seeded";
-            return false;
-        }
-        GameServer::Options options;
-        options.port = 0;
-        options.threads = 4;
-        options.certificate = certificate;
-        options.key = key;
-        _server = std::make_unique<GameServer>(*_service, options);
-        _port = _server->bind();
-        if (_port <= 0) {
-            ADD_FAILURE() << "the server did not bind";
-            return false;
-        }
-        _serving = std::thread([this] { _server->serve(); });
         return true;
     }
 
-    void stop()
-    {
-        if (_server)
-            _server->stop();
-        if (_serving.joinable())
-            _serving.join();
-        _server.reset();
-        _service.reset();
-        _store.reset();
-    }
+    void stop() { _server.stop(); }
 
     std::string url(bool https = false) const
     {
-        return std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(_port) + GameServer::kPath;
+        return std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(_server.port())
+            + GameServer::kPath;
     }
-    int port() const { return _port; }
-    ServerStore* store() const { return _store.get(); }
+    int port() const { return _server.port(); }
+    ServerStore* store() { return &_server.store(); }
     // The folder of the store, also free for the test's own files.
     const std::string& folder() const { return _folder.path(); }
 
 private:
     TempFolder _folder { TempFolder::kNoUse };
-    GameData _data;
-    std::unique_ptr<ServerStore> _store;
-    std::unique_ptr<GameService> _service;
-    std::unique_ptr<GameServer> _server;
-    std::thread _serving;
-    int _port = 0;
+    EmbeddedServer _server;
 };
 
 } // namespace testing_support
