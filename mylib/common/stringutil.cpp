@@ -346,3 +346,47 @@ ReadFileResult ReadWholeFile(const char* path, std::string& content)
     std::fclose(file);
     return failed ? ReadFileResult::CannotRead : ReadFileResult::Read;
 }
+
+std::string ValidUTF8(const std::string& s)
+{
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto lead = static_cast<unsigned char>(s[i]);
+        std::size_t length = 0;
+        unsigned code = 0;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07u;
+        }
+        bool good = length != 0 && i + length <= s.size();
+        for (std::size_t k = 1; good && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(s[i + k]);
+            good = (next & 0xC0u) == 0x80u;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (good && length == 3)
+            good = code >= 0x800 && (code < 0xD800 || code > 0xDFFF);
+        if (good && length == 4)
+            good = code >= 0x10000 && code <= 0x10FFFF;
+        if (good) {
+            out.append(s, i, length);
+            i += length;
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}

@@ -24,6 +24,10 @@ int utf8_char_len(int c);
 // At the end of the text or on a malformed character: kInvalidUTF8Character, next untouched.
 // Over-long forms and surrogates are accepted.
 int GetNextUTF8Character(const std::string& s, unsigned pos, unsigned* next);
+// The text with every byte that does not start a well-formed UTF-8 character (over-long forms,
+// surrogates and code points above U+10FFFF included) replaced by U+FFFD, for texts from outside
+// that a label or a layout will walk.
+std::string ValidUTF8(const std::string& s);
 // Characters (or display width) up to the end or the first malformed character.
 unsigned GetUTF8StringLength(const std::string& s);
 unsigned GetUTF8WordLength(const std::string& s);

@@ -137,6 +137,14 @@ public:
     std::string getDownCode() const { return _down_code; }
     int getResponseBack() const { return _response_back; }
     void setResponseBack(int n) { _response_back = n; }
+    // A mail gift request went out; its reply alone may grant what it names (a repeated reply
+    // grants nothing).
+    void addMailGiftRequest()
+    {
+        if (_mail_gift_requests < kMailGiftRequestBound)
+            ++_mail_gift_requests;
+    }
+    int getMailGiftRequests() const { return _mail_gift_requests; }
     bool getOpenExchangeCode() const { return _open_exchange_code; }
     void setOpenExchangeCode(bool on) { _open_exchange_code = on; }
     unsigned getDLCMapID() const { return _dlc_map_id; }
@@ -465,6 +473,8 @@ private:
     std::string _down_code;
     int64_t _last_new_time = 0;
     int _response_back = 0;
+    static constexpr int kMailGiftRequestBound = 16;
+    int _mail_gift_requests = 0;
     bool _open_exchange_code = false;
     int _ad_request_count = 0;
     unsigned _dlc_map_id = 0;

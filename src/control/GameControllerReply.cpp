@@ -403,6 +403,11 @@ void GameController::msg_S_FANGCHENMI(unsigned, engine::Ref* payload)
 
 void GameController::msg_S_GET_MAIL_GIFT(unsigned, engine::Ref* payload)
 {
+    if (_mail_gift_requests == 0) {
+        OutputString(OUTPUT_ERROR, 8, "mail gift: a reply without its request is passed over");
+        return;
+    }
+    --_mail_gift_requests;
     engine::Dictionary* dict = grantedReply(payload, "mail gift");
     if (!dict)
         return;

@@ -498,6 +498,7 @@ void GameSession::sendGetMailContent(unsigned type, unsigned id)
 void GameSession::sendGetMailGift(unsigned type, unsigned id)
 {
     sendWithRole("S_GET_MAIL_GIFT", kVeilWithoutCountdown, [type, id](JsonObject& json, MyPlayer& player) {
+        GameController::singleton()->addMailGiftRequest();
         SetMail(json, type, id);
         SetVersion(json, player);
     });

@@ -27,6 +27,7 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/RecordKeys.h"
 #include "src/platform/GameStat.h"
+#include "src/view/CodeView.h"
 #include "src/view/GameView.h"
 #include "src/view/MessageView.h"
 
@@ -381,11 +382,16 @@ void GamePlugin::uploadSave()
 
 void GamePlugin::downloadSave()
 {
-    // The code box is not built here: the server save's code goes straight to the server.
     const std::string code = GameController::singleton()->getDownCode();
-    OutputString(OUTPUT_INFO, 12, "downloadSave: %s",
-        ParseStringWithMap(NewLocalStringMgr::singleton()->getString("useful_249"), { { "p1", code } }).c_str());
-    GameSession::singleton()->sendDownloadSave(code);
+    const std::string prompt
+        = ParseStringWithMap(NewLocalStringMgr::singleton()->getString("useful_249"), { { "p1", code } });
+    // The box stays open until the downloaded save has been written ("C_CLOSE_CODE_VIEW").
+    CodeView* box = CodeView::showCodeView(prompt, "", [](const std::string& entered) {
+        GameSession::singleton()->sendDownloadSave(entered);
+        return false;
+    });
+    if (box)
+        box->setDefaultText(code);
 }
 
 void GamePlugin::msg_S_RETURN_GAME(unsigned, engine::Ref* payload)

@@ -26,7 +26,9 @@
 #include "src/platform/GameStat.h"
 #include "src/view/BattleEffect.h"
 #include "src/view/CongratulationView.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/view/GameView.h"
+#include "src/view/MailView.h"
 #include "src/view/MessageView.h"
 #include "src/view/ViewMessages.h"
 
@@ -580,6 +582,21 @@ void BackView::msg_C_OBTAIN_ASSET(unsigned, engine::Ref* payload)
 
 // Server windows
 
+namespace
+{
+
+const RecordKey kMailContentKeys[] = {
+    { "mt", RecordKind::INT, 0, 4294967295.0, 0 },
+    { "id", RecordKind::INT, 0, 4294967295.0, 0 },
+    { "ti", RecordKind::TEXT, 0, 0, 0 },
+    { "se", RecordKind::TEXT, 0, 0, 0 },
+    { "ts", RecordKind::INT, 0, 4294967295.0, 0 },
+    { "co", RecordKind::TEXT, 0, 0, 0 },
+    { "gi", RecordKind::TEXT, 0, 0, 0 },
+};
+
+} // namespace
+
 void BackView::msg_S_GET_MAIL_CONTENT(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
@@ -589,9 +606,26 @@ void BackView::msg_S_GET_MAIL_CONTENT(unsigned, engine::Ref* payload)
         showCode(r);
         return;
     }
-    if (!dict->dictForKey("mc"))
+    engine::Dictionary* mail = dict->dictForKey("mc");
+    if (!mail)
         return;
-    openOnPanelLayer("ccb/ui/window-6-1");
+    const RecordReader reader(mail, "mail content", kMailContentKeys);
+    MailRecord record;
+    record["type"] = engine::Value(double(reader.uintValue("mt")));
+    record["id"] = engine::Value(double(reader.uintValue("id")));
+    record["title"] = engine::Value(reader.textValue("ti"));
+    record["sender"] = engine::Value(reader.textValue("se"));
+    record["create_time"] = engine::Value(double(reader.uintValue("ts")));
+    record["content"] = engine::Value(FormatString(reader.textValue("co")));
+    record["gift"] = engine::Value(reader.textValue("gi"));
+    if (MailContent* content = MailContent::createFromCCB("ccb/ui/window-6-1", nullptr)) {
+        GameView* root = GameView::singleton();
+        content->setPosition(root->getCenter());
+        content->setAutoRemove(true);
+        content->updateWithData(record);
+        content->open();
+        root->addSubView(content, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+    }
     GameSession::singleton()->sendCheckNews(true, true, true, false, 0);
 }
 

@@ -42,6 +42,14 @@
 #include "src/view/NPCNode.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TowerView.h"
+#include "src/view/CodeView.h"
+#include "src/view/DiaryView.h"
+#include "src/view/LeaderboardView.h"
+#include "src/view/MailView.h"
+#include "src/view/MissionView.h"
+#include "src/view/PropItem.h"
+#include "src/view/TaskPanel.h"
+#include "src/view/TaskView.h"
 
 namespace
 {
@@ -852,4 +860,23 @@ void GameView::registerCCBILoaders()
     registerTowerLoaders(library);
     library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
     library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
+    // The hub's panels: mail, leaderboards, tasks, story tasks, the code box and the diary.
+    library->registerNodeLoader("PropItem", createLoader<GameViewLoader<PropItem>>());
+    library->registerNodeLoader("MailView", createLoader<GameViewLoader<MailView>>());
+    library->registerNodeLoader("MailItem", createLoader<GameViewLoader<MailItem>>());
+    library->registerNodeLoader("MailContent", createLoader<GameViewLoader<MailContent>>());
+    library->registerNodeLoader("MailBirdButton", createLoader<GameViewLoader<MailBirdButton>>());
+    library->registerNodeLoader("LeaderboardView", createLoader<GameViewLoader<LeaderboardView>>());
+    library->registerNodeLoader("LeaderboardCell", createLoader<GameViewLoader<LeaderboardCell>>());
+    library->registerNodeLoader("LeaderboardDetail", createLoader<GameViewLoader<LeaderboardDetail>>());
+    library->registerNodeLoader("TaskPanel", createLoader<GameViewLoader<TaskPanel>>());
+    library->registerNodeLoader("TaskView", createLoader<GameViewLoader<TaskView>>());
+    library->registerNodeLoader("TaskButton", createLoader<GameViewLoader<TaskButton>>());
+    library->registerNodeLoader("TaskBar", createLoader<GameViewLoader<TaskBar>>());
+    library->registerNodeLoader("MissionView", createLoader<GameViewLoader<MissionView>>());
+    library->registerNodeLoader("MissionBar", createLoader<GameViewLoader<MissionBar>>());
+    library->registerNodeLoader("CodeView", createLoader<GameViewLoader<CodeView>>());
+    library->registerNodeLoader("DiaryView", createLoader<GameViewLoader<DiaryView>>());
+    library->registerNodeLoader("DiaryCell", createLoader<GameViewLoader<DiaryCell>>());
+    library->registerNodeLoader("DiaryContent", createLoader<GameViewLoader<DiaryContent>>());
 }

@@ -385,6 +385,7 @@ TEST_F(GameControllerReplyTest, HostileRewardsAreRefused)
         JsonObject doc;
         doc.setDictInt32("r", 0);
         doc.setDictString("gi", c.list);
+        gc->addMailGiftRequest();
         gc->msg_S_GET_MAIL_GIFT(number("S_GET_MAIL_GIFT"), reply(doc.generateJsonString()));
         EXPECT_EQ(player->getGold() - gold, c.gold);
         EXPECT_EQ(player->getDiamond() - diamonds, c.diamonds);
@@ -399,6 +400,7 @@ TEST_F(GameControllerReplyTest, RewardsForAFullBagWaitForRoom)
     ASSERT_NE(player->checkObtainAssets({ GameAsset(ASSET_ITEM, 100001, 1) }), 0);
     const int diamonds = player->getDiamond();
     const int potions = bagCount(400001);
+    gc->addMailGiftRequest();
     gc->msg_S_GET_MAIL_GIFT(number("S_GET_MAIL_GIFT"),
         reply(R"({"r":0,"gi":"[{\"t\":2,\"id\":0,\"n\":9},{\"t\":4,\"id\":100001,\"n\":2}]"})"));
     EXPECT_EQ(player->getDiamond() - diamonds, 9) << "what needs no room is given";

@@ -1,0 +1,44 @@
+#include "src/view/PanelSupport.h"
+
+#include "mylib/common/platformmgr.h"
+#include "mylib/common/tools.h"
+#include "mylib/component/FloatMessage.h"
+#include "src/view/GameView.h"
+#include "src/view/MessageView.h"
+
+namespace panels
+{
+
+void showCode(int code)
+{
+    if (code == 0 || code == 1 || code == 8)
+        return;
+    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), 3.0f);
+}
+
+bool checkNetwork()
+{
+    if (PlatformMgr::singleton()->getNetState() != 0)
+        return true;
+    MessageView::showWithClose(
+        NewLocalStringMgr::singleton()->getStringWithCode(7), text("prompt"), nullptr, "", true);
+    return false;
+}
+
+void openOnPanelLayer(ViewNode* panel)
+{
+    if (!panel)
+        return;
+    GameView* root = GameView::singleton();
+    panel->setAutoRemove(true);
+    panel->setPosition(root->getCenter());
+    panel->open();
+    root->addSubView(panel, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+}
+
+std::string text(const char* key)
+{
+    return NewLocalStringMgr::singleton()->getString(key);
+}
+
+} // namespace panels

@@ -1,0 +1,21 @@
+// Small steps the hub's panels share: a result code's text as a floating message, the no-network
+// box, and a pop-up placed at the root view's centre on the panel layer.
+#pragma once
+
+#include <string>
+
+class ViewNode;
+
+namespace panels
+{
+
+// Codes 0, 1 and 8 show nothing; any other shows its text for 3 s.
+void showCode(int code);
+// False (with the no-network box opened) when the network is down.
+bool checkNetwork();
+// The pop-up removes itself when closed, sits at the root view's centre on the panel layer and is
+// opened; null is passed over.
+void openOnPanelLayer(ViewNode* panel);
+std::string text(const char* key);
+
+} // namespace panels
