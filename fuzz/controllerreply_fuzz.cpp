@@ -56,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!dynamic_cast<engine::Dictionary*>(payload))
         engine::safeRelease(payload);
     const Handler handler = kHandlers[data[0] % (sizeof(kHandlers) / sizeof(kHandlers[0]))];
+    // A gift reply grants only for a request sent.
+    if (handler == &GameController::msg_S_GET_MAIL_GIFT && (data[0] & 0x80) == 0)
+        controller->addMailGiftRequest();
     (controller->*handler)(0, payload);
     engine::safeRelease(payload);
     engine::Director::getInstance()->mainLoop(1.0f / 60);

@@ -1,6 +1,7 @@
 // Fuzz target of the UTF-8 tools: the input is a text stepped through character by character, by
 // words and by lines. The character count and the display width agree with the walk, and the words
-// of a text put together give it back up to its first malformed character.
+// of a text put together give it back up to its first malformed character. The mended text of
+// ValidUTF8 walks to its end, keeps every well-formed text as it is and is mended once for all.
 #include <cstdint>
 #include <string>
 
@@ -83,5 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(GetUTF8WordLength(text) == all.width);
     words(text, all.end);
     lines(text);
+
+    const std::string mended = ValidUTF8(text);
+    FUZZ_CHECK(walk(mended).end == mended.size());
+    FUZZ_CHECK(ValidUTF8(mended) == mended);
+    FUZZ_CHECK(mended.size() <= text.size() * 3);
+    words(mended, unsigned(mended.size()));
+    lines(mended);
     return 0;
 }

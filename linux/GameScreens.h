@@ -10,4 +10,9 @@ namespace game_screens
 // False when a screen did not show or its picture was not written.
 bool walkGameScreens();
 
+// Frames until the HTTP client has nothing in flight, at most `limit`.
+void runUntilAnswered(int limit);
+// Puts an empty scene in place of the game scene and lets the root view go.
+void leaveGameScene();
+
 } // namespace game_screens

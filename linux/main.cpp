@@ -28,6 +28,7 @@
 #include "linux/AnimationRelay.h"
 #include "linux/BillSession.h"
 #include "linux/GameScreens.h"
+#include "linux/HubPanels.h"
 #include "linux/LaunchDemo.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/PlayDemo.h"
@@ -1128,6 +1129,8 @@ int main(int argc, char** argv)
             g_summary.fail("the play-time report got no answer");
         if (!game_screens::walkGameScreens())
             g_summary.fail("the game scene's start screen, hub or message box");
+        if (!hub_panels::showHubPanels())
+            g_summary.fail("the hub's panels");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
     }

@@ -83,7 +83,9 @@ void TaskPanel::updateTaskContent()
         if (!task || !_labels[i])
             continue;
         _labels[i]->setString(task->getDescription() + "\n" + task->getProgress());
-        _labels[i]->setTextColor(task->isCompleted() ? kCompletedColour : kWhite);
+        const engine::Color4B& colour = task->isCompleted() ? kCompletedColour : kWhite;
+        _labels[i]->setTextColor(colour);
+        _labels[i]->setColor(engine::Color3B(colour.r, colour.g, colour.b));
     }
 }
 

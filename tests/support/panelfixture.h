@@ -21,6 +21,7 @@
 #include "support/gameserver.h"
 #include "support/replyprobe.h"
 #include "support/screendriver.h"
+#include "support/tempfolder.h"
 
 namespace testing_support
 {
@@ -28,6 +29,9 @@ namespace testing_support
 class PanelFixture : public GameScreenFixture
 {
 protected:
+    // The saves a panel's reply writes (a taken mail gift) go here, never to the project's folder.
+    TempFolder writable { TempFolder::kWritablePath };
+
     void SetUp() override
     {
         GameScreenFixture::SetUp();

@@ -51,6 +51,31 @@ TEST(StringUtil, DecodesUTF8Characters)
     EXPECT_EQ(GetNextUTF8Character("a", 0, nullptr), 'a');
 }
 
+// Texts from the server reach labels mended: each byte that starts no well-formed character
+// becomes U+FFFD, the rest stays as sent.
+TEST(StringUtil, ValidUTF8MendsEveryMalformedByte)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        { "well formed", "Hero \xE5\x8B\x87\xF0\x9F\x98\x80", "Hero \xE5\x8B\x87\xF0\x9F\x98\x80" },
+        { "a lone continuation", "a\x80" "b", "a" + r + "b" },
+        { "a cut character", "ab\xE5\x8B", "ab" + r + r },
+        { "an over-long form", "\xC0\xAF", r + r },
+        { "an over-long three bytes", "\xE0\x80\xAF", r + r + r },
+        { "a surrogate", "\xED\xA0\x80", r + r + r },
+        { "past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r },
+        { "a bad lead", "\xFFx", r + "x" },
+        { "a NUL kept", std::string("a\0b", 3), std::string("a\0b", 3) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValidUTF8(c.in), c.out) << c.name;
+}
+
 TEST(StringUtil, CharacterClasses)
 {
     struct Case {

@@ -210,7 +210,7 @@ TEST_F(MailViewTest, TheBagCheckCoversEveryAttachment)
     ASSERT_NE(code, 0);
     content->takeAttachments();
     EXPECT_FALSE(content->isTaking());
-    EXPECT_EQ(engine::HttpClient::getInstance()->getPendingCount(), 0u);
+    EXPECT_EQ(GameController::singleton()->getMailGiftRequests(), 0);
     const std::vector<std::string> shownNotices = notices();
     ASSERT_FALSE(shownNotices.empty());
     EXPECT_EQ(shownNotices.back(), codeText(code));
