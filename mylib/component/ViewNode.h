@@ -169,7 +169,7 @@ public:
 // empty and writes an assertion line naming the place of the binding.
 #define VIEW_BIND_MEMBER(field, node, name)                                                                            \
     do {                                                                                                               \
-        field = dynamic_cast<std::remove_reference_t<decltype(field)>>(node);                                                                   \
+        field = dynamic_cast<std::remove_reference_t<decltype(field)>>(node);                                          \
         ENGINE_ASSERT(field, name);                                                                                    \
     } while (0)
 

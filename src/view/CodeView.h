@@ -17,7 +17,8 @@ public:
 
     static CodeView* createFromCCB(const std::string& file, engine::Ref* owner);
     // The dialog from "ccb/ui/window-2-6", opened on the panel layer; null when it cannot be read.
-    static CodeView* showCodeView(const std::string& tips, const std::string& placeHolder, const InputCallback& callback);
+    static CodeView* showCodeView(
+        const std::string& tips, const std::string& placeHolder, const InputCallback& callback);
 
     void onEnter() override;
     void onExit() override;

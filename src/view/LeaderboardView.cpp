@@ -145,9 +145,9 @@ bool LeaderboardDetail::onAssignMember(engine::Ref* target, const std::string& n
             ENGINE_ASSERT(node, "hero_root");
             return true;
         }
-        const std::pair<const char*, engine::Label**> labels[] = { { "name_label", &_name_label },
-            { "level_label", &_level_label }, { "score_label", &_score_label }, { "gold_label", &_gold_label },
-            { "floor_label", &_floor_label } };
+        const std::pair<const char*, engine::Label**> labels[]
+            = { { "name_label", &_name_label }, { "level_label", &_level_label }, { "score_label", &_score_label },
+                  { "gold_label", &_gold_label }, { "floor_label", &_floor_label } };
         for (const auto& l : labels) {
             if (name == l.first) {
                 *l.second = dynamic_cast<engine::Label*>(node);
@@ -272,9 +272,9 @@ bool LeaderboardView::onAssignMember(engine::Ref* target, const std::string& nam
             VIEW_BIND_MEMBER(_page_label, node, "page_label");
             return true;
         }
-        const std::pair<const char*, RichButton**> buttons[] = { { "close_button", &_close_button },
-            { "left_button", &_left_button }, { "right_button", &_right_button },
-            { "reward_button", &_reward_button } };
+        const std::pair<const char*, RichButton**> buttons[]
+            = { { "close_button", &_close_button }, { "left_button", &_left_button },
+                  { "right_button", &_right_button }, { "reward_button", &_reward_button } };
         for (const auto& b : buttons) {
             if (name == b.first) {
                 *b.second = dynamic_cast<RichButton*>(node);

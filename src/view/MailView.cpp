@@ -200,7 +200,7 @@ void MailView::onItemClicked(MyScrollLayer*, int index)
     const MailRecord& mail = _mails[std::size_t(index)];
     const unsigned mailType = mailNumber(mail, "mail_type");
     const unsigned mailID = mailNumber(mail, "mail_id");
-    MYLIB_CHECK_RETURN_VOID(mailType!= 0 && mailID != 0);
+    MYLIB_CHECK_RETURN_VOID(mailType != 0 && mailID != 0);
     GameSession::singleton()->sendGetMailContent(mailType, mailID);
 }
 
@@ -470,7 +470,8 @@ void MailBirdButton::openWithMail(unsigned mailType, unsigned mailID)
             return;
         _bird_root->removeAllChildren();
     }
-    RichButton* bird = RichButton::createFromCCB(withMail ? "ccb/object/button-17-1" : "ccb/object/button-17-2", nullptr);
+    RichButton* bird
+        = RichButton::createFromCCB(withMail ? "ccb/object/button-17-1" : "ccb/object/button-17-2", nullptr);
     if (!bird)
         return;
     if (withMail) {

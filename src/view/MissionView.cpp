@@ -28,7 +28,8 @@ bool MissionBar::onAssignMember(engine::Ref* target, const std::string& name, en
                 return true;
             }
         }
-        const std::pair<const char*, RichLabel**> texts[] = { { "desc", &_desc }, { "goal", &_goal }, { "reward", &_reward } };
+        const std::pair<const char*, RichLabel**> texts[]
+            = { { "desc", &_desc }, { "goal", &_goal }, { "reward", &_reward } };
         for (const auto& t : texts) {
             if (name == t.first) {
                 *t.second = dynamic_cast<RichLabel*>(node);

@@ -20,8 +20,7 @@ bool checkNetwork()
 {
     if (PlatformMgr::singleton()->getNetState() != 0)
         return true;
-    MessageView::showWithClose(
-        NewLocalStringMgr::singleton()->getStringWithCode(7), text("prompt"), nullptr, "", true);
+    MessageView::showWithClose(NewLocalStringMgr::singleton()->getStringWithCode(7), text("prompt"), nullptr, "", true);
     return false;
 }
 

@@ -63,7 +63,7 @@ TEST(StringUtil, ValidUTF8MendsEveryMalformedByte)
     };
     const Case cases[] = {
         { "well formed", "Hero \xE5\x8B\x87\xF0\x9F\x98\x80", "Hero \xE5\x8B\x87\xF0\x9F\x98\x80" },
-        { "a lone continuation", "a\x80" "b", "a" + r + "b" },
+        { "a lone continuation", std::string("a\x80") + "b", "a" + r + "b" },
         { "a cut character", "ab\xE5\x8B", "ab" + r + r },
         { "an over-long form", "\xC0\xAF", r + r },
         { "an over-long three bytes", "\xE0\x80\xAF", r + r + r },

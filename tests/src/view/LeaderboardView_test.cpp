@@ -147,7 +147,9 @@ TEST_F(LeaderboardViewTest, RepliesOutsideTheirRangesAreRefusedOrBounded)
     LeaderboardView* board = openBoard();
     ASSERT_NE(board, nullptr);
     for (const char* tab : { "5", "-1", "\"x\"" }) {
-        post("S_LEADERBOARD", rankingReply(std::string(R"({"r":0,"tab":)") + tab + R"(,"start":1,"total":3,"lst":[{"r":1,"id":4,"n":"A","s":"9"}]})"));
+        post("S_LEADERBOARD",
+            rankingReply(std::string(R"({"r":0,"tab":)") + tab
+                + R"(,"start":1,"total":3,"lst":[{"r":1,"id":4,"n":"A","s":"9"}]})"));
         frames(1);
         EXPECT_TRUE(board->getList(0).empty()) << tab;
         EXPECT_TRUE(board->getList(1).empty()) << tab;
@@ -167,7 +169,8 @@ TEST_F(LeaderboardViewTest, RepliesOutsideTheirRangesAreRefusedOrBounded)
 
     auto* raw = payload({ { "r", "0" }, { "tab", "0" }, { "start", "1" }, { "total", "1" } });
     engine::Array* rows = engine::Array::create();
-    rows->addObject(payload({ { "r", "1" }, { "id", "8" }, { "n", "Split \xE2\x82 \xED\xA0\x80 x" }, { "s", "\xFF" } }));
+    rows->addObject(
+        payload({ { "r", "1" }, { "id", "8" }, { "n", "Split \xE2\x82 \xED\xA0\x80 x" }, { "s", "\xFF" } }));
     raw->setObject(rows, "lst");
     post("S_LEADERBOARD", raw);
     frames(1);

@@ -192,8 +192,9 @@ TEST_F(MailViewTest, TheBagCheckCoversEveryAttachment)
     MailRecord record;
     record["type"] = engine::Value(2.0);
     record["id"] = engine::Value(5.0);
-    record["gift"] = engine::Value(std::string(R"([{"t":1,"id":0,"n":10},{"t":2,"id":0,"n":5},)"
-                                               R"({"t":0,"id":0,"n":1},{"t":4,"id":100001,"n":1},{"t":4,"id":100002,"n":1}])"));
+    record["gift"]
+        = engine::Value(std::string(R"([{"t":1,"id":0,"n":10},{"t":2,"id":0,"n":5},)"
+                                    R"({"t":0,"id":0,"n":1},{"t":4,"id":100001,"n":1},{"t":4,"id":100002,"n":1}])"));
     content->updateWithData(record);
     ASSERT_EQ(content->getAttachments().size(), 4u);
     for (const char* root : { "item_1", "item_2", "item_3" })

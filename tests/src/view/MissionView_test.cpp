@@ -18,7 +18,8 @@ TEST_F(MissionViewTest, TheFirstThreeStoryTasksShowInTheBarsOfTheirKinds)
 {
     player->setStoryTask(5, "", "diary_title_5", "diary_text_5", "diary_title_1", "diary_title_2");
     player->setStoryTask(2, "", "diary_title_2", "diary_text_2", "diary_title_3", "");
-    player->setStoryTask(1, "image/ui/icon-frame.png", "diary_title_1", "diary_text_1", "diary_title_4", "diary_title_5");
+    player->setStoryTask(
+        1, "image/ui/icon-frame.png", "diary_title_1", "diary_text_1", "diary_title_4", "diary_title_5");
     player->setStoryTask(4, "", "diary_title_4", "diary_text_4", "", "");
     ASSERT_EQ(player->getStoryTaskCount(), 4);
     auto* view = openPanel<MissionView>("ccb/ui/mission");
