@@ -200,7 +200,11 @@ void MailView::onItemClicked(MyScrollLayer*, int index)
     const MailRecord& mail = _mails[std::size_t(index)];
     const unsigned mailType = mailNumber(mail, "mail_type");
     const unsigned mailID = mailNumber(mail, "mail_id");
-    MYLIB_CHECK_RETURN_VOID(mailType != 0 && mailID != 0);
+    if (mailType == 0 || mailID == 0) {
+        // The log line is the one the game has always written.
+        CheckFailed("mailType!= 0 && mailID != 0", __FILE__, __func__, __LINE__);
+        return;
+    }
     GameSession::singleton()->sendGetMailContent(mailType, mailID);
 }
 
