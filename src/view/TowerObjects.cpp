@@ -225,9 +225,13 @@ void TowerView::flySparks(const engine::Vec2& start, engine::Node* goal, int amo
             return;
         spark->setAllParticlesPosition(start);
         parent->addChild(spark);
-        const engine::Vec2 c1(start.x - 200 + 400 * towerRandomUnit(), start.y - 360 + 200 * towerRandomUnit());
-        const float c2x = start.x + 400 * towerRandomUnit();
-        const engine::Vec2 c2(c2x, start.y + 100 + 200 * towerRandomUnit());
+        // Four draws in a fixed order: the first control point's x and y, then the second's.
+        const float u1 = towerRandomUnit();
+        const float u2 = towerRandomUnit();
+        const float u3 = towerRandomUnit();
+        const float u4 = towerRandomUnit();
+        const engine::Vec2 c1(start.x - 200 + 400 * u1, start.y - 360 + 200 * u2);
+        const engine::Vec2 c2(start.x + 400 * u3, start.y + 100 + 200 * u4);
         goal->retain();
         std::shared_ptr<engine::Node> target(goal, [](engine::Node* g) { g->release(); });
         auto* flight = CustomAction::create(1.0f, [parent, target, start, c1, c2](engine::Node* node, float t) {

@@ -182,6 +182,7 @@ public:
 
     // What the scene holds, for the messages and the tests.
     ViewNode* getHeroNode() const { return _hero_node; }
+    ViewNode* getRootView() const { return _root_view; }
     ViewNode* getPetNode() const { return _pet_node; }
     ViewNode* getExitNode() const { return _exit_node; }
     ShowNode* getTouchMarker() const { return _touch_marker; }

@@ -1,0 +1,305 @@
+// The tower scene's answers to the model's messages, in real fights on real floors: the messages
+// the model posts and what the scene shows for each (nodes, animations, effects).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/scheduler.h"
+#include "engine/seams.h"
+#include "mylib/component/FloatMessage.h"
+#include "mylib/component/Veil.h"
+#include "src/control/GameController.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/MapObject.h"
+#include "src/model/world/MapTemplate.h"
+#include "src/model/world/Monster.h"
+#include "src/view/BattleEffect.h"
+#include "src/view/HeroNode.h"
+#include "src/view/MapObjectNode.h"
+#include "src/view/MonsterNode.h"
+#include "src/view/TowerView.h"
+#include "src/view/TrapNode.h"
+#include "src/view/UnitNode.h"
+#include "support/outputmask.h"
+#include "support/screendriver.h"
+
+using testing_support::GameScreenFixture;
+
+namespace
+{
+
+constexpr uint32_t kWarningsAndErrors = 0xff0088ffu;
+
+// What the scene showed at some frame of a fight.
+struct Seen {
+    bool touchOff = false;
+    bool ready = false;
+    bool finish = false;
+    std::set<std::string> numbers; // "prefix text" of every damage number
+    std::set<std::string> heroAnimations;
+    std::set<std::string> bodyEffects; // names of effects on the units' bodies
+    std::set<std::string> sceneEffects; // names of effects on the floor layers
+};
+
+class TowerMessagesTest : public GameScreenFixture
+{
+protected:
+    TowerView* enter(unsigned map)
+    {
+        startGame();
+        frames(1);
+        post("C_GOTO_TOWER", payload({ { "map", std::to_string(map) }, { "first", "1" }, { "seconds", "0" } }));
+        seconds(0.5f);
+        tower = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
+        return tower;
+    }
+    GameMap* floor() const { return GameController::singleton()->getGameMap(); }
+    MyPlayer* hero() const { return GameController::singleton()->getMyPlayer(); }
+    float timeScale() const { return engine::Director::getInstance()->getScheduler()->getTimeScale(); }
+
+    // A weakened monster, so that the fight ends with its death in a few blows.
+    static void weaken(Monster* monster) { monster->setCurHP(25); }
+
+    // Puts the hero on a free floor tile next to a monster of the floor and lets the camera settle.
+    Monster* monsterBesideHero()
+    {
+        GameMap* map = floor();
+        Monster* found = nullptr;
+        map->forEachMonster([&](Monster* m) {
+            const TileCoord tile = m->getTilePosition();
+            for (const TileCoord& d : { TileCoord(1, 0), TileCoord(-1, 0), TileCoord(0, 1), TileCoord(0, -1) }) {
+                const TileCoord c(tile.col + d.col, tile.row + d.row);
+                if (map->canPass(c.col, c.row) && map->getTile(c.col, c.row).occupant == 0) {
+                    hero()->getBehaviorChain()->cancelAllBehaviors();
+                    hero()->setTilePosition(c, true);
+                    found = m;
+                    return false;
+                }
+            }
+            return true;
+        });
+        seconds(2.0f);
+        return found;
+    }
+
+    void sample(Seen& seen)
+    {
+        seen.touchOff |= !tower->isTouchEnabled();
+        seen.ready |= tower->getRunningAnimation() == "ready";
+        seen.finish |= tower->getRunningAnimation() == "finish-1";
+        for (engine::Node* child : tower->getFrontRoot()->getChildren()) {
+            auto* hit = dynamic_cast<HitEffect*>(child);
+            auto* node = hit ? dynamic_cast<HitNode*>(hit->getActualNode()) : nullptr;
+            if (!node)
+                continue;
+            std::string text = node->getNumberLabel()->getString();
+            if (text.empty())
+                text = node->getWordLabel()->getString();
+            seen.numbers.insert(hit->getPrefix() + " " + text);
+        }
+        if (auto* h = dynamic_cast<UnitNode*>(tower->getHeroNode()))
+            for (int track = 0; track < 4; ++track)
+                if (h->getMainSkeleton() && h->getMainSkeleton()->getCurrent(track))
+                    seen.heroAnimations.insert(h->getMainSkeleton()->getCurrent(track)->animation);
+        for (auto& entry : tower->getSceneNodes())
+            if (auto* unit = dynamic_cast<UnitNode*>(entry.second))
+                for (engine::Node* child : unit->getFrontRoot()->getChildren())
+                    seen.bodyEffects.insert(child->getName());
+        for (engine::Node* child : tower->getLayer(1)->getChildren())
+            if (dynamic_cast<ViewNode*>(child) && !child->getName().empty())
+                seen.sceneEffects.insert(child->getName());
+    }
+
+    // Steps frames while the condition holds, at most the seconds given; true when it ended.
+    bool runWhile(const std::function<bool()>& going, float limit, Seen& seen)
+    {
+        for (int i = 0; i < int(limit * 60); ++i) {
+            if (!going())
+                return true;
+            frames(1);
+            sample(seen);
+        }
+        return !going();
+    }
+
+    bool posted(const std::string& name) const
+    {
+        for (const std::string& line : messages())
+            if (line == name || line.compare(0, name.size() + 1, name + " ") == 0)
+                return true;
+        return false;
+    }
+    std::string firstLine(const std::string& name) const
+    {
+        for (const std::string& line : messages())
+            if (line.compare(0, name.size() + 1, name + " ") == 0)
+                return line;
+        return std::string();
+    }
+
+    TowerView* tower = nullptr;
+};
+
+struct Row {
+    const char* message;
+    std::function<bool()> shown;
+};
+
+void expectRows(const std::vector<Row>& rows, const std::function<bool(const std::string&)>& posted)
+{
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        EXPECT_TRUE(posted(row.message)) << "not posted";
+        EXPECT_TRUE(row.shown()) << "not shown";
+    }
+}
+
+TEST_F(TowerMessagesTest, AFightOnARealFloorIsShown)
+{
+    ASSERT_TRUE(enter(1003));
+    for (const char* name : { "C_ENTER_BATTLE", "C_UNIT_CHANGE_STATE", "C_UNIT_MOVE", "C_UNIT_DEAD", "C_LEAVE_BATTLE",
+             "C_UNIT_CHANGE_ATTR" })
+        listen(name, { "ik", "tik", "ret" });
+    listen("C_ATTACK_HIT", { "ik2", "hit", "base_dam", "hp" });
+    Monster* monster = monsterBesideHero();
+    ASSERT_TRUE(monster);
+    weaken(monster);
+    const unsigned mk = monster->getIndexKey();
+    ViewNode* node = tower->getSceneNode(mk);
+    ASSERT_TRUE(dynamic_cast<MonsterNode*>(node));
+    node->retain();
+    clearMessages();
+    hero()->attack(monster);
+    Seen seen;
+    EXPECT_TRUE(runWhile([&] { return EntityMgr::singleton()->getEntity<Monster>(mk) != nullptr; }, 60, seen));
+    runWhile([] { return true; }, 1.5f, seen);
+
+    // The base damage of the first hit that went home.
+    std::string firstBlow;
+    for (const std::string& line : messages())
+        if (line.find("C_ATTACK_HIT ik2=" + std::to_string(mk) + " hit=1") == 0 && firstBlow.empty())
+            firstBlow = line.substr(line.find("base_dam=") + 9, line.find(" hp=") - line.find("base_dam=") - 9);
+    const std::vector<Row> rows = {
+        { "C_ENTER_BATTLE", [&] { return seen.ready && seen.touchOff; } },
+        { "C_ATTACK_HIT", [&] { return !firstBlow.empty() && seen.numbers.count("normal -" + firstBlow) == 1; } },
+        { "C_UNIT_CHANGE_STATE",
+            [&] {
+                for (const std::string& a : seen.heroAnimations)
+                    if (a.compare(0, 7, "attack-") == 0)
+                        return true;
+                return false;
+            } },
+        { "C_UNIT_MOVE",
+            [&] {
+                return tower->getHeroNode()->getPosition() == hero()->getMapPosition()
+                    && tower->getHeroNode()->getLocalZOrder() == towerDepth(hero()->getMapPosition().y) + 1;
+            } },
+        { "C_UNIT_DEAD",
+            [&] {
+                return !tower->getSceneNode(mk) && !tower->getThumbnailRoot()->getChildByTag(int(mk))
+                    && !node->getParent();
+            } },
+        { "C_LEAVE_BATTLE", [&] { return seen.finish && tower->isTouchEnabled(); } },
+        { "C_UNIT_CHANGE_ATTR",
+            [&] {
+                auto* h = dynamic_cast<UnitNode*>(tower->getHeroNode());
+                return h && h->getCurHP() == hero()->getCurHP() && h->getMaxHP() == hero()->getFinMaxHP();
+            } },
+    };
+    expectRows(rows, [&](const std::string& name) { return posted(name); });
+    node->release();
+}
+
+// Damage, recovery, skill and the messages of moments: each caused through the model on a real floor.
+TEST_F(TowerMessagesTest, DamageRecoveryAndMomentsAreShown)
+{
+    ASSERT_TRUE(enter(1003));
+    listen("C_UNIT_DAMAGE", { "ik", "mode", "d" });
+    listen("C_UNIT_RECOVER", { "ik", "mode", "rhp" });
+    listen("C_ALL_MONSTER_KILLED");
+    listen("C_UNIT_ADD_ABNORMAL", { "ik", "s" });
+    listen("C_UNIT_REMOVE_ABNORMAL", { "ik", "s" });
+    listen("C_UNIT_ACTION_RATE", { "ik", "rate" });
+    listen("C_HERO_VISIBLE", { "vis", "ae" });
+    Seen seen;
+    auto* heroNode = dynamic_cast<UnitNode*>(tower->getHeroNode());
+    ASSERT_TRUE(heroNode);
+
+    // A bottle: the hero's HP comes back with the potion's glow and a green number.
+    hero()->setCurHP(1);
+    const int bottles[2] = { 1, 1 };
+    hero()->setBottle(bottles);
+    ASSERT_EQ(GameController::singleton()->feedbackUseBottle(BOTTLE_RED), 0);
+    frames(1);
+    sample(seen);
+    bool glow = false;
+    for (engine::Node* child : heroNode->getFixedFrontRoot()->getChildren())
+        if (auto* effect = dynamic_cast<SpecialEffect*>(child))
+            glow |= effect->getCCBFileName() == "ccb/object/effect-3-2-1";
+    const int healed = hero()->getCurHP() - 1;
+
+    // A trap's blow on the hero: a white number, the HP the node keeps follows.
+    const int before = hero()->getCurHP();
+    GameController::singleton()->feedbackTriggerTrap(DAMAGE_PHYSICAL);
+    frames(1);
+    sample(seen);
+    const int hurt = before - hero()->getCurHP();
+    const bool nodeFollows = heroNode->getCurHP() == hero()->getCurHP();
+
+    // Frozen, then thawed: the models stand still meanwhile.
+    post("C_HERO_VISIBLE", payload({ { "vis", "0" }, { "ae", "1" } }));
+    GameController::singleton()->notifyAbnormalStatus(hero()->getIndexKey(), AbnormalStatus::FROZEN, true, 1);
+    frames(1);
+    const bool paused = heroNode->getMainSkeleton()->getPaused();
+    const bool visibleDuringEffect = heroNode->isVisible();
+    GameController::singleton()->notifyAbnormalStatus(hero()->getIndexKey(), AbnormalStatus::FROZEN, false, 0);
+    GameController::singleton()->notifyUnitActionRate(hero()->getIndexKey());
+    seconds(0.6f);
+    const bool hidden = !heroNode->isVisible();
+
+    // Every monster killed: the traps stop, the world shakes, a message says so.
+    int traps = 0;
+    for (auto& entry : tower->getSceneNodes())
+        traps += dynamic_cast<TrapNode*>(entry.second) != nullptr;
+    ASSERT_GT(traps, 0);
+    std::vector<unsigned> monsters;
+    floor()->forEachMonster([&](Monster* m) {
+        monsters.push_back(m->getIndexKey());
+        return true;
+    });
+    for (unsigned ik : monsters)
+        GameController::singleton()->dealKillUnit(hero()->getIndexKey(), ik, KillMode::BATTLE);
+    frames(2);
+    ViewNode* rootView = tower->getRootView();
+
+    const std::vector<Row> rows = {
+        { "C_UNIT_RECOVER", [&] { return glow && healed > 0 && seen.numbers.count("health +" + std::to_string(healed)); } },
+        { "C_UNIT_DAMAGE",
+            [&] {
+                return hurt > 0 && seen.numbers.count("normal -" + std::to_string(hurt)) && nodeFollows;
+            } },
+        { "C_UNIT_ADD_ABNORMAL", [&] { return paused; } },
+        { "C_UNIT_REMOVE_ABNORMAL", [&] { return !heroNode->getMainSkeleton()->getPaused(); } },
+        { "C_UNIT_ACTION_RATE",
+            [&] { return heroNode->getMainSkeleton()->getTimeScale() == hero()->getFinActionRate(); } },
+        { "C_HERO_VISIBLE", [&] { return visibleDuringEffect && hidden; } },
+        { "C_ALL_MONSTER_KILLED",
+            [&] {
+                if (!rootView || rootView->getRunningAnimation() != "shake-2")
+                    return false;
+                for (auto& entry : tower->getSceneNodes())
+                    if (auto* trap = dynamic_cast<TrapNode*>(entry.second))
+                        if (trap->getActive())
+                            return false;
+                return true;
+            } },
+    };
+    expectRows(rows, [&](const std::string& name) { return posted(name); });
+}
+
+} // namespace
