@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -33,7 +34,7 @@ using testing_support::GameScreenFixture;
 namespace
 {
 
-constexpr uint32_t kWarningsAndErrors = 0xff0088ffu;
+constexpr uint32_t kWarningsAndErrors = 0xff00088fu;
 
 // What the scene showed at some frame of a fight.
 struct Seen {
@@ -300,6 +301,135 @@ TEST_F(TowerMessagesTest, DamageRecoveryAndMomentsAreShown)
             } },
     };
     expectRows(rows, [&](const std::string& name) { return posted(name); });
+}
+
+
+// The hero dies in a real fight: the scene shows the death, pauses for a moment, then the time
+// scale runs from 0.2 back to exactly 1. A second death that the scene does not see to its end (the
+// scene leaves mid-ramp) still leaves the time scale at 1.
+TEST_F(TowerMessagesTest, TheHerosDeathSlowsTimeAndAlwaysEndsAtNormalSpeed)
+{
+    ASSERT_TRUE(enter(1003));
+    listen("C_UNIT_DEAD", { "ik" });
+    Monster* monster = monsterBesideHero();
+    ASSERT_TRUE(monster);
+    hero()->setCurHP(5);
+    clearMessages();
+    hero()->attack(monster);
+    Seen seen;
+    ASSERT_TRUE(runWhile([&] { return !hero()->isDead(); }, 30, seen));
+    frames(2);
+    EXPECT_TRUE(posted("C_UNIT_DEAD ik=" + std::to_string(hero()->getIndexKey())));
+    EXPECT_EQ(tower->getRunningAnimation(), "death");
+    EXPECT_TRUE(tower->isDeathSlowMotion());
+    seconds(0.4f);
+    EXPECT_LT(timeScale(), 1.0f);
+    EXPECT_GE(timeScale(), 0.2f);
+    // Two seconds of the scaled time are more frames than two seconds.
+    seconds(4.0f);
+    EXPECT_EQ(timeScale(), 1.0f);
+    EXPECT_FALSE(tower->isDeathSlowMotion());
+
+    post("C_UNIT_DEAD", payload({ { "ik", std::to_string(hero()->getIndexKey()) } }));
+    seconds(1.0f);
+    ASSERT_LT(timeScale(), 1.0f);
+    tower->retain();
+    tower->removeFromParent();
+    EXPECT_EQ(timeScale(), 1.0f);
+    tower->release();
+}
+
+// The scene leaves during the pause after the death: the animations the death paused run again and
+// the time scale is 1.
+TEST_F(TowerMessagesTest, LeavingDuringTheDeathPauseResumesTheAnimations)
+{
+    ASSERT_TRUE(enter(1003));
+    bool ran = false;
+    engine::Node* probe = engine::Node::create();
+    root->addChild(probe);
+    probe->runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.5f), engine::CallFunc::create([&] { ran = true; }), nullptr));
+    post("C_UNIT_DEAD", payload({ { "ik", std::to_string(hero()->getIndexKey()) } }));
+    frames(2);
+    ASSERT_TRUE(tower->isDeathSlowMotion());
+    tower->retain();
+    tower->removeFromParent();
+    seconds(1.0f);
+    EXPECT_TRUE(ran) << "the animations stayed paused";
+    EXPECT_EQ(timeScale(), 1.0f);
+    tower->release();
+}
+
+// A unit dies while a quick-time event is open: the event closes and the time runs at normal speed.
+TEST_F(TowerMessagesTest, ADeathDuringAQuickTimeEventEndsIt)
+{
+    ASSERT_TRUE(enter(1003));
+    engine::Node* qte = testing_support::findNode(tower, "qte");
+    ASSERT_TRUE(qte);
+    qte->setTag(1);
+    engine::Director::getInstance()->getScheduler()->setTimeScale(0.1f);
+    Monster* monster = monsterBesideHero();
+    ASSERT_TRUE(monster);
+    GameController::singleton()->dealKillUnit(hero()->getIndexKey(), monster->getIndexKey(), KillMode::BATTLE);
+    frames(2);
+    EXPECT_EQ(qte->getTag(), 0);
+    EXPECT_EQ(timeScale(), 1.0f);
+}
+
+// Messages whose unit has no node (gone, or never had one) are logged and change nothing.
+TEST_F(TowerMessagesTest, AMessageForAUnitWithoutNodeIsLoggedAndIgnored)
+{
+    ASSERT_TRUE(enter(1003));
+    Monster* monster = monsterBesideHero();
+    ASSERT_TRUE(monster);
+    const unsigned mk = monster->getIndexKey();
+    const std::string gone = std::to_string(mk);
+    GameController::singleton()->dealKillUnit(hero()->getIndexKey(), mk, KillMode::BATTLE);
+    seconds(1.5f);
+    ASSERT_FALSE(tower->getSceneNode(mk));
+    // Nothing in the front root is about the gone unit or made of the effects its messages name.
+    auto nothingShown = [&] {
+        for (engine::Node* child : tower->getFrontRoot()->getChildren()) {
+            auto* effect = dynamic_cast<SpecialEffect*>(child);
+            auto* view = dynamic_cast<ViewNode*>(child);
+            if ((effect && effect->getTargetIK() == mk) || (view && view->getCCBFileName() == "ccb/object/fx-3"))
+                return false;
+        }
+        return true;
+    };
+    struct Case {
+        const char* message;
+        std::map<std::string, std::string> values;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "C_ATTACK_HIT", { { "ik2", gone }, { "hit", "1" }, { "base_dam", "5" } }, "attack hit: unit " },
+        { "C_UNIT_DAMAGE", { { "ik", gone }, { "d", "5" } }, "unit damage: unit " },
+        { "C_UNIT_RECOVER", { { "ik", gone }, { "rhp", "5" } }, "check failed: un" },
+        { "C_UNIT_DEAD", { { "ik", gone } }, "check failed: un" },
+        { "C_UNIT_MOVE", { { "ik", gone }, { "x", "10" }, { "y", "10" } }, "check failed: un" },
+        { "C_UNIT_CHANGE_STATE", { { "ik", gone } }, "check failed: un" },
+        { "C_UNIT_CHANGE_ATTR", { { "ik", gone } }, "unit attributes: unit " },
+        { "C_UNIT_ACTION_RATE", { { "ik", gone }, { "rate", "2" } }, "action rate: unit " },
+        { "C_UNIT_ADD_ABNORMAL", { { "ik", gone }, { "s", "2" } }, "abnormal status: unit " },
+        { "C_ENTER_BATTLE", { { "tik", gone } }, "check failed: mn" },
+        { "C_SKILL_ACTION", { { "ik", gone }, { "act", "2" } }, "check failed: un" },
+        { "C_SKILL_BODY_EFFECT", { { "ik", gone }, { "eff", "pe-2-1-1" } }, "body effect: unit " },
+        { "C_SKILL_SCENE_EFFECT", { { "pos_ik", gone }, { "eff", "se-103000" }, { "root", "scene_tile" } },
+            "scene effect: unit " },
+        { "C_SKILL_FLY_EFFECT", { { "src_ik", std::to_string(hero()->getIndexKey()) }, { "tgt_ik", gone }, { "eff", "fx-3" } },
+            "fly effect: unit " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        testing_support::OutputMaskGuard loud(kWarningsAndErrors);
+        engine::LogCapture log;
+        post(c.message, payload(c.values));
+        frames(1);
+        EXPECT_TRUE(log.contains(c.line));
+        EXPECT_TRUE(nothingShown());
+    }
+    EXPECT_EQ(timeScale(), 1.0f);
 }
 
 } // namespace
