@@ -305,9 +305,9 @@ TEST_F(TowerMessagesTest, DamageRecoveryAndMomentsAreShown)
 
 
 // The hero dies in a real fight: the scene shows the death, pauses for a moment, then the time
-// scale runs from 0.2 back to exactly 1. A second death that the scene does not see to its end (the
+// scale runs from 0.2 back to exactly 1; the player raises the hero. A second death that the scene does not see to its end (the
 // scene leaves mid-ramp) still leaves the time scale at 1.
-TEST_F(TowerMessagesTest, TheHerosDeathSlowsTimeAndAlwaysEndsAtNormalSpeed)
+TEST_F(TowerMessagesTest, TheHerosDeathSlowsTimeTheHeroRisesAndSpeedIsAlwaysNormalAfter)
 {
     ASSERT_TRUE(enter(1003));
     listen("C_UNIT_DEAD", { "ik" });
@@ -329,6 +329,27 @@ TEST_F(TowerMessagesTest, TheHerosDeathSlowsTimeAndAlwaysEndsAtNormalSpeed)
     seconds(4.0f);
     EXPECT_EQ(timeScale(), 1.0f);
     EXPECT_FALSE(tower->isDeathSlowMotion());
+
+    // The player raises the hero: a veil, the timeline "back", the resurrection glow on the hero, and
+    // after it the hero stands again and the scene takes touches.
+    listen("C_HERO_RESURGE");
+    hero()->setDiamond(1000);
+    ASSERT_EQ(GameController::singleton()->feedbackResurgeHero(), 0);
+    frames(2);
+    EXPECT_TRUE(posted("C_HERO_RESURGE"));
+    EXPECT_TRUE(Veil::singleton()->getMask() & 512);
+    EXPECT_EQ(tower->getRunningAnimation(), "back");
+    auto* heroNode = dynamic_cast<UnitNode*>(tower->getHeroNode());
+    ASSERT_TRUE(heroNode);
+    seconds(2.2f);
+    bool glow = false;
+    for (engine::Node* child : heroNode->getFixedFrontRoot()->getChildren())
+        if (auto* effect = dynamic_cast<SpecialEffect*>(child))
+            glow |= effect->getCCBFileName() == "ccb/object/resurrection";
+    EXPECT_TRUE(glow);
+    seconds(1.5f);
+    EXPECT_FALSE(Veil::singleton()->getMask() & 512);
+    EXPECT_TRUE(tower->isTouchEnabled());
 
     post("C_UNIT_DEAD", payload({ { "ik", std::to_string(hero()->getIndexKey()) } }));
     seconds(1.0f);
@@ -429,6 +450,57 @@ TEST_F(TowerMessagesTest, AMessageForAUnitWithoutNodeIsLoggedAndIgnored)
         EXPECT_TRUE(log.contains(c.line));
         EXPECT_TRUE(nothingShown());
     }
+    EXPECT_EQ(timeScale(), 1.0f);
+}
+
+
+// The boss floor: the boss appears when the hero goes for it, and the hero's blow kills it.
+TEST_F(TowerMessagesTest, TheBossAppearsAndDies)
+{
+    ASSERT_TRUE(enter(1010));
+    listen("C_BOSS_APPEAR", { "tik" });
+    listen("C_UNIT_DEAD", { "ik" });
+    Monster* boss = nullptr;
+    floor()->forEachMonster([&](Monster* m) {
+        boss = m;
+        return false;
+    });
+    ASSERT_TRUE(boss);
+    const unsigned bk = boss->getIndexKey();
+    auto* bossNode = dynamic_cast<BossNode*>(tower->getSceneNode(bk));
+    ASSERT_TRUE(bossNode);
+    ShowNode* frame = bossNode->getSuperNode();
+    ASSERT_TRUE(frame);
+    boss->setCurHP(1);
+    hero()->attack(boss);
+    Seen seen;
+    bool veiled = false;
+    bool touchOff = false;
+    bool frameAppeared = false;
+    ASSERT_TRUE(runWhile(
+        [&] {
+            if (posted("C_BOSS_APPEAR")) {
+                veiled |= (Veil::singleton()->getMask() & 32) != 0;
+                touchOff |= !tower->isTouchEnabled();
+                frameAppeared |= frame->getRunningAnimation() == "appear";
+            }
+            return !posted("C_UNIT_DEAD ik=" + std::to_string(bk));
+        },
+        30, seen));
+    frames(1);
+    const bool veiledAtDeath = (Veil::singleton()->getMask() & 32) != 0;
+    const bool frameDied = frame->getRunningAnimation() == "death";
+    seconds(2.2f);
+    const bool unveiledAfter = (Veil::singleton()->getMask() & 32) == 0;
+
+    const std::vector<Row> rows = {
+        { "C_BOSS_APPEAR", [&] { return veiled && touchOff && frameAppeared; } },
+        { "C_UNIT_DEAD",
+            [&] {
+                return veiledAtDeath && unveiledAfter && frameDied && bossNode->getParent() && !tower->getSceneNode(bk);
+            } },
+    };
+    expectRows(rows, [&](const std::string& name) { return posted(name); });
     EXPECT_EQ(timeScale(), 1.0f);
 }
 
