@@ -2,6 +2,7 @@
 // the model posts and what the scene shows for each (nodes, animations, effects).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/skill/SkillTemplate.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
@@ -502,6 +504,85 @@ TEST_F(TowerMessagesTest, TheBossAppearsAndDies)
     };
     expectRows(rows, [&](const std::string& name) { return posted(name); });
     EXPECT_EQ(timeScale(), 1.0f);
+}
+
+// The hero's skills in a real fight: the caster's action animation, the effect on the enemy's body,
+// the effect on the floor and the skill's damage numbers; then an effect that flies to the enemy.
+TEST_F(TowerMessagesTest, SkillsInAFightShowTheirEffects)
+{
+    ASSERT_TRUE(enter(1003));
+    listen("C_SKILL_ACTION", { "ik", "act" });
+    listen("C_SKILL_BODY_EFFECT", { "ik", "eff" });
+    listen("C_SKILL_SCENE_EFFECT", { "pos_ik", "eff", "root" });
+    listen("C_SKILL_FLY_EFFECT", { "tgt_ik", "eff" });
+    listen("C_UNIT_DAMAGE", { "ik", "mode", "d" });
+    listen("C_ENTER_BATTLE", { "tik" });
+    for (unsigned id : { 100000u, 103000u })
+        hero()->addOwnSkill(HeroSkill::createWithSkillID(id));
+    hero()->updateFightSkills();
+    Monster* monster = monsterBesideHero();
+    ASSERT_TRUE(monster);
+    const unsigned mk = monster->getIndexKey();
+    auto* monsterNode = dynamic_cast<UnitNode*>(tower->getSceneNode(mk));
+    ASSERT_TRUE(monsterNode);
+    monster->setCurHP(10000);
+    hero()->setCurHP(100000);
+    hero()->attack(monster);
+    Seen seen;
+    // A fight skill is used while the hero is in his attack.
+    auto attacking = [&] { return hero()->getState() != UnitState::ATTACK; };
+    ASSERT_TRUE(runWhile(attacking, 10, seen));
+    hero()->setCurMP(1000);
+    ASSERT_EQ(hero()->useSkill(100000, monster), 0);
+    runWhile([] { return true; }, 0.2f, seen);
+    ASSERT_TRUE(runWhile(
+        [&] { return attacking() || hero()->getOwnSkill(103000)->getCooldown()->isCooling(); }, 20, seen));
+    hero()->setCurMP(1000);
+    ASSERT_EQ(hero()->useSkill(103000, monster), 0);
+    runWhile([] { return true; }, 0.3f, seen);
+    std::string skillNumber;
+    for (const std::string& line : messages())
+        if (line.find("C_UNIT_DAMAGE ik=" + std::to_string(mk) + " mode=1 d=") == 0 && skillNumber.empty())
+            skillNumber = "skill -" + line.substr(line.find(" d=") + 3);
+    bool skillAnimation = false;
+    for (const std::string& a : seen.heroAnimations)
+        skillAnimation |= a.compare(0, 6, "skill-") == 0;
+
+    // A straight flight that turns toward its target, and ends where the target was when it died.
+    GameController::singleton()->notifyFlyEffect(0, 0, 1, "fx-3", hero()->getIndexKey(), "", mk, "", 0.5f);
+    frames(2);
+    ViewNode* flying = nullptr;
+    for (engine::Node* child : tower->getFrontRoot()->getChildren())
+        if (auto* view = dynamic_cast<ViewNode*>(child))
+            if (view->getCCBFileName() == "ccb/object/fx-3")
+                flying = view;
+    ASSERT_TRUE(flying);
+    flying->retain();
+    engine::Node* front = tower->getFrontRoot();
+    const engine::Vec2 from = front->convertToNodeSpace(tower->getHeroNode()->convertToWorldSpace(engine::Vec2(0, 0)));
+    const engine::Vec2 to = front->convertToNodeSpace(monsterNode->convertToWorldSpace(engine::Vec2(0, 0)));
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    const float a = std::asin(dy / std::sqrt(dx * dx + dy * dy));
+    const float turned = (dx >= 0 ? -a : a + float(M_PI)) * 180.0f / float(M_PI);
+    GameController::singleton()->dealKillUnit(hero()->getIndexKey(), mk, KillMode::BATTLE);
+    seconds(0.6f);
+    const engine::Vec2 landed = flying->getPosition();
+
+    const std::vector<Row> rows = {
+        { "C_SKILL_ACTION", [&] { return skillAnimation; } },
+        { "C_SKILL_BODY_EFFECT", [&] { return seen.bodyEffects.count("pe-2-1-1") == 1; } },
+        { "C_SKILL_SCENE_EFFECT", [&] { return seen.sceneEffects.count("se-103000") == 1; } },
+        { "C_UNIT_DAMAGE", [&] { return !skillNumber.empty() && seen.numbers.count(skillNumber) == 1; } },
+        { "C_SKILL_FLY_EFFECT",
+            [&] {
+                return std::fabs(flying->getRotation() - turned) < 0.01f && std::fabs(landed.x - to.x) < 0.5f
+                    && std::fabs(landed.y - to.y) < 0.5f;
+            } },
+    };
+    expectRows(rows, [&](const std::string& name) { return posted(name); });
+    flying->release();
+    hero()->getBehaviorChain()->cancelAllBehaviors();
 }
 
 } // namespace
