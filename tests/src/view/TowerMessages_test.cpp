@@ -22,6 +22,8 @@
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/view/BattleEffect.h"
+#include "src/view/CongratulationView.h"
+#include "src/view/GameView.h"
 #include "src/view/HeroNode.h"
 #include "src/view/MapObjectNode.h"
 #include "src/view/MonsterNode.h"
@@ -583,6 +585,144 @@ TEST_F(TowerMessagesTest, SkillsInAFightShowTheirEffects)
     expectRows(rows, [&](const std::string& name) { return posted(name); });
     flying->release();
     hero()->getBehaviorChain()->cancelAllBehaviors();
+}
+
+// Map objects, items, the floor map, the floor buffs, the endless score and leaving the tower, each
+// caused the way the game causes it on a real floor.
+TEST_F(TowerMessagesTest, MapObjectsBuffsAndLeavingAreShown)
+{
+    ASSERT_TRUE(enter(1003));
+    for (const char* name : { "C_OPEN_MAP", "C_PASS_TRANS", "C_ADD_MAP_OBJECT", "C_ADD_MAP_MONSTER", "C_SWITCH_MAP_OBJECT",
+             "C_OPEN_MAP_BOX", "C_ADD_ENDLESS_SCORE", "C_ASK_RETURN", "C_LEAVE_TOWER", "S_CHECK_BUFF", "C_HERO_VISIBLE" })
+        listen(name, { "obj_ik", "ik", "way", "vis" });
+    GameMap* map = floor();
+    const TileCoord at = hero()->getTilePosition();
+    auto freeTileNear = [&](TileCoord tile) {
+        for (int r = 1; r < 6; ++r)
+            for (const TileCoord& d : { TileCoord(r, 0), TileCoord(-r, 0), TileCoord(0, r), TileCoord(0, -r) }) {
+                const TileCoord c(tile.col + d.col, tile.row + d.row);
+                if (map->canPass(c.col, c.row) && map->getTile(c.col, c.row).occupant == 0 && !(c == map->getPassTile()))
+                    return c;
+            }
+        return TileCoord(-1, -1);
+    };
+
+    // The server's buff reply: the icons follow it and the floor buffs are the player's.
+    post("S_CHECK_BUFF", payload({ { "exp", "1" }, { "ep1", "10" }, { "gold", "0" }, { "luck", "1" }, { "lp1", "5" } }));
+    frames(1);
+    post("S_CHECK_BUFF", payload({ { "exp", "1" }, { "ep1", "10" }, { "gold", "0" }, { "luck", "1" }, { "lp1", "5" } }));
+    frames(1);
+    auto* expIcon = testing_support::findNode(tower, "exp-buff");
+    auto* goldIcon = testing_support::findNode(tower, "gold-buff");
+    auto* luckIcon = testing_support::findNode(tower, "luck-buff");
+    const bool buffsShown = expIcon && expIcon->isVisible() && goldIcon && !goldIcon->isVisible() && luckIcon
+        && luckIcon->isVisible() && hero()->hasEffectWithBuffID(56) && hero()->hasEffectWithBuffID(58)
+        && !hero()->hasEffectWithBuffID(57);
+
+    // The open-map skill opens the floor map and shows the exit.
+    hero()->addOwnSkill(HeroSkill::createWithSkillID(108002));
+    hero()->setCurMP(1000);
+    ASSERT_EQ(hero()->useSkill(108002, nullptr), 0);
+    frames(2);
+    auto* exitNode = tower->getExitNode();
+    const bool exitActive = exitNode->getTag() == 1 && exitNode->getRunningAnimation() == "activate";
+
+    // An object and a monster added as the scripts add them.
+    MapObject* first = nullptr;
+    map->forEachMapObject([&](MapObject* o) {
+        first = o;
+        return false;
+    });
+    ASSERT_TRUE(first);
+    MapObject* added = map->addRandomObject(first->getObjectType(), first->getParam(), freeTileNear(at));
+    ASSERT_TRUE(added);
+    const unsigned addedIK = added->getIndexKey();
+    GameController::singleton()->notifyAddMapObject(addedIK);
+    MonsterTemplate* kind = nullptr;
+    map->forEachMonster([&](Monster* m) {
+        kind = m->getTemplate();
+        return false;
+    });
+    ASSERT_TRUE(kind);
+    Monster* newcomer = map->addRandomMonster(kind->getID(), 1, map->getMapLevel(), freeTileNear(at));
+    ASSERT_TRUE(newcomer);
+    const unsigned newcomerIK = newcomer->getIndexKey();
+    post("C_ADD_MAP_MONSTER", payload({ { "ik", std::to_string(newcomerIK) } }));
+    frames(1);
+    GameController::singleton()->notifySwitchMapObject(addedIK, true);
+    frames(1);
+    const std::string switched = tower->getSceneNode(addedIK) ? tower->getSceneNode(addedIK)->getRunningAnimation() : "";
+
+    // The hero opens the first object of the floor that gives something.
+    unsigned opened = 0;
+    std::string openedAnimation;
+    map->forEachMapObject([&](MapObject* o) {
+        if (o->getIndexKey() == addedIK || o->getObjectType() == 20)
+            return true;
+        const TileCoord next = freeTileNear(o->getTilePosition());
+        if (next.col < 0)
+            return true;
+        const unsigned ik = o->getIndexKey();
+        hero()->getBehaviorChain()->cancelAllBehaviors();
+        hero()->setTilePosition(next, true);
+        frames(1);
+        hero()->pickupItem(o, false);
+        Seen ignored;
+        runWhile([&] { return !posted("C_OPEN_MAP_BOX obj_ik=" + std::to_string(ik)); }, 3, ignored);
+        if (!posted("C_OPEN_MAP_BOX obj_ik=" + std::to_string(ik)))
+            return true;
+        opened = ik;
+        if (auto* node = tower->getSceneNode(ik))
+            openedAnimation = node->getRunningAnimation();
+        return false;
+    });
+    const std::string popup = CongratulationView::singleton()->getRunningAnimation();
+
+    // The endless score's sparks fly from a monster to the score.
+    hero()->addEndlessScore(25);
+    GameController::singleton()->notifyAddEndlessScore(25, newcomerIK);
+    frames(2);
+    int sparks = 0;
+    for (engine::Node* child : tower->getFrontRoot()->getChildren())
+        if (auto* view = dynamic_cast<ViewNode*>(child))
+            sparks += view->getCCBFileName() == "ccb/object/effect-5-1-1";
+    auto* score = dynamic_cast<engine::Label*>(testing_support::findNode(tower, "endless-score"));
+
+    // The return asked, then the player's return: the hero vanishes and the scene closes 2 s later.
+    GameController::singleton()->notifyAskReturn(0);
+    frames(1);
+    const bool asked = testing_support::findNode(root->getLayer(GAME_LAYER_MESSAGE), "message") != nullptr
+        || root->getLayer(GAME_LAYER_MESSAGE)->getChildrenCount() > 0;
+    hero()->addReturnPower(100);
+    ASSERT_EQ(GameController::singleton()->dealReturnCity(RETURN_WAY_PLAYER), 0);
+    frames(2);
+    bool vanishing = false;
+    for (const std::string& line : messages())
+        vanishing |= line.compare(0, 14, "C_HERO_VISIBLE") == 0 && line.find("vis=0") != std::string::npos;
+    const std::string beforeClose = tower->getRunningAnimation();
+    seconds(2.1f);
+    const std::string closing = tower->getRunningAnimation();
+
+    const std::vector<Row> rows = {
+        { "S_CHECK_BUFF",
+[&] { return buffsShown; } },
+        { "C_OPEN_MAP", [&] { return testing_support::findNode(tower, "map-open")->isVisible(); } },
+        { "C_PASS_TRANS", [&] { return exitActive; } },
+        { "C_ADD_MAP_OBJECT", [&] { return dynamic_cast<MapObjectNode*>(tower->getSceneNode(addedIK)) != nullptr; } },
+        { "C_ADD_MAP_MONSTER",
+            [&] { return dynamic_cast<MonsterNode*>(tower->getSceneNode(newcomerIK)) != nullptr; } },
+        { "C_SWITCH_MAP_OBJECT",
+            [&] { return switched == "use-1"; } },
+        { "C_OPEN_MAP_BOX",
+            [&] {
+                return opened != 0 && (openedAnimation == "use-1" || openedAnimation == "use-2") && popup == "getitem";
+            } },
+        { "C_ADD_ENDLESS_SCORE",
+            [&] { return sparks == 3 && score && score->getString() == std::to_string(hero()->getEndlessScore()); } },
+        { "C_ASK_RETURN", [&] { return asked; } },
+        { "C_LEAVE_TOWER", [&] { return vanishing && beforeClose != "close" && closing == "close"; } },
+    };
+    expectRows(rows, [&](const std::string& name) { return posted(name); });
 }
 
 } // namespace
