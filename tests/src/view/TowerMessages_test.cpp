@@ -725,4 +725,123 @@ TEST_F(TowerMessagesTest, MapObjectsBuffsAndLeavingAreShown)
     expectRows(rows, [&](const std::string& name) { return posted(name); });
 }
 
+// The damage numbers' families, texts, colours and sizes for each kind of blow, damage and recovery.
+TEST_F(TowerMessagesTest, DamageNumbersFollowTheirStyleTable)
+{
+    ASSERT_TRUE(enter(1003));
+    auto* heroNode = dynamic_cast<UnitNode*>(tower->getHeroNode());
+    ASSERT_TRUE(heroNode);
+    const std::string ik = std::to_string(hero()->getIndexKey());
+    // "prefix|number|r,g,b|size|word" of every number shown, in any order.
+    auto shown = [&] {
+        std::multiset<std::string> out;
+        for (engine::Node* child : tower->getFrontRoot()->getChildren()) {
+            auto* hit = dynamic_cast<HitEffect*>(child);
+            auto* node = hit ? dynamic_cast<HitNode*>(hit->getActualNode()) : nullptr;
+            if (!node)
+                continue;
+            const engine::Color4B& c = node->getNumberLabel()->getTextColor();
+            out.insert(hit->getPrefix() + "|" + node->getNumberLabel()->getString() + "|" + std::to_string(c.r) + ","
+                + std::to_string(c.g) + "," + std::to_string(c.b) + "|"
+                + std::to_string(int(node->getNumberLabel()->getSystemFontSize())) + "|"
+                + node->getWordLabel()->getString());
+        }
+        return out;
+    };
+    auto glows = [&](const char* file) {
+        int n = 0;
+        for (engine::Node* child : heroNode->getFixedFrontRoot()->getChildren())
+            if (auto* effect = dynamic_cast<SpecialEffect*>(child))
+                n += effect->getCCBFileName() == file;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        const char* message;
+        std::map<std::string, std::string> values;
+        std::multiset<std::string> numbers;
+        int hpGlows;
+        int mpGlows;
+    };
+    const Case cases[] = {
+        { "a hit of nothing", "C_ATTACK_HIT", { { "hit", "1" } }, {}, 0, 0 },
+        { "a miss", "C_ATTACK_HIT", { { "hit", "0" } }, { "normal||255,255,255|30|Miss" }, 0, 0 },
+        { "a negative blow heals", "C_ATTACK_HIT", { { "hit", "1" }, { "base_dam", "-5" } },
+            { "health|+5|0,255,0|30|" }, 0, 0 },
+        { "a critical blow enlarges only its base", "C_ATTACK_HIT",
+            { { "hit", "1" }, { "base_dam", "10" }, { "fire_dam", "3" }, { "poison_dam", "2" }, { "critical", "1" } },
+            { "normal|-10|255,255,255|60|Critical", "skill|-5|255,255,0|30|" }, 0, 0 },
+        { "an attack of another type is a skill's", "C_UNIT_DAMAGE", { { "mode", "0" }, { "type", "1" }, { "d", "7" } },
+            { "skill|-7|255,255,0|30|" }, 0, 0 },
+        { "a trap is white whatever the type", "C_UNIT_DAMAGE", { { "mode", "2" }, { "type", "3" }, { "d", "7" } },
+            { "normal|-7|255,255,255|30|" }, 0, 0 },
+        { "a critical effect", "C_UNIT_DAMAGE", { { "mode", "4" }, { "d", "7" }, { "crit", "1" } },
+            { "dot|-7|255,0,0|60|Critical" }, 0, 0 },
+        { "a negative damage heals", "C_UNIT_DAMAGE", { { "mode", "1" }, { "d", "-4" } }, { "health|+4|0,255,0|30|" }, 0,
+            0 },
+        { "a skill's recovery glows for mana only", "C_UNIT_RECOVER", { { "mode", "1" }, { "rhp", "5" }, { "rmp", "6" } },
+            { "health|+5|0,255,0|30|", "health|+6|0,0,255|30|" }, 0, 1 },
+        { "a potion glows for both", "C_UNIT_RECOVER", { { "mode", "3" }, { "rhp", "5" }, { "rmp", "6" } },
+            { "health|+5|0,255,0|30|", "health|+6|0,0,255|30|" }, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the case before showed goes first.
+        for (engine::Node* root : { tower->getFrontRoot(), heroNode->getFixedFrontRoot() }) {
+            std::vector<engine::Node*> effects;
+            for (engine::Node* child : root->getChildren())
+                if (dynamic_cast<SpecialEffect*>(child))
+                    effects.push_back(child);
+            for (engine::Node* effect : effects)
+                effect->removeFromParent();
+        }
+        ASSERT_TRUE(shown().empty());
+        std::map<std::string, std::string> values = c.values;
+        values[std::string(c.message) == "C_ATTACK_HIT" ? "ik2" : "ik"] = ik;
+        post(c.message, payload(values));
+        frames(1);
+        EXPECT_EQ(shown(), c.numbers);
+        EXPECT_EQ(glows("ccb/object/effect-3-2-1"), c.hpGlows);
+        EXPECT_EQ(glows("ccb/object/effect-3-2-2"), c.mpGlows);
+    }
+}
+
+// A body effect sent again under its key plays the running one again; a scene effect is placed at
+// its unit's origin, and not at all for an unknown root or a slot the unit lacks.
+TEST_F(TowerMessagesTest, BodyAndSceneEffectsArePlacedOrRefused)
+{
+    ASSERT_TRUE(enter(1003));
+    auto* heroNode = dynamic_cast<UnitNode*>(tower->getHeroNode());
+    ASSERT_TRUE(heroNode);
+    const unsigned ik = hero()->getIndexKey();
+    GameController::singleton()->notifyBodyEffect("pe-2-1-1", ik, "", "pe-2-1-1");
+    frames(1);
+    seconds(0.3f);
+    GameController::singleton()->notifyBodyEffect("pe-2-1-1", ik, "", "pe-2-1-1");
+    frames(1);
+    int copies = 0;
+    for (engine::Node* child : heroNode->getFrontRoot()->getChildren())
+        copies += child->getName() == "pe-2-1-1";
+    EXPECT_EQ(copies, 1);
+    auto* body = dynamic_cast<ViewNode*>(heroNode->getFrontRoot()->getChildByName("pe-2-1-1"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->getRunningAnimation(), "normal");
+
+    GameController::singleton()->notifySceneEffect("se-103000", "scene_unit", ik, "");
+    frames(1);
+    auto* placed = dynamic_cast<ViewNode*>(tower->getLayer(3)->getChildByName("se-103000"));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->getPosition(), tower->getLayer(3)->convertToNodeSpace(heroNode->convertToWorldSpace(engine::Vec2(0, 0))));
+    EXPECT_EQ(placed->getLocalZOrder(), towerDepth(placed->getPositionY()));
+
+    testing_support::OutputMaskGuard loud(kWarningsAndErrors);
+    engine::LogCapture log;
+    GameController::singleton()->notifySceneEffect("se-210023", "floor", ik, "");
+    GameController::singleton()->notifySceneEffect("se-210023", "scene_tile", ik, "dp-9");
+    frames(1);
+    EXPECT_TRUE(log.contains("scene effect: unknown root 'floor'."));
+    EXPECT_TRUE(log.contains("scene effect: '" + heroNode->getUnitName() + "' no slot 'dp-9'."));
+    EXPECT_FALSE(testing_support::findNode(tower, "se-210023"));
+}
+
 } // namespace
