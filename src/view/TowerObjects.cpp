@@ -16,6 +16,7 @@
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/view/BattleEffect.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/GameView.h"
@@ -284,41 +285,69 @@ void TowerView::msg_C_ASK_RETURN(unsigned, engine::Ref*)
         nullptr, std::string(), std::string(), true);
 }
 
+namespace
+{
+
+// A buff value is a percentage; the server's reply is held to ten times the gain at most.
+constexpr int kFloorBuffValueCap = 1000;
+const RecordKey kFloorBuffKeys[] = {
+    { "exp", RecordKind::BOOL, 0, 1, 0 },
+    { "gold", RecordKind::BOOL, 0, 1, 0 },
+    { "luck", RecordKind::BOOL, 0, 1, 0 },
+    { "ep1", RecordKind::INT, 0, kFloorBuffValueCap, 0 },
+    { "gp1", RecordKind::INT, 0, kFloorBuffValueCap, 0 },
+    { "lp1", RecordKind::INT, 0, kFloorBuffValueCap, 0 },
+};
+
+} // namespace
+
+FloorBuffReply readFloorBuffReply(engine::Dictionary* reply)
+{
+    FloorBuffReply buffs;
+    if (!reply)
+        return buffs;
+    const RecordReader reader(reply, "buff check", kFloorBuffKeys);
+    const char* const flags[3] = { "exp", "gold", "luck" };
+    const char* const values[3] = { "ep1", "gp1", "lp1" };
+    for (int i = 0; i < 3; ++i) {
+        buffs.on[i] = reader.boolValue(flags[i]);
+        buffs.value[i] = reader.intValue(values[i]);
+    }
+    return buffs;
+}
+
+bool addFloorBuffs(MyPlayer* player, const FloorBuffReply& buffs)
+{
+    if (!player)
+        return false;
+    bool added = false;
+    for (int i = 0; i < 3; ++i) {
+        const unsigned id = FloorBuffReply::kBuffIDs[i];
+        if (!buffs.on[i] || player->hasEffectWithBuffID(id))
+            continue;
+        EquipEffect* effect = EquipEffect::create(id, buffs.value[i], 0);
+        if (!effect)
+            continue;
+        effect->setBuffID(id);
+        player->addItemBuff(effect, true);
+        added = true;
+    }
+    return added;
+}
+
 void TowerView::msg_S_CHECK_BUFF(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
-    const bool exp = dict->uintForKey("exp") != 0;
-    const bool gold = dict->uintForKey("gold") != 0;
-    const bool luck = dict->uintForKey("luck") != 0;
+    const FloorBuffReply buffs = readFloorBuffReply(dict);
     if (_exp_buff) {
         _exp_buff->setTexture(NewLocalStringMgr::singleton()->getResourceWithSuffix("image/ui/expicon2.png"));
-        _exp_buff->setVisible(exp);
+        _exp_buff->setVisible(buffs.on[0]);
     }
     if (_gold_buff)
-        _gold_buff->setVisible(gold);
+        _gold_buff->setVisible(buffs.on[1]);
     if (_luck_buff)
-        _luck_buff->setVisible(luck);
-    MyPlayer* p = GameController::singleton()->getMyPlayer();
-    if (!p)
-        return;
-    struct FloorBuff {
-        bool on;
-        unsigned id;
-        const char* value;
-    };
-    const FloorBuff buffs[] = { { exp, 56, "ep1" }, { gold, 57, "gp1" }, { luck, 58, "lp1" } };
-    bool added = false;
-    for (const FloorBuff& b : buffs) {
-        if (!b.on || p->hasEffectWithBuffID(b.id))
-            continue;
-        EquipEffect* effect = EquipEffect::create(b.id, dict->intForKey(b.value), 0);
-        if (!effect)
-            continue;
-        effect->setBuffID(b.id);
-        p->addItemBuff(effect, true);
-        added = true;
-    }
-    if (added)
+        _luck_buff->setVisible(buffs.on[2]);
+    if (addFloorBuffs(GameController::singleton()->getMyPlayer(), buffs))
         GameController::singleton()->notifyPlayerAttribChange();
 }

@@ -66,6 +66,17 @@ struct TowerWindow {
     }
 };
 
+// The server's reply to the buff check ("S_CHECK_BUFF"): whether the experience, gold and luck buffs
+// of the floor are on (in this order) and their values.
+struct FloorBuffReply {
+    static constexpr unsigned kBuffIDs[3] = { 56, 57, 58 };
+    bool on[3] = { false, false, false };
+    int value[3] = { 0, 0, 0 };
+};
+FloorBuffReply readFloorBuffReply(engine::Dictionary* reply);
+// Adds the buffs that are on and that the player has not yet as floor buffs; true when any was added.
+bool addFloorBuffs(MyPlayer* player, const FloorBuffReply& buffs);
+
 class TowerView : public BackView
 {
 public:

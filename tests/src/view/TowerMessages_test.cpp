@@ -844,4 +844,33 @@ TEST_F(TowerMessagesTest, BodyAndSceneEffectsArePlacedOrRefused)
     EXPECT_FALSE(testing_support::findNode(tower, "se-210023"));
 }
 
+// The buff check is the server's: a value out of its range is held to it, a wrong kind counts as
+// absent.
+TEST(FloorBuffReplyTest, ValuesAreReadWithinTheirRange)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> values;
+        bool exp;
+        int expValue;
+    };
+    const Case cases[] = {
+        { "as sent", { { "exp", "1" }, { "ep1", "20" } }, true, 20 },
+        { "a value too high", { { "exp", "1" }, { "ep1", "99999999999" } }, true, 1000 },
+        { "a negative value", { { "exp", "1" }, { "ep1", "-5" } }, true, 0 },
+        { "not a number", { { "exp", "yes" }, { "ep1", "lots" } }, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Dictionary* dict = engine::Dictionary::create();
+        for (auto& v : c.values)
+            dict->setString(v.first, v.second);
+        const FloorBuffReply buffs = readFloorBuffReply(dict);
+        EXPECT_EQ(buffs.on[0], c.exp);
+        EXPECT_EQ(buffs.value[0], c.expValue);
+        EXPECT_FALSE(buffs.on[1] || buffs.on[2]);
+    }
+    engine::AutoreleasePool::getInstance()->clear();
+}
+
 } // namespace
