@@ -21,6 +21,7 @@
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
+#include "src/model/world/Pet.h"
 #include "src/view/BattleEffect.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/GameView.h"
@@ -807,7 +808,8 @@ TEST_F(TowerMessagesTest, DamageNumbersFollowTheirStyleTable)
 }
 
 // A body effect sent again under its key plays the running one again; a scene effect is placed at
-// its unit's origin, and not at all for an unknown root or a slot the unit lacks.
+// its unit's origin, and not at all for an unknown root or a slot the unit lacks; a flying effect
+// may close before its flight ends.
 TEST_F(TowerMessagesTest, BodyAndSceneEffectsArePlacedOrRefused)
 {
     ASSERT_TRUE(enter(1003));
@@ -833,6 +835,12 @@ TEST_F(TowerMessagesTest, BodyAndSceneEffectsArePlacedOrRefused)
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->getPosition(), tower->getLayer(3)->convertToNodeSpace(heroNode->convertToWorldSpace(engine::Vec2(0, 0))));
     EXPECT_EQ(placed->getLocalZOrder(), towerDepth(placed->getPositionY()));
+
+    // A flight longer than its effect's own life: the effect closes on its way and the flight goes on
+    // without it.
+    const unsigned pet = hero()->getFollowingPet() ? hero()->getFollowingPet()->getIndexKey() : ik;
+    GameController::singleton()->notifyFlyEffect(1, 1, 0, "fx-3", ik, "", pet, "", 2.0f);
+    seconds(2.5f);
 
     testing_support::OutputMaskGuard loud(kWarningsAndErrors);
     engine::LogCapture log;
