@@ -256,7 +256,11 @@ void TowerView::msg_C_UNIT_DEAD(unsigned, engine::Ref* payload)
             if (MapTemplate* temp = floorTemplate())
                 ResMgr::singleton()->playBGM(temp->getSceneBGM(), true, false);
             Veil::singleton()->setEnabled(true, kVeilBoss, -1.0f, false);
-            delayAction(2.0f, [] { Veil::singleton()->setEnabled(false, kVeilBoss, 60, false); });
+            _pending_veil |= kVeilBoss;
+            delayAction(2.0f, [this] {
+                _pending_veil &= ~kVeilBoss;
+                Veil::singleton()->setEnabled(false, kVeilBoss, 60, false);
+            });
         }
         return;
     }
@@ -303,6 +307,14 @@ void TowerView::startDeathSlowMotion()
         sequence->setTag(kDeathRampTag);
         runAction(sequence);
     });
+}
+
+void TowerView::endPendingVeils()
+{
+    // The delayed calls that would take these bits down go with the scene.
+    if (_pending_veil != 0)
+        Veil::singleton()->setEnabled(false, _pending_veil, 60, false);
+    _pending_veil = 0;
 }
 
 void TowerView::endDeathSlowMotion()
@@ -444,6 +456,7 @@ void TowerView::msg_C_HERO_RESURGE(unsigned, engine::Ref*)
     MapTemplate* temp = floorTemplate();
     if (temp && temp->getMapConType() == 3)
         return;
+    _pending_veil |= kVeilRevival;
     runAnimation("back");
     ResMgr::singleton()->backBGM(true, true);
     auto* glow = engine::CallFunc::create([] {
@@ -460,6 +473,7 @@ void TowerView::msg_C_HERO_RESURGE(unsigned, engine::Ref*)
             OutputString(OUTPUT_WARNING, 8, "hero resurge: the hero has no node");
         updatePlayerInfo();
         setTouchEnabled(true);
+        _pending_veil &= ~kVeilRevival;
         Veil::singleton()->setEnabled(false, kVeilRevival, 60, false);
         ScriptMgr::singleton()->triggerResurge();
     });

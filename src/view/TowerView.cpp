@@ -305,6 +305,7 @@ void TowerView::onExit()
     MsgCenter::singleton()->removeReceiver(this);
     unscheduleUpdate();
     endDeathSlowMotion();
+    endPendingVeils();
     BackView::onExit();
 }
 

@@ -240,6 +240,8 @@ private:
     void startDeathSlowMotion();
     // Ends the slow motion after a death at once: the animations run and the time scale is 1.
     void endDeathSlowMotion();
+    // Takes down the veil bits that a delayed call of the scene was still to take down.
+    void endPendingVeils();
     void flySparks(const engine::Vec2& start, engine::Node* goal, int amount);
 
     std::function<void()> _close_callback;
@@ -293,6 +295,7 @@ private:
     std::string _running_hint;
     MyTimer* _death_timer = nullptr; // the pause after the hero's death, before the slow motion
     bool _death_ramp = false;
+    unsigned _pending_veil = 0; // veil bits that a delayed call of the scene takes down
     engine::Sprite* _exp_buff = nullptr;
     engine::Node* _gold_buff = nullptr;
     engine::Node* _luck_buff = nullptr;

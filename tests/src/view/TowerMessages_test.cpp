@@ -881,4 +881,35 @@ TEST(FloorBuffReplyTest, ValuesAreReadWithinTheirRange)
     engine::AutoreleasePool::getInstance()->clear();
 }
 
+// The scene leaves while a veil bit it put up waits for its delayed call: the bit goes with it.
+TEST_F(TowerMessagesTest, LeavingWithinTheBossDeathTakesItsVeilDown)
+{
+    ASSERT_TRUE(enter(1010));
+    unsigned bk = 0;
+    floor()->forEachMonster([&](Monster* m) {
+        bk = m->getIndexKey();
+        return false;
+    });
+    ASSERT_NE(bk, 0u);
+    GameController::singleton()->dealKillUnit(hero()->getIndexKey(), bk, KillMode::BATTLE);
+    frames(2);
+    ASSERT_TRUE(Veil::singleton()->getMask() & 32);
+    tower->retain();
+    tower->removeFromParent();
+    EXPECT_FALSE(Veil::singleton()->getMask() & 32);
+    tower->release();
+}
+
+TEST_F(TowerMessagesTest, LeavingWithinTheResurrectionTakesItsVeilDown)
+{
+    ASSERT_TRUE(enter(1003));
+    post("C_HERO_RESURGE");
+    frames(2);
+    ASSERT_TRUE(Veil::singleton()->getMask() & 512);
+    tower->retain();
+    tower->removeFromParent();
+    EXPECT_FALSE(Veil::singleton()->getMask() & 512);
+    tower->release();
+}
+
 } // namespace
