@@ -144,7 +144,7 @@ g_skills[103000] = {
     end,
     use = function(user, target, lv)
         return {
-            { type = "scene effect", src = "enemy", file = "se-103000", root = "floor", slot = "dp-0" },
+            { type = "scene effect", src = "enemy", file = "se-103000", root = "scene_tile", slot = "" },
             { type = "skill damage", src = "caster", tgt = "enemy", elem = 0,
               val = share_of_attack(user, slam_percent(lv)) },
             { type = "faint", src = "enemy", duration = stun_time(lv), unique_id = 103000, cond = "stun_roll" },
@@ -237,7 +237,7 @@ g_skills[210023] = {
     condition = needs_target,
     use = function(user, target, lv)
         return {
-            { type = "scene effect", src = "caster", file = "se-210023", root = "floor", slot = "dp-0" },
+            { type = "scene effect", src = "caster", file = "se-210023", root = "scene_tile", slot = "" },
             { type = "qte start", src = "caster" },
             { type = "delay", time = 1.5 },
             { type = "froze", src = "enemy", qte = true, duration = QUAKE_TIME, unique_id = 210023 },

@@ -85,6 +85,10 @@ TowerView::~TowerView()
     _scene_nodes.clear();
     engine::safeRelease(_touch_marker);
     engine::safeRelease(_exit_node);
+    if (_death_timer) {
+        _death_timer->cancel();
+        _death_timer->release();
+    }
 }
 
 void TowerView::clearTiles()
@@ -152,6 +156,15 @@ bool TowerView::onAssignMember(engine::Ref* target, const std::string& name, eng
             ENGINE_ASSERT(*b.second, b.first);
             return true;
         }
+    }
+    if (name == "exp_buff") {
+        VIEW_BIND_MEMBER(_exp_buff, node, "exp_buff");
+        return true;
+    }
+    if (name == "gold_buff" || name == "luck_buff") {
+        (name == "gold_buff" ? _gold_buff : _luck_buff) = node;
+        ENGINE_ASSERT(node, "buff icon");
+        return true;
     }
     if (name == "readHP_effect") {
         VIEW_BIND_MEMBER(_readHP_effect, node, "readHP_effect");
@@ -235,11 +248,48 @@ void TowerView::onEnter()
 {
     BackView::onEnter();
     scheduleUpdate();
+#define TOWER_MSG(name) { #name, msg_selector(TowerView::msg_##name) }
     static const ViewMessage kHandlers[] = {
-        { "C_PLAYER_ASSET_CHANGE", msg_selector(TowerView::msg_C_PLAYER_ASSET_CHANGE) },
-        { "C_PLAYER_ATTRIB_CHANGE", msg_selector(TowerView::msg_C_PLAYER_ATTRIB_CHANGE) },
-        { "C_BACKGROUND_BACK", msg_selector(TowerView::msg_C_BACKGROUND_BACK) },
+        TOWER_MSG(C_PLAYER_ASSET_CHANGE),
+        TOWER_MSG(C_PLAYER_ATTRIB_CHANGE),
+        TOWER_MSG(C_BACKGROUND_BACK),
+        TOWER_MSG(C_ENTER_BATTLE),
+        TOWER_MSG(C_LEAVE_BATTLE),
+        TOWER_MSG(C_ATTACK_HIT),
+        TOWER_MSG(C_UNIT_DAMAGE),
+        TOWER_MSG(C_UNIT_RECOVER),
+        TOWER_MSG(C_UNIT_DEAD),
+        TOWER_MSG(C_UNIT_CHANGE_STATE),
+        TOWER_MSG(C_UNIT_CHANGE_ATTR),
+        TOWER_MSG(C_UNIT_MOVE),
+        TOWER_MSG(C_UNIT_ACTION_RATE),
+        TOWER_MSG(C_UNIT_ADD_ABNORMAL),
+        TOWER_MSG(C_UNIT_REMOVE_ABNORMAL),
+        TOWER_MSG(C_TOWER_SHAKE),
+        TOWER_MSG(C_HERO_VISIBLE),
+        TOWER_MSG(C_HERO_RESURGE),
+        TOWER_MSG(C_BOSS_APPEAR),
+        TOWER_MSG(C_ALL_MONSTER_KILLED),
+        TOWER_MSG(C_OPEN_MAP_BOX),
+        TOWER_MSG(C_SWITCH_MAP_OBJECT),
+        TOWER_MSG(C_PASS_TRANS),
+        TOWER_MSG(C_EQUIPMENT_CHANGE),
+        TOWER_MSG(C_PACKAGE_CHANGE),
+        TOWER_MSG(C_ADD_MAP_OBJECT),
+        TOWER_MSG(C_ADD_MAP_MONSTER),
+        TOWER_MSG(C_OPEN_MAP),
+        TOWER_MSG(C_LEAVE_TOWER),
+        TOWER_MSG(C_ADD_RETURN_POWER),
+        TOWER_MSG(C_ADD_ENDLESS_SCORE),
+        TOWER_MSG(C_ASK_RETURN),
+        TOWER_MSG(S_CHECK_BUFF),
+        TOWER_MSG(C_SKILL_ACTION),
+        TOWER_MSG(C_SKILL_BODY_EFFECT),
+        TOWER_MSG(C_SKILL_SCENE_EFFECT),
+        TOWER_MSG(C_SKILL_FLY_EFFECT),
+        TOWER_MSG(C_LEARN_SKILL),
     };
+#undef TOWER_MSG
     addViewMessages(this, kHandlers);
     _timer->initWithDelay(10.0f, 10.0f, 0, [this] { onChatterTimer(); });
 }
@@ -254,17 +304,21 @@ void TowerView::onExit()
             ViewNode::removeManagedNode(_layers[i]);
     MsgCenter::singleton()->removeReceiver(this);
     unscheduleUpdate();
+    endDeathSlowMotion();
+    endPendingVeils();
     BackView::onExit();
 }
 
-void TowerView::msg_C_PLAYER_ASSET_CHANGE(unsigned msg, engine::Ref* payload)
+void TowerView::msg_C_PLAYER_ASSET_CHANGE(unsigned, engine::Ref*)
 {
-    BackView::msg_C_PLAYER_ASSET_CHANGE(msg, payload);
+    // The HUD redraws gold and diamonds itself.
+    updatePlayerInfo();
 }
 
 void TowerView::msg_C_PLAYER_ATTRIB_CHANGE(unsigned msg, engine::Ref* payload)
 {
     BackView::msg_C_PLAYER_ATTRIB_CHANGE(msg, payload);
+    updatePlayerInfo();
     updateLowHPEffect();
 }
 

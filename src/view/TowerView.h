@@ -16,6 +16,7 @@
 
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "mylib/common/mytimer.h"
 #include "mylib/component/RichButton.h"
 #include "mylib/component/ShowNode.h"
 #include "src/model/world/GameMap.h"
@@ -36,6 +37,9 @@ inline int towerDepth(float y)
 {
     return 10000 - int(y);
 }
+
+// A random draw from 0 to 1 in steps of 0.00001, as the flights' control points take them.
+float towerRandomUnit();
 
 struct TowerTile {
     int style = 0; // 1 floor, the drawn wall style for a wall, 0 nothing drawn
@@ -61,6 +65,17 @@ struct TowerWindow {
         return firstCol == o.firstCol && firstRow == o.firstRow && lastCol == o.lastCol && lastRow == o.lastRow;
     }
 };
+
+// The server's reply to the buff check ("S_CHECK_BUFF"): whether the experience, gold and luck buffs
+// of the floor are on (in this order) and their values.
+struct FloorBuffReply {
+    static constexpr unsigned kBuffIDs[3] = { 56, 57, 58 };
+    bool on[3] = { false, false, false };
+    int value[3] = { 0, 0, 0 };
+};
+FloorBuffReply readFloorBuffReply(engine::Dictionary* reply);
+// Adds the buffs that are on and that the player has not yet as floor buffs; true when any was added.
+bool addFloorBuffs(MyPlayer* player, const FloorBuffReply& buffs);
 
 class TowerView : public BackView
 {
@@ -129,8 +144,56 @@ public:
     bool updateTouchNode(int col, int row);
     void handleTrap(TileCoord lastTile, TileCoord curTile);
 
+    // The model's messages about fights and units.
+    virtual void msg_C_ENTER_BATTLE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_LEAVE_BATTLE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_ATTACK_HIT(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_UNIT_DAMAGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_UNIT_RECOVER(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_UNIT_DEAD(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_UNIT_CHANGE_STATE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_UNIT_CHANGE_ATTR(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_UNIT_MOVE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_UNIT_ACTION_RATE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_UNIT_ADD_ABNORMAL(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_UNIT_REMOVE_ABNORMAL(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_TOWER_SHAKE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_HERO_VISIBLE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_HERO_RESURGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_BOSS_APPEAR(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_ALL_MONSTER_KILLED(unsigned msg, engine::Ref* payload);
+    // The model's messages about map objects, items, the player's numbers and leaving the tower.
+    virtual void msg_C_OPEN_MAP_BOX(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_SWITCH_MAP_OBJECT(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_PASS_TRANS(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_EQUIPMENT_CHANGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_PACKAGE_CHANGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_ADD_MAP_OBJECT(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_ADD_MAP_MONSTER(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_OPEN_MAP(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_LEAVE_TOWER(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_ADD_RETURN_POWER(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_ADD_ENDLESS_SCORE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_ASK_RETURN(unsigned msg, engine::Ref* payload);
+    virtual void msg_S_CHECK_BUFF(unsigned msg, engine::Ref* payload);
+    // The skill interpreter's messages.
+    virtual void msg_C_SKILL_ACTION(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_SKILL_BODY_EFFECT(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_SKILL_SCENE_EFFECT(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_SKILL_FLY_EFFECT(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_LEARN_SKILL(unsigned msg, engine::Ref* payload);
+
+    // The head-up display, redrawn from the model.
+    void updatePlayerInfo();
+    void updateUsingSkills();
+    void updateShortcutItems();
+
+    // Whether the slow motion after the hero's death is still running (or about to start).
+    bool isDeathSlowMotion() const { return _death_timer != nullptr || _death_ramp; }
+
     // What the scene holds, for the messages and the tests.
     ViewNode* getHeroNode() const { return _hero_node; }
+    ViewNode* getRootView() const { return _root_view; }
     ViewNode* getPetNode() const { return _pet_node; }
     ViewNode* getExitNode() const { return _exit_node; }
     ShowNode* getTouchMarker() const { return _touch_marker; }
@@ -171,6 +234,15 @@ private:
     void placeExit(const engine::Vec2& position);
     void addHeroNode(MyPlayer* player);
     void showResourceLabel();
+    // Where the payload of a handler is checked and its unit node found.
+    void showDamageNumber(unsigned ik, const char* prefix, const std::string& text, const engine::Color4B& colour,
+        float size, bool reverse, const std::string& word);
+    void startDeathSlowMotion();
+    // Ends the slow motion after a death at once: the animations run and the time scale is 1.
+    void endDeathSlowMotion();
+    // Takes down the veil bits that a delayed call of the scene was still to take down.
+    void endPendingVeils();
+    void flySparks(const engine::Vec2& start, engine::Node* goal, int amount);
 
     std::function<void()> _close_callback;
     engine::Node* _effect_bottom = nullptr;
@@ -221,6 +293,12 @@ private:
     std::vector<TowerTile> _tiles;
     std::map<unsigned, int> _unit_cells; // monster key to the index of the cell holding its node
     std::string _running_hint;
+    MyTimer* _death_timer = nullptr; // the pause after the hero's death, before the slow motion
+    bool _death_ramp = false;
+    unsigned _pending_veil = 0; // veil bits that a delayed call of the scene takes down
+    engine::Sprite* _exp_buff = nullptr;
+    engine::Node* _gold_buff = nullptr;
+    engine::Node* _luck_buff = nullptr;
 };
 
 class TowerViewLoader : public NodeLoaderOf<TowerView>
