@@ -37,6 +37,7 @@
 #include "src/view/BackView.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/DialogView.h"
+#include "src/view/ItemView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
@@ -852,4 +853,9 @@ void GameView::registerCCBILoaders()
     registerTowerLoaders(library);
     library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
     library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
+    // The item screens.
+    library->registerNodeLoader("PropItem", createLoader<PropItemLoader>());
+    library->registerNodeLoader("ItemView", createLoader<GameViewLoader<ItemView>>());
+    library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
+    library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
 }
