@@ -36,7 +36,7 @@ def write_layout(name, root, timelines=()):
         f.write(json.dumps(doc, indent=1) + "\n")
 
 
-VIEW_KINDS = ("EffectNode", "RichLabel", "ViewNode")
+VIEW_KINDS = ("EffectNode", "ViewNode")
 
 
 def prop(name, kind, value):
@@ -88,10 +88,11 @@ def label(member, text, pos, size=22, color=LABEL, anchor=(0.5, 0.5), visible=Tr
     return node(cls, name or member or "text", pos, member=member, anchor=anchor, visible=visible, extra=extra)
 
 
-def rich(member, pos, dims, size=22, anchor=(0, 1), visible=True):
+def rich(member, pos, dims, size=22, anchor=(0, 1), visible=True, named=True):
+    """A rich label; one inside a cell stays nameless, since named views join a process-wide table."""
     extra = [prop("string", "string", ""), prop("fontName", "fontTTF", FONT), prop("fontSize", "float", size),
              prop("dimensions", "size", list(dims))]
-    return node("RichLabel", member, pos, member=member, anchor=anchor, visible=visible, extra=extra)
+    return node("RichLabel", member if named else None, pos, member=member, anchor=anchor, visible=visible, extra=extra)
 
 
 def control(size, selector="onButtonEvent", events=255, name="control", member="control"):
@@ -175,7 +176,7 @@ def cell():
         label("level", "", (8, 96), size=20, color=[90, 190, 0], anchor=(0, 0.5)),
         label("num", "", (102, 14), size=20, color=LIGHT, anchor=(1, 0.5)),
         label("name", "", (55, -14), size=18, visible=False),
-        node("Node", "desc", (55, -16), member="desc_root", visible=False, children=[rich("desc_label", (-70, 12), (140, 28), 18)]),
+        node("Node", "desc", (55, -16), member="desc_root", visible=False, children=[rich("desc_label", (-70, 12), (140, 28), 18, named=False)]),
         node("Node", "bp_lock", c, member="bp_lock_node", visible=False, children=[sprite("image/ui/bp-lock.png", (0, 0))]),
         node("Node", "bp_ad", (88, 88), member="bp_ad_node", visible=False, children=[sprite("image/ui/bp-ad.png", (0, 0))]),
         node("Node", "bp_got", c, member="bp_got_node", visible=False, children=[sprite("image/ui/bp-got.png", (0, 0))]),
@@ -216,18 +217,25 @@ def small_buttons():
         sprite("image/ui/check-box.png", (20, 20), name="box"),
         node("Node", "checked", (20, 20), member="check_node", visible=False,
              children=[sprite("image/ui/check-mark.png", (0, 0))]),
-        rich("rich_text", (48, 34), (160, 30), 22),
+        rich("rich_text", (48, 34), (160, 30), 22, named=False),
         control((40, 40))]), BUTTON_TIMELINES)
-    write_layout("ccb/object/button-2", button_root("RichButton", (150, 60), [
-        node("EffectNode", "gray", size=(150, 60), member="gray_root", children=[
-            sprite("image/ui/button-2.png", (75, 30), name="face")], keyframes=PRESS),
-        label("text_label", "", (75, 30), size=24, color=LIGHT, name="text"),
-        control((150, 60))]), BUTTON_TIMELINES)
+    for key in BUTTON_TEXTS:
+        write_layout("ccb/object/button-2-" + key, button_root("RichButton", (150, 60), [
+            node("EffectNode", "gray", size=(150, 60), member="gray_root", children=[
+                sprite("image/ui/button-2.png", (75, 30), name="face")], keyframes=PRESS),
+            label("text_label", key, (75, 30), size=24, color=LIGHT, name="text"),
+            node("Node", "news", (140, 52), member="new_node", visible=False,
+                 children=[sprite("image/ui/badge-new.png", (0, 0), name="badge")]),
+            control((150, 60))]), BUTTON_TIMELINES)
 
 
-def button2(member, text_key, pos, tag_name=None):
-    b = embed("ccb/object/button-2", member, pos, name=tag_name)
-    return b, text_key
+# The captions of the grid's and the windows' buttons, one layout each.
+BUTTON_TEXTS = ("package_042", "package_011", "package_043", "package_029", "package_044", "package_045", "package_046",
+                "package_047")
+
+
+def button2(key):
+    return "ccb/object/button-2-" + key
 
 
 def grid():
@@ -264,14 +272,14 @@ def grid():
     children.append(label("page_label", "1/1", (375, 92), size=20))
     # Bars.
     children.append(node("Node", "junk_node", (0, 0), size=(750, 40), member="junk_node", children=[
-        embed("ccb/object/button-2", "junk_button_1", (470, 18)),
-        embed("ccb/object/button-2", "junk_button_2", (640, 18))]))
+        embed(button2("package_042"), "junk_button_1", (470, 18)),
+        embed(button2("package_011"), "junk_button_2", (640, 18))]))
     children.append(node("Node", "sell_node", (0, 0), size=(750, 40), member="sell_node", visible=False, children=[
-        embed("ccb/object/button-2", "sell_button_1", (470, 18)),
-        embed("ccb/object/button-2", "sell_button_2", (640, 18))]))
+        embed(button2("package_043"), "sell_button_1", (470, 18)),
+        embed(button2("package_029"), "sell_button_2", (640, 18))]))
     children.append(node("Node", "confirm_node", (0, 0), size=(750, 40), member="confirm_node", visible=False, children=[
-        embed("ccb/object/button-2", "confirm_button_1", (470, 18)),
-        embed("ccb/object/button-2", "confirm_button_2", (640, 18))]))
+        embed(button2("package_044"), "confirm_button_1", (470, 18)),
+        embed(button2("package_045"), "confirm_button_2", (640, 18))]))
     children.append(node("Node", "op_hint_root", (40, 18), member="op_hint_root", visible=False, children=[
         label(None, "package_010", (0, 0), size=20, anchor=(0, 0.5), name="op_hint")]))
     children.append(node("Node", "coin_node", (250, 18), member="coin_node", visible=False, children=[
@@ -331,8 +339,8 @@ def windows():
         label("item_name", "", (200, 262), size=26, anchor=(0, 0.5)),
         label("item_score", "", (200, 222), size=22, anchor=(0, 0.5), color=[255, 200, 0]),
         label("item_level", "", (200, 186), size=22, anchor=(0, 0.5), color=[90, 190, 0]),
-        embed("ccb/ui/button-1", "confirm_button", (160, 66), name="confirm"),
-        embed("ccb/ui/button-1", "cancel_button", (420, 66), name="cancel"),
+        embed(button2("package_045"), "confirm_button", (160, 66), name="confirm"),
+        embed(button2("package_044"), "cancel_button", (420, 66), name="cancel"),
     ])
     write_window("ccb/ui/window-2-2", notice)
     boxes = [embed("ccb/object/button-check", "qual_button_%d" % q, (80 + 200 * ((q - 1) % 3), 330 - 70 * ((q - 1) // 3)))
@@ -344,8 +352,8 @@ def windows():
         label(None, "package_013", (290, 440), size=22, name="choose"),
     ] + boxes + [
         rich("remark_label", (60, 200), (460, 80), 22),
-        embed("ccb/ui/button-1", "confirm_button", (160, 66), name="confirm"),
-        embed("ccb/ui/button-1", "cancel_button", (420, 66), name="cancel"),
+        embed(button2("package_045"), "confirm_button", (160, 66), name="confirm"),
+        embed(button2("package_044"), "cancel_button", (420, 66), name="cancel"),
     ])
     write_window("ccb/ui/window-5-1", batch)
 
@@ -388,8 +396,8 @@ def package():
         sprite("image/ui/sheet-back.png", (560, 1010), name="sheet"),
         label(None, "useful_070", (400, 1230), size=22, anchor=(0, 0.5), color=LIGHT, name="score_title"),
         label("score", "0", (560, 1230), size=24, anchor=(0, 0.5), color=[255, 200, 0]),
-        embed("ccb/ui/button-1", "close_btn", (690, 1290), name="close", scale=0.4),
-        embed("ccb/ui/button-1", "skill_button", (620, 740), name="skill", scale=0.6),
+        embed(button2("package_046"), "close_btn", (660, 1290), scale=0.7),
+        embed(button2("package_047"), "skill_button", (640, 740), scale=0.8),
     ]
     y = 1200
     for member, title in SHEET:

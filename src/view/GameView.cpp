@@ -41,6 +41,7 @@
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
+#include "src/view/PackageView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TowerView.h"
 
@@ -858,4 +859,5 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("ItemView", createLoader<GameViewLoader<ItemView>>());
     library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
     library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
+    library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
 }

@@ -1339,7 +1339,8 @@ void BatchSellView::statSelectedItems()
     if (p && p->getPackage())
         p->getPackage()->forEachItem([this, &checked](Item* item) {
             ItemTemplate* temp = item ? item->getTemplate() : nullptr;
-            if (!temp || !temp->isEquipment() || item->getItemType() == 32 || temp->isFashion())
+            // A locked item is never offered, whatever the caller's filter says.
+            if (!temp || !temp->isEquipment() || item->getItemType() == 32 || temp->isFashion() || item->isLocked())
                 return true;
             int q = item->getQuality();
             if (q < 1 || q > 5 || !checked[q])
