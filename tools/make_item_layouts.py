@@ -339,8 +339,8 @@ def windows():
         label("item_name", "", (200, 262), size=26, anchor=(0, 0.5)),
         label("item_score", "", (200, 222), size=22, anchor=(0, 0.5), color=[255, 200, 0]),
         label("item_level", "", (200, 186), size=22, anchor=(0, 0.5), color=[90, 190, 0]),
-        embed(button2("package_045"), "confirm_button", (160, 66), name="confirm"),
-        embed(button2("package_044"), "cancel_button", (420, 66), name="cancel"),
+        embed(button2("package_045"), "confirm_button", (160, 66)),
+        embed(button2("package_044"), "cancel_button", (420, 66)),
     ])
     write_window("ccb/ui/window-2-2", notice)
     boxes = [embed("ccb/object/button-check", "qual_button_%d" % q, (80 + 200 * ((q - 1) % 3), 330 - 70 * ((q - 1) // 3)))
@@ -352,8 +352,8 @@ def windows():
         label(None, "package_013", (290, 440), size=22, name="choose"),
     ] + boxes + [
         rich("remark_label", (60, 200), (460, 80), 22),
-        embed(button2("package_045"), "confirm_button", (160, 66), name="confirm"),
-        embed(button2("package_044"), "cancel_button", (420, 66), name="cancel"),
+        embed(button2("package_045"), "confirm_button", (160, 66)),
+        embed(button2("package_044"), "cancel_button", (420, 66)),
     ])
     write_window("ccb/ui/window-5-1", batch)
 
