@@ -26,6 +26,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/BagScreens.h"
 #include "linux/BillSession.h"
 #include "linux/GameScreens.h"
 #include "linux/LaunchDemo.h"
@@ -1128,6 +1129,8 @@ int main(int argc, char** argv)
             g_summary.fail("the play-time report got no answer");
         if (!game_screens::walkGameScreens())
             g_summary.fail("the game scene's start screen, hub or message box");
+        if (!bag_screens::walkBagScreens())
+            g_summary.fail("the bag screen, its pick-by-quality window or the full-bag notice");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
     }

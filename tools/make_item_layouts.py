@@ -368,8 +368,8 @@ SHEET = [("hp_value", "attr_hp"), ("mp_value", "attr_mp"), ("health_hp", "attr_h
          ("dodge_value", "attr_dodge"), ("fortunate_value", "attr_fortunate"), ("exp_extra_value", "attr_exp_extra"),
          ("gold_extra_value", "attr_gold_extra")]
 
-# Worn slots by equipment type: 0 weapon, 1 helmet, 2 armour, 3 gloves, 4 boots, 5 belt, 6 necklace,
-# 7 ring, 8 second ring; left and right of the hero figure.
+# Worn slots by equipment type: 0 weapon, 1 helmet, 2 armour, 3 gloves, 4 boots, 5 belt, 6 ring,
+# 7 amulet, 8 charm; around the hero figure.
 SLOTS = [(60, 1070), (300, 1190), (300, 1070), (60, 950), (300, 830), (300, 950), (60, 1190), (60, 830), (180, 830)]
 
 
@@ -406,7 +406,7 @@ def package():
         if member in ("hp_value", "mp_value"):
             bar = "hp_bar" if member == "hp_value" else "mp_bar"
             children.append(node("Node", bar, (500, y - 10), member=bar, anchor=(0, 0.5), size=(216, 14),
-                                 children=[sprite("image/ui/%s.png" % bar.replace("_", "-"), (108, 7), name=bar)]))
+                                 children=[sprite("image/ui/bar-%s.png" % bar[:2], (108, 7), name=bar)]))
         children.append(rich(member, (500, y + 13), (240, 26), 18))
         y -= 21 if member not in ("hp_value", "mp_value") else 30
     children.append(node("Node", "item_root", (0, 0), size=(750, 820), member="item_root", anchor=(0, 0)))

@@ -170,6 +170,35 @@ TEST_F(ItemGridTest, ADragHandsTheItemToTheOwnerAndARefusedOrCancelledDropShowsI
     }
 }
 
+TEST_F(ItemGridTest, AGridLeavingTheSceneMidDragGivesTheItemBackToItsCell)
+{
+    Item* sword = give(templatesOf(true)[0]);
+    ASSERT_NE(sword, nullptr);
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    PropItem* cell = grid->findCellWithIK(sword->getIndexKey());
+    ASSERT_NE(cell, nullptr);
+    engine::Vec2 start = testing_support::centreOf(cell);
+    engine::EventDispatcher* touches = director->getEventDispatcher();
+    touches->touchBegan(1, start);
+    frames(1);
+    for (int i = 1; i <= 4; ++i) {
+        touches->touchMoved(1, engine::Vec2(start.x, start.y + 60.0f * float(i)));
+        frames(1);
+    }
+    ASSERT_TRUE(grid->isDragging());
+    EXPECT_FALSE(cell->isVisible());
+    grid->retain();
+    grid->removeFromParent();
+    EXPECT_FALSE(grid->isDragging());
+    EXPECT_TRUE(cell->isVisible());
+    EXPECT_EQ(DragView::singleton()->getDragItem(), nullptr);
+    touches->touchEnded(1, engine::Vec2(start.x, start.y + 240.0f));
+    frames(1);
+    EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), "drop " + std::to_string(sword->getTemplateID())), 0);
+    grid->release();
+}
+
 TEST_F(ItemGridTest, TakenAndGivenBackKeysHideAndShowTheItem)
 {
     const std::vector<unsigned> kinds = templatesOf(false);

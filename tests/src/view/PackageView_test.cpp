@@ -226,3 +226,31 @@ TEST_F(BagScreenTest, TheSkillButtonFollowsItsFlagAndPostsTheSwitch)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(BagScreenTest, TakingOffIntoAFullBagShowsTheRefusalAndKeepsThePieceWorn)
+{
+    Item* sword = give(pieceOfSlot(0));
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(GameController::singleton()->feedbackUseItem(sword->getIndexKey(), nullptr), 0);
+    player->setPackPage(1);
+    const std::vector<unsigned> pieces = templatesOf(true);
+    while (player->getPackageSpace() > 0)
+        give(pieces[bagSize() % pieces.size()]);
+    ASSERT_NE(openPanel(), nullptr);
+    notices();
+    const int code = GameController::singleton()->feedbackRemoveEquipment(EquipType(0));
+    ASSERT_NE(code, 0);
+    ASSERT_NE(bag->getEquipCell(0), nullptr);
+    dragTo(bag->getEquipCell(0), centreOfMember("drop_pack_root"));
+    EXPECT_EQ(player->getEquipmentWithType(EquipType(0)), sword);
+    ASSERT_NE(bag->getEquipCell(0), nullptr);
+    EXPECT_TRUE(bag->getEquipCell(0)->isVisible());
+    const std::vector<std::string> shown = notices();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), codeText(code));
+}
+
+} // namespace
