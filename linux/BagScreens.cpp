@@ -9,6 +9,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
+#include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
@@ -62,7 +63,10 @@ bool walkBagScreens()
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
     director->runFrames(2);
     game_screens::runUntilAnswered(600);
-    director->runFrames(75);
+    // The hub's switch holds the wait veil for a moment.
+    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
+        director->runFrames(1);
+    director->runFrames(30);
 
     GameView* root = GameView::singleton();
     MainInfoView* panel = MainInfoView::create();
@@ -70,6 +74,8 @@ bool walkBagScreens()
     ItemView* grid = bag ? bag->getItemView() : nullptr;
     bool ok = panel && bag && grid;
     if (ok) {
+        // As the hub places it: the panel's sub-views stand at its centre.
+        panel->setPosition(root->getCenter());
         root->addSubView(panel, GAME_LAYER_PANEL, 20);
         panel->setCurrentSubView("pack");
         panel->open();

@@ -267,22 +267,22 @@ def grid():
     # Page tabs and their locks.
     for i in range(21):
         x = 60 + 30.5 * i
-        children.append(embed("ccb/object/button-page", "page_btn_%d" % i, (x, 56)))
-        children.append(embed("ccb/object/button-lock", "lock_btn_%d" % i, (x, 56), visible=False))
-    children.append(label("page_label", "1/1", (375, 92), size=20))
+        children.append(embed("ccb/object/button-page", "page_btn_%d" % i, (x, 76)))
+        children.append(embed("ccb/object/button-lock", "lock_btn_%d" % i, (x, 76), visible=False))
+    children.append(label("page_label", "1/1", (720, 296), size=20))
     # Bars.
     children.append(node("Node", "junk_node", (0, 0), size=(750, 40), member="junk_node", children=[
-        embed(button2("package_042"), "junk_button_1", (470, 18)),
-        embed(button2("package_011"), "junk_button_2", (640, 18))]))
+        embed(button2("package_042"), "junk_button_1", (480, 28), scale=0.8),
+        embed(button2("package_011"), "junk_button_2", (640, 28), scale=0.8)]))
     children.append(node("Node", "sell_node", (0, 0), size=(750, 40), member="sell_node", visible=False, children=[
-        embed(button2("package_043"), "sell_button_1", (470, 18)),
-        embed(button2("package_029"), "sell_button_2", (640, 18))]))
+        embed(button2("package_043"), "sell_button_1", (480, 28), scale=0.8),
+        embed(button2("package_029"), "sell_button_2", (640, 28), scale=0.8)]))
     children.append(node("Node", "confirm_node", (0, 0), size=(750, 40), member="confirm_node", visible=False, children=[
-        embed(button2("package_044"), "confirm_button_1", (470, 18)),
-        embed(button2("package_045"), "confirm_button_2", (640, 18))]))
-    children.append(node("Node", "op_hint_root", (40, 18), member="op_hint_root", visible=False, children=[
+        embed(button2("package_044"), "confirm_button_1", (480, 28), scale=0.8),
+        embed(button2("package_045"), "confirm_button_2", (640, 28), scale=0.8)]))
+    children.append(node("Node", "op_hint_root", (40, 28), member="op_hint_root", visible=False, children=[
         label(None, "package_010", (0, 0), size=20, anchor=(0, 0.5), name="op_hint")]))
-    children.append(node("Node", "coin_node", (250, 18), member="coin_node", visible=False, children=[
+    children.append(node("Node", "coin_node", (250, 28), member="coin_node", visible=False, children=[
         sprite("icon-6-1-1.png", (0, 0), name="coin", sheet="image/ui/icons.plist", scale=0.5),
         label("coin_value", "0", (24, 0), size=22, anchor=(0, 0.5), color=[255, 200, 0])]))
     children.append(embed("ccb/object/uieffect-box", "box_effect_node", (375, 410)))
@@ -370,45 +370,45 @@ SHEET = [("hp_value", "attr_hp"), ("mp_value", "attr_mp"), ("health_hp", "attr_h
 
 # Worn slots by equipment type: 0 weapon, 1 helmet, 2 armour, 3 gloves, 4 boots, 5 belt, 6 ring,
 # 7 amulet, 8 charm; around the hero figure.
-SLOTS = [(60, 1070), (300, 1190), (300, 1070), (60, 950), (300, 830), (300, 950), (60, 1190), (60, 830), (180, 830)]
+SLOTS = [(60, 1050), (180, 1170), (300, 1050), (60, 930), (300, 930), (300, 1170), (60, 1170), (180, 930), (180, 1050)]
 
 
 def package():
     children = [sprite("image/ui/bg-package.png", (375, 667), name="back"),
                 node("Node", "drop_body_root", (15, 760), size=(330, 470), member="drop_body_root", visible=False,
                      anchor=(0, 0), children=[sprite("image/ui/drop-body.png", (165, 235), name="drop_body")]),
-                sprite("image/ui/hero-figure.png", (180, 1010), name="figure")]
+                sprite("image/ui/hero-figure.png", (180, 1050), name="figure")]
     for t, (x, y) in enumerate(SLOTS):
         children.append(node("Node", "equip_hint_%d" % t, (x, y), member="equip_hint_%d" % t, visible=False,
                              children=[sprite("image/ui/equip-hint.png", (0, 0))]))
         children.append(node("Node", "equip_root_%d" % t, (x - 55, y - 55), size=(110, 110), member="equip_root_%d" % t,
                              children=[sprite("image/ui/equip-slot.png", (55, 55), name="slot")]))
     children += [
-        embed("ccb/object/button-page", "equ_page_button_1", (120, 740)),
-        embed("ccb/object/button-page", "equ_page_button_2", (240, 740)),
-        label("level", "1", (60, 1260), size=26, anchor=(0, 0.5), color=LIGHT),
-        label("name", "", (130, 1260), size=26, anchor=(0, 0.5), color=LIGHT),
-        label("id_value", "", (40, 1222), size=20, anchor=(0, 0.5), color=LIGHT),
-        sprite("image/ui/bar-back.png", (530, 1280), name="exp_back"),
-        node("Node", "exp_bar", (420, 1280), member="exp_bar", anchor=(0, 0.5), size=(220, 12),
+        embed("ccb/object/button-page", "equ_page_button_1", (140, 862)),
+        embed("ccb/object/button-page", "equ_page_button_2", (220, 862)),
+        label("level", "1", (30, 1295), size=26, anchor=(0, 0.5), color=LIGHT),
+        label("name", "", (90, 1295), size=26, anchor=(0, 0.5), color=LIGHT),
+        label("id_value", "", (30, 1255), size=20, anchor=(0, 0.5), color=LIGHT),
+        sprite("image/ui/bar-back.png", (330, 1255), name="exp_back"),
+        node("Node", "exp_bar", (220, 1255), member="exp_bar", anchor=(0, 0.5), size=(220, 12),
              children=[sprite("image/ui/bar-exp.png", (110, 6), name="exp")]),
-        label("exp_value", "", (660, 1280), size=18, anchor=(0, 0.5), color=LIGHT),
-        sprite("image/ui/sheet-back.png", (560, 1010), name="sheet"),
-        label(None, "useful_070", (400, 1230), size=22, anchor=(0, 0.5), color=LIGHT, name="score_title"),
-        label("score", "0", (560, 1230), size=24, anchor=(0, 0.5), color=[255, 200, 0]),
-        embed(button2("package_046"), "close_btn", (660, 1290), scale=0.7),
-        embed(button2("package_047"), "skill_button", (640, 740), scale=0.8),
+        label("exp_value", "", (445, 1255), size=18, anchor=(0, 0.5), color=LIGHT),
+        sprite("image/ui/sheet-back.png", (560, 1000), name="sheet"),
+        label(None, "useful_070", (390, 1218), size=22, anchor=(0, 0.5), color=LIGHT, name="score_title"),
+        label("score", "0", (560, 1218), size=24, anchor=(0, 0.5), color=[255, 200, 0]),
+        embed(button2("package_047"), "skill_button", (560, 1295), scale=0.7),
+        embed(button2("package_046"), "close_btn", (675, 1295), scale=0.7),
     ]
-    y = 1200
+    y = 1190
     for member, title in SHEET:
-        children.append(label(None, title, (390, y), size=18, anchor=(0, 0.5), name=member + "_title"))
+        children.append(label(None, title, (390, y), size=16, anchor=(0, 0.5), name=member + "_title"))
         extra_bar = []
         if member in ("hp_value", "mp_value"):
             bar = "hp_bar" if member == "hp_value" else "mp_bar"
-            children.append(node("Node", bar, (500, y - 10), member=bar, anchor=(0, 0.5), size=(216, 14),
+            children.append(node("Node", bar, (520, y - 10), member=bar, anchor=(0, 0.5), size=(216, 14),
                                  children=[sprite("image/ui/bar-%s.png" % bar[:2], (108, 7), name=bar)]))
-        children.append(rich(member, (500, y + 13), (240, 26), 18))
-        y -= 21 if member not in ("hp_value", "mp_value") else 30
+        children.append(rich(member, (520, y + 11), (220, 22), 16))
+        y -= 16 if member not in ("hp_value", "mp_value") else 26
     children.append(node("Node", "item_root", (0, 0), size=(750, 820), member="item_root", anchor=(0, 0)))
     children.append(node("Node", "drop_pack_root", (10, 10), size=(730, 700), member="drop_pack_root", visible=False,
                          anchor=(0, 0), children=[sprite("image/ui/drop-pack.png", (365, 350), name="drop_pack")]))

@@ -7,7 +7,6 @@
 #include "mylib/common/msgmap.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
-#include "mylib/component/AudioMgr.h"
 #include "mylib/component/DragView.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/control/GameController.h"
@@ -27,10 +26,6 @@ MyPlayer* player()
     return GameController::singleton()->getMyPlayer();
 }
 
-void floatCode(int code)
-{
-    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), 3);
-}
 
 void setLabel(engine::Label* label, const std::string& text)
 {
@@ -50,11 +45,6 @@ void scaleBar(engine::Node* bar, float fraction)
         bar->setScaleX(std::min(std::max(fraction, 0.0f), 1.0f));
 }
 
-void playDragSound(Item* item)
-{
-    if (item && item->getTemplate() && !item->getTemplate()->getDragSound().empty())
-        AudioMgr::singleton()->playSound(item->getTemplate()->getDragSound());
-}
 
 template <class T> bool bindTo(engine::Node* node, T*& field)
 {
@@ -485,7 +475,7 @@ int PackageView::onEquipCellEvent(RichButton* button, int event)
         if (!_dragging) {
             if (PropItem* icon = PropItem::createWithItem(worn)) {
                 DragView::singleton()->setDragItem(icon);
-                playDragSound(worn);
+                playItemDragSound(worn);
                 cell->setVisible(false);
                 _dragging = true;
                 _drag_slot = slot;
@@ -511,11 +501,11 @@ int PackageView::onEquipCellEvent(RichButton* button, int event)
                     _item_view->updateItemDetail(nullptr);
                     _item_view->updateUpScoreEquipments();
                 }
-                playDragSound(worn);
+                playItemDragSound(worn);
                 return 1;
             }
             if (code != 1 && code != 8)
-                floatCode(code);
+                floatResultCode(code);
         }
         DragView::singleton()->cancelDrag();
         cell->setVisible(true);
@@ -579,7 +569,7 @@ void PackageView::onClickItem(ItemView* view, Item* item, PropItem*, bool double
             closeScreen();
         }
     } else if (code != 1 && code != 8) {
-        floatCode(code);
+        floatResultCode(code);
     }
 }
 
@@ -602,11 +592,11 @@ bool PackageView::onDropItem(ItemView* view, Item* item, PropItem*, engine::Vec2
         unselectEquip();
         view->updateUpScoreEquipments();
         DragView::singleton()->cancelDrag();
-        playDragSound(item);
+        playItemDragSound(item);
         return true;
     }
     if (code != 1 && code != 8)
-        floatCode(code);
+        floatResultCode(code);
     return false;
 }
 
