@@ -243,7 +243,9 @@ void PackageView::open()
 
 void PackageView::closeScreen()
 {
-    close();
+    // A second tap while the screen closes closes nothing more.
+    if (isVisible() && getRunningAnimation() != "close")
+        close();
 }
 
 void PackageView::clearGridSelection()

@@ -206,6 +206,17 @@ TEST_F(BagScreenTest, TheCharacterPanelSwitchesAndAnswersTheBackKeyOnce)
     EXPECT_FALSE(bag->isVisible());
     EXPECT_EQ(closed, std::vector<std::string>({ "pack" }));
     EXPECT_EQ(panel->getParent(), root->getLayer(GAME_LAYER_PANEL));
+
+    // Opened again, the close button tapped twice closes it once.
+    closed.clear();
+    panel->open();
+    seconds(0.5f);
+    ASSERT_TRUE(bag->isVisible());
+    ASSERT_TRUE(tap("close_btn", bag));
+    ASSERT_TRUE(tap("close_btn", bag));
+    seconds(0.5f);
+    EXPECT_FALSE(bag->isVisible());
+    EXPECT_EQ(closed, std::vector<std::string>({ "pack" }));
 }
 
 TEST_F(BagScreenTest, TheSkillButtonFollowsItsFlagAndPostsTheSwitch)
