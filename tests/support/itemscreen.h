@@ -63,7 +63,9 @@ protected:
     void TearDown() override
     {
         GameScreenFixture::TearDown();
-        engine::setWallClock(nullptr);
+        // The clock stays fixed (at its last reading) until the next test installs its own.
+        const double last = now;
+        engine::setWallClock([last] { return last; });
     }
 
     static Item* makeItem(unsigned templateId, int count = 1)
