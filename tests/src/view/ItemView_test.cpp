@@ -81,6 +81,15 @@ TEST_F(ItemGridTest, PagesShowTwentyItemsAtATimeAndTheLockedPagesPromptTheUnlock
     EXPECT_EQ(grid->getCurrentPage(), 1);
     ASSERT_TRUE(tap("left_btn", grid));
     EXPECT_EQ(grid->getCurrentPage(), 2);
+
+    // With every page unlocked the right arrow on page 20 goes round to page 1 without asking.
+    player->setPackPage(20);
+    grid->selectPage(20);
+    grid->updateItems();
+    boxes = layerSize(GAME_LAYER_MESSAGE);
+    ASSERT_TRUE(tap("right_btn", grid));
+    EXPECT_EQ(grid->getCurrentPage(), 1);
+    EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes);
 }
 
 TEST_F(ItemGridTest, UnlockingAPageChargesAndShowsTheNewTab)
@@ -152,6 +161,18 @@ TEST_F(ItemGridTest, ADragHandsTheItemToTheOwnerAndARefusedOrCancelledDropShowsI
         { "cancelled touch", true, true, true, false },
         { "taken drop", true, false, false, true },
     };
+    // Nothing of a stack shown with a display count of 0 can be dragged out.
+    Item* flask = give(400001, 2);
+    ASSERT_NE(flask, nullptr);
+    flask->setDisplayCount(0);
+    grid->resetPackageData();
+    ASSERT_NE(grid->findCellWithIK(flask->getIndexKey()), nullptr);
+    dragTo(grid->findCellWithIK(flask->getIndexKey()), outside);
+    EXPECT_EQ(owner.dragging, 0);
+    EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), "drop 400001"), 0);
+    cell = grid->findCellWithIK(sword->getIndexKey());
+    ASSERT_NE(cell, nullptr);
+
     for (const Case& c : cases) {
         owner.log.clear();
         owner.dragging = 0;
