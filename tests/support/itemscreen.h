@@ -15,6 +15,7 @@
 #include "src/view/ItemView.h"
 #include "src/view/MessageView.h"
 #include "support/screendriver.h"
+#include "support/templates.h"
 
 namespace testing_support
 {
@@ -68,16 +69,7 @@ protected:
         engine::setWallClock([last] { return last; });
     }
 
-    static Item* makeItem(unsigned templateId, int count = 1)
-    {
-        engine::Dictionary* data = engine::Dictionary::create();
-        data->setString("id", std::to_string(templateId));
-        data->setString("lv", "1");
-        Item* item = Item::createWithIDAndData(templateId, data);
-        if (item && count > 1)
-            item->setCount(count);
-        return item;
-    }
+    static Item* makeItem(unsigned templateId, int count = 1) { return makeTestItem(templateId, count); }
     Item* give(unsigned templateId, int count = 1)
     {
         Item* item = makeItem(templateId, count);
