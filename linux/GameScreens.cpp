@@ -20,17 +20,6 @@
 namespace game_screens
 {
 
-namespace
-{
-
-std::string currentScreen()
-{
-    auto* view = dynamic_cast<ViewNode*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
-    return view ? view->getCCBFileName() : std::string("none");
-}
-
-} // namespace
-
 // Frames until the HTTP client has nothing in flight, at most `limit`.
 void runUntilAnswered(int limit)
 {
@@ -38,6 +27,12 @@ void runUntilAnswered(int limit)
     for (int i = 0; i < limit && engine::HttpClient::getInstance()->getPendingCount() > 0; ++i)
         director->runFrames(1);
     director->runFrames(1);
+}
+
+std::string currentScreen()
+{
+    auto* view = dynamic_cast<ViewNode*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
+    return view ? view->getCCBFileName() : std::string("none");
 }
 
 // Puts an empty scene in place of the game scene and lets the root view go.

@@ -41,11 +41,13 @@
 #include "src/view/DiaryView.h"
 #include "src/view/LeaderboardView.h"
 #include "src/view/MailView.h"
+#include "src/view/ItemView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
 #include "src/view/MissionView.h"
 #include "src/view/NPCNode.h"
 #include "src/view/PropItem.h"
+#include "src/view/PackageView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TaskPanel.h"
 #include "src/view/TaskView.h"
@@ -861,7 +863,6 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
     library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
     // The hub's panels: mail, leaderboards, tasks, story tasks, the code box and the diary.
-    library->registerNodeLoader("PropItem", createLoader<GameViewLoader<PropItem>>());
     library->registerNodeLoader("MailView", createLoader<GameViewLoader<MailView>>());
     library->registerNodeLoader("MailItem", createLoader<GameViewLoader<MailItem>>());
     library->registerNodeLoader("MailContent", createLoader<GameViewLoader<MailContent>>());
@@ -879,4 +880,10 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("DiaryView", createLoader<GameViewLoader<DiaryView>>());
     library->registerNodeLoader("DiaryCell", createLoader<GameViewLoader<DiaryCell>>());
     library->registerNodeLoader("DiaryContent", createLoader<GameViewLoader<DiaryContent>>());
+    // The item screens.
+    library->registerNodeLoader("PropItem", createLoader<PropItemLoader>());
+    library->registerNodeLoader("ItemView", createLoader<GameViewLoader<ItemView>>());
+    library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
+    library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
+    library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
 }

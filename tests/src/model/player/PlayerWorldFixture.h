@@ -96,16 +96,7 @@ protected:
     }
 
     // A new item of the template at level 1, not registered.
-    static Item* makeItem(unsigned templateId, int count = 1)
-    {
-        engine::Dictionary* data = engine::Dictionary::create();
-        data->setString("id", std::to_string(templateId));
-        data->setString("lv", "1");
-        Item* item = Item::createWithIDAndData(templateId, data);
-        if (item && count > 1)
-            item->setCount(count);
-        return item;
-    }
+    static Item* makeItem(unsigned templateId, int count = 1) { return testing_support::makeTestItem(templateId, count); }
 
     // A live monster of the template and rank, released at the end of the frame.
     static Monster* makeMonster(unsigned templateId, int rank)
