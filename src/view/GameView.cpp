@@ -34,6 +34,8 @@
 #include "src/platform/GamePlatform.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
+#include "src/view/AlchemyView.h"
+#include "src/view/BreakupView.h"
 #include "src/view/BackView.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/DialogView.h"
@@ -41,6 +43,7 @@
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
 #include "src/view/ScreenPictures.h"
+#include "src/view/SmithyView.h"
 #include "src/view/TowerView.h"
 
 namespace
@@ -852,4 +855,9 @@ void GameView::registerCCBILoaders()
     registerTowerLoaders(library);
     library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
     library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
+    // The crafting panels of the camp.
+    library->registerNodeLoader("SmithyView", createLoader<GameViewLoader<SmithyView>>());
+    library->registerNodeLoader("RemouldButton", createLoader<GameViewLoader<RemouldButton>>());
+    library->registerNodeLoader("AlchemyView", createLoader<GameViewLoader<AlchemyView>>());
+    library->registerNodeLoader("BreakupView", createLoader<GameViewLoader<BreakupView>>());
 }

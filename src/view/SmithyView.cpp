@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 #include "engine/value.h"
@@ -26,6 +27,13 @@
 #include "src/view/DropView.h"
 #include "src/view/MessageView.h"
 #include "src/view/PropItem.h"
+
+// Binds a member of an indexed family (the fields are array elements).
+#define BIND_INDEXED(field, node, name)                                                                                \
+    do {                                                                                                               \
+        field = dynamic_cast<std::remove_reference_t<decltype(field)>>(node);                                          \
+        ENGINE_ASSERT(field, name);                                                                                    \
+    } while (0)
 
 namespace
 {
@@ -204,7 +212,7 @@ bool SmithyView::onAssignMember(engine::Ref* target, const std::string& name, en
     else if (name == "ok_button")
         VIEW_BIND_MEMBER(_ok_button, node, "ok_button");
     else if (indexed("entry_button_", 3))
-        VIEW_BIND_MEMBER(_entry_buttons[n], node, "entry_button_%d");
+        BIND_INDEXED(_entry_buttons[n], node, "entry_button_%d");
     else if (name == "drop_pack_root")
         VIEW_BIND_MEMBER(_drop_pack_root, node, "drop_pack_root");
     else if (name == "drop_item_root")
@@ -236,23 +244,23 @@ bool SmithyView::onAssignMember(engine::Ref* target, const std::string& name, en
     else if (name == "auto_button")
         VIEW_BIND_MEMBER(_auto_button, node, "auto_button");
     else if (indexed("inte_equip_root_", 2))
-        VIEW_BIND_MEMBER(_inte_equip_roots[n], node, "inte_equip_root_%d");
+        BIND_INDEXED(_inte_equip_roots[n], node, "inte_equip_root_%d");
     else if (indexed("inte_equip_base_", 2))
-        VIEW_BIND_MEMBER(_inte_equip_bases[n], node, "inte_equip_base_%d");
+        BIND_INDEXED(_inte_equip_bases[n], node, "inte_equip_base_%d");
     else if (indexed("inte_equip_", 2))
-        VIEW_BIND_MEMBER(_inte_equips[n], node, "inte_equip_%d");
+        BIND_INDEXED(_inte_equips[n], node, "inte_equip_%d");
     else if (indexed("new_hole_hint_", 2))
-        VIEW_BIND_MEMBER(_new_hole_hints[n], node, "new_hole_hint_%d");
+        BIND_INDEXED(_new_hole_hints[n], node, "new_hole_hint_%d");
     else if (indexed("inte_material_", kMaterialSlots))
-        VIEW_BIND_MEMBER(_inte_materials[n], node, "inte_material_%d");
+        BIND_INDEXED(_inte_materials[n], node, "inte_material_%d");
     else if (indexed("remould_button_", kRemouldButtons))
-        VIEW_BIND_MEMBER(_remould_buttons[n], node, "remould_button_%d");
+        BIND_INDEXED(_remould_buttons[n], node, "remould_button_%d");
     else if (indexed("recast_button_", kRecastButtons))
-        VIEW_BIND_MEMBER(_recast_buttons[n], node, "recast_button_%d");
+        BIND_INDEXED(_recast_buttons[n], node, "recast_button_%d");
     else if (indexed("alter_root_", kPoolPlaces))
-        VIEW_BIND_MEMBER(_alter_roots[n], node, "alter_root_%d");
+        BIND_INDEXED(_alter_roots[n], node, "alter_root_%d");
     else if (indexed("alter_label_", kPoolPlaces))
-        VIEW_BIND_MEMBER(_alter_labels[n], node, "alter_label_%d");
+        BIND_INDEXED(_alter_labels[n], node, "alter_label_%d");
     else if (name == "update_recast_button")
         VIEW_BIND_MEMBER(_update_recast_button, node, "update_recast_button");
     else
@@ -390,6 +398,8 @@ void SmithyView::close()
         _grid->unselectItem();
         _grid->updateItemDetail(nullptr);
     }
+    // A result still playing ends with the panel; the veil goes at once.
+    endPresentation();
     if (_close_callback) {
         std::function<void()> callback = _close_callback;
         callback();
@@ -709,7 +719,7 @@ void SmithyView::showIntensifyEquipment(Equipment* equipment, bool fresh)
     if (next) {
         for (int i = 0; i < equipment->getBaseCount(); ++i) {
             int p1 = 0, p2 = 0;
-            const std::string text = cost ? cost->stringForKey(StringWithFormat("base_%d", i)) : std::string();
+            const std::string text = cost ? cost->valueForKey(StringWithFormat("base_%d", i)) : std::string();
             if (std::sscanf(text.c_str(), "%d,%d", &p1, &p2) == 2)
                 next->setBaseAttribParam(i, p1, p2);
         }
@@ -885,6 +895,8 @@ void SmithyView::confirmIntensify(Equipment* equipment)
     Veil::singleton()->setEnabled(true, kVeilBit, -1, false);
 
     auto finish = [this, ik, result] {
+        if (!_presenting)
+            return;
         endPresentation();
         auto* piece = EntityMgr::singleton()->getEntity<Equipment>(ik);
         if (_grid) {
@@ -988,7 +1000,7 @@ void SmithyView::showRemouldValue(
     if (!button || !value)
         return;
     int bounds[4];
-    readFour(ranges ? ranges->stringForKey(key) : std::string(), bounds);
+    readFour(ranges ? ranges->valueForKey(key) : std::string(), bounds);
     const int max1 = bounds[1];
     const int max2 = bounds[3];
     const bool atMax = value->getParam1() >= max1 && value->getParam2() >= max2;
@@ -1267,6 +1279,8 @@ void SmithyView::confirmRecast(Equipment* equipment)
         }
     }
     delayAction(2.0f, [this, ik] {
+        if (!_presenting)
+            return;
         endPresentation();
         auto* piece = EntityMgr::singleton()->getEntity<Equipment>(ik);
         if (_grid)

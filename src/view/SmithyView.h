@@ -11,12 +11,14 @@
 #include <string>
 
 #include "engine/label.h"
+#include "engine/value.h"
 #include "mylib/component/RichButton.h"
 #include "mylib/component/RichLabel.h"
 #include "mylib/component/ViewNode.h"
 #include "src/view/ItemView.h"
 
 class Consumable;
+class EquipEffect;
 class Equipment;
 class Item;
 class PropItem;
