@@ -27,6 +27,7 @@
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
 #include "linux/BillSession.h"
+#include "linux/CraftingPanels.h"
 #include "linux/GameScreens.h"
 #include "linux/LaunchDemo.h"
 #include "linux/LinuxPlugin.h"
@@ -1128,6 +1129,8 @@ int main(int argc, char** argv)
             g_summary.fail("the play-time report got no answer");
         if (!game_screens::walkGameScreens())
             g_summary.fail("the game scene's start screen, hub or message box");
+        if (!crafting_panels::showCraftingPanels())
+            g_summary.fail("the camp's crafting panels");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
     }
