@@ -37,6 +37,11 @@ public:
 
     unsigned playSound(const std::string& path, bool loop, int priority, int repeat, int play, float pitch, float pan,
                        float gain);
+    // Once, with the default settings.
+    unsigned playSound(const std::string& path)
+    {
+        return playSound(path, false, 0, AUDIO_REPEAT_NONE, AUDIO_PLAY_NONE, 1.0f, 0.0f, 1.0f);
+    }
     void stopSound(const std::string& path);
     void playGroupSound(const std::string& path, const std::string& group);
     unsigned randSound(const char* prefix, const char* const* sdNames, int sdCount, const std::string& group);

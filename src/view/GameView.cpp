@@ -39,6 +39,7 @@
 #include "src/view/BackView.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/DialogView.h"
+#include "src/view/ItemView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
@@ -855,6 +856,11 @@ void GameView::registerCCBILoaders()
     registerTowerLoaders(library);
     library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
     library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
+    // The item screens.
+    library->registerNodeLoader("PropItem", createLoader<PropItemLoader>());
+    library->registerNodeLoader("ItemView", createLoader<GameViewLoader<ItemView>>());
+    library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
+    library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
     // The crafting panels of the camp.
     library->registerNodeLoader("SmithyView", createLoader<GameViewLoader<SmithyView>>());
     library->registerNodeLoader("RemouldButton", createLoader<GameViewLoader<RemouldButton>>());

@@ -22,6 +22,9 @@
 class Item;
 class ItemView;
 
+// Whether the world-space point lies in the node's box (drop areas of the drag from the grid).
+bool nodeContainsWorldPoint(engine::Node* node, const engine::Vec2& worldPoint);
+
 // 1 normal, 2 picking items to discard, 3 picking items to sell; other values are only stored.
 typedef int ItemViewState;
 enum {
@@ -135,6 +138,7 @@ private:
     std::map<unsigned, Item*> _selection;
     ViewNode* _highlight = nullptr;
     bool _dragging = false;
+    unsigned _drag_ik = 0;
     // The bar that a selection state replaced, shown again when it ends.
     engine::Node* _left_bar = nullptr;
     RadioGroup* _page_group = nullptr;

@@ -1,0 +1,283 @@
+#include "src/view/ItemView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "src/model/world/GameMap.h"
+#include "src/model/world/MapTemplate.h"
+#include "src/view/MessageView.h"
+#include "support/templates.h"
+#include "support/towerscreen.h"
+#include "support/itemscreen.h"
+
+namespace
+{
+
+using testing_support::GridOwner;
+using testing_support::ItemScreenFixture;
+
+class ItemGridTest : public ItemScreenFixture
+{
+protected:
+    ItemView* openGrid()
+    {
+        ItemView* grid = ItemView::createFromCCB("ccb/ui/item", nullptr);
+        EXPECT_NE(grid, nullptr);
+        if (!grid)
+            return nullptr;
+        grid->selectPage(1);
+        grid->setDelegate(&owner);
+        root->addSubView(grid, GAME_LAYER_PANEL, 20);
+        grid->resetPackageData();
+        frames(1);
+        return grid;
+    }
+    // The shown cells of the page, by template id.
+    static std::vector<unsigned> shownTemplates(ItemView* grid)
+    {
+        std::vector<unsigned> ids;
+        for (int i = 0; i < 20; ++i)
+            if (PropItem* cell = grid->getCell(i))
+                if (Item* item = EntityMgr::singleton()->getEntity<Item>(cell->getItemIK()))
+                    ids.push_back(item->getTemplateID());
+        return ids;
+    }
+    GridOwner owner;
+};
+
+TEST_F(ItemGridTest, PagesShowTwentyItemsAtATimeAndTheLockedPagesPromptTheUnlock)
+{
+    const std::vector<unsigned> kinds = templatesOf(false);
+    ASSERT_FALSE(kinds.empty());
+    for (int i = 0; i < 25; ++i)
+        give(kinds[std::size_t(i) % kinds.size()], 1 + i % 3);
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(shownTemplates(grid).size(), 20u);
+    EXPECT_EQ(labelText(member("page_label", grid)), "1/2");
+    for (int page = 1; page <= 20; ++page) {
+        EXPECT_EQ(member("page_btn_" + std::to_string(page), grid)->isVisible(), page <= 2) << page;
+        EXPECT_EQ(member("lock_btn_" + std::to_string(page), grid)->isVisible(), page > 2) << page;
+    }
+    EXPECT_FALSE(member("page_btn_0", grid)->isVisible());
+
+    // The right arrow pages on; on the last unlocked page it asks for the next page's price.
+    ASSERT_TRUE(tap("right_btn", grid));
+    EXPECT_EQ(grid->getCurrentPage(), 2);
+    EXPECT_EQ(shownTemplates(grid).size(), 5u);
+    EXPECT_EQ(labelText(member("page_label", grid)), "2/2");
+    std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
+    ASSERT_TRUE(tap("right_btn", grid));
+    EXPECT_EQ(grid->getCurrentPage(), 2);
+    EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes + 1);
+    ASSERT_NE(topMessageBox(), nullptr);
+    tapNode(topMessageBox()->getButton(2));
+    seconds(0.5f);
+    EXPECT_EQ(player->getPackPage(), 2);
+
+    // The left arrow on page 1 goes round to the last unlocked page; a tab goes straight there.
+    ASSERT_TRUE(tap("page_btn_1", grid));
+    EXPECT_EQ(grid->getCurrentPage(), 1);
+    ASSERT_TRUE(tap("left_btn", grid));
+    EXPECT_EQ(grid->getCurrentPage(), 2);
+}
+
+TEST_F(ItemGridTest, UnlockingAPageChargesAndShowsTheNewTab)
+{
+    player->setGold(1000000);
+    player->setDiamond(100000);
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(tap("lock_btn_5", grid));
+    MessageView* box = topMessageBox();
+    ASSERT_NE(box, nullptr);
+    tapNode(box->getButton(1));
+    seconds(0.5f);
+    EXPECT_EQ(player->getPackPage(), 3);
+    EXPECT_TRUE(member("page_btn_3", grid)->isVisible());
+    EXPECT_FALSE(member("lock_btn_3", grid)->isVisible());
+    EXPECT_EQ(grid->getCurrentPage(), 1);
+}
+
+TEST_F(ItemGridTest, TouchSelectsTheItemAndAQuickSecondClickIsADoubleClick)
+{
+    const std::vector<unsigned> kinds = templatesOf(false);
+    Item* potion = give(kinds[0], 3);
+    ASSERT_NE(potion, nullptr);
+    potion->setNew(true);
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    PropItem* cell = grid->findCellWithIK(potion->getIndexKey());
+    ASSERT_NE(cell, nullptr);
+    const std::string id = std::to_string(kinds[0]);
+
+    tapNode(cell);
+    EXPECT_EQ(grid->getSelectItemIK(), potion->getIndexKey());
+    EXPECT_FALSE(potion->isNew());
+    EXPECT_EQ(labelText(member("item_name", grid)), potion->getDisplayName());
+    EXPECT_TRUE(member("icon_root", grid)->isVisible());
+    later(0.2);
+    tapNode(cell);
+    later(0.2);
+    tapNode(cell);
+    later(0.8);
+    tapNode(cell);
+    // A touch on the item already highlighted reports no second touch; the clicks count in pairs.
+    const std::vector<std::string> expected = { "touch " + id, "click " + id, "double " + id, "click " + id,
+        "click " + id };
+    EXPECT_EQ(owner.log, expected);
+}
+
+TEST_F(ItemGridTest, ADragHandsTheItemToTheOwnerAndARefusedOrCancelledDropShowsItAgain)
+{
+    Item* sword = give(templatesOf(true)[0]);
+    ASSERT_NE(sword, nullptr);
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    PropItem* cell = grid->findCellWithIK(sword->getIndexKey());
+    ASSERT_NE(cell, nullptr);
+    const engine::Vec2 outside(375, 1200);
+    const std::string drop = "drop " + std::to_string(sword->getTemplateID());
+
+    struct Case {
+        const char* name;
+        bool take;
+        bool cancel;
+        bool shownAfter;
+        bool dropReported;
+    };
+    const Case cases[] = {
+        { "refused drop", false, false, true, true },
+        { "cancelled touch", true, true, true, false },
+        { "taken drop", true, false, false, true },
+    };
+    for (const Case& c : cases) {
+        owner.log.clear();
+        owner.dragging = 0;
+        owner.takeDrops = c.take;
+        dragTo(cell, outside, c.cancel);
+        EXPECT_GT(owner.dragging, 0) << c.name;
+        EXPECT_FALSE(grid->isDragging()) << c.name;
+        EXPECT_EQ(cell->isVisible(), c.shownAfter) << c.name;
+        EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), drop), c.dropReported ? 1 : 0) << c.name;
+        // No click comes of a drag.
+        EXPECT_EQ(std::count_if(owner.log.begin(), owner.log.end(),
+                      [](const std::string& line) { return line.rfind("click", 0) == 0 || line.rfind("double", 0) == 0; }),
+            0)
+            << c.name;
+        EXPECT_EQ(DragView::singleton()->getDragItem(), nullptr) << c.name;
+    }
+}
+
+TEST_F(ItemGridTest, TakenAndGivenBackKeysHideAndShowTheItem)
+{
+    const std::vector<unsigned> kinds = templatesOf(false);
+    Item* stack = give(kinds[0], 5);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_GE(stack->getTemplate()->getOverlap(), 2);
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    const unsigned ik = stack->getIndexKey();
+    grid->removeCurrentItemIK(ik, 1);
+    grid->updateItems();
+    EXPECT_EQ(stack->getDisplayCount(), 4);
+    EXPECT_NE(grid->findCellWithIK(ik), nullptr);
+    grid->removeCurrentItemIK(ik, 0);
+    grid->updateItems();
+    EXPECT_EQ(grid->findCellWithIK(ik), nullptr);
+    grid->addCurrentItemIK(ik, 1);
+    grid->updateItems();
+    ASSERT_NE(grid->findCellWithIK(ik), nullptr);
+    EXPECT_EQ(stack->getDisplayCount(), 5);
+    EXPECT_EQ(labelText(testing_support::findNode(grid->findCellWithIK(ik), "num")), "5");
+}
+
+TEST_F(ItemGridTest, SellSelectionSkipsLockedItemsAndSellsThePickedOnes)
+{
+    const std::vector<unsigned> swords = templatesOf(true);
+    Item* a = give(swords[0]);
+    Item* b = give(swords[1 % swords.size()]);
+    Item* locked = give(swords[0]);
+    ASSERT_TRUE(a && b && locked);
+    locked->setLocked(true);
+    player->setGold(0);
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    grid->setPageStyle(2);
+    ASSERT_TRUE(tap("sell_button_1", grid));
+    EXPECT_EQ(grid->getOpState(), ITEM_VIEW_STATE_SELL);
+    EXPECT_TRUE(member("confirm_node", grid)->isVisible());
+    EXPECT_FALSE(member("sell_node", grid)->isVisible());
+    EXPECT_EQ(labelText(member("coin_value", grid)), "0");
+    auto* confirm = dynamic_cast<RichButton*>(member("confirm_button_2", grid));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_FALSE(confirm->isEnabled());
+
+    // The locked sword cannot be picked; a drag in this state moves nothing.
+    tapNode(grid->findCellWithIK(locked->getIndexKey()));
+    EXPECT_TRUE(grid->getSelection().empty());
+    EXPECT_FALSE(grid->findCellWithIK(locked->getIndexKey())->getChecked());
+    tapNode(grid->findCellWithIK(a->getIndexKey()));
+    tapNode(grid->findCellWithIK(b->getIndexKey()));
+    EXPECT_EQ(grid->getSelection().size(), 2u);
+    EXPECT_TRUE(confirm->isEnabled());
+    const int price = a->getSellGold() + b->getSellGold();
+    EXPECT_EQ(labelText(member("coin_value", grid)), std::to_string(price));
+
+    // Paging keeps the selection.
+    ASSERT_TRUE(tap("page_btn_2", grid));
+    ASSERT_TRUE(tap("page_btn_1", grid));
+    EXPECT_TRUE(grid->findCellWithIK(a->getIndexKey())->getChecked());
+
+    const unsigned lockedIK = locked->getIndexKey();
+    tapNode(confirm);
+    EXPECT_EQ(grid->getOpState(), ITEM_VIEW_STATE_NORMAL);
+    EXPECT_TRUE(member("sell_node", grid)->isVisible());
+    EXPECT_FALSE(member("confirm_node", grid)->isVisible());
+    EXPECT_EQ(player->getGold(), price);
+    EXPECT_EQ(bagSize(), 1u);
+    EXPECT_NE(player->getPackage()->findItemWithIK(lockedIK), nullptr);
+    EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), "sold"), 1);
+}
+
+TEST_F(ItemGridTest, CancellingAJunkSelectionRemovesNothing)
+{
+    give(templatesOf(true)[0]);
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(tap("junk_button_1", grid));
+    EXPECT_EQ(grid->getOpState(), ITEM_VIEW_STATE_JUNK);
+    EXPECT_FALSE(member("coin_node", grid)->isVisible());
+    tapNode(grid->getCell(0));
+    EXPECT_EQ(grid->getSelection().size(), 1u);
+    ASSERT_TRUE(tap("confirm_button_1", grid));
+    EXPECT_EQ(grid->getOpState(), ITEM_VIEW_STATE_NORMAL);
+    EXPECT_TRUE(grid->getSelection().empty());
+    EXPECT_EQ(bagSize(), 1u);
+    EXPECT_TRUE(member("junk_node", grid)->isVisible());
+}
+
+TEST_F(ItemGridTest, UnlockingInsideAnEndlessMapIsRefused)
+{
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    testing_support::TowerScreen tower;
+    GameController* gc = GameController::singleton();
+    MapTemplate* endless = testing_support::addMapTemplate({ { "ID", "10001" }, { "Generate", "0" },
+        { "Content", "0" }, { "Floor", "1" }, { "Level", "1" }, { "Width", "1" }, { "FloorName", "floor_1" } });
+    gc->getGameMap()->setTemplate(endless);
+    tower.open();
+    ASSERT_TRUE(gc->isInEndlessMap());
+    notices();
+    std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
+    ASSERT_TRUE(tap("lock_btn_7", grid));
+    EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes);
+    const std::vector<std::string> shown = notices();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), codeText(298));
+    tower.close();
+    gc->getGameMap()->setTemplate(nullptr);
+}
+
+} // namespace
