@@ -33,7 +33,14 @@ protected:
         ASSERT_EQ(grid->getCurrentPage(), 1) << "the panel opens on the first bag page";
     }
     bool shown(const std::string& name) { return member(name, panel) && member(name, panel)->isVisible(); }
-    bool owned(Item* item) const { return player->findItemWithIK(item->getIndexKey(), nullptr) != nullptr; }
+    bool owned(unsigned ik) const { return player->findItemWithIK(ik, nullptr) != nullptr; }
+    static std::vector<unsigned> keysOf(const std::vector<Item*>& items)
+    {
+        std::vector<unsigned> keys;
+        for (Item* item : items)
+            keys.push_back(item->getIndexKey());
+        return keys;
+    }
     bool posted(const std::string& line) const
     {
         return std::find(messages().begin(), messages().end(), line) != messages().end();
@@ -46,6 +53,7 @@ protected:
 TEST_F(BreakupViewTest, PiecesDraggedIntoTheSlotsAreBrokenUpWhenTheCycleEnds)
 {
     std::vector<Item*> pieces = swords({ 2, 3, 3 });
+    const std::vector<unsigned> keys = keysOf(pieces);
     open();
     ASSERT_TRUE(dragFromGrid(grid, pieces[0], "drop_up_root", panel));
     ASSERT_TRUE(dragFromGrid(grid, pieces[1], "drop_up_root", panel));
@@ -64,9 +72,9 @@ TEST_F(BreakupViewTest, PiecesDraggedIntoTheSlotsAreBrokenUpWhenTheCycleEnds)
     ASSERT_TRUE(tap("auto_button", panel));
     EXPECT_FALSE(dynamic_cast<CheckButton*>(member("auto_button", panel))->getChecked());
     seconds(2.2f);
-    EXPECT_FALSE(owned(pieces[0]));
-    EXPECT_FALSE(owned(pieces[1]));
-    EXPECT_TRUE(owned(pieces[2])) << "exactly the two placed pieces";
+    EXPECT_FALSE(owned(keys[0]));
+    EXPECT_FALSE(owned(keys[1]));
+    EXPECT_TRUE(owned(keys[2])) << "exactly the two placed pieces";
     EXPECT_GT(player->findItemCountWithID(400030) + player->findItemCountWithID(400031), 0);
     ASSERT_EQ(notices().size(), 1u);
     EXPECT_EQ(notices()[0], NewLocalStringMgr::singleton()->getString("useful_046"));
@@ -80,6 +88,7 @@ TEST_F(BreakupViewTest, PiecesDraggedIntoTheSlotsAreBrokenUpWhenTheCycleEnds)
 TEST_F(BreakupViewTest, TheAutomaticModeTakesTheLowestQualitiesFirstUntilNothingIsLeft)
 {
     std::vector<Item*> pieces = swords({ 4, 2, 3, 4, 3, 2, 4, 3 });
+    const std::vector<unsigned> keys = keysOf(pieces);
     open();
     ASSERT_TRUE(tap("auto_button", panel));
     for (int i = 0; i < BreakupView::kSlots; ++i) {
@@ -98,8 +107,8 @@ TEST_F(BreakupViewTest, TheAutomaticModeTakesTheLowestQualitiesFirstUntilNothing
     EXPECT_EQ(waiting, 3);
     seconds(2.2f);
     EXPECT_FALSE(panel->isRunning());
-    for (Item* piece : pieces)
-        EXPECT_FALSE(owned(piece));
+    for (unsigned key : keys)
+        EXPECT_FALSE(owned(key));
     ASSERT_FALSE(notices().empty());
     EXPECT_EQ(notices().back(), codeText(265));
 }
@@ -142,7 +151,7 @@ TEST_F(BreakupViewTest, StoppingOrClosingBeforeTheEndBreaksNothingAndFreesTheTou
             ASSERT_TRUE(tap("stop_button", panel));
         EXPECT_FALSE(CaptureView::singleton()->isVisible());
         seconds(2.0f);
-        EXPECT_TRUE(owned(pieces[0]));
+        EXPECT_TRUE(owned(pieces[0]->getIndexKey()));
         if (std::string(way) == "back key") {
             EXPECT_EQ(layerSize(GAME_LAYER_PANEL), 0u);
         } else {

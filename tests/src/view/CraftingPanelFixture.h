@@ -71,6 +71,7 @@ protected:
         EXPECT_NE(panel, nullptr) << file;
         if (!panel)
             return nullptr;
+        panel->setAutoRemove(true);
         const engine::Size& size = root->getContentSize();
         panel->setPosition(engine::Vec2(size.width / 2, size.height / 2));
         panel->open();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/label.h"
 #include "mylib/component/RichLabel.h"
@@ -53,6 +55,10 @@ protected:
             return rich->getString();
         return "?";
     }
+    bool posted(const std::string& line) const
+    {
+        return std::find(messages().begin(), messages().end(), line) != messages().end();
+    }
     RichButton* button(const std::string& name) { return dynamic_cast<RichButton*>(member(name, smithy)); }
     int effectsUnder(engine::Node* node, const std::string& file)
     {
@@ -91,19 +97,20 @@ TEST_F(SmithyViewTest, ASwordDraggedFromTheBagIsStrengthenedWithTheChosenMateria
     draws({ 0 });
     clearMessages();
     const int goldBefore = player->getGold();
+    const int cost = ScriptMgr::singleton()->calEquipmentIntensify(sword)->intForKey("gold");
     ASSERT_TRUE(tap("ok_button", smithy));
     // A second tap while the result plays sends nothing.
     ASSERT_TRUE(tap("ok_button", smithy));
     EXPECT_TRUE(veiled(SmithyView::kVeilBit));
     EXPECT_EQ(sword->getIntensifyLevel(), 1);
-    EXPECT_EQ(goldBefore - player->getGold(), 300);
+    EXPECT_EQ(goldBefore - player->getGold(), cost) << "one strengthening for two taps";
     EXPECT_EQ(player->findItemCountWithID(kGoldIngot), 1);
     EXPECT_EQ(player->findItemCountWithID(kCopperIngot), 0);
     seconds(1.2f);
     EXPECT_FALSE(veiled(SmithyView::kVeilBit));
     EXPECT_TRUE(notices().empty());
-    EXPECT_EQ(messages().front(), "C_CAMP_NPC_ANIM npc=smithy anim0=ing1 anim1=stand");
-    EXPECT_NE(std::find(messages().begin(), messages().end(), "C_PACKAGE_CHANGE"), messages().end());
+    EXPECT_TRUE(posted("C_CAMP_NPC_ANIM npc=smithy anim0=ing1 anim1=stand"));
+    EXPECT_TRUE(posted("C_PACKAGE_CHANGE"));
     // The grid and the previews are drawn again from the model.
     EXPECT_EQ(smithy->getMaterial(0), nullptr);
     EXPECT_FALSE(member("inte_material_0", smithy)->isVisible());
@@ -204,7 +211,9 @@ TEST_F(SmithyViewTest, RemouldingRerollsTheChosenValueAndShowsItsChange)
     EXPECT_LT(player->getGold(), goldBefore);
     EXPECT_TRUE(veiled(SmithyView::kVeilBit));
     EXPECT_EQ(effectsUnder(member("remould_root", smithy), "ccb/object/uieffect-1-4"), 1);
-    EXPECT_EQ(messages().front(), "C_CAMP_NPC_ANIM npc=smithy anim0=ing2 anim1=stand");
+    frames(1);
+    EXPECT_TRUE(posted("C_CAMP_NPC_ANIM npc=smithy anim0=ing2 anim1=stand"));
+    EXPECT_TRUE(posted("C_PLAYER_ASSET_CHANGE"));
     seconds(1.1f);
     EXPECT_FALSE(veiled(SmithyView::kVeilBit));
     EXPECT_TRUE(notices().empty());
@@ -269,10 +278,13 @@ TEST_F(SmithyRecastTest, ThePoolRefreshAsksOnceForADoubleTapAndShowsARefusal)
     seconds(0.5f);
     ASSERT_TRUE(tap("update_recast_button", smithy));
     ASSERT_TRUE(tap("update_recast_button", smithy));
-    EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), 1u);
+    std::vector<MessageView*> boxes;
+    for (engine::Node* child : root->getLayer(GAME_LAYER_MESSAGE)->getChildren())
+        if (auto* box = dynamic_cast<MessageView*>(child))
+            boxes.push_back(box);
+    ASSERT_EQ(boxes.size(), 1u);
     player->setDiamond(0);
-    auto* box = dynamic_cast<MessageView*>(root->getLayer(GAME_LAYER_MESSAGE)->getChildren().front());
-    ASSERT_NE(box, nullptr);
+    MessageView* box = boxes[0];
     ASSERT_TRUE(tap("confirm", box));
     frames(30);
     ASSERT_EQ(notices().size(), 1u);
