@@ -54,6 +54,7 @@ public:
     ItemView* getItemView() const { return _grid; }
     PropItem* getEquipCell() const { return _equip_cell; }
     PropItem* getReadyCell(int hole) const;
+    PropItem* getGemCell(int hole) const { return hole >= 0 && hole < kHoles ? _gem_cells[hole] : nullptr; }
     int getMode() const;
     bool isPresenting() const { return _presenting; }
 

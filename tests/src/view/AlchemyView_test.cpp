@@ -89,6 +89,23 @@ TEST_F(AlchemyViewTest, AGemDraggedOntoTheOpenHoleIsInlaid)
     EXPECT_EQ(cellOf(grid, sword), nullptr) << "the piece stays on the panel";
 }
 
+// The model moves a last gem into the socket without a bag change: the grid must not show it still.
+TEST_F(AlchemyViewTest, TheLastGemInlaidLeavesTheGrid)
+{
+    Item* ruby = bag(kRuby, 1);
+    const unsigned key = ruby->getIndexKey();
+    Equipment* sword = placeSword();
+    ASSERT_NE(sword, nullptr);
+    ASSERT_TRUE(dragFromGrid(grid, ruby, "drop_item_root_0", panel));
+    ASSERT_TRUE(tap("confirm_btn", panel));
+    ASSERT_NE(sword->getGemWithIndex(0), nullptr);
+    EXPECT_EQ(sword->getGemWithIndex(0)->getIndexKey(), key);
+    EXPECT_EQ(grid->findCellWithIK(key), nullptr);
+    const std::vector<unsigned>& listed = grid->getItemIKs();
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), key), listed.end());
+    EXPECT_TRUE(panel->getGemCell(0)->isVisible()) << "the hole shows the inlaid gem";
+}
+
 TEST_F(AlchemyViewTest, GemsThatDoNotFitAreRefusedWithTheirText)
 {
     struct Case {
