@@ -152,6 +152,11 @@ TEST_F(SmithyViewTest, APieceAtTheTopLevelShowsWhyInsteadOfTheSection)
 TEST_F(SmithyViewTest, DraggingThePieceBackToTheGridEmptiesThePanel)
 {
     openWithSword();
+    // Let go anywhere else, the piece stays in its cell.
+    ASSERT_TRUE(dragNodeTo(smithy->getEquipCell(), "cost_label", smithy));
+    EXPECT_EQ(smithy->getEquipment(), sword);
+    EXPECT_TRUE(smithy->getEquipCell()->isVisible());
+    EXPECT_EQ(cellOf(grid, sword), nullptr);
     ASSERT_TRUE(dragNodeTo(smithy->getEquipCell(), "drop_pack_root", smithy));
     EXPECT_EQ(smithy->getEquipment(), nullptr);
     EXPECT_NE(cellOf(grid, sword), nullptr);
