@@ -4,10 +4,19 @@
 // as it found it (the save is read again after the root view's own start).
 #pragma once
 
+#include <string>
+
 namespace game_screens
 {
 
 // False when a screen did not show or its picture was not written.
 bool walkGameScreens();
+
+// Frames until the HTTP client has nothing in flight, at most `limit`.
+void runUntilAnswered(int limit);
+// The layout file of the full screen shown, "none" without one.
+std::string currentScreen();
+// Puts an empty scene in place of the game scene and lets the root view go.
+void leaveGameScene();
 
 } // namespace game_screens

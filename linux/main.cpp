@@ -26,6 +26,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/BagScreens.h"
 #include "linux/BillSession.h"
 #include "linux/CraftingPanels.h"
 #include "linux/GameScreens.h"
@@ -1129,6 +1130,8 @@ int main(int argc, char** argv)
             g_summary.fail("the play-time report got no answer");
         if (!game_screens::walkGameScreens())
             g_summary.fail("the game scene's start screen, hub or message box");
+        if (!bag_screens::walkBagScreens())
+            g_summary.fail("the bag screen, its pick-by-quality window or the full-bag notice");
         if (!crafting_panels::showCraftingPanels())
             g_summary.fail("the camp's crafting panels");
         if (!tower_picture::showFightOnFloor(options.map))

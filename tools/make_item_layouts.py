@@ -36,7 +36,7 @@ def write_layout(name, root, timelines=()):
         f.write(json.dumps(doc, indent=1) + "\n")
 
 
-VIEW_KINDS = ("EffectNode", "RichLabel", "ViewNode")
+VIEW_KINDS = ("EffectNode", "ViewNode")
 
 
 def prop(name, kind, value):
@@ -88,10 +88,11 @@ def label(member, text, pos, size=22, color=LABEL, anchor=(0.5, 0.5), visible=Tr
     return node(cls, name or member or "text", pos, member=member, anchor=anchor, visible=visible, extra=extra)
 
 
-def rich(member, pos, dims, size=22, anchor=(0, 1), visible=True):
+def rich(member, pos, dims, size=22, anchor=(0, 1), visible=True, named=True):
+    """A rich label; one inside a cell stays nameless, since named views join a process-wide table."""
     extra = [prop("string", "string", ""), prop("fontName", "fontTTF", FONT), prop("fontSize", "float", size),
              prop("dimensions", "size", list(dims))]
-    return node("RichLabel", member, pos, member=member, anchor=anchor, visible=visible, extra=extra)
+    return node("RichLabel", member if named else None, pos, member=member, anchor=anchor, visible=visible, extra=extra)
 
 
 def control(size, selector="onButtonEvent", events=255, name="control", member="control"):
@@ -175,7 +176,7 @@ def cell():
         label("level", "", (8, 96), size=20, color=[90, 190, 0], anchor=(0, 0.5)),
         label("num", "", (102, 14), size=20, color=LIGHT, anchor=(1, 0.5)),
         label("name", "", (55, -14), size=18, visible=False),
-        node("Node", "desc", (55, -16), member="desc_root", visible=False, children=[rich("desc_label", (-70, 12), (140, 28), 18)]),
+        node("Node", "desc", (55, -16), member="desc_root", visible=False, children=[rich("desc_label", (-70, 12), (140, 28), 18, named=False)]),
         node("Node", "bp_lock", c, member="bp_lock_node", visible=False, children=[sprite("image/ui/bp-lock.png", (0, 0))]),
         node("Node", "bp_ad", (88, 88), member="bp_ad_node", visible=False, children=[sprite("image/ui/bp-ad.png", (0, 0))]),
         node("Node", "bp_got", c, member="bp_got_node", visible=False, children=[sprite("image/ui/bp-got.png", (0, 0))]),
@@ -216,18 +217,25 @@ def small_buttons():
         sprite("image/ui/check-box.png", (20, 20), name="box"),
         node("Node", "checked", (20, 20), member="check_node", visible=False,
              children=[sprite("image/ui/check-mark.png", (0, 0))]),
-        rich("rich_text", (48, 34), (160, 30), 22),
+        rich("rich_text", (48, 34), (160, 30), 22, named=False),
         control((40, 40))]), BUTTON_TIMELINES)
-    write_layout("ccb/object/button-2", button_root("RichButton", (150, 60), [
-        node("EffectNode", "gray", size=(150, 60), member="gray_root", children=[
-            sprite("image/ui/button-2.png", (75, 30), name="face")], keyframes=PRESS),
-        label("text_label", "", (75, 30), size=24, color=LIGHT, name="text"),
-        control((150, 60))]), BUTTON_TIMELINES)
+    for key in BUTTON_TEXTS:
+        write_layout("ccb/object/button-2-" + key, button_root("RichButton", (150, 60), [
+            node("EffectNode", "gray", size=(150, 60), member="gray_root", children=[
+                sprite("image/ui/button-2.png", (75, 30), name="face")], keyframes=PRESS),
+            label("text_label", key, (75, 30), size=24, color=LIGHT, name="text"),
+            node("Node", "news", (140, 52), member="new_node", visible=False,
+                 children=[sprite("image/ui/badge-new.png", (0, 0), name="badge")]),
+            control((150, 60))]), BUTTON_TIMELINES)
 
 
-def button2(member, text_key, pos, tag_name=None):
-    b = embed("ccb/object/button-2", member, pos, name=tag_name)
-    return b, text_key
+# The captions of the grid's and the windows' buttons, one layout each.
+BUTTON_TEXTS = ("package_042", "package_011", "package_043", "package_029", "package_044", "package_045", "package_046",
+                "package_047")
+
+
+def button2(key):
+    return "ccb/object/button-2-" + key
 
 
 def grid():
@@ -259,22 +267,22 @@ def grid():
     # Page tabs and their locks.
     for i in range(21):
         x = 60 + 30.5 * i
-        children.append(embed("ccb/object/button-page", "page_btn_%d" % i, (x, 56)))
-        children.append(embed("ccb/object/button-lock", "lock_btn_%d" % i, (x, 56), visible=False))
-    children.append(label("page_label", "1/1", (375, 92), size=20))
+        children.append(embed("ccb/object/button-page", "page_btn_%d" % i, (x, 76)))
+        children.append(embed("ccb/object/button-lock", "lock_btn_%d" % i, (x, 76), visible=False))
+    children.append(label("page_label", "1/1", (720, 296), size=20))
     # Bars.
     children.append(node("Node", "junk_node", (0, 0), size=(750, 40), member="junk_node", children=[
-        embed("ccb/object/button-2", "junk_button_1", (470, 18)),
-        embed("ccb/object/button-2", "junk_button_2", (640, 18))]))
+        embed(button2("package_042"), "junk_button_1", (480, 28), scale=0.8),
+        embed(button2("package_011"), "junk_button_2", (640, 28), scale=0.8)]))
     children.append(node("Node", "sell_node", (0, 0), size=(750, 40), member="sell_node", visible=False, children=[
-        embed("ccb/object/button-2", "sell_button_1", (470, 18)),
-        embed("ccb/object/button-2", "sell_button_2", (640, 18))]))
+        embed(button2("package_043"), "sell_button_1", (480, 28), scale=0.8),
+        embed(button2("package_029"), "sell_button_2", (640, 28), scale=0.8)]))
     children.append(node("Node", "confirm_node", (0, 0), size=(750, 40), member="confirm_node", visible=False, children=[
-        embed("ccb/object/button-2", "confirm_button_1", (470, 18)),
-        embed("ccb/object/button-2", "confirm_button_2", (640, 18))]))
-    children.append(node("Node", "op_hint_root", (40, 18), member="op_hint_root", visible=False, children=[
+        embed(button2("package_044"), "confirm_button_1", (480, 28), scale=0.8),
+        embed(button2("package_045"), "confirm_button_2", (640, 28), scale=0.8)]))
+    children.append(node("Node", "op_hint_root", (40, 28), member="op_hint_root", visible=False, children=[
         label(None, "package_010", (0, 0), size=20, anchor=(0, 0.5), name="op_hint")]))
-    children.append(node("Node", "coin_node", (250, 18), member="coin_node", visible=False, children=[
+    children.append(node("Node", "coin_node", (250, 28), member="coin_node", visible=False, children=[
         sprite("icon-6-1-1.png", (0, 0), name="coin", sheet="image/ui/icons.plist", scale=0.5),
         label("coin_value", "0", (24, 0), size=22, anchor=(0, 0.5), color=[255, 200, 0])]))
     children.append(embed("ccb/object/uieffect-box", "box_effect_node", (375, 410)))
@@ -331,8 +339,8 @@ def windows():
         label("item_name", "", (200, 262), size=26, anchor=(0, 0.5)),
         label("item_score", "", (200, 222), size=22, anchor=(0, 0.5), color=[255, 200, 0]),
         label("item_level", "", (200, 186), size=22, anchor=(0, 0.5), color=[90, 190, 0]),
-        embed("ccb/ui/button-1", "confirm_button", (160, 66), name="confirm"),
-        embed("ccb/ui/button-1", "cancel_button", (420, 66), name="cancel"),
+        embed(button2("package_045"), "confirm_button", (160, 66)),
+        embed(button2("package_044"), "cancel_button", (420, 66)),
     ])
     write_window("ccb/ui/window-2-2", notice)
     boxes = [embed("ccb/object/button-check", "qual_button_%d" % q, (80 + 200 * ((q - 1) % 3), 330 - 70 * ((q - 1) // 3)))
@@ -344,8 +352,8 @@ def windows():
         label(None, "package_013", (290, 440), size=22, name="choose"),
     ] + boxes + [
         rich("remark_label", (60, 200), (460, 80), 22),
-        embed("ccb/ui/button-1", "confirm_button", (160, 66), name="confirm"),
-        embed("ccb/ui/button-1", "cancel_button", (420, 66), name="cancel"),
+        embed(button2("package_045"), "confirm_button", (160, 66)),
+        embed(button2("package_044"), "cancel_button", (420, 66)),
     ])
     write_window("ccb/ui/window-5-1", batch)
 
@@ -360,47 +368,47 @@ SHEET = [("hp_value", "attr_hp"), ("mp_value", "attr_mp"), ("health_hp", "attr_h
          ("dodge_value", "attr_dodge"), ("fortunate_value", "attr_fortunate"), ("exp_extra_value", "attr_exp_extra"),
          ("gold_extra_value", "attr_gold_extra")]
 
-# Worn slots by equipment type: 0 weapon, 1 helmet, 2 armour, 3 gloves, 4 boots, 5 belt, 6 necklace,
-# 7 ring, 8 second ring; left and right of the hero figure.
-SLOTS = [(60, 1070), (300, 1190), (300, 1070), (60, 950), (300, 830), (300, 950), (60, 1190), (60, 830), (180, 830)]
+# Worn slots by equipment type: 0 weapon, 1 helmet, 2 armour, 3 gloves, 4 boots, 5 belt, 6 ring,
+# 7 amulet, 8 charm; around the hero figure.
+SLOTS = [(60, 1050), (180, 1170), (300, 1050), (60, 930), (300, 930), (300, 1170), (60, 1170), (180, 930), (180, 1050)]
 
 
 def package():
     children = [sprite("image/ui/bg-package.png", (375, 667), name="back"),
                 node("Node", "drop_body_root", (15, 760), size=(330, 470), member="drop_body_root", visible=False,
                      anchor=(0, 0), children=[sprite("image/ui/drop-body.png", (165, 235), name="drop_body")]),
-                sprite("image/ui/hero-figure.png", (180, 1010), name="figure")]
+                sprite("image/ui/hero-figure.png", (180, 1050), name="figure")]
     for t, (x, y) in enumerate(SLOTS):
         children.append(node("Node", "equip_hint_%d" % t, (x, y), member="equip_hint_%d" % t, visible=False,
                              children=[sprite("image/ui/equip-hint.png", (0, 0))]))
         children.append(node("Node", "equip_root_%d" % t, (x - 55, y - 55), size=(110, 110), member="equip_root_%d" % t,
                              children=[sprite("image/ui/equip-slot.png", (55, 55), name="slot")]))
     children += [
-        embed("ccb/object/button-page", "equ_page_button_1", (120, 740)),
-        embed("ccb/object/button-page", "equ_page_button_2", (240, 740)),
-        label("level", "1", (60, 1260), size=26, anchor=(0, 0.5), color=LIGHT),
-        label("name", "", (130, 1260), size=26, anchor=(0, 0.5), color=LIGHT),
-        label("id_value", "", (40, 1222), size=20, anchor=(0, 0.5), color=LIGHT),
-        sprite("image/ui/bar-back.png", (530, 1280), name="exp_back"),
-        node("Node", "exp_bar", (420, 1280), member="exp_bar", anchor=(0, 0.5), size=(220, 12),
+        embed("ccb/object/button-page", "equ_page_button_1", (140, 862)),
+        embed("ccb/object/button-page", "equ_page_button_2", (220, 862)),
+        label("level", "1", (30, 1295), size=26, anchor=(0, 0.5), color=LIGHT),
+        label("name", "", (90, 1295), size=26, anchor=(0, 0.5), color=LIGHT),
+        label("id_value", "", (30, 1255), size=20, anchor=(0, 0.5), color=LIGHT),
+        sprite("image/ui/bar-back.png", (330, 1255), name="exp_back"),
+        node("Node", "exp_bar", (220, 1255), member="exp_bar", anchor=(0, 0.5), size=(220, 12),
              children=[sprite("image/ui/bar-exp.png", (110, 6), name="exp")]),
-        label("exp_value", "", (660, 1280), size=18, anchor=(0, 0.5), color=LIGHT),
-        sprite("image/ui/sheet-back.png", (560, 1010), name="sheet"),
-        label(None, "useful_070", (400, 1230), size=22, anchor=(0, 0.5), color=LIGHT, name="score_title"),
-        label("score", "0", (560, 1230), size=24, anchor=(0, 0.5), color=[255, 200, 0]),
-        embed("ccb/ui/button-1", "close_btn", (690, 1290), name="close", scale=0.4),
-        embed("ccb/ui/button-1", "skill_button", (620, 740), name="skill", scale=0.6),
+        label("exp_value", "", (445, 1255), size=18, anchor=(0, 0.5), color=LIGHT),
+        sprite("image/ui/sheet-back.png", (560, 1000), name="sheet"),
+        label(None, "useful_070", (390, 1218), size=22, anchor=(0, 0.5), color=LIGHT, name="score_title"),
+        label("score", "0", (560, 1218), size=24, anchor=(0, 0.5), color=[255, 200, 0]),
+        embed(button2("package_047"), "skill_button", (560, 1295), scale=0.7),
+        embed(button2("package_046"), "close_btn", (675, 1295), scale=0.7),
     ]
-    y = 1200
+    y = 1190
     for member, title in SHEET:
-        children.append(label(None, title, (390, y), size=18, anchor=(0, 0.5), name=member + "_title"))
+        children.append(label(None, title, (390, y), size=16, anchor=(0, 0.5), name=member + "_title"))
         extra_bar = []
         if member in ("hp_value", "mp_value"):
             bar = "hp_bar" if member == "hp_value" else "mp_bar"
-            children.append(node("Node", bar, (500, y - 10), member=bar, anchor=(0, 0.5), size=(216, 14),
-                                 children=[sprite("image/ui/%s.png" % bar.replace("_", "-"), (108, 7), name=bar)]))
-        children.append(rich(member, (500, y + 13), (240, 26), 18))
-        y -= 21 if member not in ("hp_value", "mp_value") else 30
+            children.append(node("Node", bar, (520, y - 10), member=bar, anchor=(0, 0.5), size=(216, 14),
+                                 children=[sprite("image/ui/bar-%s.png" % bar[:2], (108, 7), name=bar)]))
+        children.append(rich(member, (520, y + 11), (220, 22), 16))
+        y -= 16 if member not in ("hp_value", "mp_value") else 26
     children.append(node("Node", "item_root", (0, 0), size=(750, 820), member="item_root", anchor=(0, 0)))
     children.append(node("Node", "drop_pack_root", (10, 10), size=(730, 700), member="drop_pack_root", visible=False,
                          anchor=(0, 0), children=[sprite("image/ui/drop-pack.png", (365, 350), name="drop_pack")]))

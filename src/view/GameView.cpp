@@ -43,6 +43,7 @@
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
+#include "src/view/PackageView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/SmithyView.h"
 #include "src/view/TowerView.h"
@@ -861,6 +862,7 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("ItemView", createLoader<GameViewLoader<ItemView>>());
     library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
     library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
+    library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
     // The crafting panels of the camp.
     library->registerNodeLoader("SmithyView", createLoader<GameViewLoader<SmithyView>>());
     library->registerNodeLoader("RemouldButton", createLoader<GameViewLoader<RemouldButton>>());

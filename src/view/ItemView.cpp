@@ -44,10 +44,6 @@ std::string text(const char* key)
     return NewLocalStringMgr::singleton()->getString(key);
 }
 
-void floatCode(int code)
-{
-    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), 3);
-}
 
 void setLabel(engine::Label* label, const std::string& value)
 {
@@ -83,11 +79,6 @@ bool wornByPlayer(unsigned ik)
     return worn;
 }
 
-void playDragSound(Item* item)
-{
-    if (item && item->getTemplate() && !item->getTemplate()->getDragSound().empty())
-        AudioMgr::singleton()->playSound(item->getTemplate()->getDragSound());
-}
 
 // The selection highlight; a bare view when its layout cannot be read, so the grid still works.
 ViewNode* loadHighlight()
@@ -112,6 +103,17 @@ static std::string formatText(const char* key, const std::string& value)
     return FormatFirstValue(text(key), value);
 }
 
+
+void playItemDragSound(Item* item)
+{
+    if (item && item->getTemplate() && !item->getTemplate()->getDragSound().empty())
+        AudioMgr::singleton()->playSound(item->getTemplate()->getDragSound());
+}
+
+void floatResultCode(int code)
+{
+    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), 3);
+}
 
 bool nodeContainsWorldPoint(engine::Node* node, const engine::Vec2& worldPoint)
 {
@@ -643,7 +645,7 @@ int ItemView::onCellEvent(RichButton* button, int event)
         if (!_dragging && item->getDisplayCount() >= 1) {
             if (PropItem* icon = PropItem::createWithItem(item)) {
                 DragView::singleton()->setDragItem(icon);
-                playDragSound(item);
+                playItemDragSound(item);
                 cell->setVisible(false);
                 _dragging = true;
                 _drag_ik = item->getIndexKey();
@@ -765,7 +767,7 @@ void ItemView::promptUnlock(bool fromArrow)
 {
     GameController* controller = GameController::singleton();
     if (controller->isInEndlessMap()) {
-        floatCode(298);
+        floatResultCode(298);
         return;
     }
     MyPlayer* p = player();
@@ -791,7 +793,7 @@ void ItemView::promptUnlock(bool fromArrow)
                     self->showPageTabs(pages);
                 }
             } else if (code != 1 && code != 8) {
-                floatCode(code);
+                floatResultCode(code);
             }
         },
         nullptr, "", "", true);
@@ -1339,7 +1341,8 @@ void BatchSellView::statSelectedItems()
     if (p && p->getPackage())
         p->getPackage()->forEachItem([this, &checked](Item* item) {
             ItemTemplate* temp = item ? item->getTemplate() : nullptr;
-            if (!temp || !temp->isEquipment() || item->getItemType() == 32 || temp->isFashion())
+            // A locked item is never offered, whatever the caller's filter says.
+            if (!temp || !temp->isEquipment() || item->getItemType() == 32 || temp->isFashion() || item->isLocked())
                 return true;
             int q = item->getQuality();
             if (q < 1 || q > 5 || !checked[q])

@@ -24,6 +24,10 @@ class ItemView;
 
 // Whether the world-space point lies in the node's box (drop areas of the drag from the grid).
 bool nodeContainsWorldPoint(engine::Node* node, const engine::Vec2& worldPoint);
+// The item template's drag sound, once; nothing without one.
+void playItemDragSound(Item* item);
+// The text of a refused command's result code as a floating notice for 3 s.
+void floatResultCode(int code);
 
 // 1 normal, 2 picking items to discard, 3 picking items to sell; other values are only stored.
 typedef int ItemViewState;

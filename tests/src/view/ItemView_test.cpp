@@ -170,6 +170,35 @@ TEST_F(ItemGridTest, ADragHandsTheItemToTheOwnerAndARefusedOrCancelledDropShowsI
     }
 }
 
+TEST_F(ItemGridTest, AGridLeavingTheSceneMidDragGivesTheItemBackToItsCell)
+{
+    Item* sword = give(templatesOf(true)[0]);
+    ASSERT_NE(sword, nullptr);
+    ItemView* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    PropItem* cell = grid->findCellWithIK(sword->getIndexKey());
+    ASSERT_NE(cell, nullptr);
+    engine::Vec2 start = testing_support::centreOf(cell);
+    engine::EventDispatcher* touches = director->getEventDispatcher();
+    touches->touchBegan(1, start);
+    frames(1);
+    for (int i = 1; i <= 4; ++i) {
+        touches->touchMoved(1, engine::Vec2(start.x, start.y + 60.0f * float(i)));
+        frames(1);
+    }
+    ASSERT_TRUE(grid->isDragging());
+    EXPECT_FALSE(cell->isVisible());
+    grid->retain();
+    grid->removeFromParent();
+    EXPECT_FALSE(grid->isDragging());
+    EXPECT_TRUE(cell->isVisible());
+    EXPECT_EQ(DragView::singleton()->getDragItem(), nullptr);
+    touches->touchEnded(1, engine::Vec2(start.x, start.y + 240.0f));
+    frames(1);
+    EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), "drop " + std::to_string(sword->getTemplateID())), 0);
+    grid->release();
+}
+
 TEST_F(ItemGridTest, TakenAndGivenBackKeysHideAndShowTheItem)
 {
     const std::vector<unsigned> kinds = templatesOf(false);
@@ -278,6 +307,142 @@ TEST_F(ItemGridTest, UnlockingInsideAnEndlessMapIsRefused)
     EXPECT_EQ(shown.back(), codeText(298));
     tower.close();
     gc->getGameMap()->setTemplate(nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+using testing_support::ItemScreenFixture;
+
+class BagPopupTest : public ItemScreenFixture
+{
+protected:
+    unsigned pieceOfQuality(int quality) const
+    {
+        std::vector<unsigned> ids = templatesOf(true, quality);
+        return ids.empty() ? 0 : ids[0];
+    }
+};
+
+TEST_F(BagPopupTest, TheFullBagNoticeTakesOneAnswerAndTheBackKeyCancels)
+{
+    Item* sword = give(pieceOfQuality(1));
+    ASSERT_NE(sword, nullptr);
+    struct Case {
+        const char* name;
+        bool byBack;
+        int claimedLevel;
+        int confirms, cancels;
+        bool closed;
+    };
+    const Case cases[] = {
+        { "confirm tapped twice", false, 0, 1, 0, true },
+        { "back key", true, 0, 0, 1, true },
+        { "back key already claimed", true, 20, 0, 0, false },
+    };
+    for (const Case& c : cases) {
+        int confirms = 0;
+        int cancels = 0;
+        CleanNoticeView* notice = CleanNoticeView::showWithItem(sword, [&] { ++confirms; }, [&] { ++cancels; });
+        ASSERT_NE(notice, nullptr) << c.name;
+        frames(1);
+        EXPECT_EQ(notice->getParent(), root->getLayer(GAME_LAYER_PANEL)) << c.name;
+        EXPECT_EQ(notice->getName(), "clean");
+        EXPECT_EQ(labelText(member("item_name", notice)), sword->getDisplayName()) << c.name;
+        if (c.byBack) {
+            GameController::singleton()->setResponseBack(c.claimedLevel);
+            post("C_POPUP_BACK");
+            frames(1);
+            post("C_POPUP_BACK");
+            frames(1);
+        } else {
+            RichButton* confirm = dynamic_cast<RichButton*>(member("confirm_button", notice));
+            ASSERT_NE(confirm, nullptr);
+            tapNode(confirm);
+            tapNode(confirm);
+        }
+        seconds(0.5f);
+        EXPECT_EQ(confirms, c.confirms) << c.name;
+        EXPECT_EQ(cancels, c.cancels) << c.name;
+        bool stillThere = false;
+        for (engine::Node* child : root->getLayer(GAME_LAYER_PANEL)->getChildren())
+            stillThere = stillThere || child == notice;
+        EXPECT_EQ(stillThere, !c.closed) << c.name;
+        if (stillThere)
+            notice->removeFromParent();
+        GameController::singleton()->setResponseBack(0);
+    }
+}
+
+TEST_F(BagPopupTest, TheBatchWindowOffersUnlockedEquipmentOfTheCheckedQualitiesAndActsOnce)
+{
+    Item* common = give(pieceOfQuality(1));
+    Item* fine = give(pieceOfQuality(2));
+    Item* locked = give(pieceOfQuality(1));
+    Item* potion = give(400001, 2);
+    ASSERT_TRUE(common && fine && locked && potion);
+    locked->setLocked(true);
+    std::vector<std::vector<unsigned>> confirmed;
+    std::vector<std::size_t> summaries;
+    // No filter from the caller: the window itself never offers a locked item.
+    BatchSellView* window = BatchSellView::showWithTitle(
+        "title",
+        [&](const std::vector<unsigned>& keys) {
+            summaries.push_back(keys.size());
+            return std::to_string(keys.size());
+        },
+        [&](const std::vector<unsigned>& keys) { confirmed.push_back(keys); }, nullptr);
+    ASSERT_NE(window, nullptr);
+    frames(1);
+    EXPECT_EQ(window->getChosenKeys(), std::vector<unsigned>({ common->getIndexKey() }));
+    ASSERT_TRUE(tap("qual_button_2", window));
+    EXPECT_EQ(window->getChosenKeys().size(), 2u);
+    ASSERT_TRUE(tap("qual_button_1", window));
+    ASSERT_TRUE(tap("qual_button_2", window));
+    EXPECT_TRUE(window->getChosenKeys().empty());
+    auto* confirm = dynamic_cast<RichButton*>(member("confirm_button", window));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_EQ(summaries.back(), 0u);
+    ASSERT_TRUE(tap("qual_button_1", window));
+    tapNode(confirm);
+    tapNode(confirm);
+    seconds(0.5f);
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_EQ(confirmed[0], std::vector<unsigned>({ common->getIndexKey() }));
+}
+
+TEST_F(BagPopupTest, SellingByQualityFromTheGridSellsWhatTheWindowChose)
+{
+    Item* common = give(pieceOfQuality(1));
+    Item* locked = give(pieceOfQuality(1));
+    ASSERT_TRUE(common && locked);
+    locked->setLocked(true);
+    player->setGold(0);
+    testing_support::GridOwner owner;
+    ItemView* grid = ItemView::createFromCCB("ccb/ui/item", nullptr);
+    ASSERT_NE(grid, nullptr);
+    grid->setPageStyle(2);
+    grid->setDelegate(&owner);
+    root->addSubView(grid, GAME_LAYER_PANEL, 20);
+    grid->resetPackageData();
+    frames(1);
+    const int price = common->getSellGold();
+    ASSERT_TRUE(tap("sell_button_2", grid));
+    BatchSellView* window = nullptr;
+    for (engine::Node* child : root->getLayer(GAME_LAYER_PANEL)->getChildren())
+        if (auto* w = dynamic_cast<BatchSellView*>(child))
+            window = w;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(labelText(member("title_label", window)), text("package_029"));
+    ASSERT_TRUE(tap("confirm_button", window));
+    seconds(0.5f);
+    EXPECT_EQ(player->getGold(), price);
+    EXPECT_EQ(bagSize(), 1u);
+    EXPECT_NE(std::find(owner.log.begin(), owner.log.end(), "sold"), owner.log.end());
+    EXPECT_EQ(owner.log.back(), "reset");
 }
 
 } // namespace

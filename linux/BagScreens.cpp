@@ -1,0 +1,125 @@
+#include "linux/BagScreens.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/director.h"
+#include "engine/value.h"
+#include "linux/GameScreens.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/tools.h"
+#include "mylib/component/Veil.h"
+#include "src/control/GameController.h"
+#include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/player/Package.h"
+#include "src/view/GameView.h"
+#include "src/view/ItemView.h"
+#include "src/view/MainInfoView.h"
+#include "src/view/PackageView.h"
+#include "src/view/ScreenPictures.h"
+
+namespace bag_screens
+{
+
+namespace
+{
+
+bool picture(const char* name)
+{
+    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+}
+
+// The first unworn piece of equipment in the bag (not a costume), or else the first item.
+Item* pieceToPick()
+{
+    Item* first = nullptr;
+    Item* piece = nullptr;
+    GameController::singleton()->getMyPlayer()->getPackage()->forEachItem([&](Item* item) {
+        if (!first)
+            first = item;
+        if (dynamic_cast<Equipment*>(item) && item->getTemplate() && !item->getTemplate()->isFashion())
+            piece = item;
+        return piece == nullptr;
+    });
+    return piece ? piece : first;
+}
+
+} // namespace
+
+bool walkBagScreens()
+{
+    engine::Director* director = engine::Director::getInstance();
+    GameController* controller = GameController::singleton();
+    if (GameView::singleton()->getParent())
+        game_screens::leaveGameScene();
+    director->replaceScene(GameView::createScene());
+    if (controller->hasGameSave())
+        controller->loadGame();
+    director->runFrames(75);
+    engine::Dictionary* go = engine::Dictionary::create();
+    go->setString("from", "launch");
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
+    director->runFrames(2);
+    game_screens::runUntilAnswered(600);
+    // The hub's switch holds the wait veil for a moment.
+    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
+        director->runFrames(1);
+    director->runFrames(30);
+
+    GameView* root = GameView::singleton();
+    MainInfoView* panel = MainInfoView::create();
+    PackageView* bag = panel ? panel->getPackageView() : nullptr;
+    ItemView* grid = bag ? bag->getItemView() : nullptr;
+    bool ok = panel && bag && grid;
+    if (ok) {
+        // As the hub places it: the panel's sub-views stand at its centre.
+        panel->setPosition(root->getCenter());
+        root->addSubView(panel, GAME_LAYER_PANEL, 20);
+        panel->setCurrentSubView("pack");
+        panel->open();
+        director->runFrames(30);
+        MyPlayer* player = controller->getMyPlayer();
+        std::printf("bag: %d items on %d pages, score %d, over %s\n", player->getPackage()->getItemCount(),
+            player->getPackPage(), player->getEquipmentsScoreSum(), game_screens::currentScreen().c_str());
+        ok = picture("ui/package") && ok;
+
+        // A piece picked in the grid: its detail and the sheet as it would be with it worn.
+        if (Item* item = pieceToPick()) {
+            grid->selectItem(item);
+            grid->updateItemDetail(item);
+            bag->onTouchDownItem(grid, item, grid->findCellWithIK(item->getIndexKey()));
+            director->runFrames(10);
+            std::printf("bag: %s picked, the sheet compares it with the worn piece\n", item->getDisplayName().c_str());
+            ok = picture("ui/package-compare") && ok;
+            grid->unselectItem();
+            grid->updateItemDetail(nullptr);
+            bag->unselectEquip();
+            bag->updatePlayerInfo();
+
+            CleanNoticeView* notice = CleanNoticeView::showWithItem(item, nullptr, nullptr);
+            director->runFrames(30);
+            ok = notice && picture("ui/window-2-2") && ok;
+            if (notice)
+                notice->close();
+            director->runFrames(30);
+        }
+        BatchSellView* window = BatchSellView::showWithTitle(NewLocalStringMgr::singleton()->getString("package_029"),
+            [](const std::vector<unsigned>& keys) { return StringWithFormat("%zu", keys.size()); }, nullptr,
+            [](Item* item) { return !item->isLocked(); });
+        director->runFrames(30);
+        std::printf("bag: selling by quality offers %zu pieces\n", window ? window->getChosenKeys().size() : 0u);
+        ok = window && picture("ui/window-5-1") && ok;
+        if (window)
+            window->close();
+        director->runFrames(30);
+        panel->close();
+        director->runFrames(30);
+        ok = ok && !bag->isVisible();
+    }
+    game_screens::leaveGameScene();
+    return ok;
+}
+
+} // namespace bag_screens

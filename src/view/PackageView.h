@@ -1,0 +1,107 @@
+// The bag screen: the nine worn slots of the current equipment page with its two page tabs, the
+// hero's attribute sheet (or, while an unworn piece is picked in the grid, the sheet as it would be
+// with that piece worn) and the inventory grid. Equipment goes on by a drag from the grid onto the
+// body area and comes off by a drag onto the bag area; a consumable is used by a double click.
+// It holds the worn-slot highlight; its members and cells belong to its layout's tree.
+#pragma once
+
+#include <string>
+
+#include "engine/label.h"
+#include "mylib/component/RichButton.h"
+#include "mylib/component/RichLabel.h"
+#include "mylib/component/ViewNode.h"
+#include "src/view/ItemView.h"
+
+class Equipment;
+
+class PackageView : public ViewNode, public ItemViewDelegate
+{
+public:
+    static PackageView* createFromCCB(const std::string& file, engine::Ref* owner);
+    PackageView();
+    ~PackageView() override;
+
+    void onEnter() override;
+    void onExit() override;
+    bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
+    void layout() override;
+    void open() override;
+
+    void onStateReset(ItemView* view) override;
+    void onTouchDownItem(ItemView* view, Item* item, PropItem* cell) override;
+    void onClickItem(ItemView* view, Item* item, PropItem* cell, bool doubleClick) override;
+    void onDraggingItem(ItemView* view, Item* item, PropItem* cell, engine::Vec2& point) override;
+    bool onDropItem(ItemView* view, Item* item, PropItem* cell, engine::Vec2& point) override;
+    virtual void msg_C_PLAYER_ATTRIB_CHANGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_PACKAGE_CHANGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_EQUIPMENT_CHANGE(unsigned msg, engine::Ref* payload);
+    virtual bool getFighting() const { return _fighting; }
+    virtual void setFighting(bool on) { _fighting = on; }
+
+    void updatePlayerInfo();
+    void updatePlayerReadyInfo();
+    void updateEquipments();
+    void unselectEquip();
+    void hideEquipHint();
+    void setSkillButtonEnabled(bool on);
+    void setItemViewState(ItemViewState state);
+
+    ItemView* getItemView() const { return _item_view; }
+    // The worn cell of the slot, null when nothing is worn there.
+    PropItem* getEquipCell(int slot) const;
+    ViewNode* getHighlight() const { return _highlight; }
+
+private:
+    static constexpr int kSlots = 9;
+    static constexpr int kAttributes = 33;
+
+    int onEquipCellEvent(RichButton* button, int event);
+    void onPageTab(RichButton* button);
+    void closeScreen();
+    void clearGridSelection();
+    void checkPageTabs();
+    void writeSheet(const int* values, const int* differences, const std::string* colours, bool compare);
+
+    ItemView* _item_view = nullptr;
+    ViewNode* _highlight = nullptr;
+    RadioGroup* _page_group = nullptr;
+    bool _fighting = false;
+    bool _skill_enabled = true;
+    bool _dragging = false;
+    // The slot whose piece is under the finger.
+    int _drag_slot = -1;
+
+    engine::Node* _exp_bar = nullptr;
+    engine::Label* _exp_value = nullptr;
+    engine::Label* _level = nullptr;
+    engine::Label* _id_value = nullptr;
+    engine::Label* _name = nullptr;
+    engine::Label* _score = nullptr;
+    engine::Node* _hp_bar = nullptr;
+    engine::Node* _mp_bar = nullptr;
+    RichLabel* _hp_value = nullptr;
+    RichLabel* _mp_value = nullptr;
+    RichLabel* _health_hp = nullptr;
+    RichLabel* _health_mp = nullptr;
+    RichLabel* _atk_value = nullptr;
+    RichLabel* _elem_atk[4] = {};
+    RichLabel* _def_value = nullptr;
+    RichLabel* _elem_def[4] = {};
+    RichLabel* _atk_speed_value = nullptr;
+    RichLabel* _crit_value = nullptr;
+    RichLabel* _crit_damage_value = nullptr;
+    RichLabel* _hit_value = nullptr;
+    RichLabel* _dodge_value = nullptr;
+    RichLabel* _fortunate_value = nullptr;
+    RichLabel* _exp_extra_value = nullptr;
+    RichLabel* _gold_extra_value = nullptr;
+    engine::Node* _equip_root[kSlots] = {};
+    engine::Node* _equip_hint[kSlots] = {};
+    RadioButton* _page_button[2] = {};
+    engine::Node* _drop_body_root = nullptr;
+    engine::Node* _drop_pack_root = nullptr;
+    engine::Node* _item_root = nullptr;
+    RichButton* _close_btn = nullptr;
+    RichButton* _skill_button = nullptr;
+};
