@@ -60,7 +60,7 @@ void resetDisplayCounts()
 void showCode(int code)
 {
     if (code != 0 && code != 1 && code != 8)
-        DropView::showFloatCode(code);
+        floatResultCode(code);
 }
 
 void addEffect(const char* file, engine::Node* parent)
@@ -470,11 +470,11 @@ void AlchemyView::onDraggingItem(ItemView*, Item* item, PropItem*, engine::Vec2&
 {
     const bool equipmentArea = getMode() == 0 && dynamic_cast<Equipment*>(item);
     if (_drop_equip_root)
-        _drop_equip_root->setVisible(equipmentArea && DropView::containsWorldPoint(_drop_equip_root, point));
+        _drop_equip_root->setVisible(equipmentArea && nodeContainsWorldPoint(_drop_equip_root, point));
     const int open = equipmentArea ? 0 : openHoles();
     for (int i = 0; i < kHoles; ++i)
         if (_drop_item_roots[i])
-            _drop_item_roots[i]->setVisible(i < open && DropView::containsWorldPoint(_drop_item_roots[i], point));
+            _drop_item_roots[i]->setVisible(i < open && nodeContainsWorldPoint(_drop_item_roots[i], point));
 }
 
 bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& point)
@@ -484,7 +484,7 @@ bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poi
         return false;
     int hole = -1;
     for (int i = 0; i < kHoles && hole < 0; ++i)
-        if (DropView::containsWorldPoint(_drop_item_roots[i], point))
+        if (nodeContainsWorldPoint(_drop_item_roots[i], point))
             hole = i;
     auto take = [&](int slot) {
         if (_ready[slot])
@@ -498,15 +498,15 @@ bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poi
     if (getMode() == 1) {
         auto* piece = dynamic_cast<Equipment*>(item);
         if (piece && player() && player()->isBodyEquipment(piece)) {
-            DropView::showFloatCode(220);
+            floatResultCode(220);
             return false;
         }
         if (item->isLocked()) {
-            DropView::showFloatCode(266);
+            floatResultCode(266);
             return false;
         }
         int slot = hole;
-        if (slot < 0 && DropView::containsWorldPoint(_drop_equip_root, point)) {
+        if (slot < 0 && nodeContainsWorldPoint(_drop_equip_root, point)) {
             slot = kHoles - 1;
             for (int i = 0; i < kHoles; ++i)
                 if (!_ready[i]) {
@@ -520,12 +520,12 @@ bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poi
         showTransmute(nullptr);
         DropView::moveHighlight(_highlight, item, _ready_cells[slot]);
         DragView::singleton()->cancelDrag();
-        DropView::playDragSound(item);
+        playItemDragSound(item);
         return true;
     }
 
     if (auto* piece = dynamic_cast<Equipment*>(item)) {
-        if (DropView::containsWorldPoint(_drop_equip_root, point)) {
+        if (nodeContainsWorldPoint(_drop_equip_root, point)) {
             const int code = player() ? player()->checkInlayCondition(piece, nullptr) : 2;
             if (code != 0) {
                 showCode(code);
@@ -543,7 +543,7 @@ bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poi
             DropView::moveHighlight(_highlight, piece, _equip_cell);
             runAnimation("change");
             DragView::singleton()->cancelDrag();
-            DropView::playDragSound(piece);
+            playItemDragSound(piece);
             return true;
         }
     }
@@ -551,7 +551,7 @@ bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poi
         return false;
     Equipment* equipment = getEquipment();
     if (!equipment) {
-        DropView::showFloatCode(215);
+        floatResultCode(215);
         return false;
     }
     if (hole >= equipment->getInlaySpace())
@@ -559,18 +559,18 @@ bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poi
     ItemTemplate* temp = equipment->getTemplate();
     const bool costume = temp && temp->isFashion();
     if (costume && item->getItemType() != kCostumeGemType) {
-        DropView::showFloatCode(293);
+        floatResultCode(293);
         return false;
     }
     if (!costume && item->getItemType() != kGemType) {
-        DropView::showFloatCode(230);
+        floatResultCode(230);
         return false;
     }
     take(hole);
     showInlayEquipment(equipment);
     DropView::moveHighlight(_highlight, item, _ready_cells[hole]);
     DragView::singleton()->cancelDrag();
-    DropView::playDragSound(item);
+    playItemDragSound(item);
     return true;
 }
 
@@ -596,7 +596,7 @@ int AlchemyView::onCellEvent(RichButton* button, int event)
     case BUTTON_DRAG_INSIDE:
     case BUTTON_DRAG_OUTSIDE:
         if (_dragging && _drop_pack_root)
-            _drop_pack_root->setVisible(DropView::containsWorldPoint(_drop_pack_root, drag->getTouchPosition()));
+            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, drag->getTouchPosition()));
         break;
     case BUTTON_DRAG_EXIT:
         if (!_dragging && cell->getTag() == 1 && !_presenting) {
@@ -604,7 +604,7 @@ int AlchemyView::onCellEvent(RichButton* button, int event)
                 carried->setCount(1);
                 drag->setDragItem(carried);
             }
-            DropView::playDragSound(item);
+            playItemDragSound(item);
             cell->setVisible(false);
             _dragging = true;
         }
@@ -617,7 +617,7 @@ int AlchemyView::onCellEvent(RichButton* button, int event)
             if (_drop_pack_root)
                 _drop_pack_root->setVisible(false);
             const engine::Vec2 point = drag->getTouchPosition();
-            if (event != BUTTON_TOUCH_CANCEL && DropView::containsWorldPoint(_drop_pack_root, point))
+            if (event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_pack_root, point))
                 onInlayDropOut(item, hole, point);
             else
                 cell->setVisible(true);
@@ -632,7 +632,7 @@ int AlchemyView::onCellEvent(RichButton* button, int event)
 
 void AlchemyView::onInlayDropOut(Item* item, int hole, const engine::Vec2&)
 {
-    DropView::playDragSound(item);
+    playItemDragSound(item);
     if (!_grid)
         return;
     if (getMode() == 1) {

@@ -234,19 +234,19 @@ int BreakupView::fullWaitItems()
 void BreakupView::onDraggingItem(ItemView*, Item*, PropItem*, engine::Vec2& point)
 {
     if (_drop_up_root)
-        _drop_up_root->setVisible(containsWorldPoint(_drop_up_root, point));
+        _drop_up_root->setVisible(nodeContainsWorldPoint(_drop_up_root, point));
 }
 
 bool BreakupView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& point)
 {
     if (_drop_up_root)
         _drop_up_root->setVisible(false);
-    if (!containsWorldPoint(_drop_up_root, point) || !item || !_grid || _running)
+    if (!nodeContainsWorldPoint(_drop_up_root, point) || !item || !_grid || _running)
         return false;
     const int code = player() ? player()->checkBreakupCondition(item) : 2;
     if (code != 0) {
         if (code != 1 && code != 8)
-            showFloatCode(code);
+            floatResultCode(code);
         return false;
     }
     int slot = -1;
@@ -284,7 +284,7 @@ int BreakupView::onCellEvent(RichButton* button, int event)
     case BUTTON_DRAG_INSIDE:
     case BUTTON_DRAG_OUTSIDE:
         if (_dragging && _drop_down_root)
-            _drop_down_root->setVisible(containsWorldPoint(_drop_down_root, drag->getTouchPosition()));
+            _drop_down_root->setVisible(nodeContainsWorldPoint(_drop_down_root, drag->getTouchPosition()));
         break;
     case BUTTON_DRAG_EXIT:
         if (!_dragging && !_running) {
@@ -292,7 +292,7 @@ int BreakupView::onCellEvent(RichButton* button, int event)
                 carried->setCount(1);
                 drag->setDragItem(carried);
             }
-            playDragSound(item);
+            playItemDragSound(item);
             cell->setVisible(false);
             _dragging = true;
         }
@@ -305,7 +305,7 @@ int BreakupView::onCellEvent(RichButton* button, int event)
             if (_drop_down_root)
                 _drop_down_root->setVisible(false);
             const int slot = cell->getTag();
-            if (event != BUTTON_TOUCH_CANCEL && containsWorldPoint(_drop_down_root, drag->getTouchPosition())
+            if (event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_down_root, drag->getTouchPosition())
                 && slot >= 0 && slot < kSlots && _grid) {
                 _grid->addCurrentItemIK(item->getIndexKey(), 1);
                 _grid->updateItems();
@@ -346,7 +346,7 @@ void BreakupView::onOk()
         _stop_button->setVisible(true);
     RichButton* stop = _stop_button;
     CaptureView::singleton()->enable(
-        [stop](const engine::Vec2& point) { return !stop || !DropView::containsWorldPoint(stop, point); });
+        [stop](const engine::Vec2& point) { return !stop || !nodeContainsWorldPoint(stop, point); });
 }
 
 void BreakupView::stopCycle()
@@ -396,10 +396,10 @@ void BreakupView::onDone()
                     _progress_bar->runAnimationCover("2s");
                 return;
             }
-            showFloatCode(265);
+            floatResultCode(265);
         }
     } else if (code != 1 && code != 8) {
-        showFloatCode(code);
+        floatResultCode(code);
     }
     stopCycle();
 }

@@ -2,8 +2,6 @@
 
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/tools.h"
-#include "mylib/component/AudioMgr.h"
-#include "mylib/component/FloatMessage.h"
 #include "src/control/GameController.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
@@ -92,15 +90,6 @@ void DropView::unselectItem()
     takeHighlightAway(_highlight);
 }
 
-bool DropView::containsWorldPoint(engine::Node* node, const engine::Vec2& point)
-{
-    if (!node)
-        return false;
-    const engine::Vec2 local = node->convertToNodeSpace(point);
-    const engine::Size& size = node->getContentSize();
-    return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
-}
-
 std::string DropView::costText(int gold, int diamonds, int* code)
 {
     MyPlayer* player = GameController::singleton()->getMyPlayer();
@@ -128,13 +117,6 @@ std::string DropView::costText(int gold, int diamonds, int* code)
     return text;
 }
 
-void DropView::playDragSound(Item* item)
-{
-    ItemTemplate* temp = item ? item->getTemplate() : nullptr;
-    if (temp && !temp->getDragSound().empty())
-        AudioMgr::singleton()->playSound(temp->getDragSound(), false, 0, 0, 0, 1.0f, 0.0f, 1.0f);
-}
-
 void DropView::moveHighlight(ViewNode* highlight, Item* item, PropItem* cell)
 {
     if (!highlight || !item || !cell)
@@ -154,9 +136,4 @@ void DropView::takeHighlightAway(ViewNode* highlight)
         return;
     highlight->setTag(0);
     highlight->removeFromParent();
-}
-
-void DropView::showFloatCode(int code)
-{
-    FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(code), 3.0f);
 }

@@ -1,8 +1,8 @@
 // The base of a panel fed by dragging items out of its embedded inventory grid: the grid under
 // "item_root", the close button, the drop areas into the panel ("drop_up_root") and back to the grid
 // ("drop_down_root"), the selection highlight (held for the panel's life) and the dragging flag.
-// Never made on its own. Its static helpers serve every crafting panel: a node's box against a
-// world point, the cost text, the item's drag sound and the highlight's move into a cell.
+// Never made on its own. Its static helpers serve every crafting panel: the cost text and the
+// highlight's move into a cell.
 #pragma once
 
 #include <string>
@@ -30,18 +30,13 @@ public:
 
     ItemView* getItemView() const { return _grid; }
 
-    // True when the node's box holds the world point, shown or not (drop areas show only while
-    // a drag is over them).
-    static bool containsWorldPoint(engine::Node* node, const engine::Vec2& point);
     // The price as rich text, each amount the player cannot pay in red; `code` (when given) gets
     // 101 for short gold, 102 for short diamonds, and is left alone when all is affordable.
     static std::string costText(int gold, int diamonds, int* code);
-    static void playDragSound(Item* item);
     // Puts the highlight into the cell's hint root with its "hint" timeline restarted, its tag the
     // item's key; nothing when it sits in that cell already.
     static void moveHighlight(ViewNode* highlight, Item* item, PropItem* cell);
     static void takeHighlightAway(ViewNode* highlight);
-    static void showFloatCode(int code);
 
 protected:
     ItemView* _grid = nullptr;

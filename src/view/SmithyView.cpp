@@ -79,7 +79,7 @@ MyPlayer* player()
 void showCode(int code)
 {
     if (code != 0 && code != 1 && code != 8)
-        DropView::showFloatCode(code);
+        floatResultCode(code);
 }
 
 } // namespace
@@ -419,21 +419,21 @@ void SmithyView::onDraggingItem(ItemView*, Item* item, PropItem*, engine::Vec2& 
     hideDropAreas();
     unselectItem();
     if (dynamic_cast<Equipment*>(item)) {
-        const bool inside = DropView::containsWorldPoint(_drop_item_root, point);
+        const bool inside = nodeContainsWorldPoint(_drop_item_root, point);
         if (_drop_item_root)
             _drop_item_root->setVisible(inside);
         if (_equip_cell)
             _equip_cell->runAnimation(inside ? "hint-1" : "normal");
     } else if (asMaterial(item) && _drop_inte_root) {
-        _drop_inte_root->setVisible(DropView::containsWorldPoint(_drop_inte_root, point));
+        _drop_inte_root->setVisible(nodeContainsWorldPoint(_drop_inte_root, point));
     }
 }
 
 bool SmithyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& point)
 {
     const int mode = getMode();
-    const bool inEquipArea = DropView::containsWorldPoint(_drop_item_root, point);
-    const bool inMaterialArea = DropView::containsWorldPoint(_drop_inte_root, point);
+    const bool inEquipArea = nodeContainsWorldPoint(_drop_item_root, point);
+    const bool inMaterialArea = nodeContainsWorldPoint(_drop_inte_root, point);
     hideDropAreas();
     if (_equip_cell)
         _equip_cell->runAnimation("normal");
@@ -452,7 +452,7 @@ bool SmithyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poin
         _equip_cell->updateWithItem(equipment);
         _equip_cell->setVisible(true);
         DragView::singleton()->cancelDrag();
-        DropView::playDragSound(equipment);
+        playItemDragSound(equipment);
         if (mode == 0 && _auto_button && _auto_button->getChecked())
             autoInteMaterial();
         showMode(equipment, true);
@@ -475,7 +475,7 @@ bool SmithyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poin
     _grid->updateItems();
     _grid->unselectItem();
     DragView::singleton()->cancelDrag();
-    DropView::playDragSound(material);
+    playItemDragSound(material);
     showIntensifyEquipment(equipment, false);
     return true;
 }
@@ -501,7 +501,7 @@ int SmithyView::onCellEvent(RichButton* button, int event)
     case BUTTON_DRAG_INSIDE:
     case BUTTON_DRAG_OUTSIDE:
         if (_dragging && _drop_pack_root)
-            _drop_pack_root->setVisible(DropView::containsWorldPoint(_drop_pack_root, drag->getTouchPosition()));
+            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, drag->getTouchPosition()));
         break;
     case BUTTON_DRAG_EXIT:
         if (!_dragging && !_presenting) {
@@ -509,7 +509,7 @@ int SmithyView::onCellEvent(RichButton* button, int event)
                 carried->setCount(1);
                 drag->setDragItem(carried);
             }
-            DropView::playDragSound(item);
+            playItemDragSound(item);
             cell->setVisible(false);
             DropView::takeHighlightAway(_highlight);
             _dragging = true;
@@ -543,7 +543,7 @@ int SmithyView::onCellEvent(RichButton* button, int event)
 
 bool SmithyView::onDropEquipOrMat(PropItem* cell, Item* item, const engine::Vec2& point)
 {
-    if (!DropView::containsWorldPoint(_drop_pack_root, point) || !_grid)
+    if (!nodeContainsWorldPoint(_drop_pack_root, point) || !_grid)
         return false;
     const bool isEquipment = cell == _equip_cell;
     _grid->addCurrentItemIK(item->getIndexKey(), isEquipment ? 0 : 1);
@@ -559,7 +559,7 @@ bool SmithyView::onDropEquipOrMat(PropItem* cell, Item* item, const engine::Vec2
             setMaterial(slot, nullptr);
         showIntensifyEquipment(getEquipment(), false);
     }
-    DropView::playDragSound(item);
+    playItemDragSound(item);
     return true;
 }
 
