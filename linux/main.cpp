@@ -28,6 +28,7 @@
 #include "linux/AnimationRelay.h"
 #include "linux/BagScreens.h"
 #include "linux/BillSession.h"
+#include "linux/CraftingPanels.h"
 #include "linux/GameScreens.h"
 #include "linux/HubPanels.h"
 #include "linux/LaunchDemo.h"
@@ -1134,6 +1135,8 @@ int main(int argc, char** argv)
             g_summary.fail("the hub's panels");
         if (!bag_screens::walkBagScreens())
             g_summary.fail("the bag screen, its pick-by-quality window or the full-bag notice");
+        if (!crafting_panels::showCraftingPanels())
+            g_summary.fail("the camp's crafting panels");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
     }

@@ -34,6 +34,8 @@
 #include "src/platform/GamePlatform.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
+#include "src/view/AlchemyView.h"
+#include "src/view/BreakupView.h"
 #include "src/view/BackView.h"
 #include "src/view/CodeView.h"
 #include "src/view/CongratulationView.h"
@@ -51,6 +53,7 @@
 #include "src/view/ScreenPictures.h"
 #include "src/view/TaskPanel.h"
 #include "src/view/TaskView.h"
+#include "src/view/SmithyView.h"
 #include "src/view/TowerView.h"
 
 namespace
@@ -886,4 +889,9 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
     library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
     library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
+    // The crafting panels of the camp.
+    library->registerNodeLoader("SmithyView", createLoader<GameViewLoader<SmithyView>>());
+    library->registerNodeLoader("RemouldButton", createLoader<GameViewLoader<RemouldButton>>());
+    library->registerNodeLoader("AlchemyView", createLoader<GameViewLoader<AlchemyView>>());
+    library->registerNodeLoader("BreakupView", createLoader<GameViewLoader<BreakupView>>());
 }

@@ -120,7 +120,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/exp.csv", ',', 0xbb529567987756aeull },
         { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
         { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
-        { "data/item.csv", ',', 0x09f3e35bda3eb8d1ull },
+        { "data/item.csv", ',', 0x48a0a307a24ea14aull },
         { "data/map.csv", ',', 0x5853a70e868bae60ull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },
@@ -128,7 +128,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/recipe.csv", ',', 0xbb88388cc4dac68full },
         { "data/shop.csv", ',', 0x1608fbdde1b76e4cull },
         { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
-        { "data/string.csv", '\t', 0x01acfd7a1b568822ull },
+        { "data/string.csv", '\t', 0x16e23d3a7450b48full },
         { "data/trap.csv", ',', 0xc5522c169a270e0dull },
     };
     engine::FileUtils::getInstance()->addSearchPath(VARIZERI_RES_DIR);

@@ -1,0 +1,422 @@
+#include "src/view/BreakupView.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+#include <vector>
+
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/output.h"
+#include "mylib/common/tools.h"
+#include "mylib/component/AudioMgr.h"
+#include "mylib/component/CaptureView.h"
+#include "mylib/component/DragView.h"
+#include "mylib/component/FloatMessage.h"
+#include "src/control/GameController.h"
+#include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/player/Package.h"
+#include "src/model/world/Entity.h"
+#include "src/view/PropItem.h"
+
+#define BIND_INDEXED(field, node, name)                                                                                \
+    do {                                                                                                               \
+        field = dynamic_cast<std::remove_reference_t<decltype(field)>>(node);                                          \
+        ENGINE_ASSERT(field, name);                                                                                    \
+    } while (0)
+
+namespace
+{
+
+MyPlayer* player()
+{
+    return GameController::singleton()->getMyPlayer();
+}
+
+} // namespace
+
+BreakupView* BreakupView::createFromCCB(const std::string& file, engine::Ref* owner)
+{
+    return createFromCCBAs<BreakupView>(file, owner, "BreakupView");
+}
+
+BreakupView::~BreakupView()
+{
+    clearWaitItems();
+}
+
+void BreakupView::onEnter()
+{
+    DropView::onEnter();
+    MsgCenter* center = MsgCenter::singleton();
+    MsgMap* names = MsgMap::singleton();
+    center->addReceiver(names->getMsgNumber("C_PACKAGE_CHANGE"), this, msg_selector(BreakupView::msg_C_PACKAGE_CHANGE));
+    center->addReceiver(names->getMsgNumber("C_COMMON_BACK"), this, msg_selector(BreakupView::msg_C_COMMON_BACK));
+}
+
+void BreakupView::onExit()
+{
+    // The capture layer's function points at this panel: it cannot outlive it.
+    stopCycle();
+    DropView::onExit();
+}
+
+bool BreakupView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
+{
+    if (target != this)
+        return DropView::onAssignMember(target, name, node);
+    int n = -1;
+    char tail = 0;
+    auto indexed = [&](const char* prefix) {
+        const std::string p(prefix);
+        if (name.compare(0, p.size(), p) != 0 || name.size() == p.size())
+            return false;
+        if (std::sscanf(name.c_str() + p.size(), "%d%c", &n, &tail) != 1)
+            return false;
+        n -= 1;
+        return n >= 0 && n < kSlots;
+    };
+    if (name == "ok_button")
+        VIEW_BIND_MEMBER(_ok_button, node, "ok_button");
+    else if (name == "stop_button")
+        VIEW_BIND_MEMBER(_stop_button, node, "stop_button");
+    else if (name == "progress_bar")
+        VIEW_BIND_MEMBER(_progress_bar, node, "progress_bar");
+    else if (name == "auto_button")
+        VIEW_BIND_MEMBER(_auto_button, node, "auto_button");
+    else if (indexed("item_node_"))
+        BIND_INDEXED(_item_nodes[n], node, "item_node_%d");
+    else if (indexed("mate_node_"))
+        BIND_INDEXED(_mate_nodes[n], node, "mate_node_%d");
+    else
+        return DropView::onAssignMember(target, name, node);
+    return true;
+}
+
+void BreakupView::layout()
+{
+    DropView::layout();
+    for (int i = 0; i < kSlots; ++i) {
+        if (_item_nodes[i]) {
+            _item_nodes[i]->setTag(i);
+            _item_nodes[i]->setVisible(false);
+            _item_nodes[i]->setHandler([this](RichButton* button, int event) { return onCellEvent(button, event); });
+        }
+        if (_mate_nodes[i]) {
+            _mate_nodes[i]->setVisible(false);
+            _mate_nodes[i]->setEnabled(false);
+        }
+    }
+    if (_progress_bar)
+        _progress_bar->setVisible(false);
+    if (_ok_button) {
+        _ok_button->setVisible(true);
+        _ok_button->setEnabledAutoGray(false);
+        _ok_button->setClickHandler([this](RichButton*) { onOk(); });
+    }
+    if (_stop_button) {
+        _stop_button->setVisible(false);
+        _stop_button->setClickHandler([this](RichButton*) { onStop(); });
+    }
+    if (_auto_button)
+        _auto_button->setClickHandler([this](RichButton*) {
+            if (_auto_button->getChecked())
+                fullWaitItems();
+        });
+    if (_progress_bar)
+        _progress_bar->setCallback("onDone", [this] { onDone(); });
+    resetItemSourceIKs();
+    if (_grid) {
+        _grid->selectPage(1);
+        _grid->updateItems();
+    }
+}
+
+void BreakupView::close()
+{
+    if (!isVisible())
+        return;
+    // Closing in the middle of a cycle stops it, as the stop button does.
+    stopCycle();
+    DropView::close();
+}
+
+void BreakupView::setWait(int slot, Item* item)
+{
+    if (item)
+        item->retain();
+    if (_wait[slot])
+        _wait[slot]->release();
+    _wait[slot] = item;
+}
+
+void BreakupView::clearWaitItems()
+{
+    for (int i = 0; i < kSlots; ++i)
+        setWait(i, nullptr);
+}
+
+void BreakupView::resetItemSourceIKs()
+{
+    MyPlayer* p = player();
+    if (!p || !_grid)
+        return;
+    // Locked pieces cannot be decomposed and are not offered.
+    std::vector<unsigned> keys;
+    p->getPackage()->forEachItem([&keys](Item* item) {
+        ItemTemplate* temp = item->getTemplate();
+        if (temp && temp->isEquipment() && !item->isLocked())
+            keys.push_back(item->getIndexKey());
+        return true;
+    });
+    _grid->setItemIKs(keys);
+    _grid->resetBodyData();
+}
+
+void BreakupView::updateBreakupContent()
+{
+    int filled = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        if (!_item_nodes[i] || !_mate_nodes[i])
+            break;
+        Item* item = _wait[i];
+        _item_nodes[i]->setVisible(item != nullptr);
+        _mate_nodes[i]->setVisible(item != nullptr);
+        if (item) {
+            _item_nodes[i]->updateWithItem(item);
+            _mate_nodes[i]->updateWithAsset(item->getBrokenupMaterial());
+            ++filled;
+        }
+    }
+    if (_ok_button)
+        _ok_button->setEnabledAutoGray(filled > 0);
+}
+
+int BreakupView::fullWaitItems()
+{
+    MyPlayer* p = player();
+    std::vector<Item*> candidates;
+    if (p && _grid) {
+        for (unsigned ik : _grid->getItemIKs()) {
+            Item* item = EntityMgr::singleton()->getEntity<Item>(ik);
+            if (!item || p->checkBreakupCondition(item) != 0)
+                continue;
+            bool waiting = false;
+            for (Item* w : _wait)
+                waiting = waiting || w == item;
+            ItemTemplate* temp = item->getTemplate();
+            if (!waiting && !(temp && temp->isFashion()))
+                candidates.push_back(item);
+        }
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(), [](Item* a, Item* b) { return a->getQuality() > b->getQuality(); });
+    int filled = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        if (!_wait[i] && !candidates.empty()) {
+            Item* item = candidates.back();
+            candidates.pop_back();
+            setWait(i, item);
+            _grid->removeCurrentItemIK(item->getIndexKey(), 0);
+        }
+        if (_wait[i])
+            ++filled;
+    }
+    updateBreakupContent();
+    if (_grid)
+        _grid->updateItems();
+    return filled;
+}
+
+// ---- the grid's answers ------------------------------------------------------------------------------
+
+void BreakupView::onDraggingItem(ItemView*, Item*, PropItem*, engine::Vec2& point)
+{
+    if (_drop_up_root)
+        _drop_up_root->setVisible(nodeContainsWorldPoint(_drop_up_root, point));
+}
+
+bool BreakupView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& point)
+{
+    if (_drop_up_root)
+        _drop_up_root->setVisible(false);
+    if (!nodeContainsWorldPoint(_drop_up_root, point) || !item || !_grid || _running)
+        return false;
+    const int code = player() ? player()->checkBreakupCondition(item) : 2;
+    if (code != 0) {
+        if (code != 1 && code != 8)
+            floatResultCode(code);
+        return false;
+    }
+    int slot = -1;
+    for (int i = 0; i < kSlots && slot < 0; ++i)
+        if (!_wait[i])
+            slot = i;
+    if (slot < 0)
+        return false;
+    _grid->removeCurrentItemIK(item->getIndexKey(), 1);
+    _grid->updateItems();
+    _grid->unselectItem();
+    setWait(slot, item);
+    updateBreakupContent();
+    return true;
+}
+
+// ---- the panel's cells -------------------------------------------------------------------------------
+
+int BreakupView::onCellEvent(RichButton* button, int event)
+{
+    auto* cell = dynamic_cast<PropItem*>(button);
+    Item* item = cell ? EntityMgr::singleton()->getEntity<Item>(cell->getItemIK()) : nullptr;
+    MYLIB_CHECK_LOG(item);
+    if (!item)
+        return 0;
+    DragView* drag = DragView::singleton();
+    switch (event) {
+    case BUTTON_TOUCH_DOWN:
+        selectItem(item, cell);
+        if (_grid) {
+            _grid->unselectItem();
+            _grid->updateItemDetail(item);
+        }
+        break;
+    case BUTTON_DRAG_INSIDE:
+    case BUTTON_DRAG_OUTSIDE:
+        if (_dragging && _drop_down_root)
+            _drop_down_root->setVisible(nodeContainsWorldPoint(_drop_down_root, drag->getTouchPosition()));
+        break;
+    case BUTTON_DRAG_EXIT:
+        if (!_dragging && !_running) {
+            if (PropItem* carried = PropItem::createWithItem(item)) {
+                carried->setCount(1);
+                drag->setDragItem(carried);
+            }
+            playItemDragSound(item);
+            cell->setVisible(false);
+            _dragging = true;
+        }
+        break;
+    case BUTTON_TOUCH_UP_INSIDE:
+    case BUTTON_TOUCH_UP_OUTSIDE:
+    case BUTTON_TOUCH_CANCEL:
+        if (_dragging) {
+            _dragging = false;
+            if (_drop_down_root)
+                _drop_down_root->setVisible(false);
+            const int slot = cell->getTag();
+            if (event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_down_root, drag->getTouchPosition())
+                && slot >= 0 && slot < kSlots && _grid) {
+                _grid->addCurrentItemIK(item->getIndexKey(), 1);
+                _grid->updateItems();
+                setWait(slot, nullptr);
+                updateBreakupContent();
+            } else {
+                cell->setVisible(true);
+            }
+            drag->cancelDrag();
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- the cycle ---------------------------------------------------------------------------------------
+
+void BreakupView::onOk()
+{
+    // One cycle at a time: a second tap before the first one ends starts nothing.
+    if (_running)
+        return;
+    _running = true;
+    unselectItem();
+    if (_grid) {
+        _grid->unselectItem();
+        _grid->updateItemDetail(nullptr);
+    }
+    if (_progress_bar) {
+        _progress_bar->setVisible(true);
+        _progress_bar->runAnimationCover("2s");
+    }
+    if (_ok_button)
+        _ok_button->setVisible(false);
+    if (_stop_button)
+        _stop_button->setVisible(true);
+    RichButton* stop = _stop_button;
+    CaptureView::singleton()->enable(
+        [stop](const engine::Vec2& point) { return !stop || !nodeContainsWorldPoint(stop, point); });
+}
+
+void BreakupView::stopCycle()
+{
+    if (!_running)
+        return;
+    _running = false;
+    CaptureView::singleton()->disable();
+    if (_ok_button)
+        _ok_button->setVisible(true);
+    if (_stop_button)
+        _stop_button->setVisible(false);
+    if (_progress_bar) {
+        _progress_bar->setVisible(false);
+        _progress_bar->stopAllActions();
+    }
+}
+
+void BreakupView::onStop()
+{
+    stopCycle();
+}
+
+void BreakupView::onDone()
+{
+    if (!_running)
+        return;
+    std::vector<unsigned> keys;
+    for (Item* item : _wait)
+        if (item)
+            keys.push_back(item->getIndexKey());
+    std::map<std::string, int> reply = GameController::singleton()->feedbackBreakup(keys);
+    const int code = reply.count("r") ? reply["r"] : 0;
+    if (code == 0) {
+        FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getString("useful_046"), 3.0f);
+        clearWaitItems();
+        updateBreakupContent();
+        resetItemSourceIKs();
+        if (_grid)
+            _grid->updateItems();
+        static const char* const kAnimations[] = { "ing1", "stand", nullptr };
+        GameController::singleton()->notifyCampNpcAnimations("breakup", kAnimations);
+        AudioMgr::singleton()->playSound("media/sound/qte-1", false, 0, 0, 0, 1.0f, 0.0f, 1.0f);
+        if (_auto_button && _auto_button->getChecked()) {
+            if (fullWaitItems() > 0) {
+                if (_progress_bar)
+                    _progress_bar->runAnimationCover("2s");
+                return;
+            }
+            floatResultCode(265);
+        }
+    } else if (code != 1 && code != 8) {
+        floatResultCode(code);
+    }
+    stopCycle();
+}
+
+// ---- messages ----------------------------------------------------------------------------------------
+
+void BreakupView::msg_C_PACKAGE_CHANGE(unsigned, engine::Ref*)
+{
+    if (_grid)
+        _grid->updateItems();
+}
+
+void BreakupView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
+{
+    GameController* controller = GameController::singleton();
+    if (controller->getResponseBack() > 9 || !isVisible())
+        return;
+    controller->setResponseBack(10);
+    close();
+}
