@@ -59,6 +59,8 @@ DialogView* DialogView::instance(DialogDirection direction)
     dialog->setVisible(false);
     dialog->setSoundFile("media/sound/talking");
     s_dialogs[direction] = dialog;
+    // The layout stands on its bottom centre: the dialog sits at the foot of the screen.
+    dialog->setPosition(root->getCenter().x, 0);
     dialog->setLocalZOrder(60);
     root->addSubView(dialog, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
     return dialog;

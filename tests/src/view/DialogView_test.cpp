@@ -20,6 +20,10 @@ TEST_F(DialogViewTest, ALineEndsByTapsAndItsAnswer)
     ASSERT_NE(dialog, nullptr);
     frames(2);
     EXPECT_TRUE(dialog->isVisible());
+    // It stands at the foot of the screen, across its width.
+    const engine::Vec2 centre = testing_support::centreOf(dialog);
+    EXPECT_NEAR(centre.x, 375.0f, 1.0f);
+    EXPECT_NEAR(centre.y, 160.0f, 1.0f);
     seconds(0.25f);
     // The first tap completes the typing and shows the answers.
     ASSERT_TRUE(tap("touch", dialog));
