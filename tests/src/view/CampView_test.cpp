@@ -10,6 +10,7 @@
 #include "src/view/DialogView.h"
 #include "src/view/MainView.h"
 #include "support/hubscreens.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -152,6 +153,35 @@ TEST_F(CampViewTest, TheExitsLeadToTheHubAndTheExtraArea)
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], "C_GOTO_MAIN from=camp");
     EXPECT_NE(screen<MainView>(), nullptr) << currentScreen();
+}
+
+TEST_F(CampViewTest, TheNewsMayPutOneActivityIntoTheCamp)
+{
+    testing_support::TempFolder folder { testing_support::TempFolder::kNoUse };
+    folder.write("ccb/object/act-1.json",
+        engine::FileUtils::getInstance()->getStringFromFile(std::string(VARIZERI_RES_DIR) + "ccb/ui/button-1.json"));
+    engine::FileUtils::getInstance()->addSearchPath(folder.path(), true);
+    CampView* camp = openCamp();
+    ASSERT_NE(camp, nullptr);
+    answerStory("check activity", 1);
+    answerStory("click activity", 0);
+    // A second reply with its activity puts it in place of the first.
+    for (int i = 0; i < 2; ++i) {
+        engine::Dictionary* news = payload({ { "nmt", "1" } });
+        news->setObject(payload({ { "id", "5" }, { "ccb", "act-1" } }), "at");
+        post("S_CHECK_NEWS", news);
+        frames(2);
+    }
+    RichButton* activity = camp->getActivityButton();
+    ASSERT_NE(activity, nullptr);
+    EXPECT_EQ(activity->getParent()->getChildrenCount(), 1u);
+    EXPECT_TRUE(badge(dynamic_cast<RichButton*>(member("mail_btn", camp))));
+    FloatMessage::singleton()->removeAllChildren();
+    tapAt(testing_support::centreOf(activity));
+    EXPECT_NE(storyEvents().find("click activity;"), std::string::npos) << storyEvents();
+    const std::vector<std::string> notices = FloatMessage::singleton()->getNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], codeText(268));
 }
 
 } // namespace
