@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/seams.h"
@@ -174,9 +175,33 @@ TEST_F(MainViewTest, TheNewsReplySetsTheMailBadgeAndTheUpdateGift)
     EXPECT_FALSE(gift->isVisible());
 }
 
+TEST_F(MainViewTest, AMessageBoxDimsTheWholeHubUnderIt)
+{
+    MainView* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    MessageView* box = MessageView::showWithClose("Leave?", "", nullptr, "", true);
+    ASSERT_NE(box, nullptr);
+    seconds(0.5f);
+    // The side buttons reach under the box's edge; the dim over the screen keeps them below it.
+    engine::Node* dim = testing_support::findNode(box, "dim");
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(box->getChildren().front(), dim) << "drawn first, under the panel";
+    const engine::Vec2 low = dim->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Vec2 high = dim->convertToWorldSpace(engine::Vec2(dim->getContentSize().width, dim->getContentSize().height));
+    EXPECT_LE(low.x, 0.5f);
+    EXPECT_LE(low.y, 0.5f);
+    EXPECT_GE(high.x, 749.5f);
+    EXPECT_GE(high.y, 1333.5f);
+    EXPECT_GT(dim->getOpacity(), 0);
+    ASSERT_TRUE(closeBox());
+}
+
 TEST_F(MainViewTest, TheServerAnswersTheNewsTheUpdateGiftAndTheSignIn)
 {
+    // The shipped server has an update gift for version 1.0.0.
+    const std::string version = engine::Application::getInstance()->getVersion();
     engine::Application::getInstance()->setVersion("1.0.0");
+    std::shared_ptr<void> restore(nullptr, [version](void*) { engine::Application::getInstance()->setVersion(version); });
     ASSERT_TRUE(signIn());
     listen("S_CHECK_NEWS", { "nmt" });
     listen("S_UPDATE_GIFT", { "r" });
