@@ -73,7 +73,9 @@ TEST_F(DialogViewTest, ABubbleKeepsANewLineForItsOwnTime)
     ASSERT_NE(bubble, nullptr);
     bubble->show("Hi", 7.0f);
     frames(1);
-    // Two letters give the smallest frame.
+    // The frames show their images; two letters give the smallest frame.
+    EXPECT_NE(bubble->getFrame(0)->getTexture(), nullptr);
+    EXPECT_NE(bubble->getFrame(1)->getTexture(), nullptr);
     EXPECT_EQ(bubble->getFrame(0)->getPreferredSize().width, 90.0f);
     EXPECT_EQ(bubble->getFrame(0)->getPreferredSize().height, 45.0f);
     seconds(5.0f);
