@@ -406,6 +406,18 @@ void Scale9SpriteLoader::onHandlePropTypeSize(
         SpriteLoader::onHandlePropTypeSize(node, parent, name, value, reader);
 }
 
+void Scale9SpriteLoader::onHandlePropTypeSpriteFrame(
+    Node* node, Node* parent, const std::string& name, SpriteFrame* value, LayoutReader* reader)
+{
+    auto* sprite = dynamic_cast<Scale9Sprite*>(node);
+    if (sprite && name == "spriteFrame") {
+        if (value)
+            sprite->setSpriteFrame(value);
+    } else {
+        SpriteLoader::onHandlePropTypeSpriteFrame(node, parent, name, value, reader);
+    }
+}
+
 void Scale9SpriteLoader::onHandlePropTypeFloat(
     Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader)
 {

@@ -189,6 +189,9 @@ public:
         Node* node, Node* parent, const std::string& name, const Size& value, LayoutReader* reader) override;
     void onHandlePropTypeFloat(
         Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader) override;
+    // A nine-slice sprite's image is its "spriteFrame".
+    void onHandlePropTypeSpriteFrame(
+        Node* node, Node* parent, const std::string& name, SpriteFrame* value, LayoutReader* reader) override;
 };
 
 // The text label of the system font ("Label").

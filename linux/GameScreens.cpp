@@ -6,6 +6,7 @@
 #include "engine/director.h"
 #include "engine/httpclient.h"
 #include "engine/value.h"
+#include "linux/HubScreens.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
@@ -88,9 +89,10 @@ bool walkGameScreens()
     if (box)
         box->close();
     director->runFrames(30);
+    const bool hubs = hub_screens::walkHubScreens();
 
     leaveGameScene();
-    return start == "ccb/ui/login" && hub == "ccb/ui/main" && box && pictured;
+    return start == "ccb/ui/login" && hub == "ccb/ui/main" && box && pictured && hubs;
 }
 
 } // namespace game_screens

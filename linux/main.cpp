@@ -1130,7 +1130,7 @@ int main(int argc, char** argv)
         if (!bill_session::reportPlayTime())
             g_summary.fail("the play-time report got no answer");
         if (!game_screens::walkGameScreens())
-            g_summary.fail("the game scene's start screen, hub or message box");
+            g_summary.fail("the game scene's start screen, hub, message box, camp, extra area or talk dialog");
         if (!hub_panels::showHubPanels())
             g_summary.fail("the hub's panels");
         if (!bag_screens::walkBagScreens())

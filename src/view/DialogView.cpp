@@ -16,6 +16,8 @@ namespace
 DialogView* s_dialogs[DIALOG_DIRECTION_COUNT] = { nullptr, nullptr };
 
 constexpr int kModalLevel = 30;
+// The tag of the carrier of a bubble's pending close.
+constexpr int kCloseCarrierTag = 0x5042;
 
 bool validDirection(DialogDirection direction)
 {
@@ -31,17 +33,25 @@ DialogView* DialogView::createFromCCB(const std::string& file, engine::Ref* owne
 
 DialogView* DialogView::find(DialogDirection direction)
 {
-    return validDirection(direction) ? s_dialogs[direction] : nullptr;
+    if (!validDirection(direction) || !s_dialogs[direction])
+        return nullptr;
+    // A dialog out of every layer is on its way out.
+    return s_dialogs[direction]->getParent() ? s_dialogs[direction] : nullptr;
 }
 
 DialogView* DialogView::instance(DialogDirection direction)
 {
     MYLIB_CHECK_RETURN(validDirection(direction), nullptr);
-    if (s_dialogs[direction])
-        return s_dialogs[direction];
     // The panel layer keeps the dialog: without a game scene there is none to show.
     GameView* root = GameView::singleton();
-    if (!root->getLayer(GAME_LAYER_PANEL))
+    engine::Node* layer = root->getLayer(GAME_LAYER_PANEL);
+    // A dialog taken out of the panel layer other than by clearDialogs (the layer emptied, a new
+    // root view) may still be alive for a moment; it would show nothing, so it is forgotten.
+    if (s_dialogs[direction] && !s_dialogs[direction]->getParent())
+        s_dialogs[direction] = nullptr;
+    if (s_dialogs[direction])
+        return s_dialogs[direction];
+    if (!layer)
         return nullptr;
     DialogView* dialog = createFromCCB(StringWithFormat("ccb/ui/dialog-%d", int(direction) + 1), nullptr);
     if (!dialog)
@@ -49,6 +59,8 @@ DialogView* DialogView::instance(DialogDirection direction)
     dialog->setVisible(false);
     dialog->setSoundFile("media/sound/talking");
     s_dialogs[direction] = dialog;
+    // The layout stands on its bottom centre: the dialog sits at the foot of the screen.
+    dialog->setPosition(root->getCenter().x, 0);
     dialog->setLocalZOrder(60);
     root->addSubView(dialog, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
     return dialog;
@@ -383,6 +395,11 @@ void PopupDialog::show(const std::string& text, float seconds)
     _bar_0->setPreferredSize(frame);
     _bar_1->setPreferredSize(frame);
     ViewNode::open();
-    if (seconds > 0)
-        delayAction(seconds, [this]() { close(); });
+    // A new line keeps the bubble for its own time: the close of an earlier line is dropped.
+    while (engine::Node* pending = getChildByTag(kCloseCarrierTag))
+        pending->removeFromParent();
+    if (seconds > 0) {
+        if (engine::Node* carrier = delayAction(seconds, [this]() { close(); }))
+            carrier->setTag(kCloseCarrierTag);
+    }
 }

@@ -38,6 +38,9 @@
 #include "src/view/BreakupView.h"
 #include "src/view/BackView.h"
 #include "src/view/CodeView.h"
+#include "src/view/CampView.h"
+#include "src/view/DLCView.h"
+#include "src/view/MainView.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/DialogView.h"
 #include "src/view/DiaryView.h"
@@ -846,6 +849,9 @@ using BackViewLoader = GameViewLoader<BackView>;
 using NPCNodeLoader = GameViewLoader<NPCNode>;
 using PopupDialogLoader = GameViewLoader<PopupDialog>;
 using DialogViewLoader = GameViewLoader<DialogView>;
+using MainViewLoader = GameViewLoader<MainView>;
+using CampViewLoader = GameViewLoader<CampView>;
+using DLCViewLoader = GameViewLoader<DLCView>;
 
 class DragScrollLayerLoader : public ViewNodeLoader
 {
@@ -862,6 +868,9 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("DragScrollLayer", createLoader<DragScrollLayerLoader>());
     // The full-screen base itself, for a full screen that needs nothing beyond its bar.
     library->registerNodeLoader("BackView", createLoader<BackViewLoader>());
+    library->registerNodeLoader("MainView", createLoader<MainViewLoader>());
+    library->registerNodeLoader("CampView", createLoader<CampViewLoader>());
+    library->registerNodeLoader("DLCView", createLoader<DLCViewLoader>());
     registerTowerLoaders(library);
     library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
     library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());

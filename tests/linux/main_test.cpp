@@ -364,7 +364,8 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
     EXPECT_TRUE(contains(second.output, "picture: the wait veil written")) << second.output;
     EXPECT_TRUE(contains(second.output, "pictures: 3 of the game scene (start, hub, message box)")) << second.output;
     // Pictures are numbered in the order the run shows them.
-    for (const char* name : { "-ui-login.png", "-ui-main.png", "-ui-window-1-1.png", "-wait-veil.png", "-tower-fight.png" }) {
+    for (const char* name : { "-ui-login.png", "-ui-main.png", "-ui-window-1-1.png", "-ui-camp.png", "-ui-camp-bubble.png",
+             "-ui-dlc.png", "-ui-dialog-1.png", "-wait-veil.png", "-tower-fight.png" }) {
         bool found = false;
         for (const auto& entry : fs::directory_iterator(root + "pictures"))
             found |= entry.path().filename().string().size() == 2 + std::strlen(name)
