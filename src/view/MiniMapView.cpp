@@ -147,6 +147,7 @@ void MiniMapView::rebuild()
     if (!_map_root || !map)
         return;
     const engine::Size window = _map_root->getContentSize();
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("image/map/minimap.plist");
     if (!_drag_layer) {
         _drag_layer = DragScrollLayer::createWithSize(window);
         _drag_layer->setAnchorPoint(engine::Vec2(0, 0));
