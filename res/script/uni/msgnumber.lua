@@ -110,6 +110,7 @@ g_msg = {
     -- the platform plugin and the Android shell
     C_LOGIN = 1300,
     C_AD_REWARD = 1304,
+    C_MAIN_INFO_SWITCH = 1390,
     -- server messages: a request and its reply share the name and the number
     S_CHECK_ACCOUNT = 2001,
     S_FANGCHENMI = 2002,
