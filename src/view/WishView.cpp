@@ -225,7 +225,8 @@ std::vector<int> WishView::candidates1()
     if (!player)
         return list;
     const GearScan scan = scanGear(player);
-    if (!player->isPackageFull())
+    // The gift exists only where the item tables have it; without it the blessing would add nothing.
+    if (!player->isPackageFull() && EntityMgr::singleton()->getTemplate<ItemTemplate>(kWishItem))
         list.push_back(1);
     if (!scan.strengthen.empty())
         list.push_back(2);
