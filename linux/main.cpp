@@ -33,6 +33,7 @@
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
+#include "linux/SidePictures.h"
 #include "linux/TowerPicture.h"
 #include "linux/TownSession.h"
 #include "mylib/common/appsettings.h"
@@ -1130,6 +1131,8 @@ int main(int argc, char** argv)
             g_summary.fail("the game scene's start screen, hub or message box");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
+        if (!side_pictures::showSideScreens(options.map))
+            g_summary.fail("the tower's side screens were not shown");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

@@ -176,6 +176,10 @@ void MiniMapView::rebuild()
             if (!cell)
                 continue;
             cell->setAnchorPoint(engine::Vec2(0, 0));
+            // A square of 20 by 20 whatever the image's size.
+            const engine::Size& image = cell->getContentSize();
+            if (image.width > 0 && image.height > 0)
+                cell->setScale(TILE_SQUARE / image.width, TILE_SQUARE / image.height);
             cell->setPosition(calMiniPosWithMapPos(engine::Vec2(col * MAP_TILE_LENGTH, row * MAP_TILE_LENGTH)));
             _drag_layer->addItem(cell);
         }

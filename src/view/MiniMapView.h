@@ -16,6 +16,7 @@ class MiniMapView : public ViewNode
 {
 public:
     static constexpr float SCALE = 0.2f;
+    static constexpr float TILE_SQUARE = MAP_TILE_LENGTH * SCALE;
 
     static MiniMapView* create();
     static MiniMapView* createFromCCB(const std::string& file, engine::Ref* owner);

@@ -129,15 +129,16 @@ void SkillCell::updateWithGroup(int group)
     SkillMgr* skills = SkillMgr::singleton();
     const std::vector<unsigned>& ids = skills->getSkillIDsWithGroup(group);
     const std::vector<int> conditions = ids.empty() ? std::vector<int>() : skills->getConditionWithGroup(group);
-    bool visible = true;
-    if (conditions.empty()) {
+    // A group the skill table leaves empty has nothing to learn: its cell stays hidden.
+    bool visible = !ids.empty();
+    if (conditions.empty() && visible) {
         for (int i = 0; i < 2; ++i) {
             if (_cond_marks[i])
                 _cond_marks[i]->setVisible(own != 0);
             if (_cond_lines[i])
                 _cond_lines[i]->setVisible(false);
         }
-    } else {
+    } else if (visible) {
         visible = false;
         for (std::size_t i = 0; i < conditions.size() && i < 2; ++i) {
             const unsigned pre = player ? player->getOwnSkillIDWithGroup(conditions[i]) : 0;
@@ -441,14 +442,18 @@ bool LearnSkillView::onAssignMember(engine::Ref* target, const std::string& name
         }
         if (name == "ok_button") {
             VIEW_BIND_MEMBER(_ok_button, node, "ok_button");
-            if (_ok_button)
+            if (_ok_button) {
+                _ok_button->setText(NewLocalStringMgr::singleton()->getString("skill_learn"));
                 _ok_button->setClickHandler([this](RichButton*) { act(true); });
+            }
             return true;
         }
         if (name == "up_button") {
             VIEW_BIND_MEMBER(_up_button, node, "up_button");
-            if (_up_button)
+            if (_up_button) {
+                _up_button->setText(NewLocalStringMgr::singleton()->getString("skill_upgrade"));
                 _up_button->setClickHandler([this](RichButton*) { act(false); });
+            }
             return true;
         }
         if (name == "point_label") {
