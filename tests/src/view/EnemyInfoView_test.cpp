@@ -94,6 +94,32 @@ TEST_F(EnemyInfoViewTest, LookUpPopUpHidesAtTheNextTouch)
     EXPECT_FALSE(member("em_detail_root", card)->isVisible());
 }
 
+TEST_F(EnemyInfoViewTest, LongPressOnAMonsterOpensItsCardOverTheFloor)
+{
+    auto* monster = dynamic_cast<Monster*>(EntityMgr::singleton()->findEntity(node->getIndexKey()));
+    ASSERT_TRUE(monster);
+    const TileCoord at = monster->getTilePosition();
+    for (const TileCoord& d : { TileCoord(0, -1), TileCoord(-1, 0), TileCoord(1, 0), TileCoord(0, 1) }) {
+        const TileCoord c(at.col + d.col, at.row + d.row);
+        if (floor()->canPass(c.col, c.row) && floor()->getTile(c.col, c.row).occupant == 0) {
+            hero()->setTilePosition(c, true);
+            break;
+        }
+    }
+    seconds(1.5f);
+    const engine::Vec2 point = screenOf(tower, monster->getTilePosition());
+    director->getEventDispatcher()->touchBegan(3, point);
+    seconds(0.4f);
+    director->getEventDispatcher()->touchEnded(3, point);
+    frames(1);
+    engine::Node* name = member("em_name_label", tower);
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->isVisibleWithAncestors());
+    EXPECT_EQ(text("em_name_label", tower), node->getUnitName());
+    tapAt(engine::Vec2(30, 30));
+    EXPECT_FALSE(name->isVisibleWithAncestors()) << "the next touch hides it";
+}
+
 TEST_F(EnemyInfoViewTest, SideInfoStripFollowsThePlayer)
 {
     IPhoneXView* strip = show(IPhoneXView::createFromCCB("ccb/iphonex", nullptr), GAME_LAYER_OVERLAY);
