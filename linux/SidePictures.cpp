@@ -136,11 +136,11 @@ bool showSideScreens(unsigned mapID)
 
     ExploreOpView* explore = ExploreOpView::createFromCCB("ccb/ui/explore-op", nullptr);
     if (explore) {
-        explore->setCurOperation(EXPLORE_OP_TELEPORT);
+        explore->setCurOperation(2);
         explore->setVisible(false);
     }
     ok &= picture(explore, "tower-explore", "the explore overlay", [explore, tower, hero, touches] {
-        explore->openWithOp(EXPLORE_OP_TELEPORT);
+        explore->openWithOp(2);
         const TileCoord at = hero->getTilePosition();
         TileCoord target = at;
         explore->forTilesNearPlayer([&](TileCoord t, const MapTile&) {

@@ -41,7 +41,7 @@ ExploreOpView* ExploreOpView::createFromCCB(const std::string& file, engine::Ref
     return createFromCCBAs<ExploreOpView>(file, owner, "ExploreOpView");
 }
 
-bool ExploreOpView::isValidObjectType(int type)
+bool ExploreOpView::isTargetType(int type)
 {
     if (type < 1 || type > 35)
         return false;
@@ -93,7 +93,7 @@ void ExploreOpView::layout()
     }
 }
 
-void ExploreOpView::openWithOp(ExploreOp op)
+void ExploreOpView::openWithOp(int op)
 {
     setCurOperation(op);
     setTouchEnabled(true);
@@ -166,7 +166,7 @@ int ExploreOpView::updateTouchNode(const engine::Vec2& screenPoint)
     } else if (_operation == EXPLORE_OP_PICKUP) {
         const unsigned occupant = map->getTile(tile.col, tile.row).occupant;
         auto* object = occupant ? EntityMgr::singleton()->getEntity<MapObject>(occupant) : nullptr;
-        result = object && !object->isBroken() && isValidObjectType(int(object->getObjectType())) ? 1 : -1;
+        result = object && !object->isBroken() && isTargetType(int(object->getObjectType())) ? 1 : -1;
     } else {
         return 0;
     }

@@ -11,7 +11,10 @@
 #include "mylib/component/ViewNode.h"
 #include "src/model/world/GameMap.h"
 
-enum ExploreOp : int32_t { EXPLORE_OP_NONE = 0, EXPLORE_OP_PICKUP = 1, EXPLORE_OP_TELEPORT = 2 };
+// The operations: 0 none, 1 pick up an object, 2 teleport.
+constexpr int EXPLORE_OP_NONE = 0;
+constexpr int EXPLORE_OP_PICKUP = 1;
+constexpr int EXPLORE_OP_TELEPORT = 2;
 
 class ExploreOpView : public ViewNode
 {
@@ -21,7 +24,7 @@ public:
     static ExploreOpView* create();
     static ExploreOpView* createFromCCB(const std::string& file, engine::Ref* owner);
     // Whether a map object of the type can be picked up from afar.
-    static bool isValidObjectType(int type);
+    static bool isTargetType(int type);
 
     ~ExploreOpView() override;
     void onEnter() override;
@@ -35,11 +38,11 @@ public:
 
     virtual void msg_C_CLOSE_EXPLORE_OP(unsigned msg, engine::Ref* payload);
     virtual void msg_C_COMMON_BACK(unsigned msg, engine::Ref* payload);
-    virtual ExploreOp getCurOperation() const { return _operation; }
-    virtual void setCurOperation(ExploreOp op) { _operation = op; }
+    virtual int getCurOperation() const { return _operation; }
+    virtual void setCurOperation(int op) { _operation = op; }
 
     // The entry of the explore messages: starts the operation on this view and shows it.
-    void openWithOp(ExploreOp op);
+    void openWithOp(int op);
     // 1 a valid target under the point, -1 an invalid one, 0 out of range or no operation.
     int updateTouchNode(const engine::Vec2& screenPoint);
     void forTilesNearPlayer(const std::function<void(TileCoord, const MapTile&)>& function) const;
@@ -50,7 +53,7 @@ private:
 
     RichButton* _close_button = nullptr;
     ShowNode* _marker = nullptr; // retained
-    ExploreOp _operation = EXPLORE_OP_NONE;
+    int _operation = EXPLORE_OP_NONE;
 };
 
 class ExploreOpViewLoader : public NodeLoaderOf<ExploreOpView>

@@ -43,7 +43,7 @@ protected:
     {
         MapObject* found = nullptr;
         floor()->forEachMapObject([&](MapObject* object) {
-            if (object->isBroken() || !ExploreOpView::isValidObjectType(int(object->getObjectType())))
+            if (object->isBroken() || !ExploreOpView::isTargetType(int(object->getObjectType())))
                 return true;
             found = object;
             return false;
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ExploreOpViewTest, TeleportMarksTilesWithinThreeAndPostsTheTouchedTile)
 {
-    overlay->openWithOp(EXPLORE_OP_TELEPORT);
+    overlay->openWithOp(2);
     ASSERT_TRUE(overlay->isVisible());
     // The first free tile next to the hero, and a wall or void tile within three tiles.
     TileCoord open(-1, -1), blocked(-1, -1);
@@ -108,7 +108,7 @@ TEST_F(ExploreOpViewTest, PickUpTakesOnlyIntactObjectsOfValidTypes)
 {
     MapObject* object = objectInReach();
     ASSERT_TRUE(object);
-    overlay->openWithOp(EXPLORE_OP_PICKUP);
+    overlay->openWithOp(1);
     const engine::Vec2 at = screenOf(tower, object->getTilePosition());
     tapAt(at);
     EXPECT_TRUE(markerIs(yellow));
@@ -126,7 +126,7 @@ TEST_F(ExploreOpViewTest, PickUpTakesOnlyIntactObjectsOfValidTypes)
 
 TEST_F(ExploreOpViewTest, CloseMessageAndBackKeyEndTheOperation)
 {
-    overlay->openWithOp(EXPLORE_OP_TELEPORT);
+    overlay->openWithOp(2);
     post("C_CLOSE_EXPLORE_OP");
     frames(2);
     EXPECT_FALSE(overlay->isVisible());
@@ -134,7 +134,7 @@ TEST_F(ExploreOpViewTest, CloseMessageAndBackKeyEndTheOperation)
     tapAt(screenOf(tower, offset(1, 0)));
     EXPECT_TRUE(messages().empty());
 
-    overlay->openWithOp(EXPLORE_OP_TELEPORT);
+    overlay->openWithOp(2);
     GameController::singleton()->setResponseBack(10); // a view of a higher level answered first
     post("C_COMMON_BACK");
     frames(2);
