@@ -36,6 +36,7 @@
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
+#include "linux/SidePictures.h"
 #include "linux/TowerPicture.h"
 #include "linux/TownSession.h"
 #include "mylib/common/appsettings.h"
@@ -1139,6 +1140,8 @@ int main(int argc, char** argv)
             g_summary.fail("the camp's crafting panels");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
+        if (!side_pictures::showSideScreens(options.map))
+            g_summary.fail("the tower's side screens were not shown");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

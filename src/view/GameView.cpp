@@ -58,6 +58,13 @@
 #include "src/view/TaskView.h"
 #include "src/view/SmithyView.h"
 #include "src/view/TowerView.h"
+#include "src/view/EnemyInfoView.h"
+#include "src/view/ExploreOpView.h"
+#include "src/view/IPhoneXView.h"
+#include "src/view/JoystickView.h"
+#include "src/view/MiniMapView.h"
+#include "src/view/SkillView.h"
+#include "src/view/WishView.h"
 
 namespace
 {
@@ -872,6 +879,17 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("CampView", createLoader<CampViewLoader>());
     library->registerNodeLoader("DLCView", createLoader<DLCViewLoader>());
     registerTowerLoaders(library);
+    // The tower's side screens.
+    library->registerNodeLoader("JoystickView", createLoader<JoystickViewLoader>());
+    library->registerNodeLoader("MiniMapView", createLoader<MiniMapViewLoader>());
+    library->registerNodeLoader("ExploreOpView", createLoader<ExploreOpViewLoader>());
+    library->registerNodeLoader("EnemyInfoView", createLoader<EnemyInfoViewLoader>());
+    library->registerNodeLoader("IPhoneXView", createLoader<IPhoneXViewLoader>());
+    library->registerNodeLoader("WishView", createLoader<WishViewLoader>());
+    library->registerNodeLoader("SkillView", createLoader<SkillViewLoader>());
+    library->registerNodeLoader("SkillCell", createLoader<SkillCellLoader>());
+    library->registerNodeLoader("LearnSkillView", createLoader<LearnSkillViewLoader>());
+    library->registerNodeLoader("LearnSkillButton", createLoader<LearnSkillButtonLoader>());
     library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
     library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
     // The hub's panels: mail, leaderboards, tasks, story tasks, the code box and the diary.

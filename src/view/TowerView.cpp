@@ -18,8 +18,10 @@
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Pet.h"
+#include "src/view/EnemyInfoView.h"
 #include "src/view/GameView.h"
 #include "src/view/MapObjectNode.h"
+#include "src/view/MonsterNode.h"
 #include "src/view/TowerUnits.h"
 #include "src/view/TrapNode.h"
 #include "src/view/ViewMessages.h"
@@ -1311,6 +1313,10 @@ void TowerView::longPress(unsigned ik)
         _enemy_popup = ViewNode::createFromCCB("ccb/ui/towerenemy", nullptr);
         if (_enemy_popup && _enemy_root)
             _enemy_root->addChild(_enemy_popup);
+    }
+    if (auto* card = dynamic_cast<EnemyInfoView*>(_enemy_popup)) {
+        card->setTouchEnabled(true);
+        card->updateEnemyInfo(dynamic_cast<MonsterNode*>(getSceneNode(ik)));
     }
     if (_enemy_popup)
         _enemy_popup->open();

@@ -233,6 +233,7 @@ public:
     void resetPassiveSkillEffect();
     int getTotalSkillPoint() const { return SaturatingAdd<int>(getLevel(), int64_t(_extra_skill_point) - 1); }
     int getAvailableSkillPoint() const { return SaturatingAdd<int>(getTotalSkillPoint(), -int64_t(_used_skill_point)); }
+    int getUsedSkillPoint() const { return _used_skill_point; }
     void setUsedSkillPoint(int n) { _used_skill_point = n; }
     int getExtraSkillPoint() const { return _extra_skill_point; }
     // Never below 0.

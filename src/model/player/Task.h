@@ -97,12 +97,14 @@ public:
     void setRewards(const GameAsset slots[TASK_REWARD_SLOTS]);
     void setFirstReward(const GameAsset& reward) { _rewards[0] = reward; }
 
-protected:
-    Task() = default;
-
+    // The screens fill the table's texts the same way.
     // The text of the key with its "%d", "%u" and "%s" conversions filled from args in order; the
     // table's text is data, so a conversion takes whatever value comes next and never reads beyond.
     static std::string formatText(const char* key, const std::vector<TaskTextArg>& args);
+
+protected:
+    Task() = default;
+
     // min(requirement, counter) / requirement.
     static float rateOf(int counter, int requirement);
     // "%d/%d" of min(requirement, counter) and the requirement, with spaced two blanks before.
