@@ -157,6 +157,8 @@ bool TowerView::onAssignMember(engine::Ref* target, const std::string& name, eng
         VIEW_BIND_MEMBER(_readHP_effect, node, "readHP_effect");
         return true;
     }
+    if (assignHudMember(name, node))
+        return true;
     return BackView::onAssignMember(target, name, node);
 }
 
@@ -227,6 +229,7 @@ void TowerView::layout()
     }
     _action_node = engine::Node::create();
     addChild(_action_node);
+    layoutHud();
     if (_readHP_effect)
         _readHP_effect->setVisible(false);
 }
@@ -239,6 +242,10 @@ void TowerView::onEnter()
         { "C_PLAYER_ASSET_CHANGE", msg_selector(TowerView::msg_C_PLAYER_ASSET_CHANGE) },
         { "C_PLAYER_ATTRIB_CHANGE", msg_selector(TowerView::msg_C_PLAYER_ATTRIB_CHANGE) },
         { "C_BACKGROUND_BACK", msg_selector(TowerView::msg_C_BACKGROUND_BACK) },
+        { "C_QTE_START", msg_selector(TowerView::msg_C_QTE_START) },
+        { "C_QTE_END", msg_selector(TowerView::msg_C_QTE_END) },
+        { "C_POPUP_DIALOG", msg_selector(TowerView::msg_C_POPUP_DIALOG) },
+        { "C_MOVE_CAMERA", msg_selector(TowerView::msg_C_MOVE_CAMERA) },
     };
     addViewMessages(this, kHandlers);
     _timer->initWithDelay(10.0f, 10.0f, 0, [this] { onChatterTimer(); });
@@ -254,18 +261,20 @@ void TowerView::onExit()
             ViewNode::removeManagedNode(_layers[i]);
     MsgCenter::singleton()->removeReceiver(this);
     unscheduleUpdate();
+    if (isQTEOpen())
+        endQTE();
     BackView::onExit();
 }
 
-void TowerView::msg_C_PLAYER_ASSET_CHANGE(unsigned msg, engine::Ref* payload)
+void TowerView::msg_C_PLAYER_ASSET_CHANGE(unsigned, engine::Ref*)
 {
-    BackView::msg_C_PLAYER_ASSET_CHANGE(msg, payload);
+    updatePlayerInfo();
 }
 
 void TowerView::msg_C_PLAYER_ATTRIB_CHANGE(unsigned msg, engine::Ref* payload)
 {
     BackView::msg_C_PLAYER_ATTRIB_CHANGE(msg, payload);
-    updateLowHPEffect();
+    updatePlayerInfo();
 }
 
 void TowerView::msg_C_BACKGROUND_BACK(unsigned, engine::Ref*) { }
@@ -278,7 +287,12 @@ engine::Node* TowerView::findEntityWithIK(unsigned ik)
         return _hero_node;
     if (_pet_node && tower_units::indexKeyOf(_pet_node) == ik)
         return _pet_node;
-    return getSceneNode(ik);
+    if (ViewNode* node = getSceneNode(ik))
+        return node;
+    for (SkillButton* button : _skill_buttons)
+        if (button && button->getIndexKey() == ik)
+            return button;
+    return nullptr;
 }
 
 ViewNode* TowerView::findUnitWithIK(unsigned ik)
@@ -354,6 +368,8 @@ void TowerView::rebuild()
 {
     // The world is drawn from the screen's lower-left corner, wherever the root view put the screen.
     setPosition(0, 0);
+    if (isQTEOpen())
+        endQTE();
     clearTiles();
     _has_window = false;
     _has_mini_window = false;
@@ -593,6 +609,7 @@ void TowerView::buildBossMap()
     GameMap* map = floorMap();
     MapTemplate* temp = map->getTemplate();
     const unsigned style = temp->getImage();
+    createQTEView();
     if (_thumbnail_root)
         _thumbnail_root->setVisible(false);
     setLabel(_floor_num_label, "");
@@ -962,6 +979,7 @@ void TowerView::update(float dt)
 {
     BackView::update(dt);
     updatePositionWithViewField(true);
+    updateSkillCooldowns();
     _timer->update(dt);
 }
 
@@ -1349,4 +1367,9 @@ void registerTowerLoaders(engine::NodeLoaderLibrary* library)
     library->registerNodeLoader("CollisionNode", createLoader<CollisionNodeLoader>());
     library->registerNodeLoader("MapObjectNode", createLoader<MapObjectNodeLoader>());
     library->registerNodeLoader("TrapNode", createLoader<TrapNodeLoader>());
+    library->registerNodeLoader("MedBottleNode", createLoader<MedBottleNodeLoader>());
+    library->registerNodeLoader("SkillButton", createLoader<SkillButtonLoader>());
+    library->registerNodeLoader("LearnSkillButton", createLoader<LearnSkillButtonLoader>());
+    library->registerNodeLoader("QTEView", createLoader<QTEViewLoader>());
+    library->registerNodeLoader("PropItem", createLoader<PropItemLoader>());
 }

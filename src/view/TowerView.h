@@ -21,6 +21,10 @@
 #include "src/model/world/GameMap.h"
 #include "src/model/world/TrapTemplate.h"
 #include "src/view/BackView.h"
+#include "src/view/MedBottleNode.h"
+#include "src/view/PropItem.h"
+#include "src/view/QTEView.h"
+#include "src/view/SkillButton.h"
 
 class MapObject;
 class MyPlayer;
@@ -30,6 +34,8 @@ struct TileOrnament;
 
 constexpr int TOWER_LAYER_COUNT = 5;
 constexpr int TOWER_MAP_ROOT_COUNT = 3;
+constexpr int TOWER_SKILL_BUTTON_COUNT = 4;
+constexpr int TOWER_ITEM_BUTTON_COUNT = 3;
 
 // The depth of a node on a scene layer at the map height y.
 inline int towerDepth(float y)
@@ -129,6 +135,38 @@ public:
     bool updateTouchNode(int col, int row);
     void handleTrap(TileCoord lastTile, TileCoord curTile);
 
+    // Head-up display: redrawn from the model when the scene builds and whenever a message asks.
+    void updatePlayerInfo();
+    void updateUsingSkills();
+    void updateShortcutItems();
+    // The return-power ring and its number.
+    void updateReturnPower();
+    // Each fight-skill button's cooldown sweep.
+    void updateSkillCooldowns();
+    // The quick bar's drop: the first item button under the world point takes the item.
+    bool dropShortcutItem(unsigned itemID, const engine::Vec2& worldPoint);
+    MedBottleNode* getBottle(int tag) const { return tag >= 0 && tag < 2 ? _bottles[tag] : nullptr; }
+    SkillButton* getSkillButton(int i) const
+    {
+        return i >= 0 && i < TOWER_SKILL_BUTTON_COUNT ? _skill_buttons[i] : nullptr;
+    }
+    SkillButton* getExploreButton() const { return _explore_button; }
+    PropItem* getItemButton(int i) const { return i >= 0 && i < TOWER_ITEM_BUTTON_COUNT ? _item_buttons[i] : nullptr; }
+    FanNode* getPowerFan() const { return _power_fan; }
+    engine::Label* getPowerLabel() const { return _power_label; }
+    QTEView* getQTEView() const { return _qte_view; }
+    bool isQTEOpen() const { return _qte_root && _qte_root->getTag() != 0; }
+    int getCreditRounds() const { return _credit_rounds; }
+    int getCreditTaps() const { return _credit_taps; }
+
+    // Camera, dialog, explore and quick-time messages.
+    virtual void msg_C_MOVE_CAMERA(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_POPUP_DIALOG(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_QTE_START(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_QTE_END(unsigned msg, engine::Ref* payload);
+    // Closes an open quick-time event and gives the game its speed back.
+    void endQTE();
+
     // What the scene holds, for the messages and the tests.
     ViewNode* getHeroNode() const { return _hero_node; }
     ViewNode* getPetNode() const { return _pet_node; }
@@ -171,6 +209,15 @@ private:
     void placeExit(const engine::Vec2& position);
     void addHeroNode(MyPlayer* player);
     void showResourceLabel();
+    // Head-up display.
+    bool assignHudMember(const std::string& name, engine::Node* node);
+    void layoutHud();
+    void createQTEView();
+    void onSkillTap(RichButton* button);
+    void onBottleTap(RichButton* button);
+    void countCreditTap(int tag);
+    void onItemTap(RichButton* button);
+    void onReturnTap();
 
     std::function<void()> _close_callback;
     engine::Node* _effect_bottom = nullptr;
@@ -221,6 +268,37 @@ private:
     std::vector<TowerTile> _tiles;
     std::map<unsigned, int> _unit_cells; // monster key to the index of the cell holding its node
     std::string _running_hint;
+
+    // Head-up display.
+    int _credit_rounds = 0;
+    int _credit_taps = 0;
+    engine::Node* _hp_node = nullptr;
+    engine::Node* _mp_node = nullptr;
+    engine::Label* _hp_label = nullptr;
+    engine::Label* _mp_label = nullptr;
+    engine::Label* _red_label = nullptr;
+    engine::Label* _blue_label = nullptr;
+    MedBottleNode* _bottles[2] = {};
+    engine::Label* _my_hp_label = nullptr;
+    engine::Label* _my_mp_label = nullptr;
+    engine::Node* _my_hp_node = nullptr;
+    engine::Node* _my_mp_node = nullptr;
+    engine::Node* _power_node = nullptr;
+    FanNode* _power_fan = nullptr;
+    engine::Label* _power_label = nullptr;
+    CheckButton* _em_detail_button = nullptr;
+    CheckButton* _escape_button = nullptr;
+    ViewNode* _escape_node = nullptr;
+    RichButton* _info_button = nullptr;
+    engine::Node* _info_root = nullptr;
+    engine::Node* _qte_fx_root = nullptr;
+    QTEView* _qte_view = nullptr;
+    engine::Label* _crystal_label = nullptr;
+    RichButton* _quick_equip_button = nullptr;
+    SkillButton* _skill_buttons[TOWER_SKILL_BUTTON_COUNT] = {};
+    SkillButton* _explore_button = nullptr;
+    RichButton* _shortcut_button = nullptr;
+    PropItem* _item_buttons[TOWER_ITEM_BUTTON_COUNT] = {};
 };
 
 class TowerViewLoader : public NodeLoaderOf<TowerView>

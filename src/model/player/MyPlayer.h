@@ -107,6 +107,9 @@ public:
     // The input lock of the scripts: the joystick and the tower screen ask before they act.
     void setOperable(bool operable) { _operable = operable; }
     bool isOperable() const { return _operable; }
+    // Whether the enemy panel shows the details (saved "mondetail").
+    bool getMonsterDetail() const { return _monster_detail; }
+    void setMonsterDetail(bool on) { _monster_detail = on; }
     // Replaces the chain by a walk next to the object (none with telekinesis), the pick-up and a
     // stand; a portal is taken only from a neighbouring tile.
     void pickupItem(MapObject* object, bool telekinesis);
@@ -234,6 +237,7 @@ public:
     int getTotalSkillPoint() const { return SaturatingAdd<int>(getLevel(), int64_t(_extra_skill_point) - 1); }
     int getAvailableSkillPoint() const { return SaturatingAdd<int>(getTotalSkillPoint(), -int64_t(_used_skill_point)); }
     void setUsedSkillPoint(int n) { _used_skill_point = n; }
+    int getUsedSkillPoint() const { return _used_skill_point; }
     int getExtraSkillPoint() const { return _extra_skill_point; }
     // Never below 0.
     void addExtraSkillPoint(int n) { _extra_skill_point = std::max(0, SaturatingAdd<int>(_extra_skill_point, n)); }
