@@ -83,8 +83,12 @@ void QTEView::layout()
 {
     ViewNode::layout();
     _answer_icon = ShowNode::createFromCCB("ccb/ui/qte-1-1", this);
-    if (_answer_icon && _answer_root)
-        _answer_root->addChild(_answer_icon);
+    if (_answer_icon) {
+        // No answer until the first icon is drawn.
+        _answer_icon->setTag(0);
+        if (_answer_root)
+            _answer_root->addChild(_answer_icon);
+    }
     _tip = ShowNode::createFromCCB("ccb/object/uieffect-1-7", nullptr);
     if (_tip) {
         _tip->setVisible(false);
@@ -107,6 +111,8 @@ void QTEView::open()
     setVisible(true);
     setButtonEnabled(true);
     _hits = 0;
+    if (_answer_icon)
+        _answer_icon->setTag(0);
     if (_tip)
         _tip->setVisible(false);
     delayAction(0.09f, [this] { reset(); });
