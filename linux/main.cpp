@@ -34,6 +34,7 @@
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
 #include "linux/TowerPicture.h"
+#include "linux/TowerPlay.h"
 #include "linux/TownSession.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
@@ -1130,6 +1131,8 @@ int main(int argc, char** argv)
             g_summary.fail("the game scene's start screen, hub or message box");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
+        if (!tower_play::playFloorThroughScene(options.map))
+            g_summary.fail("the floor played through the tower scene");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

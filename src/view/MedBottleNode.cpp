@@ -86,14 +86,20 @@ void MedBottleNode::update(float dt)
     if (!(_cd_elapsed < _cd_time))
         return;
     _cd_elapsed = std::min(_cd_elapsed + dt, _cd_time);
-    if (_cd_node)
+    if (_cd_node) {
         _cd_node->setClock(_cd_elapsed / _cd_time);
+        _cd_node->setVisible(isCooling());
+    }
 }
 
 void MedBottleNode::coldBottle(float seconds)
 {
     _cd_elapsed = 0;
     _cd_time = seconds;
+    if (_cd_node) {
+        _cd_node->setVisible(isCooling());
+        _cd_node->setClock(0);
+    }
 }
 
 void MedBottleNode::changeCount(int n)

@@ -74,6 +74,8 @@ void SkillButton::updateWithSkillID(unsigned skillID)
     if (!temp || !player) {
         setImage(kEmptyImage);
         setLabel(_mp_cost_label, "");
+        if (_eff_root)
+            _eff_root->setVisible(false);
         return;
     }
     const int cost = player->getFinMPCost(skillID);
@@ -92,8 +94,11 @@ void SkillButton::updateWithUnitSkill(HeroSkill* skill)
 
 void SkillButton::setCooldownProgress(float progress)
 {
-    if (_eff_root)
-        _eff_root->setClock(progress);
+    if (!_eff_root)
+        return;
+    // A ready skill shows no sweep at all.
+    _eff_root->setVisible(progress < 1.0f);
+    _eff_root->setClock(progress);
 }
 
 LearnSkillButton* LearnSkillButton::create()
