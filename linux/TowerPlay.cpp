@@ -149,7 +149,7 @@ struct Play {
     // Taps the way until the hero stands within `near` tiles of the goal; false when it gets stuck.
     bool walkTo(TileCoord goal, int near, int* taps)
     {
-        for (int leg = 0; leg < 40; ++leg) {
+        for (int leg = 0; leg < 30; ++leg) {
             if (distance(hero->getTilePosition(), goal) <= near)
                 return true;
             const TileCoord next = stepToward(goal);
@@ -158,7 +158,7 @@ struct Play {
             tapTile(next);
             ++*taps;
             std::printf("tower play: tap on (%d, %d)\n", next.col, next.row);
-            for (int i = 0; i < 60 * 30 && !hero->isDead()
+            for (int i = 0; i < 60 * 15 && !hero->isDead()
                  && (hero->getState() == UnitState::MOVE || hero->getState() == UnitState::ATTACK);
                  ++i)
                 frames(1);
@@ -326,16 +326,31 @@ bool playFloorThroughScene(unsigned mapID)
             hero->getTilePosition().col, hero->getTilePosition().row, near ? "beside" : "NOT beside", pass.col,
             pass.row);
         pictured = picture("tower-play-exit", "the hero at the exit") && pictured;
+        // The fights are over: the scene's own pace from here on.
+        if (play.relay) {
+            play.relay->detach();
+            play.relay->release();
+            play.relay = nullptr;
+        }
         play.tapTile(pass);
-        for (int i = 0; i < 60 * 5 && floor == play.floor() && hero->getTilePosition() != pass; ++i)
+        for (int i = 0; i < 60 * 5 && hero->getTilePosition() != pass; ++i)
             play.frames(1);
-        play.frames(90);
+        // The next floor comes with the end of the scene's close timeline.
+        for (int i = 0; i < 60 * 5 && play.floor() && play.floor()->getTemplate()
+             && play.floor()->getTemplate()->getID() == mapID;
+             ++i)
+            play.frames(1);
+        play.frames(30);
     }
     GameMap* now = play.floor();
     const unsigned left = now && now->getTemplate() ? now->getTemplate()->getID() : 0;
     const bool out = left != mapID;
     std::printf("tower play: the fight was %s; the hero %s by the exit (now on floor %u)\n", won ? "won" : "not won",
         out ? "left the floor" : "did NOT leave the floor", left);
+    // The hero stops before the scene goes, so that no fight is left half done.
+    if (!hero->isDead())
+        hero->getBehaviorChain()->cancelAllBehaviors();
+    play.frames(30);
     if (play.relay) {
         play.relay->detach();
         play.relay->release();

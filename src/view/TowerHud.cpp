@@ -16,6 +16,7 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Package.h"
 #include "src/model/skill/SkillTemplate.h"
+#include "src/model/world/GameMap.h"
 #include "src/view/MessageView.h"
 #include "src/view/TowerView.h"
 
@@ -173,6 +174,14 @@ void TowerView::layoutHud()
         }
     }
     updateReturnPower();
+    if (_goto_button) {
+        _goto_button->setClickHandler([](RichButton*) {
+            MyPlayer* p = player();
+            GameMap* map = GameController::singleton()->getGameMap();
+            if (p && map && p->isOperable())
+                p->moveTo(map->getPassTile(), true);
+        });
+    }
     if (_return_button)
         _return_button->setClickHandler([this](RichButton*) { onReturnTap(); });
     if (_escape_node)

@@ -1162,18 +1162,22 @@ void TowerView::onChatterTimer()
         return;
     if (!GameController::singleton()->getSaveEnabled())
         return;
-    const std::vector<Monster*> round = map->findRoundMonsters();
+    // The search hands over a reference to each monster it finds; only the key is kept.
+    std::vector<Monster*> round = map->findRoundMonsters();
     if (round.empty())
         return;
     Monster* monster = round[engine::arc4random() % round.size()];
     MonsterTemplate* temp = monster->getTemplate();
+    const unsigned speaker = monster->getIndexKey();
+    for (Monster* found : round)
+        found->release();
     if (!temp || temp->getPopupWordsCount() == 0)
         return;
     const std::string word = temp->getPopupWord(int(engine::arc4random() % unsigned(temp->getPopupWordsCount())));
     if (word.empty())
         return;
     engine::Dictionary* payload = engine::Dictionary::create();
-    payload->setString("ik", StringWithFormat("%u", monster->getIndexKey()));
+    payload->setString("ik", StringWithFormat("%u", speaker));
     payload->setString("cont", word);
     payload->setString("time", "5");
     post("C_POPUP_DIALOG", payload);

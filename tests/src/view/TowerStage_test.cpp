@@ -12,6 +12,7 @@
 #include "src/model/world/Entity.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Pet.h"
+#include "mylib/common/behavior.h"
 #include "src/view/DialogView.h"
 #include "src/view/QTEView.h"
 #include "src/view/TowerView.h"
@@ -297,6 +298,49 @@ TEST_F(TowerStageTest, LeavingTheSceneDuringAQuickTimeEventRestoresTheSpeed)
     ASSERT_TRUE(tower->isQTEOpen());
     tower->removeFromParent();
     EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+}
+
+// The scene's chatter: a monster near the hero speaks in its bubble, and the search's references
+// to the monsters around go back (they kept every monster of the floor alive).
+TEST_F(TowerStageTest, TheChatterTimerLetsANearMonsterSpeakAndKeepsNoMonster)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    Monster* monster = nullptr;
+    floor()->forEachMonster([&](Monster* m) {
+        if (m->getTemplate() && m->getTemplate()->getPopupWordsCount() > 0)
+            monster = m;
+        return monster == nullptr;
+    });
+    ASSERT_TRUE(monster);
+    const TileCoord at = monster->getTilePosition();
+    for (const TileCoord& d : { TileCoord(1, 0), TileCoord(-1, 0), TileCoord(0, 1), TileCoord(0, -1) })
+        if (floor()->canPass(at.col + d.col, at.row + d.row)
+            && floor()->getTile(at.col + d.col, at.row + d.row).occupant == 0) {
+            hero()->setTilePosition(TileCoord(at.col + d.col, at.row + d.row), true);
+            break;
+        }
+    hero()->getBehaviorChain()->cancelAllBehaviors();
+    frames(2);
+    std::vector<std::pair<Monster*, unsigned>> counts;
+    floor()->forEachMonster([&](Monster* m) {
+        counts.emplace_back(m, 0);
+        return true;
+    });
+    for (auto& c : counts)
+        c.second = c.first->getReferenceCount();
+    listen("C_POPUP_DIALOG", { "ik" });
+    engine::setRandomSource([] { return 0u; });
+    tower->onChatterTimer();
+    engine::setRandomSource(nullptr);
+    for (auto& c : counts)
+        EXPECT_EQ(c.first->getReferenceCount(), c.second) << c.first->getKeyName();
+    frames(2);
+    ASSERT_EQ(messages().size(), 1u);
+    const unsigned speaker = unsigned(std::stoul(messages()[0].substr(messages()[0].find("ik=") + 3)));
+    auto* node = dynamic_cast<UnitNode*>(tower->findUnitWithIK(speaker));
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->getPopupDialog());
 }
 
 } // namespace
