@@ -286,6 +286,9 @@ bool playFloorThroughScene(unsigned mapID)
         director->replaceScene(scene);
     else
         director->runWithScene(scene);
+    // The root view starts the controller afresh: the hero of the main save plays.
+    if (GameController::singleton()->hasGameSave())
+        GameController::singleton()->loadGame();
     director->runFrames(2);
     engine::Dictionary* enter = engine::Dictionary::create();
     enter->setString("map", std::to_string(mapID));
@@ -304,6 +307,8 @@ bool playFloorThroughScene(unsigned mapID)
     // The hero comes in hurt, so that the bottles have work.
     hero->setCurHP(std::max(1, hero->getFinMaxHP() / 2));
     play.tower->updatePlayerInfo();
+    // A picture is of the last frame drawn.
+    play.frames(1);
     bool pictured = picture("tower-play-start", "the floor as the hero comes in");
     std::printf("tower play: floor %u, the hero at (%d, %d) with %d/%d hit points, %d red and %d blue bottles\n",
         mapID, hero->getTilePosition().col, hero->getTilePosition().row, hero->getCurHP(), hero->getFinMaxHP(),
