@@ -281,6 +281,8 @@ bool playFloorThroughScene(unsigned mapID)
 {
     Play play;
     engine::Director* director = play.director;
+    // The floors entered here are a showing: a tower save they leave goes with them.
+    const bool hadTowerSave = GameController::singleton()->haveTowerSave();
     engine::Scene* scene = GameView::createScene();
     if (director->getRunningScene())
         director->replaceScene(scene);
@@ -362,6 +364,8 @@ bool playFloorThroughScene(unsigned mapID)
         play.relay = nullptr;
     }
     tearDown();
+    if (!hadTowerSave && GameController::singleton()->haveTowerSave())
+        GameController::singleton()->deleteTower();
     return out && pictured;
 }
 

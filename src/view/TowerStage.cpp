@@ -98,6 +98,25 @@ void TowerView::msg_C_POPUP_DIALOG(unsigned, engine::Ref* payload)
     speaker->showPopupDialog(cont, seconds);
 }
 
+void TowerView::msg_C_OPEN_EXPLORE_OP(unsigned, engine::Ref* payload)
+{
+    auto* d = dynamic_cast<engine::Dictionary*>(payload);
+    if (!d) {
+        CheckFailed("dict", __FILE__, __func__, __LINE__);
+        return;
+    }
+    if (!_explore_op_view && _map_roots[2]) {
+        _explore_op_view = ExploreOpView::createFromCCB("ccb/ui/tower-1-1", nullptr);
+        if (_explore_op_view)
+            _map_roots[2]->addChild(_explore_op_view);
+    }
+    MyPlayer* p = GameController::singleton()->getMyPlayer();
+    if (!_explore_op_view || !p)
+        return;
+    _explore_op_view->setPosition(GameMap::calCenterWithTile(p->getTilePosition()));
+    _explore_op_view->openWithOp(d->intForKey("op"));
+}
+
 void TowerView::createQTEView()
 {
     if (_qte_view || !_qte_root)

@@ -245,6 +245,7 @@ void TowerView::onEnter()
         { "C_QTE_START", msg_selector(TowerView::msg_C_QTE_START) },
         { "C_QTE_END", msg_selector(TowerView::msg_C_QTE_END) },
         { "C_POPUP_DIALOG", msg_selector(TowerView::msg_C_POPUP_DIALOG) },
+        { "C_OPEN_EXPLORE_OP", msg_selector(TowerView::msg_C_OPEN_EXPLORE_OP) },
         { "C_MOVE_CAMERA", msg_selector(TowerView::msg_C_MOVE_CAMERA) },
     };
     addViewMessages(this, kHandlers);
@@ -1376,4 +1377,5 @@ void registerTowerLoaders(engine::NodeLoaderLibrary* library)
     library->registerNodeLoader("LearnSkillButton", createLoader<LearnSkillButtonLoader>());
     library->registerNodeLoader("QTEView", createLoader<QTEViewLoader>());
     library->registerNodeLoader("PropItem", createLoader<PropItemLoader>());
+    library->registerNodeLoader("ExploreOpView", createLoader<ExploreOpViewLoader>());
 }

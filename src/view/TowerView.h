@@ -21,6 +21,7 @@
 #include "src/model/world/GameMap.h"
 #include "src/model/world/TrapTemplate.h"
 #include "src/view/BackView.h"
+#include "src/view/ExploreOpView.h"
 #include "src/view/MedBottleNode.h"
 #include "src/view/PropItem.h"
 #include "src/view/QTEView.h"
@@ -162,6 +163,8 @@ public:
     // Camera, dialog, explore and quick-time messages.
     virtual void msg_C_MOVE_CAMERA(unsigned msg, engine::Ref* payload);
     virtual void msg_C_POPUP_DIALOG(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_OPEN_EXPLORE_OP(unsigned msg, engine::Ref* payload);
+    ExploreOpView* getExploreOpView() const { return _explore_op_view; }
     virtual void msg_C_QTE_START(unsigned msg, engine::Ref* payload);
     virtual void msg_C_QTE_END(unsigned msg, engine::Ref* payload);
     // Closes an open quick-time event and gives the game its speed back.
@@ -299,6 +302,7 @@ private:
     SkillButton* _explore_button = nullptr;
     RichButton* _shortcut_button = nullptr;
     PropItem* _item_buttons[TOWER_ITEM_BUTTON_COUNT] = {};
+    ExploreOpView* _explore_op_view = nullptr;
 };
 
 class TowerViewLoader : public NodeLoaderOf<TowerView>

@@ -14,6 +14,8 @@
 #include "src/model/world/Pet.h"
 #include "mylib/common/behavior.h"
 #include "src/view/DialogView.h"
+#include "src/view/ExploreOpView.h"
+#include "mylib/common/tools.h"
 #include "src/view/QTEView.h"
 #include "src/view/TowerView.h"
 #include "src/view/UnitNode.h"
@@ -341,6 +343,56 @@ TEST_F(TowerStageTest, TheChatterTimerLetsANearMonsterSpeakAndKeepsNoMonster)
     auto* node = dynamic_cast<UnitNode*>(tower->findUnitWithIK(speaker));
     ASSERT_TRUE(node);
     EXPECT_TRUE(node->getPopupDialog());
+}
+
+// The explore behaviour's request opens one overlay at the hero's tile; its marker judges the
+// tiles and a release posts the tile whatever it is.
+TEST_F(TowerStageTest, TheExploreOverlayOpensAtTheHeroAndPostsTheTile)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    listen("C_EXPLORE_OP", { "x", "y" });
+    post("C_OPEN_EXPLORE_OP", payload({ { "op", "2" } }));
+    frames(2);
+    ExploreOpView* view = tower->getExploreOpView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->getCurOperation(), 2);
+    EXPECT_EQ(view->getPosition(), GameMap::calCenterWithTile(hero()->getTilePosition()));
+
+    // A free floor tile two away is valid (yellow); four away is out of reach but still posted.
+    const TileCoord h = hero()->getTilePosition();
+    auto screen = [&](TileCoord t) { return tower->getLayer(3)->convertToWorldSpace(GameMap::calCenterWithTile(t)); };
+    TileCoord free(-1, -1);
+    ExploreOpView::forTilesNearPlayer([&](TileCoord t, const MapTile&) {
+        if (free.col < 0 && hero()->canPassTile(t) && std::abs(t.col - h.col) + std::abs(t.row - h.row) >= 2)
+            free = t;
+    });
+    ASSERT_GE(free.col, 0);
+    EXPECT_EQ(view->updateTouchNode(screen(free)), 1);
+    EXPECT_TRUE(view->getMarker()->isVisible());
+    EXPECT_EQ(view->updateTouchNode(screen(TileCoord(h.col + 4, h.row))), 0);
+    EXPECT_FALSE(view->getMarker()->isVisible());
+    tapAt(screen(TileCoord(h.col + 4, h.row)));
+    EXPECT_EQ(messages(), std::vector<std::string> { StringWithFormat("C_EXPLORE_OP x=%d y=%d", h.col + 4, h.row) });
+
+    // A second request reuses the overlay and moves it to the hero's tile now.
+    post("C_CLOSE_EXPLORE_OP");
+    frames(2);
+    EXPECT_FALSE(view->isVisible());
+    hero()->setTilePosition(free, true);
+    post("C_OPEN_EXPLORE_OP", payload({ { "op", "1" } }));
+    frames(2);
+    EXPECT_EQ(tower->getExploreOpView(), view);
+    EXPECT_EQ(view->getPosition(), GameMap::calCenterWithTile(free));
+    EXPECT_EQ(view->getCurOperation(), 1);
+    int count = 0;
+    ExploreOpView::forTilesNearPlayer([&](TileCoord, const MapTile&) { ++count; });
+    EXPECT_EQ(count, 48);
+    for (int type : { 20, 21, 22, 27, 31, 32, 0, 36 })
+        EXPECT_FALSE(ExploreOpView::isTargetType(type)) << type;
+    for (int type : { 1, 19, 23, 35 })
+        EXPECT_TRUE(ExploreOpView::isTargetType(type)) << type;
 }
 
 } // namespace
