@@ -85,15 +85,21 @@ void TowerView::msg_C_POPUP_DIALOG(unsigned, engine::Ref* payload)
     }
     const std::string& cont = d->valueForKey("cont");
     const float seconds = clampRead(d, "time", 0, 0, kMaxBubbleSeconds);
-    UnitNode* speaker = dynamic_cast<UnitNode*>(findUnitWithIK(d->uintForKey("ik")));
+    const unsigned ik = d->uintForKey("ik");
+    const std::string& name = d->valueForKey("name");
+    UnitNode* speaker = dynamic_cast<UnitNode*>(findUnitWithIK(ik));
     if (!speaker) {
-        const std::string& name = d->valueForKey("name");
         if (name == "player")
             speaker = dynamic_cast<UnitNode*>(_hero_node);
         else if (name == "pet")
             speaker = dynamic_cast<UnitNode*>(_pet_node);
     }
-    if (!speaker || cont.empty())
+    if (!speaker) {
+        // The speaker may have left the floor since the line was queued.
+        OutputString(OUTPUT_WARNING, 8, "bubble of '%s' (key %u): no such unit in the scene", name.c_str(), ik);
+        return;
+    }
+    if (cont.empty())
         return;
     speaker->showPopupDialog(cont, seconds);
 }

@@ -171,9 +171,12 @@ TEST_F(TowerStageTest, TheScriptsCameraAndBubblesReachTheScene)
         frames(2);
     }
 
-    // Without a payload: the check failure, nothing else.
+    // Without a payload: the check failure, nothing else; a speaker gone from the floor is logged.
     testing_support::OutputMaskGuard loud(kErrorsOnly);
     engine::LogCapture log;
+    script("sw.PopDialog({ik = 987654}, 'gone')");
+    frames(1);
+    EXPECT_EQ(log.count("(key 987654): no such unit in the scene"), 1u);
     post("C_MOVE_CAMERA");
     post("C_POPUP_DIALOG");
     frames(1);
