@@ -134,7 +134,7 @@ bool showSideScreens(unsigned mapID)
             map->getDragLayer() ? map->getDragLayer()->getContainer()->getChildrenCount() : std::size_t(0));
     });
 
-    ExploreOpView* explore = ExploreOpView::createFromCCB("ccb/ui/explore-op", nullptr);
+    ExploreOpView* explore = ExploreOpView::createFromCCB("ccb/ui/tower-1-1", nullptr);
     if (explore) {
         explore->setCurOperation(2);
         explore->setVisible(false);

@@ -38,6 +38,7 @@
 #include "linux/SkillDemo.h"
 #include "linux/SidePictures.h"
 #include "linux/TowerPicture.h"
+#include "linux/TowerPlay.h"
 #include "linux/TownSession.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
@@ -1142,6 +1143,8 @@ int main(int argc, char** argv)
             g_summary.fail("the tower scene of the floor was not shown");
         if (!side_pictures::showSideScreens(options.map))
             g_summary.fail("the tower's side screens were not shown");
+        if (!tower_play::playFloorThroughScene(options.map))
+            g_summary.fail("the floor played through the tower scene");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();

@@ -415,12 +415,14 @@ void ResMgr::backBGM(bool fade, bool resume)
 
 engine::Vec2 ResMgr::transformScreenToMap(const engine::Vec2& position) const
 {
-    return position;
+    engine::Node* units = ViewNode::getManagedNode("unit_layer");
+    return units ? units->convertToNodeSpace(position) : position;
 }
 
 engine::Vec2 ResMgr::transformMapToScreen(const engine::Vec2& position) const
 {
-    return position;
+    engine::Node* units = ViewNode::getManagedNode("unit_layer");
+    return units ? units->convertToWorldSpace(position) : position;
 }
 
 void ResMgr::pauseRunningActions()

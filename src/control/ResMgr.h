@@ -101,7 +101,7 @@ public:
     // Plays the track before the current one.
     void backBGM(bool fade, bool resume);
 
-    // The positions pass unchanged: the tower screen, whose floor node converts them, is not there.
+    // Through the tower scene's unit layer, whose space is the floor's; unchanged without the scene.
     engine::Vec2 transformScreenToMap(const engine::Vec2& position) const;
     engine::Vec2 transformMapToScreen(const engine::Vec2& position) const;
 

@@ -353,6 +353,11 @@ PopupDialog* PopupDialog::createFromCCB(const std::string& file, engine::Ref* ow
 
 PopupDialog* PopupDialog::createWithContent(int direction, const std::string& text, float seconds)
 {
+    // A bubble has a left and a right layout only: any other side speaks from the left.
+    if (direction != DIALOG_LEFT && direction != DIALOG_RIGHT) {
+        OutputString(OUTPUT_WARNING, 8, "bubble side %d is neither left nor right, left taken", direction);
+        direction = DIALOG_LEFT;
+    }
     PopupDialog* bubble = createFromCCB(StringWithFormat("ccb/ui/tips-2-%d", direction + 1), nullptr);
     if (!bubble)
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/value.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
@@ -10,25 +11,18 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapObject.h"
-#include "src/view/TowerView.h"
 #include "src/view/ViewMessages.h"
 
 namespace
 {
-MyPlayer* hero()
+
+constexpr int kReach = 3;
+
+MyPlayer* player()
 {
     return GameController::singleton()->getMyPlayer();
 }
-GameMap* floorMap()
-{
-    return GameController::singleton()->getGameMap();
-}
-// The node whose space is the floor's map space: the tower scene's unit layer.
-engine::Node* mapSpaceNode()
-{
-    auto* tower = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
-    return tower ? tower->getLayer(3) : nullptr;
-}
+
 } // namespace
 
 ExploreOpView* ExploreOpView::create()
@@ -45,27 +39,17 @@ bool ExploreOpView::isTargetType(int type)
 {
     if (type < 1 || type > 35)
         return false;
-    return type != 20 && type != 21 && type != 22 && type != 27 && type != 31 && type != 32;
-}
-
-ExploreOpView::~ExploreOpView()
-{
-    engine::safeRelease(_marker);
-}
-
-void ExploreOpView::onEnter()
-{
-    ViewNode::onEnter();
-    static const ViewMessage kHandlers[]
-        = { { "C_CLOSE_EXPLORE_OP", msg_selector(ExploreOpView::msg_C_CLOSE_EXPLORE_OP) },
-              { "C_COMMON_BACK", msg_selector(ExploreOpView::msg_C_COMMON_BACK) } };
-    addViewMessages(this, kHandlers);
-}
-
-void ExploreOpView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    ViewNode::onExit();
+    switch (type) {
+    case 20:
+    case 21:
+    case 22:
+    case 27:
+    case 31:
+    case 32:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool ExploreOpView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
@@ -83,14 +67,27 @@ void ExploreOpView::layout()
     setTouchEnabled(true);
     if (_close_button)
         _close_button->setClickHandler([this](RichButton*) { close(); });
-    if (!_marker) {
-        _marker = ShowNode::createFromCCB("ccb/object/uieffect-1-3", nullptr);
-        if (_marker) {
-            _marker->retain();
-            _marker->setVisible(false);
-            addChild(_marker);
-        }
+    _marker = ShowNode::createFromCCB("ccb/object/uieffect-1-3", nullptr);
+    if (_marker) {
+        _marker->setVisible(false);
+        addChild(_marker);
     }
+}
+
+void ExploreOpView::onEnter()
+{
+    ViewNode::onEnter();
+    static const ViewMessage kHandlers[] = {
+        { "C_CLOSE_EXPLORE_OP", msg_selector(ExploreOpView::msg_C_CLOSE_EXPLORE_OP) },
+        { "C_COMMON_BACK", msg_selector(ExploreOpView::msg_C_COMMON_BACK) },
+    };
+    addViewMessages(this, kHandlers);
+}
+
+void ExploreOpView::onExit()
+{
+    MsgCenter::singleton()->removeReceiver(this);
+    ViewNode::onExit();
 }
 
 void ExploreOpView::openWithOp(int op)
@@ -124,27 +121,24 @@ void ExploreOpView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
     close();
 }
 
-void ExploreOpView::forTilesNearPlayer(const std::function<void(TileCoord, const MapTile&)>& function) const
+void ExploreOpView::forTilesNearPlayer(const std::function<void(TileCoord, const MapTile&)>& fn)
 {
-    MyPlayer* player = hero();
-    GameMap* map = floorMap();
-    if (!player || !map)
+    MyPlayer* p = player();
+    GameMap* map = GameController::singleton()->getGameMap();
+    if (!p || !map || !fn)
         return;
-    const TileCoord centre = player->getTilePosition();
-    for (int dr = -RANGE; dr <= RANGE; ++dr) {
-        for (int dc = -RANGE; dc <= RANGE; ++dc) {
+    const TileCoord hero = p->getTilePosition();
+    for (int dr = -kReach; dr <= kReach; ++dr)
+        for (int dc = -kReach; dc <= kReach; ++dc) {
             if (dr == 0 && dc == 0)
                 continue;
-            const TileCoord tile(centre.col + dc, centre.row + dr);
-            function(tile, map->getTile(tile.col, tile.row));
+            const TileCoord tile(hero.col + dc, hero.row + dr);
+            fn(tile, map->getTile(tile.col, tile.row));
         }
-    }
 }
 
-TileCoord ExploreOpView::tileAt(const engine::Vec2& screenPoint) const
+TileCoord ExploreOpView::tileOf(const engine::Vec2& screenPoint) const
 {
-    if (engine::Node* space = mapSpaceNode())
-        return GameMap::calTileWithPosition(space->convertToNodeSpace(screenPoint));
     return GameMap::calTileWithPosition(ResMgr::singleton()->transformScreenToMap(screenPoint));
 }
 
@@ -152,31 +146,26 @@ int ExploreOpView::updateTouchNode(const engine::Vec2& screenPoint)
 {
     if (_marker)
         _marker->setVisible(false);
-    MyPlayer* player = hero();
-    GameMap* map = floorMap();
-    if (!player || !map)
+    MyPlayer* p = player();
+    GameMap* map = GameController::singleton()->getGameMap();
+    if (!p || !map)
         return 0;
-    const TileCoord tile = tileAt(screenPoint);
-    const TileCoord centre = player->getTilePosition();
-    if (std::abs(tile.col - centre.col) > RANGE || std::abs(tile.row - centre.row) > RANGE)
+    const TileCoord tile = tileOf(screenPoint);
+    const TileCoord hero = p->getTilePosition();
+    if (std::abs(tile.col - hero.col) > kReach || std::abs(tile.row - hero.row) > kReach)
         return 0;
     int result = 0;
-    if (_operation == EXPLORE_OP_TELEPORT) {
-        result = player->canPassTile(tile) ? 1 : -1;
-    } else if (_operation == EXPLORE_OP_PICKUP) {
-        const unsigned occupant = map->getTile(tile.col, tile.row).occupant;
-        auto* object = occupant ? EntityMgr::singleton()->getEntity<MapObject>(occupant) : nullptr;
-        result = object && !object->isBroken() && isTargetType(int(object->getObjectType())) ? 1 : -1;
+    if (_cur_operation == 2) {
+        result = p->canPassTile(tile) ? 1 : -1;
+    } else if (_cur_operation == 1) {
+        MapObject* object = EntityMgr::singleton()->getEntity<MapObject>(map->getTile(tile.col, tile.row).occupant);
+        result = object && !object->isBroken() && isTargetType(object->getObjectType()) ? 1 : -1;
     } else {
         return 0;
     }
     if (_marker) {
-        engine::Vec2 point = GameMap::calCenterWithTile(tile);
-        if (engine::Node* space = mapSpaceNode())
-            point = space->convertToWorldSpace(point);
-        else
-            point = ResMgr::singleton()->transformMapToScreen(point);
-        _marker->setPosition(convertToNodeSpace(point));
+        const engine::Vec2 screen = ResMgr::singleton()->transformMapToScreen(GameMap::calCenterWithTile(tile));
+        _marker->setPosition(convertToNodeSpace(screen));
         _marker->setVisible(true);
         _marker->setImageColor(result == 1 ? engine::Color3B(255, 255, 0) : engine::Color3B(255, 0, 0));
     }
@@ -188,7 +177,7 @@ bool ExploreOpView::onTouchBegan(engine::Touch* touch, engine::Event*)
     if (!isVisibleWithAncestors())
         return false;
     if (updateTouchNode(touch->getLocation()) != 0 && _marker)
-        _marker->runAnimation("normal");
+        _marker->runAnimationCover("normal");
     return true;
 }
 
@@ -200,9 +189,11 @@ void ExploreOpView::onTouchMoved(engine::Touch* touch, engine::Event*)
 void ExploreOpView::onTouchEnded(engine::Touch* touch, engine::Event*)
 {
     const int result = updateTouchNode(touch->getLocation());
-    if (_marker && result != 0)
-        _marker->runAnimation(result < 0 ? "error" : "hint");
-    const TileCoord tile = tileAt(touch->getLocation());
+    if (_marker && result == -1)
+        _marker->runAnimationCover("error");
+    else if (_marker && result == 1)
+        _marker->runAnimationCover("hint");
+    const TileCoord tile = tileOf(touch->getLocation());
     engine::Dictionary* payload = engine::Dictionary::create();
     payload->setString("x", StringWithFormat("%d", tile.col));
     payload->setString("y", StringWithFormat("%d", tile.row));

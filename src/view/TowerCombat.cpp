@@ -231,13 +231,8 @@ void TowerView::msg_C_UNIT_DEAD(unsigned, engine::Ref* payload)
     const unsigned ik = dict->uintForKey("ik");
     auto* un = dynamic_cast<UnitNode*>(findEntityWithIK(ik));
     MYLIB_CHECK_RETURN_VOID(un);
-    if (_qte_root && _qte_root->getTag() == 1) {
-        _qte_root->setTag(0);
-        for (engine::Node* child : _qte_root->getChildren())
-            if (auto* view = dynamic_cast<ViewNode*>(child))
-                view->close();
-        scheduler()->setTimeScale(1.0f);
-    }
+    if (isQTEOpen())
+        endQTE();
     if (auto* monster = dynamic_cast<MonsterNode*>(un)) {
         // The node stays alive through its death animation: its layer holds it until it removes itself.
         monster->retain();

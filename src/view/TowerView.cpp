@@ -172,6 +172,8 @@ bool TowerView::onAssignMember(engine::Ref* target, const std::string& name, eng
         VIEW_BIND_MEMBER(_readHP_effect, node, "readHP_effect");
         return true;
     }
+    if (assignHudMember(name, node))
+        return true;
     return BackView::onAssignMember(target, name, node);
 }
 
@@ -242,6 +244,7 @@ void TowerView::layout()
     }
     _action_node = engine::Node::create();
     addChild(_action_node);
+    layoutHud();
     if (_readHP_effect)
         _readHP_effect->setVisible(false);
 }
@@ -290,6 +293,11 @@ void TowerView::onEnter()
         TOWER_MSG(C_SKILL_SCENE_EFFECT),
         TOWER_MSG(C_SKILL_FLY_EFFECT),
         TOWER_MSG(C_LEARN_SKILL),
+        TOWER_MSG(C_QTE_START),
+        TOWER_MSG(C_QTE_END),
+        TOWER_MSG(C_POPUP_DIALOG),
+        TOWER_MSG(C_OPEN_EXPLORE_OP),
+        TOWER_MSG(C_MOVE_CAMERA),
     };
 #undef TOWER_MSG
     addViewMessages(this, kHandlers);
@@ -308,12 +316,13 @@ void TowerView::onExit()
     unscheduleUpdate();
     endDeathSlowMotion();
     endPendingVeils();
+    if (isQTEOpen())
+        endQTE();
     BackView::onExit();
 }
 
 void TowerView::msg_C_PLAYER_ASSET_CHANGE(unsigned, engine::Ref*)
 {
-    // The HUD redraws gold and diamonds itself.
     updatePlayerInfo();
 }
 
@@ -321,7 +330,6 @@ void TowerView::msg_C_PLAYER_ATTRIB_CHANGE(unsigned msg, engine::Ref* payload)
 {
     BackView::msg_C_PLAYER_ATTRIB_CHANGE(msg, payload);
     updatePlayerInfo();
-    updateLowHPEffect();
 }
 
 void TowerView::msg_C_BACKGROUND_BACK(unsigned, engine::Ref*) { }
@@ -334,7 +342,12 @@ engine::Node* TowerView::findEntityWithIK(unsigned ik)
         return _hero_node;
     if (_pet_node && tower_units::indexKeyOf(_pet_node) == ik)
         return _pet_node;
-    return getSceneNode(ik);
+    if (ViewNode* node = getSceneNode(ik))
+        return node;
+    for (SkillButton* button : _skill_buttons)
+        if (button && button->getIndexKey() == ik)
+            return button;
+    return nullptr;
 }
 
 ViewNode* TowerView::findUnitWithIK(unsigned ik)
@@ -410,6 +423,8 @@ void TowerView::rebuild()
 {
     // The world is drawn from the screen's lower-left corner, wherever the root view put the screen.
     setPosition(0, 0);
+    if (isQTEOpen())
+        endQTE();
     clearTiles();
     _has_window = false;
     _has_mini_window = false;
@@ -649,6 +664,7 @@ void TowerView::buildBossMap()
     GameMap* map = floorMap();
     MapTemplate* temp = map->getTemplate();
     const unsigned style = temp->getImage();
+    createQTEView();
     if (_thumbnail_root)
         _thumbnail_root->setVisible(false);
     setLabel(_floor_num_label, "");
@@ -1018,6 +1034,7 @@ void TowerView::update(float dt)
 {
     BackView::update(dt);
     updatePositionWithViewField(true);
+    updateSkillCooldowns();
     _timer->update(dt);
 }
 
@@ -1200,18 +1217,22 @@ void TowerView::onChatterTimer()
         return;
     if (!GameController::singleton()->getSaveEnabled())
         return;
-    const std::vector<Monster*> round = map->findRoundMonsters();
+    // The search hands over a reference to each monster it finds; only the key is kept.
+    std::vector<Monster*> round = map->findRoundMonsters();
     if (round.empty())
         return;
     Monster* monster = round[engine::arc4random() % round.size()];
     MonsterTemplate* temp = monster->getTemplate();
+    const unsigned speaker = monster->getIndexKey();
+    for (Monster* found : round)
+        found->release();
     if (!temp || temp->getPopupWordsCount() == 0)
         return;
     const std::string word = temp->getPopupWord(int(engine::arc4random() % unsigned(temp->getPopupWordsCount())));
     if (word.empty())
         return;
     engine::Dictionary* payload = engine::Dictionary::create();
-    payload->setString("ik", StringWithFormat("%u", monster->getIndexKey()));
+    payload->setString("ik", StringWithFormat("%u", speaker));
     payload->setString("cont", word);
     payload->setString("time", "5");
     post("C_POPUP_DIALOG", payload);
@@ -1409,4 +1430,10 @@ void registerTowerLoaders(engine::NodeLoaderLibrary* library)
     library->registerNodeLoader("CollisionNode", createLoader<CollisionNodeLoader>());
     library->registerNodeLoader("MapObjectNode", createLoader<MapObjectNodeLoader>());
     library->registerNodeLoader("TrapNode", createLoader<TrapNodeLoader>());
+    library->registerNodeLoader("MedBottleNode", createLoader<MedBottleNodeLoader>());
+    library->registerNodeLoader("SkillButton", createLoader<SkillButtonLoader>());
+    library->registerNodeLoader("LearnSkillButton", createLoader<LearnSkillButtonLoader>());
+    library->registerNodeLoader("QTEView", createLoader<QTEViewLoader>());
+    library->registerNodeLoader("PropItem", createLoader<PropItemLoader>());
+    library->registerNodeLoader("ExploreOpView", createLoader<ExploreOpViewLoader>());
 }

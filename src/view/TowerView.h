@@ -22,6 +22,11 @@
 #include "src/model/world/GameMap.h"
 #include "src/model/world/TrapTemplate.h"
 #include "src/view/BackView.h"
+#include "src/view/ExploreOpView.h"
+#include "src/view/MedBottleNode.h"
+#include "src/view/PropItem.h"
+#include "src/view/QTEView.h"
+#include "src/view/SkillButton.h"
 
 class MapObject;
 class MyPlayer;
@@ -31,6 +36,8 @@ struct TileOrnament;
 
 constexpr int TOWER_LAYER_COUNT = 5;
 constexpr int TOWER_MAP_ROOT_COUNT = 3;
+constexpr int TOWER_SKILL_BUTTON_COUNT = 4;
+constexpr int TOWER_ITEM_BUTTON_COUNT = 3;
 
 // The depth of a node on a scene layer at the map height y.
 inline int towerDepth(float y)
@@ -183,13 +190,42 @@ public:
     virtual void msg_C_SKILL_FLY_EFFECT(unsigned msg, engine::Ref* payload);
     virtual void msg_C_LEARN_SKILL(unsigned msg, engine::Ref* payload);
 
-    // The head-up display, redrawn from the model.
+    // Whether the slow motion after the hero's death is still running (or about to start).
+    bool isDeathSlowMotion() const { return _death_timer != nullptr || _death_ramp; }
+
+    // Head-up display: redrawn from the model when the scene builds and whenever a message asks.
     void updatePlayerInfo();
     void updateUsingSkills();
     void updateShortcutItems();
+    // The return-power ring and its number.
+    void updateReturnPower();
+    // Each fight-skill button's cooldown sweep.
+    void updateSkillCooldowns();
+    // The quick bar's drop: the first item button under the world point takes the item.
+    bool dropShortcutItem(unsigned itemID, const engine::Vec2& worldPoint);
+    MedBottleNode* getBottle(int tag) const { return tag >= 0 && tag < 2 ? _bottles[tag] : nullptr; }
+    SkillButton* getSkillButton(int i) const
+    {
+        return i >= 0 && i < TOWER_SKILL_BUTTON_COUNT ? _skill_buttons[i] : nullptr;
+    }
+    SkillButton* getExploreButton() const { return _explore_button; }
+    PropItem* getItemButton(int i) const { return i >= 0 && i < TOWER_ITEM_BUTTON_COUNT ? _item_buttons[i] : nullptr; }
+    FanNode* getPowerFan() const { return _power_fan; }
+    engine::Label* getPowerLabel() const { return _power_label; }
+    QTEView* getQTEView() const { return _qte_view; }
+    bool isQTEOpen() const { return _qte_root && _qte_root->getTag() != 0; }
+    int getCreditRounds() const { return _credit_rounds; }
+    int getCreditTaps() const { return _credit_taps; }
 
-    // Whether the slow motion after the hero's death is still running (or about to start).
-    bool isDeathSlowMotion() const { return _death_timer != nullptr || _death_ramp; }
+    // Camera, dialog, explore and quick-time messages.
+    virtual void msg_C_MOVE_CAMERA(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_POPUP_DIALOG(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_OPEN_EXPLORE_OP(unsigned msg, engine::Ref* payload);
+    ExploreOpView* getExploreOpView() const { return _explore_op_view; }
+    virtual void msg_C_QTE_START(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_QTE_END(unsigned msg, engine::Ref* payload);
+    // Closes an open quick-time event and gives the game its speed back.
+    void endQTE();
 
     // What the scene holds, for the messages and the tests.
     ViewNode* getHeroNode() const { return _hero_node; }
@@ -243,6 +279,15 @@ private:
     // Takes down the veil bits that a delayed call of the scene was still to take down.
     void endPendingVeils();
     void flySparks(const engine::Vec2& start, engine::Node* goal, int amount);
+    // Head-up display.
+    bool assignHudMember(const std::string& name, engine::Node* node);
+    void layoutHud();
+    void createQTEView();
+    void onSkillTap(RichButton* button);
+    void onBottleTap(RichButton* button);
+    void countCreditTap(int tag);
+    void onItemTap(RichButton* button);
+    void onReturnTap();
 
     std::function<void()> _close_callback;
     engine::Node* _effect_bottom = nullptr;
@@ -299,6 +344,38 @@ private:
     engine::Sprite* _exp_buff = nullptr;
     engine::Node* _gold_buff = nullptr;
     engine::Node* _luck_buff = nullptr;
+
+    // Head-up display.
+    int _credit_rounds = 0;
+    int _credit_taps = 0;
+    engine::Node* _hp_node = nullptr;
+    engine::Node* _mp_node = nullptr;
+    engine::Label* _hp_label = nullptr;
+    engine::Label* _mp_label = nullptr;
+    engine::Label* _red_label = nullptr;
+    engine::Label* _blue_label = nullptr;
+    MedBottleNode* _bottles[2] = {};
+    engine::Label* _my_hp_label = nullptr;
+    engine::Label* _my_mp_label = nullptr;
+    engine::Node* _my_hp_node = nullptr;
+    engine::Node* _my_mp_node = nullptr;
+    engine::Node* _power_node = nullptr;
+    FanNode* _power_fan = nullptr;
+    engine::Label* _power_label = nullptr;
+    CheckButton* _em_detail_button = nullptr;
+    CheckButton* _escape_button = nullptr;
+    ViewNode* _escape_node = nullptr;
+    RichButton* _info_button = nullptr;
+    engine::Node* _info_root = nullptr;
+    engine::Node* _qte_fx_root = nullptr;
+    QTEView* _qte_view = nullptr;
+    engine::Label* _crystal_label = nullptr;
+    RichButton* _quick_equip_button = nullptr;
+    SkillButton* _skill_buttons[TOWER_SKILL_BUTTON_COUNT] = {};
+    SkillButton* _explore_button = nullptr;
+    RichButton* _shortcut_button = nullptr;
+    PropItem* _item_buttons[TOWER_ITEM_BUTTON_COUNT] = {};
+    ExploreOpView* _explore_op_view = nullptr;
 };
 
 class TowerViewLoader : public NodeLoaderOf<TowerView>

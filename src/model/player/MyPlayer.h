@@ -107,6 +107,9 @@ public:
     // The input lock of the scripts: the joystick and the tower screen ask before they act.
     void setOperable(bool operable) { _operable = operable; }
     bool isOperable() const { return _operable; }
+    // Whether the enemy panel shows the details (saved "mondetail").
+    bool getMonsterDetail() const { return _monster_detail; }
+    void setMonsterDetail(bool on) { _monster_detail = on; }
     // Replaces the chain by a walk next to the object (none with telekinesis), the pick-up and a
     // stand; a portal is taken only from a neighbouring tile.
     void pickupItem(MapObject* object, bool telekinesis);

@@ -21,7 +21,7 @@ protected:
         TowerSideFixture::SetUp();
         tower = enter(1003);
         ASSERT_TRUE(tower);
-        overlay = ExploreOpView::createFromCCB("ccb/ui/explore-op", nullptr);
+        overlay = ExploreOpView::createFromCCB("ccb/ui/tower-1-1", nullptr);
         ASSERT_TRUE(overlay);
         root->addSubView(overlay, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
         listen("C_EXPLORE_OP", { "x", "y" });
