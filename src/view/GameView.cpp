@@ -36,11 +36,18 @@
 #include "src/platform/GameStat.h"
 #include "src/view/BackView.h"
 #include "src/view/CongratulationView.h"
+#include "src/view/CreateView.h"
+#include "src/view/DeathView.h"
 #include "src/view/DialogView.h"
+#include "src/view/LaunchView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
+#include "src/view/NickNameView.h"
+#include "src/view/PropItem.h"
 #include "src/view/ScreenPictures.h"
+#include "src/view/TowerDoneView.h"
+#include "src/view/TowerListView.h"
 #include "src/view/TowerView.h"
 
 namespace
@@ -567,10 +574,10 @@ void GameView::msg_C_FINISH_TOWER(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(dict);
     const bool endless = dict->boolForKey("endless");
     removeAllSubViews(GAME_LAYER_SCREEN);
-    ViewNode* done = ViewNode::createFromCCB(endless ? "ccb/ui/done-albus" : "ccb/ui/done", nullptr);
+    TowerDoneView* done = TowerDoneView::createFromCCB(endless ? "ccb/ui/done-albus" : "ccb/ui/done", nullptr);
     if (done) {
         done->setPosition(getCenter());
-        done->open();
+        done->openWithEndless(endless);
     }
     switchToScreen(done);
 }
@@ -833,6 +840,13 @@ using BackViewLoader = GameViewLoader<BackView>;
 using NPCNodeLoader = GameViewLoader<NPCNode>;
 using PopupDialogLoader = GameViewLoader<PopupDialog>;
 using DialogViewLoader = GameViewLoader<DialogView>;
+// The start, role-creation, tower-choice, death and run-result screens.
+using LaunchViewLoader = GameViewLoader<LaunchView>;
+using CreateViewLoader = GameViewLoader<CreateView>;
+using NickNameViewLoader = GameViewLoader<NickNameView>;
+using TowerListViewLoader = GameViewLoader<TowerListView>;
+using DeathViewLoader = GameViewLoader<DeathView>;
+using TowerDoneViewLoader = GameViewLoader<TowerDoneView>;
 
 class DragScrollLayerLoader : public ViewNodeLoader
 {
@@ -852,4 +866,12 @@ void GameView::registerCCBILoaders()
     registerTowerLoaders(library);
     library->registerNodeLoader("NPCNode", createLoader<NPCNodeLoader>());
     library->registerNodeLoader("PopupDialog", createLoader<PopupDialogLoader>());
+    library->registerNodeLoader("LaunchView", createLoader<LaunchViewLoader>());
+    library->registerNodeLoader("CreateView", createLoader<CreateViewLoader>());
+    library->registerNodeLoader("NickNameView", createLoader<NickNameViewLoader>());
+    library->registerNodeLoader("TowerListView", createLoader<TowerListViewLoader>());
+    library->registerNodeLoader("DeathView", createLoader<DeathViewLoader>());
+    library->registerNodeLoader("DeathButton", createLoader<DeathButtonLoader>());
+    library->registerNodeLoader("TowerDoneView", createLoader<TowerDoneViewLoader>());
+    library->registerNodeLoader("PropItem", createLoader<PropItemLoader>());
 }
