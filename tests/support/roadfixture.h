@@ -5,6 +5,8 @@
 #pragma once
 
 #include "engine/httpclient.h"
+#include "engine/jni.h"
+#include "mylib/common/platformmgr.h"
 #include "server/LoopbackServer.h"
 #include "src/control/GameSession.h"
 #include "src/platform/GamePlugin.h"
@@ -41,6 +43,9 @@ protected:
         GamePlugin::registerPlugin(plugin);
         plugin->release();
         GameScreenFixture::SetUp();
+        int* state = &netState;
+        engine::JniBridge::registerStaticMethod(
+            kAppActivityClass, "getNetState", "()I", [state](const std::vector<engine::JniValue>&) { return *state; });
     }
     void TearDown() override
     {
@@ -82,6 +87,8 @@ protected:
     LaunchView* launch() const { return dynamic_cast<LaunchView*>(root->getFirstSubView(GAME_LAYER_SCREEN)); }
 
     RoadPlugin* plugin = nullptr;
+    // What the phone says of its network: 0 none.
+    int netState = 1;
     LoopbackGameServer server;
     TempFolder writable { TempFolder::kWritablePath };
 

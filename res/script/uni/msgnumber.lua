@@ -107,6 +107,8 @@ g_msg = {
     C_AD_CLOSE = 1278,
     -- the code box of gift codes and cloud saves
     C_CLOSE_CODE_VIEW = 1279,
+    -- the tower choice: the tower to enter
+    C_ENTER_TOWER = 1280,
     -- the platform plugin and the Android shell
     C_LOGIN = 1300,
     C_AD_REWARD = 1304,
