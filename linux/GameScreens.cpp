@@ -20,10 +20,6 @@
 namespace game_screens
 {
 
-namespace
-{
-
-// Frames until the HTTP client has nothing in flight, at most `limit`.
 void runUntilAnswered(int limit)
 {
     engine::Director* director = engine::Director::getInstance();
@@ -38,7 +34,6 @@ std::string currentScreen()
     return view ? view->getCCBFileName() : std::string("none");
 }
 
-// Puts an empty scene in place of the game scene and lets the root view go.
 void leaveGameScene()
 {
     engine::Director* director = engine::Director::getInstance();
@@ -49,8 +44,6 @@ void leaveGameScene()
     GameView::destroySingleton();
     director->mainLoop(0);
 }
-
-} // namespace
 
 bool walkGameScreens()
 {

@@ -28,6 +28,7 @@
 #include "linux/AnimationRelay.h"
 #include "linux/BillSession.h"
 #include "linux/GameScreens.h"
+#include "linux/ScreenRoad.h"
 #include "linux/LaunchDemo.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/PlayDemo.h"
@@ -1110,6 +1111,9 @@ int main(int argc, char** argv)
             status = kStepFailed;
     }
     if (status == 0) {
+        // The road through the screens names a new player's role.
+        if (!screen_road::playRoad())
+            g_summary.fail("the road through the screens");
         server.talk();
         walkFloor(options.map);
         autoPlayFloor(options.map);

@@ -13,6 +13,7 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapTemplate.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/view/MessageView.h"
 #include "src/view/ViewMessages.h"
 
@@ -25,6 +26,12 @@ constexpr int kCodeNoNetwork = 7;
 constexpr int kCodeNoMap = 2;
 // Script answers from this id on name a map of their own.
 constexpr int kScriptMapBase = 2000;
+
+// The server's answer to a hard tower.
+const RecordKey kDifficultKeys[] = {
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, 0 },
+    { "mid", RecordKind::INT, 0, UINT32_MAX, 0 },
+};
 
 void showCode(int code)
 {
@@ -157,12 +164,13 @@ void TowerListView::msg_S_REQUEST_DIFFICULT(unsigned, engine::Ref* reply)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(reply);
     MYLIB_CHECK_RETURN_VOID(dict);
-    const int code = dict->intForKey("r");
+    const RecordReader record(dict, "hard tower", kDifficultKeys);
+    const int code = record.intValue("r");
     if (code != 0) {
         showCode(code);
         return;
     }
-    const unsigned map = dict->uintForKey("mid");
+    const unsigned map = record.uintValue("mid");
     // The answer must name a map this game has.
     if (map == 0 || !EntityMgr::singleton()->getTemplate<MapTemplate>(map)) {
         showCode(kCodeNoMap);
