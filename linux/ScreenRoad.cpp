@@ -162,14 +162,16 @@ bool chooseTower()
     seconds(0.5f);
     picture("ui/towerlist");
     RichButton* first = list->getTowerButton(0);
+    const int map = first ? first->getTag() : 1;
     std::printf("road: tower choice: '%s'\n", first ? first->getText().c_str() : "no tower");
+    // The window goes by itself once it has closed.
     if (!tap(list, "tower_0"))
         return fail("the first tower could not be chosen");
     seconds(1.5f);
     // The hub enters the chosen tower; a hub that does not answer the choice yet is stood in for.
     if (!ViewNode::getManagedNode("tower")) {
         engine::Dictionary* go = engine::Dictionary::create();
-        go->setString("map", std::to_string(first ? first->getTag() : 1));
+        go->setString("map", std::to_string(map));
         go->setString("first", "1");
         go->setString("endless", "0");
         MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_TOWER"), go);

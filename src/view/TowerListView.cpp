@@ -128,6 +128,10 @@ void TowerListView::layout()
 
 void TowerListView::enterTower(unsigned mapID)
 {
+    // One tower per window: a second tap while it closes enters nothing more.
+    if (_chosen)
+        return;
+    _chosen = true;
     const int answer = ScriptMgr::singleton()->triggerEnteringTower(mapID);
     const unsigned map = answer >= kScriptMapBase ? unsigned(answer) : mapID;
     engine::Dictionary* go = engine::Dictionary::create();
@@ -147,6 +151,8 @@ void TowerListView::chooseNormal(RichButton* button)
 
 void TowerListView::chooseHard(RichButton* button)
 {
+    if (_chosen)
+        return;
     if (!button || button->getTag() <= 0) {
         showCode(kCodeNoTower);
         return;

@@ -1,8 +1,9 @@
 // The window in which the player picks the tower to climb: up to ten towers of the normal
 // difficulty and, once the hard mode is unlocked, up to ten hard towers, each shown once the
 // player has reached its floor. A normal tower is entered at once ("C_ENTER_TOWER"); a hard one
-// first asks the server. The window answers the back key and closes after a choice. Its buttons
-// belong to its layout's tree; a button's tag is the map it enters (0: no tower there).
+// first asks the server. One window enters one tower, however often it is tapped. The window
+// answers the back key and closes after a choice. Its buttons belong to its layout's tree; a
+// button's tag is the map it enters (0: no tower there).
 #pragma once
 
 #include <string>
@@ -38,4 +39,5 @@ private:
 
     RichButton* _tower_buttons[kSlots] = {};
     RichButton* _hard_buttons[kSlots] = {};
+    bool _chosen = false;
 };

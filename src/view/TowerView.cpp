@@ -428,22 +428,26 @@ void TowerView::openDeathWindow()
 {
     DeathView* death = DeathView::createFromCCB("ccb/ui/death", this);
     MYLIB_CHECK_RETURN_VOID(death);
-    death->setCloseCallback([this](bool revived) {
+    // The window outlives nothing of the scene: the scene is looked up when the window closes.
+    death->setCloseCallback([](bool revived) {
+        auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
         GameMap* map = floorMap();
         MapTemplate* temp = map ? map->getTemplate() : nullptr;
+        if (!scene)
+            return;
         if (!revived) {
-            setVisible(false);
+            scene->setVisible(false);
             GameController::singleton()->dealReturnCity(RETURN_WAY_DEATH);
         } else if (temp && temp->getMapConType() == 3) {
             const unsigned previous = map->getPrevMapID();
-            setCloseCallback([previous] {
+            scene->setCloseCallback([previous] {
                 Veil::singleton()->setEnabled(false, 512, 0.0f, false);
                 engine::Dictionary* go = engine::Dictionary::create();
                 go->setString("map", StringWithFormat("%u", previous));
                 go->setString("resurge", "1");
                 post("C_GOTO_TOWER", go);
             });
-            close();
+            scene->close();
         }
     });
     death->setPosition(GameView::singleton()->getCenter());

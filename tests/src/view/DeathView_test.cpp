@@ -150,4 +150,20 @@ TEST_F(DeathViewTest, AfterFiveSecondsTheReviveChoiceIsMadeForAnUndecidedPlayer)
     EXPECT_TRUE(death->getDieButton()->getChecked());
 }
 
+TEST_F(DeathViewTest, AWindowThatOutlivesItsSceneTouchesNothingOfIt)
+{
+    DeathView* death = die(0);
+    ASSERT_NE(death, nullptr);
+    death->retain();
+    // The floor goes (a forced return clears the screen layer) while the window is still open.
+    root->removeAllSubViews(GAME_LAYER_SCREEN);
+    frames(1);
+    ASSERT_EQ(ViewNode::getManagedNode("tower"), nullptr);
+    ASSERT_TRUE(tap("die", death));
+    ASSERT_TRUE(tap("die", death));
+    seconds(1.0f);
+    EXPECT_EQ(window(), nullptr);
+    death->release();
+}
+
 } // namespace

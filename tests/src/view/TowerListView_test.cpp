@@ -86,6 +86,8 @@ TEST_F(TowerListViewTest, TowersShowFromTheirFloorAndANormalOneIsEnteredAtOnce)
     TowerListView* list = openList();
     const std::string text = list->getTowerButton(0)->getText();
     EXPECT_NE(text.find("  "), std::string::npos) << text;
+    // A second tap while the window closes enters nothing more.
+    ASSERT_TRUE(tap("tower_0", list));
     ASSERT_TRUE(tap("tower_0", list));
     EXPECT_EQ(messages(), std::vector<std::string> { "C_ENTER_TOWER map=1" });
     seconds(0.5f);
