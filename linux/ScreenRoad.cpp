@@ -13,6 +13,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
+#include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/GameMap.h"
@@ -70,12 +71,17 @@ engine::Node* find(engine::Node* root, const std::string& name)
     return nullptr;
 }
 
-// A tap on the named member's centre through the touch dispatcher; false when it is missing.
+// A tap on the named member's centre through the touch dispatcher, once the wait veil (a request
+// in flight, a teleport) is down, as a player waits for it; false when the member is missing.
 bool tap(engine::Node* under, const std::string& name)
 {
     engine::Node* node = find(under, name);
     if (!node)
         return false;
+    for (int frame = 0; frame < 600 && Veil::singleton()->getMask() != 0; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        director()->runFrames(1);
+    }
     const engine::Size& size = node->getContentSize();
     director()->getEventDispatcher()->tap(1, node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
     director()->runFrames(1);

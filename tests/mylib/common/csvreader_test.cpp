@@ -121,7 +121,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
         { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
         { "data/item.csv", ',', 0x09f3e35bda3eb8d1ull },
-        { "data/map.csv", ',', 0x62fe95194373c438ull },
+        { "data/map.csv", ',', 0xa60e69fdae30d17bull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },
         { "data/properties.csv", ',', 0xfa90e76a1e2cd8fdull },

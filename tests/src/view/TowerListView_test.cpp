@@ -72,7 +72,8 @@ TEST_F(TowerListViewTest, TowersShowFromTheirFloorAndANormalOneIsEnteredAtOnce)
         bool hard;
         const char* shown;
     };
-    const Case cases[] = { { 0, false, "" }, { 1, false, "t1 " }, { 1, true, "t1 h101 h111 " } };
+    // The towers' entrances lie on floor 0: shown from the start; the hard ones once unlocked.
+    const Case cases[] = { { 0, false, "t1 " }, { 0, true, "t1 h101 h111 " } };
     for (const Case& c : cases) {
         player()->setMaxFloor(c.maxFloor);
         GameController::singleton()->setFunctionUnlock(11, c.hard);
