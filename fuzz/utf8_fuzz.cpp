@@ -82,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Walk all = walk(text);
     FUZZ_CHECK(GetUTF8StringLength(text) == all.characters);
     FUZZ_CHECK(GetUTF8WordLength(text) == all.width);
+    // The well-formed part is where the walk stopped, and is well-formed through to its end.
+    const std::string prefix = WellFormedUTF8Prefix(text);
+    FUZZ_CHECK(prefix == text.substr(0, all.end));
+    FUZZ_CHECK(WellFormedUTF8Prefix(prefix) == prefix);
     words(text, all.end);
     lines(text);
 

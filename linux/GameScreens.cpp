@@ -36,7 +36,6 @@ std::string currentScreen()
     return view ? view->getCCBFileName() : std::string("none");
 }
 
-// Puts an empty scene in place of the game scene and lets the root view go.
 void leaveGameScene()
 {
     engine::Director* director = engine::Director::getInstance();

@@ -73,6 +73,11 @@ LinuxPlugin::~LinuxPlugin()
         engine::JniBridge::unregisterStaticMethod(kAppActivityClass, answer.method, kIntSignature);
 }
 
+void LinuxPlugin::login()
+{
+    onLoginFinished(0, PlatformMgr::singleton()->getUniqueID(), "", offlineToken());
+}
+
 std::string LinuxPlugin::offlineToken()
 {
     engine::UserDefault* user = engine::UserDefault::getInstance();

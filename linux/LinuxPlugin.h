@@ -22,6 +22,8 @@ public:
     ~LinuxPlugin() override;
 
     std::string getServerUrl() override { return _server_url; }
+    // The offline login: the device's unique id with the host's own token, accepted at once.
+    void login() override;
     // The address of a server started by the host, used in place of the configured one.
     void setServerUrl(const std::string& url) { _server_url = url; }
     // The offline login's token: 32 random bytes as hexadecimal digits, made on first use and kept

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "linux/GameScreens.h"
 #include "engine/scheduler.h"
 #include "engine/value.h"
 #include "mylib/common/msgcenter.h"
@@ -64,6 +65,8 @@ bool showFightOnFloor(unsigned mapID)
     else
         director->runWithScene(scene);
     director->runFrames(2);
+    // The start screen's login is answered before the floor is entered.
+    game_screens::runUntilAnswered(600);
     engine::Dictionary* enter = engine::Dictionary::create();
     enter->setString("map", std::to_string(mapID));
     enter->setString("first", "1");

@@ -33,6 +33,8 @@ constexpr unsigned kGem = 400020;
 constexpr unsigned kPiece = 100003;
 // The strengthening that opens the first gem socket.
 constexpr int kSocketLevel = 3;
+// The strengthening's answer when its chance did not come.
+constexpr int kFailedByChance = 207;
 constexpr unsigned kPet = 501;
 constexpr unsigned kPetFood = 400030;
 
@@ -133,8 +135,13 @@ void workOnPieces(GameController* controller, MyPlayer* player, Steps& steps)
     const unsigned noStones[3] = { 0, 0, 0 };
     // Strengthened at least once, and on until its first gem socket opens, as the player does before
     // an inlay.
-    for (int attempt = 0; attempt < 8 && (attempt == 0 || piece->getIntensifyLevel() < kSocketLevel); ++attempt) {
+    // A strengthening that fails by chance is part of the game: the player tries again.
+    for (int attempt = 0; attempt < 12 && (attempt == 0 || piece->getIntensifyLevel() < kSocketLevel); ++attempt) {
         const int code = controller->feedbackIntensify(ik, noStones, false);
+        if (code == kFailedByChance) {
+            std::printf("town: strengthen: answer %d, failed by chance, level %d\n", code, piece->getIntensifyLevel());
+            continue;
+        }
         if (!steps.answer("strengthen", code, "level " + std::to_string(piece->getIntensifyLevel())))
             break;
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "linux/CraftingPanels.h"
 #include "linux/GameScreens.h"
 #include "linux/HubPanels.h"
+#include "linux/ScreenRoad.h"
 #include "linux/LaunchDemo.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/PlayDemo.h"
@@ -747,7 +749,7 @@ void playTowerRun(unsigned firstMap)
     GameMap* floor = controller->getGameMap();
     if (!player || !floor || !EntityMgr::singleton()->getTemplate<MapTemplate>(firstMap))
         return;
-    // A player saves only once it has a name; the naming screen is not part of this program.
+    // A player saves only once it has a name, which the road through the screens gives a new one.
     if (player->getName().empty())
         player->setName("Varizeri");
     auto* director = engine::Director::getInstance();
@@ -1079,7 +1081,11 @@ int main(int argc, char** argv)
         g_summary.fail("the server data of '" + serverData + "' did not load");
 
     registerShellExit();
-    engine::setRandomSource(engine::makeSeededRandom(options.seed));
+    // The road through the screens draws from a source of its own: the steps after it draw what
+    // they drew before it was there.
+    auto draws = std::make_shared<std::function<uint32_t()>>(engine::makeSeededRandom(options.seed));
+    auto mainDraws = [draws] { return (*draws)(); };
+    engine::setRandomSource(mainDraws);
     // The launch hands over to the game scene, which starts the controller.
     std::string launchFailure;
     if (!launch_demo::launch(&launchFailure))
@@ -1115,6 +1121,11 @@ int main(int argc, char** argv)
             status = kStepFailed;
     }
     if (status == 0) {
+        // The road through the screens names a new player's role.
+        engine::setRandomSource(engine::makeSeededRandom(options.seed + 1));
+        if (!screen_road::playRoad())
+            g_summary.fail("the road through the screens");
+        engine::setRandomSource(mainDraws);
         server.talk();
         walkFloor(options.map);
         autoPlayFloor(options.map);

@@ -146,6 +146,13 @@ unsigned GetUTF8WordLength(const std::string& s)
     return width;
 }
 
+std::string WellFormedUTF8Prefix(const std::string& s)
+{
+    unsigned pos = 0;
+    while (GetNextUTF8Character(s, pos, &pos) != kInvalidUTF8Character) { }
+    return s.substr(0, pos);
+}
+
 std::string FetchWord(const std::string& s, unsigned start, unsigned* end)
 {
     unsigned pos = start;

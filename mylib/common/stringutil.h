@@ -31,6 +31,8 @@ std::string ValidUTF8(const std::string& s);
 // Characters (or display width) up to the end or the first malformed character.
 unsigned GetUTF8StringLength(const std::string& s);
 unsigned GetUTF8WordLength(const std::string& s);
+// The text up to its first malformed character (all of it when it is well-formed).
+std::string WellFormedUTF8Prefix(const std::string& s);
 
 // The next token from byte start: a run of blanks (space, tab), of ASCII letters or of digits and
 // dots, or a single line feed or other character. end receives the byte after the token (start

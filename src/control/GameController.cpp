@@ -1120,6 +1120,9 @@ int GameController::feedbackResurgeHero()
 {
     MYLIB_CHECK_RETURN(_my_player, 2);
     MyPlayer* hero = _my_player;
+    // Only a dead hero is revived: a second tap after the revival pays nothing.
+    if (!hero->isDead())
+        return 1;
     const GameAsset cost = hero->getResurgeCost();
     if (!hero->haveEnoughAssets(cost))
         return 103;

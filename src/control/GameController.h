@@ -225,7 +225,7 @@ public:
 
     // Commands of the screens.
     int feedbackUseBottle(BottleType bottle);
-    // 0, or 103 when the player cannot pay the revival.
+    // 0, 1 (nothing done) for a hero who is not dead, or 103 when the player cannot pay the revival.
     int feedbackResurgeHero();
     // 1 when the trap hurt the hero, else 0.
     int feedbackTriggerTrap(DamageType type);

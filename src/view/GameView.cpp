@@ -42,21 +42,27 @@
 #include "src/view/DLCView.h"
 #include "src/view/MainView.h"
 #include "src/view/CongratulationView.h"
+#include "src/view/CreateView.h"
+#include "src/view/DeathView.h"
 #include "src/view/DialogView.h"
 #include "src/view/DiaryView.h"
+#include "src/view/ItemView.h"
+#include "src/view/LaunchView.h"
 #include "src/view/LeaderboardView.h"
 #include "src/view/MailView.h"
-#include "src/view/ItemView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
 #include "src/view/MissionView.h"
 #include "src/view/NPCNode.h"
-#include "src/view/PropItem.h"
+#include "src/view/NickNameView.h"
 #include "src/view/PackageView.h"
+#include "src/view/PropItem.h"
 #include "src/view/ScreenPictures.h"
+#include "src/view/SmithyView.h"
 #include "src/view/TaskPanel.h"
 #include "src/view/TaskView.h"
-#include "src/view/SmithyView.h"
+#include "src/view/TowerDoneView.h"
+#include "src/view/TowerListView.h"
 #include "src/view/TowerView.h"
 #include "src/view/EnemyInfoView.h"
 #include "src/view/ExploreOpView.h"
@@ -590,10 +596,10 @@ void GameView::msg_C_FINISH_TOWER(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(dict);
     const bool endless = dict->boolForKey("endless");
     removeAllSubViews(GAME_LAYER_SCREEN);
-    ViewNode* done = ViewNode::createFromCCB(endless ? "ccb/ui/done-albus" : "ccb/ui/done", nullptr);
+    TowerDoneView* done = TowerDoneView::createFromCCB(endless ? "ccb/ui/done-albus" : "ccb/ui/done", nullptr);
     if (done) {
         done->setPosition(getCenter());
-        done->open();
+        done->openWithEndless(endless);
     }
     switchToScreen(done);
 }
@@ -859,6 +865,13 @@ using DialogViewLoader = GameViewLoader<DialogView>;
 using MainViewLoader = GameViewLoader<MainView>;
 using CampViewLoader = GameViewLoader<CampView>;
 using DLCViewLoader = GameViewLoader<DLCView>;
+// The start, role-creation, tower-choice, death and run-result screens.
+using LaunchViewLoader = GameViewLoader<LaunchView>;
+using CreateViewLoader = GameViewLoader<CreateView>;
+using NickNameViewLoader = GameViewLoader<NickNameView>;
+using TowerListViewLoader = GameViewLoader<TowerListView>;
+using DeathViewLoader = GameViewLoader<DeathView>;
+using TowerDoneViewLoader = GameViewLoader<TowerDoneView>;
 
 class DragScrollLayerLoader : public ViewNodeLoader
 {
@@ -921,4 +934,11 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("RemouldButton", createLoader<GameViewLoader<RemouldButton>>());
     library->registerNodeLoader("AlchemyView", createLoader<GameViewLoader<AlchemyView>>());
     library->registerNodeLoader("BreakupView", createLoader<GameViewLoader<BreakupView>>());
+    library->registerNodeLoader("LaunchView", createLoader<LaunchViewLoader>());
+    library->registerNodeLoader("CreateView", createLoader<CreateViewLoader>());
+    library->registerNodeLoader("NickNameView", createLoader<NickNameViewLoader>());
+    library->registerNodeLoader("TowerListView", createLoader<TowerListViewLoader>());
+    library->registerNodeLoader("DeathView", createLoader<DeathViewLoader>());
+    library->registerNodeLoader("DeathButton", createLoader<DeathButtonLoader>());
+    library->registerNodeLoader("TowerDoneView", createLoader<TowerDoneViewLoader>());
 }

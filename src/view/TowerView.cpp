@@ -18,6 +18,7 @@
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Pet.h"
+#include "src/view/DeathView.h"
 #include "src/view/EnemyInfoView.h"
 #include "src/view/GameView.h"
 #include "src/view/MapObjectNode.h"
@@ -489,6 +490,39 @@ void TowerView::showHeroDead()
         runAnimation("death");
     if (_joy_root)
         _joy_root->setVisible(true);
+    MapTemplate* temp = floorMap() ? floorMap()->getTemplate() : nullptr;
+    if (!temp || !temp->isEndlessMap())
+        openDeathWindow();
+}
+
+void TowerView::openDeathWindow()
+{
+    DeathView* death = DeathView::createFromCCB("ccb/ui/death", this);
+    MYLIB_CHECK_RETURN_VOID(death);
+    // The window outlives nothing of the scene: the scene is looked up when the window closes.
+    death->setCloseCallback([](bool revived) {
+        auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
+        GameMap* map = floorMap();
+        MapTemplate* temp = map ? map->getTemplate() : nullptr;
+        if (!scene)
+            return;
+        if (!revived) {
+            scene->setVisible(false);
+            GameController::singleton()->dealReturnCity(RETURN_WAY_DEATH);
+        } else if (temp && temp->getMapConType() == 3) {
+            const unsigned previous = map->getPrevMapID();
+            scene->setCloseCallback([previous] {
+                Veil::singleton()->setEnabled(false, 512, 0.0f, false);
+                engine::Dictionary* go = engine::Dictionary::create();
+                go->setString("map", StringWithFormat("%u", previous));
+                go->setString("resurge", "1");
+                post("C_GOTO_TOWER", go);
+            });
+            scene->close();
+        }
+    });
+    death->setPosition(GameView::singleton()->getCenter());
+    GameView::singleton()->addSubView(death, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
 }
 
 // Depth, icons, keys

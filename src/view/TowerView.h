@@ -121,6 +121,8 @@ public:
     ViewNode* findUnitWithIK(unsigned ik);
     void closeWindows();
     void showHeroDead();
+    // The death window over the scene, which goes on, re-enters the floor or leaves as chosen.
+    void openDeathWindow();
     void setReloadOnClose(bool reload, bool endless);
 
     // Floor building.

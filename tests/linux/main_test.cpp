@@ -234,7 +234,8 @@ TEST_F(MainJobTest, TalksToAServerOfItsOwnAsItsRole)
             std::string::npos)
             << main.output;
         if (run == 0)
-            EXPECT_NE(main.output.find("  its gift taken: r=0, gold 0 to 1000"), std::string::npos) << main.output;
+            // The new player starts with the gold the start screen gives it.
+            EXPECT_NE(main.output.find("  its gift taken: r=0, gold 500 to 1500"), std::string::npos) << main.output;
         // Back in town the commands are answered and the server confirms the reports as they arrive.
         for (const char* line : { "town: strengthen: answer 0", "town: remould: answer 0", "town: recast: answer 0",
                  "town: inlay: answer 0", "town: forge: answer 0", "town: break up: answer 0", "town: buy: answer 0",

@@ -109,7 +109,7 @@ g_msg = {
     C_CLOSE_CODE_VIEW = 1279,
     -- the character panel switches between the bag and the skills
     C_MAIN_INFO_SWITCH = 1285,
-    -- the hub and the tower list
+    -- the hub and the tower list: the tower to enter
     C_ENTER_TOWER = 1280,
     -- the platform plugin and the Android shell
     C_LOGIN = 1300,

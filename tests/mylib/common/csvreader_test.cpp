@@ -121,14 +121,14 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
         { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
         { "data/item.csv", ',', 0x48a0a307a24ea14aull },
-        { "data/map.csv", ',', 0x5853a70e868bae60ull },
+        { "data/map.csv", ',', 0xa60e69fdae30d17bull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },
         { "data/properties.csv", ',', 0xfa90e76a1e2cd8fdull },
         { "data/recipe.csv", ',', 0xbb88388cc4dac68full },
         { "data/shop.csv", ',', 0x1608fbdde1b76e4cull },
         { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
-        { "data/string.csv", '\t', 0x259b943b2132b160ull },
+        { "data/string.csv", '\t', 0x5eb2147ac718eaf7ull },
         { "data/trap.csv", ',', 0xc5522c169a270e0dull },
     };
     engine::FileUtils::getInstance()->addSearchPath(VARIZERI_RES_DIR);

@@ -57,6 +57,12 @@ protected:
         GameSession::singleton()->setServerURL(server.url());
         startGame();
         frames(1);
+        // The start screen's login (refused: the shell gives no token here) is over before a test
+        // begins, and its notice gone; so is the screen, which would answer the tests' own logins.
+        frames(2);
+        ASSERT_TRUE(testing_support::PumpUntilAnswered());
+        FloatMessage::singleton()->clearNotices();
+        root->removeAllSubViews(GAME_LAYER_SCREEN);
         gc = GameController::singleton();
         player = gc->getMyPlayer();
         ASSERT_NE(player, nullptr);

@@ -1184,9 +1184,15 @@ TEST_F(GameControllerPlayerTest, RevivalPaysRestoresAndShieldsFromTraps)
     EXPECT_EQ(gc->feedbackTriggerTrap(DAMAGE_PHYSICAL), 1);
     EXPECT_EQ(player->getCurHP(), maxHP - maxHP / 8);
 
+    // A living hero is not revived again: nothing is paid.
+    EXPECT_EQ(gc->feedbackResurgeHero(), 1);
+    EXPECT_EQ(player->getDiamond(), 0);
+
     // A revival stone in the bag pays instead of diamonds.
     ASSERT_EQ(player->addAsset(ASSET_OP_SCRIPT, GameAsset(ASSET_ITEM, 610008, 1), false), 0);
     player->setDiamond(5000);
+    player->setCurHP(0);
+    player->setState(UnitState::DEAD);
     EXPECT_EQ(gc->feedbackResurgeHero(), 0);
     EXPECT_EQ(player->findItemCountWithID(610008), 0);
     EXPECT_EQ(player->getDiamond(), 5000);

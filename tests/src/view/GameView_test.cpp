@@ -490,6 +490,11 @@ TEST_F(GameViewTest, GuideMaskLetsTouchesThroughItsHolesOnly)
 {
     startGame();
     frames(1);
+    // The start screen's login asks the (absent) server first, and a tap on the screen asks
+    // again: the wait veil would take the taps. The screen goes once its login has been answered.
+    frames(2);
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    root->removeAllSubViews(GAME_LAYER_SCREEN);
     int touched = 0;
     auto* target = engine::Layer::create();
     target->setContentSize(engine::Size(750, 1334));
