@@ -42,6 +42,9 @@
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
 #include "src/view/PackageView.h"
+#include "src/view/FashionView.h"
+#include "src/view/ForgeView.h"
+#include "src/view/SendItemView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TowerView.h"
 
@@ -860,4 +863,13 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
     library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
     library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
+    // The forge, the costumes and the sending window.
+    using ForgeViewLoader = GameViewLoader<ForgeView>;
+    using FashionViewLoader = GameViewLoader<FashionView>;
+    using SendItemViewLoader = GameViewLoader<SendItemView>;
+    library->registerNodeLoader("ForgeView", createLoader<ForgeViewLoader>());
+    library->registerNodeLoader("RecipePage", createLoader<GameViewLoader<RecipePage>>());
+    library->registerNodeLoader("RecipeCell", createLoader<GameViewLoader<RecipeCell>>());
+    library->registerNodeLoader("FashionView", createLoader<FashionViewLoader>());
+    library->registerNodeLoader("SendItemView", createLoader<SendItemViewLoader>());
 }
