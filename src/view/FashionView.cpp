@@ -14,12 +14,12 @@
 #include "src/model/player/Package.h"
 #include "src/model/world/Entity.h"
 #include "src/view/MessageView.h"
+#include "src/view/PackageView.h"
 #include "src/view/ViewMessages.h"
 
 namespace
 {
 
-constexpr int kCellZ = 20;
 constexpr int kCodeEndlessMap = 298;
 
 MyPlayer* player()
@@ -69,23 +69,8 @@ void FashionView::onEnter()
 void FashionView::onExit()
 {
     MsgCenter::singleton()->removeReceiver(this);
-    // A costume under the finger when the panel goes is no drop: its cell shows again.
-    if (_dragging) {
-        DragView::singleton()->cancelDrag();
-        endSlotDrag();
-    }
+    worn_cells::cancelDrag(_drag, _equip_root, _drop_pack_root);
     ViewNode::onExit();
-}
-
-void FashionView::endSlotDrag()
-{
-    if (_drag_slot >= 0 && _equip_root[_drag_slot])
-        if (engine::Node* cell = _equip_root[_drag_slot]->getChildByTag(_drag_slot))
-            cell->setVisible(true);
-    _dragging = false;
-    _drag_slot = -1;
-    if (_drop_pack_root)
-        _drop_pack_root->setVisible(false);
 }
 
 bool FashionView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
@@ -266,21 +251,8 @@ void FashionView::updateEquipments()
         engine::Node* root = _equip_root[slot];
         if (!root)
             continue;
-        Equipment* costume = p->getFashion(page, EquipType(slot));
-        auto* cell = static_cast<PropItem*>(root->getChildByTag(slot));
-        if (costume) {
-            if (cell) {
-                cell->updateWithItem(costume);
-            } else if ((cell = PropItem::createWithItem(costume))) {
-                cell->setTag(slot);
-                const engine::Size& size = root->getContentSize();
-                cell->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-                root->addChild(cell, kCellZ);
-                cell->setHandler([this](RichButton* b, int event) { return onSlotCellEvent(b, event); });
-            }
-        }
-        if (cell)
-            cell->setVisible(costume != nullptr && !(_dragging && _drag_slot == slot));
+        worn_cells::updateSlotCell(root, slot, p->getFashion(page, EquipType(slot)), _drag,
+            [this](RichButton* b, int event) { return onSlotCellEvent(b, event); });
     }
 }
 
@@ -304,12 +276,17 @@ void FashionView::unselectEquip()
         _highlight->setTag(0);
         _highlight->removeFromParent();
     }
+    hideSlotHints();
+}
+
+void FashionView::hideSlotHints()
+{
     for (int slot = 0; slot < kSlots; ++slot) {
         if (!_equip_root[slot])
             continue;
         if (_equip_hint[slot])
             _equip_hint[slot]->setVisible(false);
-        if (auto* cell = dynamic_cast<PropItem*>(_equip_root[slot]->getChildByTag(slot)))
+        if (PropItem* cell = worn_cells::slotCell(_equip_root[slot], slot))
             cell->runAnimation("normal");
     }
 }
@@ -323,52 +300,20 @@ int FashionView::onSlotCellEvent(RichButton* button, int event)
     Equipment* costume = slot >= 0 && slot < kSlots ? p->getFashion(page, EquipType(slot)) : nullptr;
     MYLIB_CHECK_RETURN(costume, 0);
     auto* cell = static_cast<PropItem*>(button);
-    engine::Vec2 point = DragView::singleton()->getTouchPosition();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
-        _highlight->setTag(int(costume->getIndexKey()));
-        _highlight->removeFromParent();
-        _highlight->runAnimationCover("hint");
-        cell->addHintNode(_highlight);
-        if (_item_view) {
-            _item_view->unselectItem();
-            _item_view->updateItemDetail(costume);
-        }
-        for (int i = 0; i < kSlots; ++i) {
-            if (_equip_hint[i])
-                _equip_hint[i]->setVisible(false);
-            if (_equip_root[i])
-                if (auto* other = dynamic_cast<PropItem*>(_equip_root[i]->getChildByTag(i)))
-                    other->runAnimation("normal");
-        }
-        updatePlayerInfo();
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _drop_pack_root)
-            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, point));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging)
-            if (PropItem* icon = PropItem::createWithItem(costume)) {
-                DragView::singleton()->setDragItem(icon);
-                playItemDragSound(costume);
-                cell->setVisible(false);
-                _dragging = true;
-                _drag_slot = slot;
+    return worn_cells::onCellEvent(_drag, cell, costume, event, _drop_pack_root,
+        [this, costume, cell] {
+            _highlight->setTag(int(costume->getIndexKey()));
+            _highlight->removeFromParent();
+            _highlight->runAnimationCover("hint");
+            cell->addHintNode(_highlight);
+            if (_item_view) {
+                _item_view->unselectItem();
+                _item_view->updateItemDetail(costume);
             }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL: {
-        if (!_dragging)
-            break;
-        const bool inside = event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_pack_root, point);
-        _dragging = false;
-        _drag_slot = -1;
-        if (_drop_pack_root)
-            _drop_pack_root->setVisible(false);
-        if (inside) {
+            hideSlotHints();
+            updatePlayerInfo();
+        },
+        [this, costume] {
             const int code = GameController::singleton()->feedbackRemoveFashion(costume->getIndexKey());
             if (code == 0) {
                 _highlight->setTag(0);
@@ -377,20 +322,9 @@ int FashionView::onSlotCellEvent(RichButton* button, int event)
                     _item_view->updateItemDetail(nullptr);
                     _item_view->updateUpScoreEquipments();
                 }
-                playItemDragSound(costume);
-                return 1;
             }
-            if (code != 1 && code != 8)
-                floatResultCode(code);
-        }
-        DragView::singleton()->cancelDrag();
-        cell->setVisible(true);
-        return 1;
-    }
-    default:
-        break;
-    }
-    return 0;
+            return code;
+        });
 }
 
 void FashionView::onPageTab(RichButton* button)
@@ -435,10 +369,9 @@ void FashionView::onTouchDownItem(ItemView*, Item* item, PropItem*)
         return;
     if (_equip_hint[slot])
         _equip_hint[slot]->setVisible(true);
-    if (_equip_root[slot])
-        if (auto* cell = dynamic_cast<PropItem*>(_equip_root[slot]->getChildByTag(slot)))
-            if (cell->hasAnimation("hint-1"))
-                cell->runAnimation("hint-1");
+    if (PropItem* cell = worn_cells::slotCell(_equip_root[slot], slot))
+        if (cell->hasAnimation("hint-1"))
+            cell->runAnimation("hint-1");
 }
 
 void FashionView::onClickItem(ItemView*, Item*, PropItem*, bool) {}

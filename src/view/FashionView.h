@@ -11,6 +11,7 @@
 #include "mylib/component/RichButton.h"
 #include "mylib/component/ViewNode.h"
 #include "src/view/ItemView.h"
+#include "src/view/PackageView.h"
 
 class FashionView : public ViewNode, public ItemViewDelegate
 {
@@ -55,14 +56,12 @@ private:
     void onPageTab(RichButton* button);
     void onUnlock();
     void clearGridSelection();
-    void endSlotDrag();
+    void hideSlotHints();
 
     ItemView* _item_view = nullptr;
     ViewNode* _highlight = nullptr;
     RadioGroup* _page_group = nullptr;
-    bool _dragging = false;
-    // The slot whose costume is under the finger.
-    int _drag_slot = -1;
+    worn_cells::Drag _drag;
 
     RichButton* _close_btn = nullptr;
     CheckButton* _hide_button = nullptr;
