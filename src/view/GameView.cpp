@@ -56,7 +56,10 @@
 #include "src/view/NPCNode.h"
 #include "src/view/NickNameView.h"
 #include "src/view/PackageView.h"
+#include "src/view/FashionView.h"
+#include "src/view/ForgeView.h"
 #include "src/view/PropItem.h"
+#include "src/view/SendItemView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/SmithyView.h"
 #include "src/view/TaskPanel.h"
@@ -941,4 +944,13 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("DeathView", createLoader<DeathViewLoader>());
     library->registerNodeLoader("DeathButton", createLoader<DeathButtonLoader>());
     library->registerNodeLoader("TowerDoneView", createLoader<TowerDoneViewLoader>());
+    // The forge, the costumes and the sending window.
+    using ForgeViewLoader = GameViewLoader<ForgeView>;
+    using FashionViewLoader = GameViewLoader<FashionView>;
+    using SendItemViewLoader = GameViewLoader<SendItemView>;
+    library->registerNodeLoader("ForgeView", createLoader<ForgeViewLoader>());
+    library->registerNodeLoader("RecipePage", createLoader<GameViewLoader<RecipePage>>());
+    library->registerNodeLoader("RecipeCell", createLoader<GameViewLoader<RecipeCell>>());
+    library->registerNodeLoader("FashionView", createLoader<FashionViewLoader>());
+    library->registerNodeLoader("SendItemView", createLoader<SendItemViewLoader>());
 }
