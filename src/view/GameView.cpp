@@ -35,6 +35,10 @@
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
 #include "src/view/BackView.h"
+#include "src/view/BuffShopView.h"
+#include "src/view/BuyGoldView.h"
+#include "src/view/FirstGiftView.h"
+#include "src/view/LevelGiftView.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/DialogView.h"
 #include "src/view/ItemView.h"
@@ -860,4 +864,13 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
     library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
     library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
+    // The store panels.
+    library->registerNodeLoader("BuffShopView", createLoader<GameViewLoader<BuffShopView>>());
+    library->registerNodeLoader("BuffAdView", createLoader<GameViewLoader<BuffAdView>>());
+    library->registerNodeLoader("BuyGoldView", createLoader<GameViewLoader<BuyGoldView>>());
+    library->registerNodeLoader("BuyCrystalView", createLoader<GameViewLoader<BuyCrystalView>>());
+    library->registerNodeLoader("BuyCrystalCell", createLoader<NodeLoaderOf<BuyCrystalCell>>());
+    library->registerNodeLoader("LevelGiftView", createLoader<GameViewLoader<LevelGiftView>>());
+    library->registerNodeLoader("RewardCell", createLoader<GameViewLoader<RewardCell>>());
+    library->registerNodeLoader("FirstGiftView", createLoader<GameViewLoader<FirstGiftView>>());
 }
