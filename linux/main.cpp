@@ -27,6 +27,7 @@
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
 #include "linux/BagScreens.h"
+#include "linux/StoreScreens.h"
 #include "linux/BillSession.h"
 #include "linux/GameScreens.h"
 #include "linux/LaunchDemo.h"
@@ -1131,6 +1132,8 @@ int main(int argc, char** argv)
             g_summary.fail("the game scene's start screen, hub or message box");
         if (!bag_screens::walkBagScreens())
             g_summary.fail("the bag screen, its pick-by-quality window or the full-bag notice");
+        if (!store_screens::walkStoreScreens())
+            g_summary.fail("a store panel (buffs, gold, crystals, level fund, first gift)");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
     }

@@ -19,22 +19,29 @@ STORE_BUTTON = "ccb/object/button-store"
 
 
 def images():
-    for name, w, h in (("window-store", 640, 960), ("store-row", 580, 200), ("store-active", 560, 56),
-                       ("expicon2", 64, 64), ("expicon2-en", 64, 64), ("button-close", 64, 64),
+    for name, w, h in (("window-store", 640, 960), ("window-small", 640, 620), ("window-gift", 640, 700), ("store-row", 580, 200), ("store-active", 560, 56),
+                       ("expicon2", 64, 64), ("button-close", 64, 64),
                        ("button-gold", 260, 150), ("button-crystal", 260, 160), ("play-ad", 48, 48),
                        ("fund-row", 500, 116), ("gift-items", 520, 200)):
         png("image/ui/%s.png" % name, w, h)
+    for suffix in ("zhs", "zht", "jp", "kr", "en"):
+        png("image/ui/expicon2-%s.png" % suffix, 64, 64)
+
+
+# The captions of the fixed buttons, one layout each; the plain one's caption is the panel's.
+CAPTIONS = ("fund_get", "fund_get_all", "package_046")
 
 
 def store_button():
-    """A button whose caption the panel writes (buy options, watch buttons, claim buttons)."""
-    write_layout(STORE_BUTTON, button_root("RichButton", (200, 64), [
-        node("EffectNode", "gray", size=(200, 64), member="gray_root", children=[
-            sprite("image/ui/button-2.png", (100, 32), name="face", scale=None)], keyframes=PRESS),
-        label("text_label", "", (100, 32), size=22, color=LIGHT, name="text"),
-        node("Node", "news", (190, 56), member="new_node", visible=False,
-             children=[sprite("image/ui/badge-new.png", (0, 0), name="badge")]),
-        control((200, 64))]), BUTTON_TIMELINES)
+    """A button whose caption the panel writes (buy options, watch buttons), and the fixed ones."""
+    for file, caption in [(STORE_BUTTON, "")] + [(STORE_BUTTON + "-" + key, key) for key in CAPTIONS]:
+        write_layout(file, button_root("RichButton", (200, 64), [
+            node("EffectNode", "gray", size=(200, 64), member="gray_root", children=[
+                sprite("image/ui/button-2.png", (100, 32), name="face", scale=None)], keyframes=PRESS),
+            label("text_label", caption, (100, 32), size=22, color=LIGHT, name="text"),
+            node("Node", "news", (190, 56), member="new_node", visible=False,
+                 children=[sprite("image/ui/badge-new.png", (0, 0), name="badge")]),
+            control((200, 64))]), BUTTON_TIMELINES)
 
 
 def close_button(pos):
@@ -51,7 +58,7 @@ def hint_node(n):
     root["children"][0]["keyframes"] = {"hint-1": {"opacity": [{"time": 0, "value": 255}, {"time": 0.5, "value": 120},
                                                                {"time": 1.0, "value": 255}]}}
     write_layout(name, root, [("hint-1", 1.0)])
-    return embed(name, "get_node_%d" % n, (520, 60), name="get_node_%d" % n)
+    return embed(name, "get_node_%d" % n, (50, -40), name="get_node_%d" % n, scale=0.7)
 
 
 def buff_panel(cls, file, ad):
@@ -86,7 +93,7 @@ def buff_panel(cls, file, ad):
 
 def gold_panel():
     w, h = 640, 620
-    children = [sprite("image/ui/window-store.png", (w / 2, h / 2), name="frame"),
+    children = [sprite("image/ui/window-small.png", (w / 2, h / 2), name="frame"),
                 sprite("image/ui/window-title.png", (w / 2, h - 50), name="title_bar"),
                 label(None, "useful_126", (w / 2, h - 50), size=28, color=LIGHT, name="title"),
                 close_button((w - 50, h - 50))]
@@ -107,7 +114,7 @@ def gold_panel():
 
 def crystal_panel():
     w, h = 640, 620
-    children = [sprite("image/ui/window-store.png", (w / 2, h / 2), name="frame"),
+    children = [sprite("image/ui/window-small.png", (w / 2, h / 2), name="frame"),
                 sprite("image/ui/window-title.png", (w / 2, h - 50), name="title_bar"),
                 label(None, "item_610008", (w / 2, h - 50), size=28, color=LIGHT, name="title"),
                 close_button((w - 50, h - 50))]
@@ -124,7 +131,7 @@ def crystal_panel():
             sprite("image/ui/icon-diamond.png", (0, 0), name="diamond_icon", scale=0.5),
             label("text_label2", "", (22, 0), size=22, color=LIGHT, anchor=(0, 0.5), name="price")]),
         node("Node", "play", (60, 22), member="playBtn", children=[sprite("image/ui/play-ad.png", (0, 0), name="play_icon")]),
-        label("text_label3", "useful_192", (140, 22), size=18, color=GREEN, visible=False, name="free", dims=(160, 30)),
+        label("text_label3", "crystal_ad", (150, 22), size=20, color=GREEN, visible=False, name="free"),
         control((260, 160))]), BUTTON_TIMELINES)
 
 
@@ -144,8 +151,8 @@ def fund_panel():
                 label("tipsLabel", "", (w / 2, h - 160), size=20),
                 scroll,
                 node("Node", "buy_panel", (w / 2, 100), member="buyPanel", visible=False),
-                embed(STORE_BUTTON, "oneGetBtn", (w / 2 - 120, 100), visible=False),
-                embed(STORE_BUTTON, "closeBtn", (w / 2 + 120, 100))]
+                embed(STORE_BUTTON + "-fund_get_all", "oneGetBtn", (w / 2 - 120, 100), visible=False),
+                embed(STORE_BUTTON + "-package_046", "closeBtn", (w / 2 + 120, 100))]
     write_window("ccb/ui/lg", window_root("LevelGiftView", (w, h), children))
     row = node("RewardCell", size=(500, 116), anchor=(0, 0), children=[
         node("EffectNode", "row", size=(500, 116), member="eff_root", children=[
@@ -153,7 +160,7 @@ def fund_panel():
             sprite("image/ui/icon-diamond.png", (230, 58), name="diamond_icon", scale=0.5)]),
         label("levelLabel", "", (80, 58), size=30, color=GOLD, name="level"),
         label("numberLabel", "", (260, 58), size=26, color=LIGHT, anchor=(0, 0.5), name="diamonds"),
-        nameless(embed(STORE_BUTTON, "getBtn", (420, 58), scale=0.7))])
+        nameless(embed(STORE_BUTTON + "-fund_get", "getBtn", (420, 58), scale=0.7))])
     row["keyframes"] = {"press": {"scale": [{"time": 0, "value": [0.97, 0.97]}]},
                         "normal": {"scale": [{"time": 0, "value": [1, 1]}]},
                         "tonormal": {"scale": [{"time": 0, "value": [1, 1]}]}}
@@ -162,13 +169,13 @@ def fund_panel():
 
 def gift_panel():
     w, h = 640, 700
-    children = [sprite("image/ui/window-store.png", (w / 2, h / 2), name="frame"),
+    children = [sprite("image/ui/window-gift.png", (w / 2, h / 2), name="frame"),
                 sprite("image/ui/window-title.png", (w / 2, h - 50), name="title_bar"),
                 label(None, "first_gift", (w / 2, h - 50), size=28, color=LIGHT, name="title"),
                 close_button((w - 50, h - 50)),
                 sprite("image/ui/gift-items.png", (w / 2, h / 2 + 40), name="gift_items"),
                 node("Node", "btn_panel", (w / 2, 110), member="btnPanel", children=[
-                    embed(STORE_BUTTON, "oneGetBtn", (0, 0))])]
+                    embed(STORE_BUTTON + "-fund_get", "oneGetBtn", (0, 0))])]
     write_window("ccb/ui/fg", window_root("FirstGiftView", (w, h), children))
 
 

@@ -109,15 +109,13 @@ void RewardCell::updateData(FundRecord& record)
         return;
     _get_btn->setNewsVisible(false);
     if (!claimed(record) && heroLevel() >= level) {
-        _get_btn->setEnabledAutoGray(false);
-        _get_btn->setEnabled(true);
+        _get_btn->setEnabledAutoGray(true);
         _get_btn->setNewsVisible(true);
     } else if (claimed(record)) {
         if (_eff_root)
             _eff_root->setGray(1);
     } else {
-        _get_btn->setEnabledAutoGray(true);
-        _get_btn->setEnabled(false);
+        _get_btn->setEnabledAutoGray(false);
     }
     const int index = intOf(record, "index");
     _get_btn->setClickHandler([index](RichButton*) { GameSession::singleton()->sendLevelFundGet(index); });

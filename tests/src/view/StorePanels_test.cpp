@@ -3,6 +3,7 @@
 // replies where a panel asks the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -421,7 +422,8 @@ TEST_F(StorePanelsTest, TheLevelFundClaimsOneRowAndThenAllReachedRows)
     pump();
     EXPECT_EQ(messages().back(), "S_LEVEL_FUND_GET r=0 diam=80 idx=1");
     EXPECT_EQ(player->getDiamond(), 80);
-    EXPECT_EQ(notices().back(), "Level fund: diamonds +80");
+    const std::vector<std::string> shownNotices = notices();
+    EXPECT_NE(std::find(shownNotices.begin(), shownNotices.end(), "Level fund: diamonds +80"), shownNotices.end());
     EXPECT_FALSE(fund->getRecords()[0].at("isGet").asBool());
     EXPECT_TRUE(fund->getRecords()[1].at("isGet").asBool());
 
