@@ -95,7 +95,7 @@ def gold_panel():
     w, h = 640, 620
     children = [sprite("image/ui/window-small.png", (w / 2, h / 2), name="frame"),
                 sprite("image/ui/window-title.png", (w / 2, h - 50), name="title_bar"),
-                label(None, "useful_126", (w / 2, h - 50), size=28, color=LIGHT, name="title"),
+                label(None, "buy_gold", (w / 2, h - 50), size=28, color=LIGHT, name="title"),
                 close_button((w - 50, h - 50))]
     for i in range(6):
         pos = (180 + 280 * (i % 2), h - 200 - 190 * ((i // 2) % 2))
