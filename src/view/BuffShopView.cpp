@@ -200,18 +200,6 @@ void BuffShopView::layout()
     }
 }
 
-void BuffShopView::open()
-{
-    ViewNode::open();
-    GameView::singleton()->beginBlurLayer(GAME_LAYER_SCREEN);
-}
-
-void BuffShopView::close()
-{
-    ViewNode::close();
-    GameView::singleton()->endBlurLayer(GAME_LAYER_SCREEN);
-}
-
 void BuffShopView::onEnter()
 {
     ViewNode::onEnter();
@@ -221,12 +209,6 @@ void BuffShopView::onEnter()
         { "C_POPUP_BACK", msg_selector(BuffShopView::msg_C_POPUP_BACK) },
     };
     addViewMessages(this, kHandlers);
-}
-
-void BuffShopView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    ViewNode::onExit();
 }
 
 void BuffShopView::colourPrices(int index)
@@ -386,18 +368,6 @@ void BuffAdView::layout()
     }
 }
 
-void BuffAdView::open()
-{
-    ViewNode::open();
-    GameView::singleton()->beginBlurLayer(GAME_LAYER_SCREEN);
-}
-
-void BuffAdView::close()
-{
-    ViewNode::close();
-    GameView::singleton()->endBlurLayer(GAME_LAYER_SCREEN);
-}
-
 void BuffAdView::onEnter()
 {
     ViewNode::onEnter();
@@ -407,12 +377,6 @@ void BuffAdView::onEnter()
         { "C_POPUP_BACK", msg_selector(BuffAdView::msg_C_POPUP_BACK) },
     };
     addViewMessages(this, kHandlers);
-}
-
-void BuffAdView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    ViewNode::onExit();
 }
 
 void BuffAdView::showProgress(int index, int watched, int required)

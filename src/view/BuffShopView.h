@@ -12,7 +12,7 @@
 #include "mylib/component/ViewNode.h"
 #include "src/view/StorePanel.h"
 
-class BuffShopView : public ViewNode
+class BuffShopView : public store_panel::BlurredPopup
 {
 public:
     static constexpr int kBuffCount = 3;
@@ -22,10 +22,7 @@ public:
     static BuffShopView* createFromCCB(const std::string& file, engine::Ref* owner);
 
     void onEnter() override;
-    void onExit() override;
     void layout() override;
-    void open() override;
-    void close() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     engine::ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
 
@@ -52,16 +49,13 @@ private:
     int _pending_price = 0;
 };
 
-class BuffAdView : public ViewNode
+class BuffAdView : public store_panel::BlurredPopup
 {
 public:
     static BuffAdView* createFromCCB(const std::string& file, engine::Ref* owner);
 
     void onEnter() override;
-    void onExit() override;
     void layout() override;
-    void open() override;
-    void close() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     engine::ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
 

@@ -158,18 +158,6 @@ void BuyGoldView::choose(int tier)
         nullptr, "", "", false);
 }
 
-void BuyGoldView::open()
-{
-    ViewNode::open();
-    GameView::singleton()->beginBlurLayer(GAME_LAYER_SCREEN);
-}
-
-void BuyGoldView::close()
-{
-    ViewNode::close();
-    GameView::singleton()->endBlurLayer(GAME_LAYER_SCREEN);
-}
-
 void BuyGoldView::onEnter()
 {
     ViewNode::onEnter();
@@ -178,12 +166,6 @@ void BuyGoldView::onEnter()
         { "C_POPUP_BACK", msg_selector(BuyGoldView::msg_C_POPUP_BACK) },
     };
     addViewMessages(this, kHandlers);
-}
-
-void BuyGoldView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    ViewNode::onExit();
 }
 
 void BuyGoldView::msg_S_FIRST_IAP_GIFT(unsigned, engine::Ref* payload)
@@ -353,30 +335,12 @@ BuyCrystalCell* BuyCrystalView::getCell(int offer) const
     return nullptr;
 }
 
-void BuyCrystalView::open()
-{
-    ViewNode::open();
-    GameView::singleton()->beginBlurLayer(GAME_LAYER_SCREEN);
-}
-
-void BuyCrystalView::close()
-{
-    ViewNode::close();
-    GameView::singleton()->endBlurLayer(GAME_LAYER_SCREEN);
-}
-
 void BuyCrystalView::onEnter()
 {
     ViewNode::onEnter();
     setAutoRemove(true);
     static const ViewMessage kHandlers[] = { { "C_POPUP_BACK", msg_selector(BuyCrystalView::msg_C_POPUP_BACK) } };
     addViewMessages(this, kHandlers);
-}
-
-void BuyCrystalView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    ViewNode::onExit();
 }
 
 void BuyCrystalView::msg_C_POPUP_BACK(unsigned, engine::Ref*)

@@ -11,7 +11,7 @@
 #include "mylib/component/ViewNode.h"
 #include "src/view/StorePanel.h"
 
-class BuyGoldView : public ViewNode
+class BuyGoldView : public store_panel::BlurredPopup
 {
 public:
     static constexpr int kTierCount = 6;
@@ -22,10 +22,7 @@ public:
     static BuyGoldView* createFromCCB(const std::string& file, engine::Ref* owner);
 
     void onEnter() override;
-    void onExit() override;
     void layout() override;
-    void open() override;
-    void close() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     engine::ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
 
@@ -69,7 +66,7 @@ private:
     store_panel::AliveToken _alive = std::make_shared<bool>(true);
 };
 
-class BuyCrystalView : public ViewNode
+class BuyCrystalView : public store_panel::BlurredPopup
 {
 public:
     static constexpr int kOfferCount = 4;
@@ -80,10 +77,7 @@ public:
     static BuyCrystalView* createFromCCB(const std::string& file, engine::Ref* owner);
 
     void onEnter() override;
-    void onExit() override;
     void layout() override;
-    void open() override;
-    void close() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     engine::ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
 

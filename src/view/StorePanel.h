@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "mylib/common/msgcenter.h"
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
@@ -86,6 +87,28 @@ inline void showOnPanelLayer(ViewNode* view)
     view->open();
     root->addSubView(view, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
 }
+
+// A store pop-up: opening blurs the screen layer behind it, closing ends the blur, and leaving the
+// scene drops every message handler the panel registered.
+class BlurredPopup : public ViewNode
+{
+public:
+    void open() override
+    {
+        ViewNode::open();
+        GameView::singleton()->beginBlurLayer(GAME_LAYER_SCREEN);
+    }
+    void close() override
+    {
+        ViewNode::close();
+        GameView::singleton()->endBlurLayer(GAME_LAYER_SCREEN);
+    }
+    void onExit() override
+    {
+        MsgCenter::singleton()->removeReceiver(this);
+        ViewNode::onExit();
+    }
+};
 
 // Held by a view and copied weakly into callbacks that may outlive it.
 using AliveToken = std::shared_ptr<bool>;
