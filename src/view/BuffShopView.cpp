@@ -126,6 +126,29 @@ template <class T> bool bindNumbered(const std::string& name, const char* prefix
     return false;
 }
 
+// The panels' title and experience icon.
+bool bindHeading(const std::string& name, engine::Node* node, engine::Label*& title, engine::Sprite*& icon)
+{
+    if (name == "title_label") {
+        title = dynamic_cast<engine::Label*>(node);
+        ENGINE_ASSERT(title, "title_label");
+        return true;
+    }
+    if (name == "exp_icon") {
+        icon = dynamic_cast<engine::Sprite*>(node);
+        ENGINE_ASSERT(icon, "exp_icon");
+        return true;
+    }
+    return false;
+}
+
+void fillHeading(engine::Label* title, engine::Sprite* icon)
+{
+    setLabel(title, text("useful_128"));
+    if (icon)
+        icon->setTexture(NewLocalStringMgr::singleton()->getResourceWithSuffix("image/ui/expicon2.png"));
+}
+
 } // namespace
 
 const char* BuffShopView::buffName(int index)
@@ -144,14 +167,8 @@ bool BuffShopView::onAssignMember(engine::Ref* target, const std::string& name, 
 {
     if (target != this)
         return ViewNode::onAssignMember(target, name, node);
-    if (name == "title_label") {
-        VIEW_BIND_MEMBER(_title_label, node, "title_label");
+    if (bindHeading(name, node, _title_label, _exp_icon))
         return true;
-    }
-    if (name == "exp_icon") {
-        VIEW_BIND_MEMBER(_exp_icon, node, "exp_icon");
-        return true;
-    }
     engine::Label* prices1[3] = {};
     engine::Label* prices2[3] = {};
     RichButton* buttons1[3] = {};
@@ -187,9 +204,7 @@ engine::ControlHandler BuffShopView::onResolveControlSelector(engine::Ref* targe
 void BuffShopView::layout()
 {
     ViewNode::layout();
-    setLabel(_title_label, text("useful_128"));
-    if (_exp_icon)
-        _exp_icon->setTexture(NewLocalStringMgr::singleton()->getResourceWithSuffix("image/ui/expicon2.png"));
+    fillHeading(_title_label, _exp_icon);
     for (int i = 0; i < kBuffCount; ++i) {
         for (RichButton* button : _buy_button[i]) {
             if (!button)
@@ -329,14 +344,8 @@ bool BuffAdView::onAssignMember(engine::Ref* target, const std::string& name, en
 {
     if (target != this)
         return ViewNode::onAssignMember(target, name, node);
-    if (name == "title_label") {
-        VIEW_BIND_MEMBER(_title_label, node, "title_label");
+    if (bindHeading(name, node, _title_label, _exp_icon))
         return true;
-    }
-    if (name == "exp_icon") {
-        VIEW_BIND_MEMBER(_exp_icon, node, "exp_icon");
-        return true;
-    }
     if (bindNumbered(name, "buy_root_", "", node, _buy_root) || bindNumbered(name, "title_label_", "", node, _buff_title)
         || bindNumbered(name, "progress_label_", "", node, _progress_label)
         || bindNumbered(name, "buy_button_", "", node, _buy_button)
@@ -357,9 +366,7 @@ engine::ControlHandler BuffAdView::onResolveControlSelector(engine::Ref* target,
 void BuffAdView::layout()
 {
     ViewNode::layout();
-    setLabel(_title_label, text("useful_128"));
-    if (_exp_icon)
-        _exp_icon->setTexture(NewLocalStringMgr::singleton()->getResourceWithSuffix("image/ui/expicon2.png"));
+    fillHeading(_title_label, _exp_icon);
     for (int i = 0; i < kBuffCount; ++i) {
         if (!_buy_button[i])
             continue;
