@@ -310,7 +310,7 @@ void BuffShopView::msg_S_BUY_BUFF(unsigned, engine::Ref* payload)
 {
     const int price = _pending_price;
     _pending_price = 0;
-    veil(false);
+    // The veil stays up until the check's reply redraws the panel.
     GameSession::singleton()->sendCheckBuff();
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     if (!dict)
