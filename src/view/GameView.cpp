@@ -42,6 +42,9 @@
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
 #include "src/view/PackageView.h"
+#include "src/view/ShopView.h"
+#include "src/view/ShortcutView.h"
+#include "src/view/WareHouseView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TowerView.h"
 
@@ -860,4 +863,7 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
     library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
     library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
+    library->registerNodeLoader("ShopView", createLoader<GameViewLoader<ShopView>>());
+    library->registerNodeLoader("WareHouseView", WareHouseViewLoader::create());
+    library->registerNodeLoader("ShortcutView", ShortcutViewLoader::create());
 }

@@ -1134,6 +1134,9 @@ int MyPlayer::checkBuyGoods(Goods* goods)
     auto* scroll = item ? dynamic_cast<ConsumableTemplate*>(item->getTemplate()) : nullptr;
     if (scroll && scroll->getUsage() == ITEM_USAGE_RECIPE && isOwnRecipe(unsigned(scroll->getParam()), nullptr))
         return 262;
+    // An offer of gold, diamonds or experience takes no room in the bag.
+    if (!item)
+        return 0;
     return checkObtainItem(item, _package);
 }
 
