@@ -291,19 +291,14 @@ void WareHouseView::onPageClick(RichButton*)
 
 void WareHouseView::promptUnlock()
 {
-    if (_asking_unlock)
-        return;
     const GameAsset cost = ScriptMgr::singleton()->calUnlockPackageCost(unlockedPages());
     const std::string icon = "<sp=" + ResMgr::getAssetIconName(GameAsset(cost.type, 0, cost.count)) + "#sl=0.5>";
     const std::string message = FormatFirstValue(
         FormatFirstValue(NewLocalStringMgr::singleton()->getString("package_031"), icon), StringWithFormat("%d", cost.count));
     // The panel stays alive for as long as the box may still answer.
     retain();
-    std::shared_ptr<WareHouseView> self(this, [](WareHouseView* v) {
-        v->_asking_unlock = false;
-        v->release();
-    });
-    MessageView* box = MessageView::showWithConfirmCancel(
+    std::shared_ptr<WareHouseView> self(this, [](WareHouseView* v) { v->release(); });
+    MessageView::showWithConfirmCancel(
         message, "",
         [self] {
             const int code = GameController::singleton()->feedbackUnlockWarehouse();
@@ -313,7 +308,6 @@ void WareHouseView::promptUnlock()
                 floatResultCode(code);
         },
         nullptr, "", "", true);
-    _asking_unlock = box != nullptr;
 }
 
 void WareHouseView::endDrag()

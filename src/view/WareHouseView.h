@@ -58,8 +58,6 @@ private:
     RadioGroup* _page_group = nullptr;
     bool _dragging = false;
     int _drag_slot = -1;
-    // The unlock question is on screen: a second tap on a lock asks nothing more.
-    bool _asking_unlock = false;
 
     RichButton* _close_btn = nullptr;
     engine::Node* _drop_body_root = nullptr;
