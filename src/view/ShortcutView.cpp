@@ -360,6 +360,8 @@ void ShortcutView::onCellClick(RichButton* button)
 {
     const int tag = button->getTag();
     const unsigned itemID = static_cast<PropItem*>(button)->getAsset().id;
+    if (!templateOf(itemID))
+        return;
     const double now = LocalTime::singleton()->getCurrentSeconds();
     if (tag == _last_click_tag && now - _last_click_time <= kDoubleClickSeconds) {
         _last_click_tag = -1;
