@@ -105,9 +105,24 @@ TEST_F(QuickBarTest, StacksOfOneKindMakeOneEntryAndThePagesHoldTwelve)
     EXPECT_EQ(view->getCell(0)->getAsset().id, 400001u);
     EXPECT_EQ(view->getCell(0)->getAsset().count, 12);
 
-    const std::vector<unsigned> usable = usableTemplates();
-    if (usable.size() < 13)
-        GTEST_SKIP() << "fewer than 13 kinds are usable in the tower";
+    // Thirteen kinds: the shipped ones and as many more drinks as it takes.
+    std::vector<unsigned> usable = usableTemplates();
+    for (unsigned id = 990001; usable.size() < 13; ++id) {
+        engine::Dictionary* row = engine::Dictionary::create();
+        row->setString("ID", std::to_string(id));
+        row->setString("ItemName", "item_400001");
+        row->setString("Type", "40");
+        row->setString("Quality", "1");
+        row->setString("UseEffect", "1");
+        row->setString("CanStack", "20");
+        auto* temp = new ConsumableTemplate();
+        ASSERT_TRUE(temp->initWithDataLine(row));
+        EntityMgr::singleton()->addTemplate("ConsumableTemplate", temp);
+        EntityMgr::singleton()->addTemplate("ItemTemplate", temp);
+        temp->release();
+        usable.push_back(id);
+    }
+    player->setPackPage(3);
     for (std::size_t i = 0; i < 13; ++i)
         give(usable[i]);
     GameController::singleton()->notifyPackageChange();
