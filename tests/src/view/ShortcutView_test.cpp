@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/itemscreen.h"
+#include "support/templates.h"
 #include "support/towerscreen.h"
 
 namespace
@@ -108,18 +109,9 @@ TEST_F(QuickBarTest, StacksOfOneKindMakeOneEntryAndThePagesHoldTwelve)
     // Thirteen kinds: the shipped ones and as many more drinks as it takes.
     std::vector<unsigned> usable = usableTemplates();
     for (unsigned id = 990001; usable.size() < 13; ++id) {
-        engine::Dictionary* row = engine::Dictionary::create();
-        row->setString("ID", std::to_string(id));
-        row->setString("ItemName", "item_400001");
-        row->setString("Type", "40");
-        row->setString("Quality", "1");
-        row->setString("UseEffect", "1");
-        row->setString("CanStack", "20");
-        auto* temp = new ConsumableTemplate();
-        ASSERT_TRUE(temp->initWithDataLine(row));
-        EntityMgr::singleton()->addTemplate("ConsumableTemplate", temp);
-        EntityMgr::singleton()->addTemplate("ItemTemplate", temp);
-        temp->release();
+        testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
+            { { "ID", std::to_string(id) }, { "ItemName", "item_400001" }, { "Type", "40" }, { "Quality", "1" },
+                { "UseEffect", "1" }, { "CanStack", "20" } });
         usable.push_back(id);
     }
     player->setPackPage(3);
