@@ -64,6 +64,9 @@
 #include "src/view/ForgeView.h"
 #include "src/view/PropItem.h"
 #include "src/view/SendItemView.h"
+#include "src/view/ShopView.h"
+#include "src/view/ShortcutView.h"
+#include "src/view/WareHouseView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/SmithyView.h"
 #include "src/view/TaskPanel.h"
@@ -966,4 +969,7 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("LevelGiftView", createLoader<GameViewLoader<LevelGiftView>>());
     library->registerNodeLoader("RewardCell", createLoader<GameViewLoader<RewardCell>>());
     library->registerNodeLoader("FirstGiftView", createLoader<GameViewLoader<FirstGiftView>>());
+    library->registerNodeLoader("ShopView", createLoader<GameViewLoader<ShopView>>());
+    library->registerNodeLoader("WareHouseView", WareHouseViewLoader::create());
+    library->registerNodeLoader("ShortcutView", ShortcutViewLoader::create());
 }
