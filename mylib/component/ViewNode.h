@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 
 #include "engine/actions.h"
 #include "engine/layoutreader.h"
@@ -168,7 +169,7 @@ public:
 // empty and writes an assertion line naming the place of the binding.
 #define VIEW_BIND_MEMBER(field, node, name)                                                                            \
     do {                                                                                                               \
-        field = dynamic_cast<decltype(field)>(node);                                                                   \
+        field = dynamic_cast<std::remove_reference_t<decltype(field)>>(node);                                          \
         ENGINE_ASSERT(field, name);                                                                                    \
     } while (0)
 

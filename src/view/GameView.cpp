@@ -42,6 +42,11 @@
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
 #include "src/view/PackageView.h"
+#include "src/view/LobbyView.h"
+#include "src/view/PetDetailView.h"
+#include "src/view/PetListView.h"
+#include "src/view/PetSkillFrame.h"
+#include "src/view/PetUpgradeView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TowerView.h"
 
@@ -860,4 +865,14 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
     library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
     library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
+    // The pet screens.
+    library->registerNodeLoader("LobbyView", createLoader<GameViewLoader<LobbyView>>());
+    library->registerNodeLoader("SummonButton", createLoader<GameViewLoader<SummonButton>>());
+    library->registerNodeLoader("PetListView", createLoader<GameViewLoader<PetListView>>());
+    library->registerNodeLoader("PetListCell", createLoader<GameViewLoader<PetListCell>>());
+    library->registerNodeLoader("PetDetailView", createLoader<GameViewLoader<PetDetailView>>());
+    library->registerNodeLoader("PetUpgradeView", createLoader<GameViewLoader<PetUpgradeView>>());
+    library->registerNodeLoader("PetEvolveView", createLoader<GameViewLoader<PetEvolveView>>());
+    library->registerNodeLoader("PetSkillFrame", createLoader<GameViewLoader<PetSkillFrame>>());
+    library->registerNodeLoader("PetSkillButton", createLoader<GameViewLoader<PetSkillButton>>());
 }
