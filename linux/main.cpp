@@ -31,6 +31,7 @@
 #include "linux/GameScreens.h"
 #include "linux/LaunchDemo.h"
 #include "linux/LinuxPlugin.h"
+#include "linux/PetScreens.h"
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
@@ -1131,6 +1132,8 @@ int main(int argc, char** argv)
             g_summary.fail("the game scene's start screen, hub or message box");
         if (!bag_screens::walkBagScreens())
             g_summary.fail("the bag screen, its pick-by-quality window or the full-bag notice");
+        if (!pet_screens::walkPetScreens())
+            g_summary.fail("the pet hall, its list, the pet detail or its feeding and evolution panels");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
     }

@@ -39,7 +39,7 @@ def images():
                        ("pet-out", 60, 30), ("pet-panel", 700, 1160), ("pet-food", 640, 520), ("pet-evolve", 700, 1200),
                        ("pet-list", 420, 560), ("pet-arrow", 30, 20), ("pet-skill", 600, 92), ("pet-new", 40, 24),
                        ("pet-up", 24, 30), ("pet-bar-max", 300, 14), ("pet-bar", 300, 14), ("pet-bar-gene", 300, 14),
-                       ("pet-bar-hint", 300, 12), ("pet-shadow", 200, 60), ("button-3", 170, 64)):
+                       ("pet-bar-hint", 300, 12), ("pet-bar-back", 304, 18), ("pet-shadow", 200, 60), ("button-3", 170, 64)):
         png("image/ui/%s.png" % name, w, h)
     for pet in range(501, 505):
         png("image/icon/pet-%d.png" % pet, 72, 72)
@@ -195,48 +195,48 @@ def bar(member, pos, image, visible=True, width=300):
 
 
 def detail():
-    w, h = 700, 1160
+    w, h = 700, 1080
     kids = [sprite("image/ui/pet-panel.png", (w / 2, h / 2), name="frame"),
-            node("Node", "pet_root", (180, 880), member="pet_root"),
-            label("name", "", (w / 2, 1120), size=32, color=LIGHT),
-            node("Node", "out_node", (180, 1060), member="out_node", visible=False,
+            node("Node", "pet_root", (170, 800), member="pet_root"),
+            label("name", "", (w / 2, 1040), size=32, color=LIGHT),
+            node("Node", "out_node", (170, 990), member="out_node", visible=False,
                  children=[sprite("image/ui/pet-out.png", (0, 0), name="out"),
                            label(None, "pet_008", (0, 0), size=18, color=LIGHT, name="out_text")])]
-    kids += stars("star_", (380, 1060), cls="ViewNode")
-    kids += [label(None, "Lv", (380, 1010), size=24, color=GOLD, anchor=(0, 0.5), name="lv"),
-             label("level", "1", (420, 1010), size=26, color=LIGHT, anchor=(0, 0.5)),
-             sprite("image/ui/bar-back.png", (530, 970), name="exp_back"),
-             node("Node", "exp_hint_root", (380, 970), size=(300, 12), member="exp_hint_root", anchor=(0, 0.5),
+    kids += stars("star_", (380, 990), cls="ViewNode")
+    kids += [label(None, "Lv", (360, 946), size=24, color=GOLD, anchor=(0, 0.5), name="lv"),
+             label("level", "1", (400, 946), size=26, color=LIGHT, anchor=(0, 0.5)),
+             sprite("image/ui/pet-bar-back.png", (510, 906), name="exp_back"),
+             node("Node", "exp_hint_root", (360, 906), size=(300, 12), member="exp_hint_root", anchor=(0, 0.5),
                   children=[sprite("image/ui/pet-bar-hint.png", (150, 6), name="exp_hint_fill"),
                             node("ViewNode", size=(0, 0), member="exp_hint",
                                  keyframes={"normal": {"opacity": [{"time": 0, "value": 255}]}})]),
-             bar("exp_bar", (380, 970), "image/ui/bar-exp.png"),
-             label("exp_value", "", (530, 946), size=18, color=LIGHT),
-             sprite("image/ui/bar-back.png", (530, 910), name="star_back"),
-             bar("star_bar", (380, 910), "image/ui/pet-bar-gene.png"),
-             label("star_value", "", (530, 886), size=18, color=LIGHT)]
-    y = 820
+             bar("exp_bar", (360, 906), "image/ui/bar-exp.png"),
+             label("exp_value", "", (510, 882), size=18, color=LIGHT),
+             sprite("image/ui/pet-bar-back.png", (510, 846), name="star_back"),
+             bar("star_bar", (360, 846), "image/ui/pet-bar-gene.png"),
+             label("star_value", "", (510, 822), size=18, color=LIGHT)]
+    y = 770
     for key, title in ROWS:
         kids += [label(None, title, (40, y), size=20, color=LIGHT, anchor=(0, 0.5), name=key + "_title"),
-                 sprite("image/ui/bar-back.png", (350, y), name=key + "_back"),
+                 sprite("image/ui/pet-bar-back.png", (350, y), name=key + "_back"),
                  bar(key + "_max_bar", (200, y), "image/ui/pet-bar-max.png"),
                  bar(key + "_bar", (200, y), "image/ui/pet-bar.png"),
                  label(key + "_value", "0", (660, y), size=20, color=LIGHT, anchor=(1, 0.5))]
-        y -= 40
-    kids += [node("Node", "skill_root", (50, 40), size=(600, 420), member="skill_root", anchor=(0, 0),
-                  children=[embed("ccb/object/pet-skill-frame", "skill_frame", (0, -60))]),
-             node("Node", "story_root", (50, 40), size=(600, 420), member="story_root", anchor=(0, 0), visible=False,
-                  children=[embed("ccb/object/pet-story", "story_node", (0, -60))]),
-             button("pet_006", "out_button", (100, -60), scale=0.8),
-             button("pet_004", "upgrade_button", (250, -60), scale=0.8),
-             button("pet_005", "evolve_button", (400, -60), scale=0.8),
-             button("pet_007", "switch_button", (550, -60), scale=0.8),
-             button("package_046", "close_button", (640, 1120), scale=0.6),
+        y -= 32
+    kids += [node("Node", "skill_root", (50, 10), size=(600, 480), member="skill_root", anchor=(0, 0),
+                  children=[embed("ccb/object/pet-skill-frame", "skill_frame", (0, 0))]),
+             node("Node", "story_root", (50, 10), size=(600, 480), member="story_root", anchor=(0, 0), visible=False,
+                  children=[embed("ccb/object/pet-story", "story_node", (0, 0))]),
+             button("pet_006", "out_button", (95, -50)),
+             button("pet_004", "upgrade_button", (265, -50)),
+             button("pet_005", "evolve_button", (435, -50)),
+             button("pet_007", "switch_button", (605, -50)),
+             button("package_046", "close_button", (620, 1040), scale=0.6),
              node("Node", "levelup_root", (w / 2, 300), member="levelup_root")]
     pop = {"open": {"scale": [{"time": 0, "value": [0.7, 0.7]}, {"time": 0.25, "value": [1, 1], "easing": "backout"}]},
            "close": {"scale": [{"time": 0, "value": [1, 1]}, {"time": 0.2, "value": [0.7, 0.7]}]},
            "close-2": {"scale": [{"time": 0, "value": [1, 1]}, {"time": 0.2, "value": [0, 0]}]}}
-    panel = node("Node", "panel", (375, 720), size=(w, h), anchor=(0.5, 0.5), children=kids, keyframes=pop)
+    panel = node("Node", "panel", (375, 730), size=(w, h), anchor=(0.5, 0.5), children=kids, keyframes=pop)
     root = node("PetDetailView", size=(750, 1334), anchor=(0.5, 0.5),
                 extra=[prop("ignoreAnchorPointForPosition", "check", False)],
                 children=[shield(750, 1334), panel, node("Node", "evolve_root", (375, 667), member="evolve_root")])

@@ -244,6 +244,10 @@ TEST_F(PetScreenTest, FeedingPicksTenFoodsPagesWithinTheFoodsAndRunsALevelUpForE
     EXPECT_EQ(feeding->getSelection().size(), 10u);
     EXPECT_EQ(shown("page_label", feeding), "1 / 2");
     EXPECT_TRUE(visible("exp_hint_root", view));
+    Pet* fox = player->getOwnPetWithID(kFox);
+    auto* cost = dynamic_cast<RichLabel*>(member("cost_label", feeding));
+    ASSERT_NE(cost, nullptr);
+    EXPECT_EQ(cost->getString(), StringWithFormat("<sp=icon-6-1-1.png#sl=0.5>%d", 10 * fox->getLevelUpGold(1)));
 
     // The right arrow stops at the last page, never one past it.
     for (int i = 0; i < 2; ++i)
@@ -260,7 +264,6 @@ TEST_F(PetScreenTest, FeedingPicksTenFoodsPagesWithinTheFoodsAndRunsALevelUpForE
     EXPECT_FALSE(feeding->getCell(0)->getChecked());
     EXPECT_EQ(feeding->getSelection().size(), 10u);
 
-    Pet* fox = player->getOwnPetWithID(kFox);
     const int gold = player->getGold();
     ASSERT_TRUE(tap("upgrade_button", feeding));
     const int gained = fox->getLevel() - 1;
