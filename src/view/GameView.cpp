@@ -15,6 +15,7 @@
 #include "mylib/common/msgmap.h"
 #include "mylib/common/mylib.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/AudioMgr.h"
 #include "mylib/component/CaptureView.h"
@@ -296,6 +297,7 @@ void GameView::onEnter()
         { "C_FINISH_TOWER", msg_selector(GameView::msg_C_FINISH_TOWER) },
         { "C_GOTO_CAMP", msg_selector(GameView::msg_C_GOTO_CAMP) },
         { "C_GOTO_LOBBY", msg_selector(GameView::msg_C_GOTO_LOBBY) },
+        { "S_AD_FINISH", msg_selector(GameView::msg_S_AD_FINISH) },
         { "C_GOTO_DLC", msg_selector(GameView::msg_C_GOTO_DLC) },
         { "C_ANDROID_BACK", msg_selector(GameView::msg_C_ANDROID_BACK) },
         { "C_VIEW_BACK_END", msg_selector(GameView::msg_C_VIEW_BACK_END) },
@@ -605,6 +607,25 @@ void GameView::msg_C_GOTO_LOBBY(unsigned, engine::Ref*)
     switchToScreen(lobby);
     ResMgr::singleton()->playBGM("media/bgm/home-1", true, false);
     ScriptMgr::singleton()->triggerEnterLobby();
+}
+
+void GameView::msg_S_AD_FINISH(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    // A refused finish (the day's count not taken) is no reward.
+    if (int r = dict->intForKey("r")) {
+        showCode(r);
+        return;
+    }
+    const GameAsset reward = BackView::adReward(dict->intForKey("mode"));
+    FloatMessage::singleton()->add(
+        FormatFirstValue(NewLocalStringMgr::singleton()->getString("useful_047"), ResMgr::getAssetString(reward, 0.7f)),
+        3.0f);
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    MYLIB_CHECK_RETURN_VOID(player);
+    player->addAsset(ASSET_OP_AD_REWARD, reward, true);
+    GameController::singleton()->save();
 }
 
 void GameView::msg_C_GOTO_DLC(unsigned, engine::Ref*)

@@ -381,3 +381,26 @@ TEST_F(PetScreenTest, TheBackButtonGoesToTheCampAtTheEndOfTheClose)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PetScreenTest, AnAdRewardArrivingAfterTheHallHasGoneIsGivenOnceAndARefusedOneNotAtAll)
+{
+    // The player leaves the hall and the game for the start screen while the ad's reply travels.
+    ASSERT_TRUE(tap("back_button", hall));
+    seconds(0.5f);
+    post("C_GOTO_LAUNCH");
+    frames(2);
+    ASSERT_EQ(currentScreen(), "ccb/ui/login");
+    player->setDiamond(5);
+    post("S_AD_FINISH", payload({ { "r", "0" }, { "mode", "0" } }));
+    frames(1);
+    EXPECT_EQ(player->getDiamond(), 35);
+    post("S_AD_FINISH", payload({ { "r", "5" } }));
+    frames(1);
+    EXPECT_EQ(player->getDiamond(), 35);
+    EXPECT_EQ(notices().back(), codeText(5));
+}
+
+} // namespace
