@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/actions.h"
+#include "mylib/common/msgcenter.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/CustomAction.h"
@@ -21,6 +22,7 @@
 #include "src/view/MonsterNode.h"
 #include "src/view/PetSkillFrame.h"
 #include "src/view/PetUpgradeView.h"
+#include "src/view/ViewMessages.h"
 
 namespace
 {
@@ -121,14 +123,34 @@ PetStats petStatsAt(Pet* pet, int star, int level)
     return s;
 }
 
+bool takePetBackKey(engine::Node* view, int level)
+{
+    GameController* controller = GameController::singleton();
+    if (!view || !view->isVisibleWithAncestors() || controller->getResponseBack() >= level)
+        return false;
+    controller->setResponseBack(level);
+    return true;
+}
+
 void PetDetailView::onEnter()
 {
     ViewNode::onEnter();
+    static const ViewMessage kHandlers[] = {
+        { "C_COMMON_BACK", msg_selector(PetDetailView::msg_C_COMMON_BACK) },
+    };
+    addViewMessages(this, kHandlers);
 }
 
 void PetDetailView::onExit()
 {
+    MsgCenter::singleton()->removeReceiver(this);
     ViewNode::onExit();
+}
+
+void PetDetailView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
+{
+    if (takePetBackKey(this, 10))
+        close();
 }
 
 #define DETAIL_BIND(member, field)                                                                                     \

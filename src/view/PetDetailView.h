@@ -21,6 +21,10 @@ struct PetStats {
     int values[kCount] = {};
 };
 
+// The back key for a pet panel: true (the level taken) when the view is shown and the back-response
+// level is below the panel's own; the caller then closes.
+bool takePetBackKey(engine::Node* view, int level);
+
 // The pet's stored attributes.
 PetStats petStatsOf(Pet* pet);
 // The attributes the pet's kind has at the star and level by the growth rule; zeros without a row.
@@ -41,6 +45,8 @@ public:
     void open() override;
     void close() override;
     void onOpenEnd(const std::string&) override {}
+
+    virtual void msg_C_COMMON_BACK(unsigned msg, engine::Ref* payload);
 
     virtual unsigned getPetID() const { return _pet_id; }
     virtual void setPetID(unsigned id) { _pet_id = id; }

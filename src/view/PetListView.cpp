@@ -88,6 +88,7 @@ void PetListView::onEnter()
     ViewNode::onEnter();
     static const ViewMessage kHandlers[] = {
         { "C_PET_ATTRIB_CHANGE", msg_selector(PetListView::msg_C_PET_ATTRIB_CHANGE) },
+        { "C_COMMON_BACK", msg_selector(PetListView::msg_C_COMMON_BACK) },
     };
     addViewMessages(this, kHandlers);
 }
@@ -208,4 +209,16 @@ void PetListView::msg_C_PET_ATTRIB_CHANGE(unsigned, engine::Ref*)
     const engine::Vec2 offset = _scroll->getOffset();
     _scroll->reload(false);
     _scroll->setOffset(offset);
+}
+
+void PetListView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
+{
+    // A detail opened from the list lies above it and takes the key first.
+    GameView* root = GameView::singleton();
+    if (root)
+        for (engine::Node* child : root->getLayer(GAME_LAYER_PANEL)->getChildren())
+            if (dynamic_cast<PetDetailView*>(child) && child->isVisible())
+                return;
+    if (takePetBackKey(this, 10))
+        close();
 }

@@ -52,6 +52,7 @@ public:
     void onScrollTouchMove(MyScrollLayer* list, const engine::Vec2& point) override;
     void onScrollTouchUp(MyScrollLayer* list, int index, const engine::Vec2& point) override;
     virtual void msg_C_PET_ATTRIB_CHANGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_COMMON_BACK(unsigned msg, engine::Ref* payload);
 
     MyScrollLayer* getScroll() const { return _scroll; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "mylib/common/msgcenter.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
@@ -20,6 +21,7 @@
 #include "src/view/PetDetailView.h"
 #include "src/view/PetSkillFrame.h"
 #include "src/view/PropItem.h"
+#include "src/view/ViewMessages.h"
 
 namespace
 {
@@ -67,6 +69,27 @@ std::string twoNumbers(const std::string& format, int a, int b)
 PetUpgradeView::~PetUpgradeView()
 {
     engine::safeRelease(_highlight);
+}
+
+void PetUpgradeView::onEnter()
+{
+    ViewNode::onEnter();
+    static const ViewMessage kHandlers[] = {
+        { "C_POPUP_BACK", msg_selector(PetUpgradeView::msg_C_POPUP_BACK) },
+    };
+    addViewMessages(this, kHandlers);
+}
+
+void PetUpgradeView::onExit()
+{
+    MsgCenter::singleton()->removeReceiver(this);
+    ViewNode::onExit();
+}
+
+void PetUpgradeView::msg_C_POPUP_BACK(unsigned, engine::Ref*)
+{
+    if (takePetBackKey(this, 20))
+        close();
 }
 
 #define PET_PANEL_BIND(member, field)                                                                                  \
@@ -293,6 +316,30 @@ const char* const kEvolveRows[PetEvolveView::kRows]
     = { "lvmax", "hp", "mp", "def", "minatk", "maxatk", "fire", "cold", "light", "poison" };
 
 } // namespace
+
+void PetEvolveView::onEnter()
+{
+    RichButton::onEnter();
+    static const ViewMessage kHandlers[] = {
+        { "C_POPUP_BACK", msg_selector(PetEvolveView::msg_C_POPUP_BACK) },
+    };
+    addViewMessages(this, kHandlers);
+}
+
+void PetEvolveView::onExit()
+{
+    MsgCenter::singleton()->removeReceiver(this);
+    RichButton::onExit();
+}
+
+void PetEvolveView::msg_C_POPUP_BACK(unsigned, engine::Ref*)
+{
+    // An evolution under way ends by itself.
+    if (Veil::singleton()->getMask() & kEvolveVeilBit)
+        return;
+    if (takePetBackKey(this, 20))
+        close();
+}
 
 bool PetEvolveView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {

@@ -29,6 +29,8 @@ public:
     using UpgradeCall = std::function<void(int levels, int expBefore, int expAfter)>;
 
     ~PetUpgradeView() override;
+    void onEnter() override;
+    void onExit() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     engine::MenuHandler onResolveMenuSelector(engine::Ref* target, const std::string& name) override;
     engine::TimelineCallback onResolveTimelineCallback(engine::Ref* target, const std::string& name) override;
@@ -48,6 +50,8 @@ public:
     // Picks foods in bag order until the pet's remaining need is covered, ten at most.
     void autoFill();
     void updateContent();
+    // The panel sits over the detail: it takes the back key before it, at the pop-ups' level.
+    virtual void msg_C_POPUP_BACK(unsigned msg, engine::Ref* payload);
 
     int getPage() const { return _page; }
     int getPageCount() const;
@@ -88,6 +92,8 @@ public:
     static constexpr unsigned kEvolveVeilBit = 4096;
     static constexpr int kRows = 10;
 
+    void onEnter() override;
+    void onExit() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     engine::MenuHandler onResolveMenuSelector(engine::Ref* target, const std::string& name) override;
     engine::TimelineCallback onResolveTimelineCallback(engine::Ref* target, const std::string& name) override;
@@ -99,6 +105,7 @@ public:
 
     // Fills the panel for the pet kind when it may evolve or lacks only gold.
     void updateContent(unsigned petID);
+    virtual void msg_C_POPUP_BACK(unsigned msg, engine::Ref* payload);
     unsigned getPetID() const { return _pet_id; }
 
 private:

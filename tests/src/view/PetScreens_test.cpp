@@ -404,3 +404,35 @@ TEST_F(PetScreenTest, AnAdRewardArrivingAfterTheHallHasGoneIsGivenOnceAndARefuse
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PetScreenTest, EachBackKeyClosesTheTopPetPanelOnly)
+{
+    own(kFox, 1, 1);
+    give(kOre, 3);
+    PetDetailView* view = openDetail(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tap("upgrade_button", view));
+    frames(2);
+    ASSERT_NE(findView<PetUpgradeView>(view->getLevelUpRoot()), nullptr);
+
+    post("C_ANDROID_BACK");
+    seconds(0.5f);
+    EXPECT_EQ(findView<PetUpgradeView>(view->getLevelUpRoot()), nullptr);
+    ASSERT_EQ(detail(), view);
+    EXPECT_NE(list(), nullptr);
+
+    post("C_ANDROID_BACK");
+    seconds(0.5f);
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_NE(list(), nullptr);
+
+    post("C_ANDROID_BACK");
+    seconds(0.5f);
+    EXPECT_EQ(list(), nullptr);
+    EXPECT_EQ(currentScreen(), "ccb/ui/pet");
+}
+
+} // namespace
