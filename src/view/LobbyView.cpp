@@ -213,13 +213,9 @@ void LobbyView::turnHero(int direction)
 void LobbyView::onInfo()
 {
     if (!_info_view) {
-        _info_view = new MainInfoView();
-        if (!_info_view->init()) {
-            delete _info_view;
-            _info_view = nullptr;
+        _info_view = MainInfoView::create();
+        if (!_info_view)
             return;
-        }
-        _info_view->autorelease();
         (_window_root ? _window_root : this)->addChild(_info_view);
         _info_view->setOpenCall([this](ViewNode*) { delayAction(0.1f, [this] { turnHero(int(Direction::DOWN)); }); });
         _info_view->setCloseCall([this](ViewNode*) { delayAction(0.1f, [this] { turnHero(int(Direction::UP)); }); });

@@ -7,6 +7,7 @@
 #include "mylib/component/Veil.h"
 #include "src/model/world/Pet.h"
 #include "src/view/LobbyView.h"
+#include "src/view/MainInfoView.h"
 #include "src/view/PetDetailView.h"
 #include "src/view/PetListView.h"
 #include "src/view/PetSkillFrame.h"
@@ -278,6 +279,29 @@ TEST_F(PetScreenTest, FeedingPicksTenFoodsPagesWithinTheFoodsAndRunsALevelUpForE
     EXPECT_EQ(shown("exp_value", view), StringWithFormat("%d/%d", fox->getExp(), fox->getNextLevelExp()));
     EXPECT_EQ(Veil::singleton()->getMask() & PetDetailView::kLevelUpVeilBit, 0u);
     EXPECT_EQ(findView<PetUpgradeView>(view->getLevelUpRoot()), nullptr);
+    // The list behind redraws the row in place.
+    engine::Node* row = list()->getScroll()->getItemByIndex(0);
+    EXPECT_EQ(shown("level", row), std::to_string(fox->getLevel()));
+}
+
+TEST_F(PetScreenTest, TheInfoButtonOpensTheBagOnTheCharacterPanelAndTurnsTheHero)
+{
+    ASSERT_TRUE(tap("info_button", hall));
+    seconds(0.5f);
+    MainInfoView* info = hall->getInfoView();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getParent(), hall->getWindowRoot());
+    EXPECT_EQ(info->getCurrentSubView(), info->getSubView("pack"));
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(player->getDirection(), Direction::DOWN);
+    info->close();
+    seconds(0.5f);
+    EXPECT_EQ(player->getDirection(), Direction::UP);
+    // A second tap opens the same panel again.
+    ASSERT_TRUE(tap("info_button", hall));
+    seconds(0.5f);
+    EXPECT_EQ(hall->getInfoView(), info);
+    EXPECT_TRUE(info->isVisible());
 }
 
 TEST_F(PetScreenTest, FeedingThatGainsNoLevelOnlyEasesTheBarToTheNewExperience)
