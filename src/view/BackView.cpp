@@ -344,7 +344,6 @@ void BackView::onEnter()
         { "S_CHECK_NEWS", msg_selector(BackView::msg_S_CHECK_NEWS) },
         { "S_GET_MAIL_CONTENT", msg_selector(BackView::msg_S_GET_MAIL_CONTENT) },
         { "S_AD_INFO", msg_selector(BackView::msg_S_AD_INFO) },
-        { "S_AD_FINISH", msg_selector(BackView::msg_S_AD_FINISH) },
         { "S_BP_REWARD_INFO", msg_selector(BackView::msg_S_BP_REWARD_INFO) },
         { "C_AD_OPEN", msg_selector(BackView::msg_C_AD_OPEN) },
         { "C_AD_CLOSE", msg_selector(BackView::msg_C_AD_CLOSE) },
@@ -672,18 +671,6 @@ void BackView::msg_S_AD_INFO(unsigned, engine::Ref* payload)
     if (MessageView* box
         = MessageView::showWithConfirmCancel(content, text("useful_050"), confirm, nullptr, "", "", true))
         box->setImmediate(false);
-}
-
-void BackView::msg_S_AD_FINISH(unsigned, engine::Ref* payload)
-{
-    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
-    MYLIB_CHECK_RETURN_VOID(dict);
-    const GameAsset reward = adReward(dict->intForKey("mode"));
-    FloatMessage::singleton()->add(FormatFirstValue(text("useful_047"), ResMgr::getAssetString(reward, 0.7f)), 3.0f);
-    MyPlayer* p = player();
-    MYLIB_CHECK_RETURN_VOID(p);
-    p->addAsset(ASSET_OP_AD_REWARD, reward, true);
-    GameController::singleton()->save();
 }
 
 void BackView::msg_S_BP_REWARD_INFO(unsigned, engine::Ref* payload)

@@ -49,7 +49,6 @@ public:
     virtual void msg_S_CHECK_NEWS(unsigned msg, engine::Ref* payload);
     virtual void msg_S_GET_MAIL_CONTENT(unsigned msg, engine::Ref* payload);
     virtual void msg_S_AD_INFO(unsigned msg, engine::Ref* payload);
-    virtual void msg_S_AD_FINISH(unsigned msg, engine::Ref* payload);
     virtual void msg_S_BP_REWARD_INFO(unsigned msg, engine::Ref* payload);
     virtual void msg_C_AD_OPEN(unsigned msg, engine::Ref* payload) { (void)msg, (void)payload; }
     virtual void msg_C_AD_CLOSE(unsigned msg, engine::Ref* payload) { (void)msg, (void)payload; }
@@ -65,7 +64,7 @@ public:
     ViewNode* getFashionView() const { return _fashion_view; }
     engine::Node* getWindowRoot() const { return _window_root; }
 
-    // The reward of a watched ad: mode 1 gives an item of template 400065 in an endless-mode map and
+    // The reward of a watched ad (the root view gives it, whichever screen is shown): mode 1 gives an item of template 400065 in an endless-mode map and
     // 40 diamonds elsewhere, any other mode 30 diamonds.
     static GameAsset adReward(int mode);
 

@@ -15,6 +15,7 @@
 #include "mylib/common/msgmap.h"
 #include "mylib/common/mylib.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/AudioMgr.h"
 #include "mylib/component/CaptureView.h"
@@ -62,6 +63,11 @@
 #include "src/view/PackageView.h"
 #include "src/view/FashionView.h"
 #include "src/view/ForgeView.h"
+#include "src/view/LobbyView.h"
+#include "src/view/PetDetailView.h"
+#include "src/view/PetListView.h"
+#include "src/view/PetSkillFrame.h"
+#include "src/view/PetUpgradeView.h"
 #include "src/view/PropItem.h"
 #include "src/view/SendItemView.h"
 #include "src/view/ShopView.h"
@@ -328,6 +334,7 @@ void GameView::onEnter()
         { "C_FINISH_TOWER", msg_selector(GameView::msg_C_FINISH_TOWER) },
         { "C_GOTO_CAMP", msg_selector(GameView::msg_C_GOTO_CAMP) },
         { "C_GOTO_LOBBY", msg_selector(GameView::msg_C_GOTO_LOBBY) },
+        { "S_AD_FINISH", msg_selector(GameView::msg_S_AD_FINISH) },
         { "C_GOTO_DLC", msg_selector(GameView::msg_C_GOTO_DLC) },
         { "C_ANDROID_BACK", msg_selector(GameView::msg_C_ANDROID_BACK) },
         { "C_VIEW_BACK_END", msg_selector(GameView::msg_C_VIEW_BACK_END) },
@@ -637,6 +644,25 @@ void GameView::msg_C_GOTO_LOBBY(unsigned, engine::Ref*)
     switchToScreen(lobby);
     ResMgr::singleton()->playBGM("media/bgm/home-1", true, false);
     ScriptMgr::singleton()->triggerEnterLobby();
+}
+
+void GameView::msg_S_AD_FINISH(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    // A refused finish (the day's count not taken) is no reward.
+    if (int r = dict->intForKey("r")) {
+        showCode(r);
+        return;
+    }
+    const GameAsset reward = BackView::adReward(dict->intForKey("mode"));
+    FloatMessage::singleton()->add(
+        FormatFirstValue(NewLocalStringMgr::singleton()->getString("useful_047"), ResMgr::getAssetString(reward, 0.7f)),
+        3.0f);
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    MYLIB_CHECK_RETURN_VOID(player);
+    player->addAsset(ASSET_OP_AD_REWARD, reward, true);
+    GameController::singleton()->save();
 }
 
 void GameView::msg_C_GOTO_DLC(unsigned, engine::Ref*)
@@ -972,4 +998,14 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("ShopView", createLoader<GameViewLoader<ShopView>>());
     library->registerNodeLoader("WareHouseView", WareHouseViewLoader::create());
     library->registerNodeLoader("ShortcutView", ShortcutViewLoader::create());
+    // The pet screens.
+    library->registerNodeLoader("LobbyView", createLoader<GameViewLoader<LobbyView>>());
+    library->registerNodeLoader("SummonButton", createLoader<GameViewLoader<SummonButton>>());
+    library->registerNodeLoader("PetListView", createLoader<GameViewLoader<PetListView>>());
+    library->registerNodeLoader("PetListCell", createLoader<GameViewLoader<PetListCell>>());
+    library->registerNodeLoader("PetDetailView", createLoader<GameViewLoader<PetDetailView>>());
+    library->registerNodeLoader("PetUpgradeView", createLoader<GameViewLoader<PetUpgradeView>>());
+    library->registerNodeLoader("PetEvolveView", createLoader<GameViewLoader<PetEvolveView>>());
+    library->registerNodeLoader("PetSkillFrame", createLoader<GameViewLoader<PetSkillFrame>>());
+    library->registerNodeLoader("PetSkillButton", createLoader<GameViewLoader<PetSkillButton>>());
 }

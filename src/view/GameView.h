@@ -76,6 +76,8 @@ public:
     virtual void msg_C_FINISH_TOWER(unsigned msg, engine::Ref* payload);
     virtual void msg_C_GOTO_CAMP(unsigned msg, engine::Ref* payload);
     virtual void msg_C_GOTO_LOBBY(unsigned msg, engine::Ref* payload);
+    // The reward of a watched ad, given once whatever screen is shown (or none), as the server allows.
+    virtual void msg_S_AD_FINISH(unsigned msg, engine::Ref* payload);
     virtual void msg_C_GOTO_DLC(unsigned msg, engine::Ref* payload);
     virtual void msg_C_ANDROID_BACK(unsigned msg, engine::Ref* payload);
     virtual void msg_C_VIEW_BACK_END(unsigned msg, engine::Ref* payload);

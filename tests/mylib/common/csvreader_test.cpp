@@ -115,12 +115,12 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
     const Shipped shipped[] = {
         { "data/bptask.csv", ',', 0x54b6fca3fcd48705ull },
         { "data/diary.csv", ',', 0x7f5aa8c5af377210ull },
-        { "data/drop.csv", ',', 0x539f4f88fb1b8accull },
+        { "data/drop.csv", ',', 0x5b99a490f6ab541aull },
         { "data/equip.csv", ',', 0x4113ffb14db9d248ull },
         { "data/exp.csv", ',', 0xbb529567987756aeull },
         { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
         { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
-        { "data/item.csv", ',', 0x48a0a307a24ea14aull },
+        { "data/item.csv", ',', 0xcfc839b90df1eb6cull },
         { "data/map.csv", ',', 0xa60e69fdae30d17bull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },
@@ -128,7 +128,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/recipe.csv", ',', 0xbb88388cc4dac68full },
         { "data/shop.csv", ',', 0x1608fbdde1b76e4cull },
         { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
-        { "data/string.csv", '\t', 0x08ee31720f6ba253ull },
+        { "data/string.csv", '\t', 0xe343654b874f3b73ull },
         { "data/trap.csv", ',', 0xc5522c169a270e0dull },
     };
     engine::FileUtils::getInstance()->addSearchPath(VARIZERI_RES_DIR);

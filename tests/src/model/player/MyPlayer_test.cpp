@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -535,12 +536,23 @@ TEST_F(MyPlayerInGameTest, ShippedTablesReferOnlyToWhatExists)
         return true;
     });
     EXPECT_GE(levels, 30);
-    mgr->forEachTemplateWithType<DropTemplate>([&](DropTemplate* drop) {
-        EXPECT_GT(drop->getItemCount(), 0) << drop->getID();
-        for (int i = 0; i < drop->getItemCount(); ++i)
-            EXPECT_TRUE(itemExists(drop->getItemIDWithIndex(i))) << "drop " << drop->getID();
+    // A pet contract's drop table draws pet kinds; every other table draws items.
+    std::set<unsigned> petDrops;
+    mgr->forEachTemplateWithType<ConsumableTemplate>([&](ConsumableTemplate* temp) {
+        if (temp->getUsage() == ITEM_USAGE_PET)
+            petDrops.insert(unsigned(temp->getParam()));
         return true;
     });
+    mgr->forEachTemplateWithType<DropTemplate>([&](DropTemplate* drop) {
+        EXPECT_GT(drop->getItemCount(), 0) << drop->getID();
+        const bool pets = petDrops.count(drop->getID()) > 0;
+        for (int i = 0; i < drop->getItemCount(); ++i) {
+            const unsigned id = drop->getItemIDWithIndex(i);
+            EXPECT_TRUE(pets ? mgr->getTemplate<PetTemplate>(id) != nullptr : itemExists(id)) << "drop " << drop->getID();
+        }
+        return true;
+    });
+    EXPECT_FALSE(petDrops.empty());
     mgr->forEachTemplateWithType<MapTemplate>([&](MapTemplate* map) {
         for (int quality = 1; quality <= 4; ++quality)
             for (unsigned id : map->getMonsterDropWithQuality(quality).getValues())
