@@ -37,11 +37,13 @@
 #include "src/view/BackView.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/DialogView.h"
+#include "src/view/FeedbackView.h"
 #include "src/view/ItemView.h"
 #include "src/view/MaskView.h"
 #include "src/view/MessageView.h"
 #include "src/view/NPCNode.h"
 #include "src/view/PackageView.h"
+#include "src/view/RealNameView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TowerView.h"
 
@@ -860,4 +862,6 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("CleanNoticeView", createLoader<GameViewLoader<CleanNoticeView>>());
     library->registerNodeLoader("BatchSellView", createLoader<GameViewLoader<BatchSellView>>());
     library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
+    library->registerNodeLoader("FeedbackView", createLoader<GameViewLoader<FeedbackView>>());
+    library->registerNodeLoader("RealNameView", createLoader<GameViewLoader<RealNameView>>());
 }
