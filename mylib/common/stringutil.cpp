@@ -346,3 +346,14 @@ ReadFileResult ReadWholeFile(const char* path, std::string& content)
     std::fclose(file);
     return failed ? ReadFileResult::CannotRead : ReadFileResult::Read;
 }
+
+std::string CutUTF8Bytes(const std::string& s, std::size_t bytes)
+{
+    if (s.size() <= bytes)
+        return s;
+    std::size_t end = bytes;
+    // Back over continuation bytes (10xxxxxx) to the start of the character that would be cut.
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return s.substr(0, end);
+}

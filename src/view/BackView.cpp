@@ -160,7 +160,7 @@ RichButton* BackView::getButton(const std::string& member) const
     return nullptr;
 }
 
-bool BackView::checkNetwork() const
+bool BackView::checkNetwork()
 {
     if (PlatformMgr::singleton()->getNetState() != 0)
         return true;
@@ -206,6 +206,7 @@ void BackView::layout()
                     runAnimation("trackout");
                     ScriptMgr::singleton()->triggerCloseSetting();
                 });
+                setting->open();
             }
             ScriptMgr::singleton()->triggerOpenSetting();
         });

@@ -45,6 +45,7 @@
 #include "src/view/PackageView.h"
 #include "src/view/RealNameView.h"
 #include "src/view/ScreenPictures.h"
+#include "src/view/SettingView.h"
 #include "src/view/TowerView.h"
 
 namespace
@@ -864,4 +865,6 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("PackageView", createLoader<GameViewLoader<PackageView>>());
     library->registerNodeLoader("FeedbackView", createLoader<GameViewLoader<FeedbackView>>());
     library->registerNodeLoader("RealNameView", createLoader<GameViewLoader<RealNameView>>());
+    library->registerNodeLoader("SettingView", createLoader<GameViewLoader<SettingView>>());
+    library->registerNodeLoader("LangView", createLoader<GameViewLoader<LangView>>());
 }

@@ -10,6 +10,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/control/GameSession.h"
@@ -74,17 +75,6 @@ RealNameView* RealNameView::show(unsigned roleID)
     view->open();
     root->addSubView(view, GAME_LAYER_PANEL, kFormZ);
     return view;
-}
-
-std::string RealNameView::cutAtCharacter(const std::string& text, std::size_t bytes)
-{
-    if (text.size() <= bytes)
-        return text;
-    std::size_t end = bytes;
-    // Back over continuation bytes (10xxxxxx) to the start of the character that would be cut.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
 }
 
 std::string RealNameView::encodeInfo(const std::string& name, const std::string& number)
@@ -182,7 +172,7 @@ void RealNameView::endBlur()
 
 void RealNameView::send()
 {
-    const std::string name = cutAtCharacter(_name_edit ? _name_edit->getText() : std::string(), kNameBytes);
+    const std::string name = CutUTF8Bytes(_name_edit ? _name_edit->getText() : std::string(), kNameBytes);
     const std::string number = _id_edit ? _id_edit->getText() : std::string();
     if (name.empty() || number.size() != kNumberBytes) {
         FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(kCodeBadForm), kNoticeSeconds);

@@ -19,8 +19,6 @@ public:
     // The text sent as "info": the name and number joined by "_", in Base64, its letters passed
     // through the letter table the game server reads it with.
     static std::string encodeInfo(const std::string& name, const std::string& number);
-    // The text cut to at most `bytes` bytes, never inside a UTF-8 character.
-    static std::string cutAtCharacter(const std::string& text, std::size_t bytes);
 
     void onEnter() override;
     void onExit() override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/httpclient.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "src/platform/GamePlugin.h"
 #include "src/view/MessageView.h"
@@ -149,7 +150,7 @@ TEST(RealNameEncoding, NamesAreCutOnlyBetweenCharacters)
     const Case cases[] = { { "abc", 5, "abc" }, { "abcdef", 3, "abc" }, { li + li, 4, li }, { li + li, 3, li },
         { li + li, 2, "" }, { "a" + li, 3, "a" }, { "a\xc3\xa9", 2, "a" } };
     for (const Case& c : cases)
-        EXPECT_EQ(RealNameView::cutAtCharacter(c.text, c.bytes), c.cut) << c.text << " " << c.bytes;
+        EXPECT_EQ(CutUTF8Bytes(c.text, c.bytes), c.cut) << c.text << " " << c.bytes;
 }
 
 } // namespace
