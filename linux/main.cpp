@@ -26,6 +26,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/AccountScreens.h"
 #include "linux/BagScreens.h"
 #include "linux/BillSession.h"
 #include "linux/GameScreens.h"
@@ -1131,6 +1132,8 @@ int main(int argc, char** argv)
             g_summary.fail("the game scene's start screen, hub or message box");
         if (!bag_screens::walkBagScreens())
             g_summary.fail("the bag screen, its pick-by-quality window or the full-bag notice");
+        if (!account_screens::walkAccountScreens())
+            g_summary.fail("the settings, language, feedback or real-name panel");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
     }
