@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/httpclient.h"
+#include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "src/platform/GamePlugin.h"
@@ -102,11 +103,22 @@ TEST_F(RealNameViewTest, TheFormAnswersTheAccountCheckThroughTheServer)
     clearMessages();
 
     // The real number is taken: the form closes and the plugin records the rank.
+    // Every log line is written, and none holds the name, the number or what was sent.
+    const uint32_t mask = GetOutputMask();
+    SetOutputMask(0xff000000u);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     form->getNameEdit()->setText("Li Lei");
     form->getIdEdit()->setText(kNumber);
     ASSERT_TRUE(tap("confirm_button", form));
     ASSERT_TRUE(testing_support::PumpUntilAnswered());
     frames(20);
+    const std::string logged = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    SetOutputMask(mask);
+    EXPECT_NE(logged.find("send["), std::string::npos) << "the request's line is written";
+    for (const std::string& secret : { std::string("Li Lei"), std::string(kNumber),
+             RealNameView::encodeInfo("Li Lei", kNumber) })
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
     EXPECT_EQ(messages(), std::vector<std::string>{ "S_REAL_NAME r=0 real_rank=4" });
     EXPECT_EQ(answered, 0);
     EXPECT_EQ(member("realname"), nullptr);
