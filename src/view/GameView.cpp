@@ -44,6 +44,7 @@
 #include "src/view/NPCNode.h"
 #include "src/view/PackageView.h"
 #include "src/view/RealNameView.h"
+#include "src/view/SaveView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/SettingView.h"
 #include "src/view/TowerView.h"
@@ -867,4 +868,6 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("RealNameView", createLoader<GameViewLoader<RealNameView>>());
     library->registerNodeLoader("SettingView", createLoader<GameViewLoader<SettingView>>());
     library->registerNodeLoader("LangView", createLoader<GameViewLoader<LangView>>());
+    library->registerNodeLoader("SaveView", createLoader<GameViewLoader<SaveView>>());
+    library->registerNodeLoader("SaveItem", createLoader<GameViewLoader<SaveItem>>());
 }

@@ -109,6 +109,8 @@ g_msg = {
     C_CLOSE_CODE_VIEW = 1279,
     -- the character panel switches between the bag and the skills
     C_MAIN_INFO_SWITCH = 1285,
+    -- a save of another user id was deleted: the save lists rebuild
+    C_DELETE_SAVE = 1291,
     -- the platform plugin and the Android shell
     C_LOGIN = 1300,
     C_AD_REWARD = 1304,
