@@ -3,16 +3,20 @@
 #include <cstdio>
 
 #include "engine/director.h"
+#include "engine/fileutils.h"
 #include "engine/value.h"
 #include "linux/GameScreens.h"
 #include "mylib/common/msgcenter.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/msgmap.h"
+#include "mylib/common/savefile.h"
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/view/FeedbackView.h"
 #include "src/view/GameView.h"
 #include "src/view/RealNameView.h"
+#include "src/view/SaveView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/SettingView.h"
 
@@ -38,6 +42,36 @@ bool showAndClose(ViewNode* view, const char* name)
     std::printf("account: %s shown\n", name);
     view->close();
     director->runFrames(30);
+    return ok;
+}
+
+// The save list over a copy of the main save made out to another user id, removed again after.
+bool showSaveList()
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string json;
+    if (OpenSaveText(files->getStringFromFile(files->getWritablePath() + "game.sav"), &json, nullptr)
+        != SaveTextState::Sealed)
+        return false;
+    JsonObject doc;
+    if (doc.parseJson(json.data(), int(json.size())) != 0)
+        return false;
+    doc.setDictString("uuid", "sample");
+    const std::string sample = files->getWritablePath() + "sample_game.sav";
+    if (!WriteFileDurably(sample, SealSaveText(doc.generateJsonString())))
+        return false;
+    GameView* root = GameView::singleton();
+    auto* list = dynamic_cast<SaveView*>(ViewNode::createFromCCB("ccb/ui/save", nullptr));
+    bool ok = list != nullptr;
+    if (list) {
+        list->setAutoRemove(true);
+        list->setPosition(root->getCenter());
+        list->open();
+        root->addSubView(list, GAME_LAYER_PANEL, 20);
+        ok = list->updateContent();
+        ok = showAndClose(list, "ui/save") && ok;
+    }
+    files->removeFile(sample);
     return ok;
 }
 
@@ -77,6 +111,7 @@ bool walkAccountScreens()
     ok = showAndClose(FeedbackView::show(), "ui/window-2-7") && ok;
     MyPlayer* player = controller->getMyPlayer();
     ok = showAndClose(RealNameView::show(player ? player->getRoleID() : 0), "ui/realname") && ok;
+    ok = showSaveList() && ok;
     game_screens::leaveGameScene();
     return ok;
 }

@@ -1,6 +1,7 @@
 // The main job's look at the account screens over the hub: the settings panel, its language
-// panel, the feedback form and the real-name form, each printed and, with `--pictures DIR`,
-// pictured. Nothing is switched, sent or chosen: the game leaves the step as it came.
+// panel, the feedback form, the real-name form and the list of other users' saves (over a copy of
+// the main save made out to another user id, removed after), each printed and, with `--pictures
+// DIR`, pictured. Nothing is switched, sent or chosen: the game leaves the step as it came.
 #pragma once
 
 namespace account_screens
