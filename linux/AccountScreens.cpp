@@ -4,13 +4,9 @@
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
-#include "engine/value.h"
 #include "linux/GameScreens.h"
-#include "mylib/common/msgcenter.h"
 #include "mylib/common/jsonobject.h"
-#include "mylib/common/msgmap.h"
 #include "mylib/common/savefile.h"
-#include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/view/FeedbackView.h"
@@ -79,22 +75,8 @@ bool showSaveList()
 
 bool walkAccountScreens()
 {
-    engine::Director* director = engine::Director::getInstance();
     GameController* controller = GameController::singleton();
-    if (GameView::singleton()->getParent())
-        game_screens::leaveGameScene();
-    director->replaceScene(GameView::createScene());
-    if (controller->hasGameSave())
-        controller->loadGame();
-    director->runFrames(75);
-    engine::Dictionary* go = engine::Dictionary::create();
-    go->setString("from", "launch");
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
-    director->runFrames(2);
-    game_screens::runUntilAnswered(600);
-    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
-        director->runFrames(1);
-    director->runFrames(30);
+    game_screens::enterHub();
 
     GameView* root = GameView::singleton();
     bool ok = true;

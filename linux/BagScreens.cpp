@@ -52,21 +52,7 @@ bool walkBagScreens()
 {
     engine::Director* director = engine::Director::getInstance();
     GameController* controller = GameController::singleton();
-    if (GameView::singleton()->getParent())
-        game_screens::leaveGameScene();
-    director->replaceScene(GameView::createScene());
-    if (controller->hasGameSave())
-        controller->loadGame();
-    director->runFrames(75);
-    engine::Dictionary* go = engine::Dictionary::create();
-    go->setString("from", "launch");
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
-    director->runFrames(2);
-    game_screens::runUntilAnswered(600);
-    // The hub's switch holds the wait veil for a moment.
-    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
-        director->runFrames(1);
-    director->runFrames(30);
+    game_screens::enterHub();
 
     GameView* root = GameView::singleton();
     MainInfoView* panel = MainInfoView::create();
