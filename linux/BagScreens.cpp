@@ -51,23 +51,7 @@ Item* pieceToPick()
 
 void openHubScene()
 {
-    engine::Director* director = engine::Director::getInstance();
-    GameController* controller = GameController::singleton();
-    if (GameView::singleton()->getParent())
-        game_screens::leaveGameScene();
-    director->replaceScene(GameView::createScene());
-    if (controller->hasGameSave())
-        controller->loadGame();
-    director->runFrames(75);
-    engine::Dictionary* go = engine::Dictionary::create();
-    go->setString("from", "launch");
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
-    director->runFrames(2);
-    game_screens::runUntilAnswered(600);
-    // The hub's switch holds the wait veil for a moment.
-    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
-        director->runFrames(1);
-    director->runFrames(30);
+    game_screens::enterHub();
 }
 
 bool walkBagScreens()

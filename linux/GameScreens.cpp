@@ -10,6 +10,7 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
+#include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/view/BackView.h"
@@ -92,6 +93,32 @@ bool walkGameScreens()
 
     leaveGameScene();
     return start == "ccb/ui/login" && hub == "ccb/ui/main" && box && pictured && hubs;
+}
+
+} // namespace game_screens
+
+namespace game_screens
+{
+
+void enterHub()
+{
+    engine::Director* director = engine::Director::getInstance();
+    GameController* controller = GameController::singleton();
+    if (GameView::singleton()->getParent())
+        leaveGameScene();
+    director->replaceScene(GameView::createScene());
+    if (controller->hasGameSave())
+        controller->loadGame();
+    director->runFrames(75);
+    engine::Dictionary* go = engine::Dictionary::create();
+    go->setString("from", "launch");
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
+    director->runFrames(2);
+    runUntilAnswered(600);
+    // The hub's switch holds the wait veil for a moment.
+    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
+        director->runFrames(1);
+    director->runFrames(30);
 }
 
 } // namespace game_screens

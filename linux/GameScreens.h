@@ -16,6 +16,8 @@ bool walkGameScreens();
 void runUntilAnswered(int limit);
 // The layout file of the full screen shown, "none" without one.
 std::string currentScreen();
+// A fresh game scene with the save read, switched to the hub once its veil is gone.
+void enterHub();
 // Puts an empty scene in place of the game scene and lets the root view go.
 void leaveGameScene();
 

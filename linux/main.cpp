@@ -27,6 +27,7 @@
 #include "engine/userdefault.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/AccountScreens.h"
 #include "linux/BagScreens.h"
 #include "linux/CraftScreens.h"
 #include "linux/StoreScreens.h"
@@ -1159,6 +1160,8 @@ int main(int argc, char** argv)
             g_summary.fail("a store panel (buffs, gold, crystals, level fund, first gift)");
         if (!pet_screens::walkPetScreens())
             g_summary.fail("the pet hall, its list, the pet detail or its feeding and evolution panels");
+        if (!account_screens::walkAccountScreens())
+            g_summary.fail("the settings, language, feedback or real-name panel");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
         if (!side_pictures::showSideScreens(options.map))

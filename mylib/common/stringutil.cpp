@@ -397,3 +397,14 @@ std::string ValidUTF8(const std::string& s)
     }
     return out;
 }
+
+std::string CutUTF8Bytes(const std::string& s, std::size_t bytes)
+{
+    if (s.size() <= bytes)
+        return s;
+    std::size_t end = bytes;
+    // Back over continuation bytes (10xxxxxx) to the start of the character that would be cut.
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return s.substr(0, end);
+}

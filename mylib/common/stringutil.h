@@ -49,6 +49,8 @@ std::vector<std::string> SplitString(const char* s, char separator);
 std::vector<int> SplitInteger(const char* s, char separator);
 std::vector<float> SplitFloat(const char* s, char separator);
 
+// The text cut to at most `bytes` bytes, never inside a UTF-8 character.
+std::string CutUTF8Bytes(const std::string& s, std::size_t bytes);
 // The text limited to maxWidth display columns, ending in "..." when it had to be cut.
 std::string CutString(const std::string& s, int maxWidth);
 // Replaces every occurrence of from by to, left to right, each search going on after the text just

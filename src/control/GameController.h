@@ -379,6 +379,11 @@ public:
     // Stores a save text downloaded from the server as the main save once it reads as one; the
     // save it replaces is kept beside it. roleID (may be null) receives the saved player's role id.
     bool writeSaveContent(const std::string& text, unsigned* roleID = nullptr);
+    // The save text's root (autoreleased) when it is sealed, reads whole and is a save of the user
+    // id named inside it with a "global" object; null otherwise.
+    engine::Dictionary* readSaveOfUser(const std::string& content, const std::string& userID) const;
+    // Copies the main save aside before another save takes its place; true when there is none.
+    bool keepMainSaveAside(const char* why) const;
     void popupSaveMessage();
     bool saveTower();
     // A tower save whose code matches exists.

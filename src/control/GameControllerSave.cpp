@@ -125,8 +125,9 @@ const RecordKey kGlobalKeys[] = {
     { "inland", RecordKind::INT, 0, 1, -1 },
 };
 
-// What a save's "global" says before anything is taken from it: LOAD_OK, or the refusal.
-LoadResult judgeGlobal(engine::Dictionary* root)
+// What a save's "global" says before anything is taken from it: LOAD_OK, or the refusal. The save
+// must be one of the user id given (this device's user when empty).
+LoadResult judgeGlobal(engine::Dictionary* root, const std::string& userID = std::string())
 {
     engine::Dictionary* global = root->dictForKey("global");
     if (!global && root->hasKey("global")) {
@@ -136,7 +137,7 @@ LoadResult judgeGlobal(engine::Dictionary* root)
     }
     if (!global)
         return LOAD_OK;
-    if (saveUserID(root) != uniqueUserID())
+    if (saveUserID(root) != (userID.empty() ? uniqueUserID() : userID))
         return LOAD_OTHER_USER;
     const int inland = RecordReader(global, "save: global", kGlobalKeys).intValue("inland");
     return inland == 0 ? LOAD_OLD_INLAND : LOAD_OK;
@@ -167,7 +168,7 @@ struct SaveRead {
     DictHold root { nullptr, [](engine::Dictionary*) {} };
 };
 
-SaveRead readSave(std::string content)
+SaveRead readSave(std::string content, const std::string& userID = std::string())
 {
     SaveRead read;
     read.content = std::move(content);
@@ -183,7 +184,7 @@ SaveRead readSave(std::string content)
         break;
     }
     read.root = parseRecord(json);
-    read.result = read.root ? judgeGlobal(read.root.get()) : LOAD_BAD_JSON;
+    read.result = read.root ? judgeGlobal(read.root.get(), userID) : LOAD_BAD_JSON;
     if (read.result == LOAD_OK)
         read.result = judgePlayer(read.root.get());
     return read;
@@ -512,13 +513,32 @@ bool GameController::writeSaveContent(const std::string& text, unsigned* roleID)
     }
     const std::string path = writablePath(kGameSave);
     _written_saves.erase(path);
-    if (engine::FileUtils::getInstance()->isFileExist(path) && CopyFileAside(path, "replaced").empty())
+    if (!keepMainSaveAside("replaced"))
         return false;
     if (!WriteFileDurably(path, content))
         return false;
     if (roleID)
         *roleID = unsigned(savedRole);
     return true;
+}
+
+engine::Dictionary* GameController::readSaveOfUser(const std::string& content, const std::string& userID) const
+{
+    // A save of another user must name it inside; "global" is required here.
+    if (userID.empty())
+        return nullptr;
+    SaveRead read = readSave(content, userID);
+    if (read.result != LOAD_OK || !read.root || !read.root->dictForKey("global"))
+        return nullptr;
+    engine::Dictionary* root = read.root.release();
+    root->autorelease();
+    return root;
+}
+
+bool GameController::keepMainSaveAside(const char* why) const
+{
+    const std::string path = writablePath(kGameSave);
+    return !engine::FileUtils::getInstance()->isFileExist(path) || !CopyFileAside(path, why).empty();
 }
 
 void GameController::popupSaveMessage()

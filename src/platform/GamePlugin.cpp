@@ -30,6 +30,7 @@
 #include "src/view/CodeView.h"
 #include "src/view/GameView.h"
 #include "src/view/MessageView.h"
+#include "src/view/RealNameView.h"
 
 namespace
 {
@@ -58,8 +59,9 @@ const RecordKey kAccountKeys[] = {
     { "real_rank", RecordKind::INT, 0, 100, 0 },
     { "account_id", RecordKind::INT, 0, 0xffffffffu, 0 },
 };
+// A real-name reply without its "r" is no success.
 const RecordKey kRealNameKeys[] = {
-    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, 0 },
+    { "r", RecordKind::INT, INT32_MIN, INT32_MAX, -1 },
     { "real_rank", RecordKind::INT, 0, 100, 0 },
     { "age", RecordKind::INT, 0, 200, 0 },
 };
@@ -306,10 +308,9 @@ void GamePlugin::onLogoFinished()
 
 void GamePlugin::verifyRealName(unsigned roleID, const std::function<void(int, int)>& function)
 {
-    // The real-name form sends its own request; until it exists here the function waits for the
-    // reply of one sent elsewhere.
+    // The form sends the request; its reply reaches the form and then this plugin's handler.
     _real_name_func = function;
-    OutputString(OUTPUT_INFO, 12, "verifyRealName: role %u waits for the real-name form", roleID);
+    RealNameView::show(roleID);
 }
 
 void GamePlugin::msg_S_CHECK_ACCOUNT(unsigned, engine::Ref* payload)

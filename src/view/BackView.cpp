@@ -163,7 +163,7 @@ RichButton* BackView::getButton(const std::string& member) const
     return nullptr;
 }
 
-bool BackView::checkNetwork() const
+bool BackView::checkNetwork()
 {
     if (PlatformMgr::singleton()->getNetState() != 0)
         return true;
@@ -209,6 +209,7 @@ void BackView::layout()
                     runAnimation("trackout");
                     ScriptMgr::singleton()->triggerCloseSetting();
                 });
+                setting->open();
             }
             ScriptMgr::singleton()->triggerOpenSetting();
         });

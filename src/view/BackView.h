@@ -68,9 +68,10 @@ public:
     // 40 diamonds elsewhere, any other mode 30 diamonds.
     static GameAsset adReward(int mode);
 
-protected:
     // Opens the no-network box and answers false when the network is down.
-    bool checkNetwork() const;
+    static bool checkNetwork();
+
+protected:
     // A panel of the bar: removed when closed, added to the window root (this view without one).
     ViewNode* openInWindowRoot(const char* file, bool orSelf);
     // A panel of the bar on the panel layer, at the root view's centre, opened.

@@ -51,6 +51,7 @@
 #include "src/view/DeathView.h"
 #include "src/view/DialogView.h"
 #include "src/view/DiaryView.h"
+#include "src/view/FeedbackView.h"
 #include "src/view/ItemView.h"
 #include "src/view/LaunchView.h"
 #include "src/view/LeaderboardView.h"
@@ -69,16 +70,19 @@
 #include "src/view/PetSkillFrame.h"
 #include "src/view/PetUpgradeView.h"
 #include "src/view/PropItem.h"
+#include "src/view/RealNameView.h"
+#include "src/view/SaveView.h"
+#include "src/view/ScreenPictures.h"
 #include "src/view/SendItemView.h"
+#include "src/view/SettingView.h"
 #include "src/view/ShopView.h"
 #include "src/view/ShortcutView.h"
-#include "src/view/WareHouseView.h"
-#include "src/view/ScreenPictures.h"
 #include "src/view/SmithyView.h"
 #include "src/view/TaskPanel.h"
 #include "src/view/TaskView.h"
 #include "src/view/TowerDoneView.h"
 #include "src/view/TowerListView.h"
+#include "src/view/WareHouseView.h"
 #include "src/view/TowerView.h"
 #include "src/view/EnemyInfoView.h"
 #include "src/view/ExploreOpView.h"
@@ -1008,4 +1012,10 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("PetEvolveView", createLoader<GameViewLoader<PetEvolveView>>());
     library->registerNodeLoader("PetSkillFrame", createLoader<GameViewLoader<PetSkillFrame>>());
     library->registerNodeLoader("PetSkillButton", createLoader<GameViewLoader<PetSkillButton>>());
+    library->registerNodeLoader("FeedbackView", createLoader<GameViewLoader<FeedbackView>>());
+    library->registerNodeLoader("RealNameView", createLoader<GameViewLoader<RealNameView>>());
+    library->registerNodeLoader("SettingView", createLoader<GameViewLoader<SettingView>>());
+    library->registerNodeLoader("LangView", createLoader<GameViewLoader<LangView>>());
+    library->registerNodeLoader("SaveView", createLoader<GameViewLoader<SaveView>>());
+    library->registerNodeLoader("SaveItem", createLoader<GameViewLoader<SaveItem>>());
 }

@@ -111,6 +111,8 @@ g_msg = {
     C_MAIN_INFO_SWITCH = 1285,
     -- the hub and the tower list: the tower to enter
     C_ENTER_TOWER = 1280,
+    -- a save of another user id was deleted: the save lists rebuild
+    C_DELETE_SAVE = 1291,
     -- the platform plugin and the Android shell
     C_LOGIN = 1300,
     C_AD_REWARD = 1304,
