@@ -22,6 +22,9 @@ protected:
         for (int slot = 0; slot < 9; ++slot)
             player->removeEquipment(EquipType(slot));
         player->clearEndlessRewards();
+        // The window opens over the tower, not over the start screen: a tap on its disabled button
+        // would fall through to the start control, whose login veil then swallows the next tap.
+        root->removeAllSubViews(GAME_LAYER_SCREEN);
         frames(1);
     }
     SendItemView* openWindow(unsigned objectIK = 0)
