@@ -14,6 +14,7 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/platform/GamePlugin.h"
 #include "src/view/BackView.h"
+#include "src/view/CodeView.h"
 #include "src/view/FeedbackView.h"
 #include "src/view/GameView.h"
 #include "src/view/MessageView.h"
@@ -325,17 +326,9 @@ void SettingView::onEscape()
 
 void SettingView::openCodeDialog()
 {
-    // The code dialog is its own view; its layout holds its class.
-    GameView* root = GameView::singleton();
-    ViewNode* dialog = ViewNode::createFromCCB("ccb/ui/window-2-6", nullptr);
-    if (!dialog) {
-        OutputString(OUTPUT_ERROR, 8, "settings: no code dialog");
-        return;
-    }
-    dialog->setAutoRemove(true);
-    dialog->setPosition(root->getCenter());
-    dialog->open();
-    root->addSubView(dialog, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+    // The dialog stays open while the code is judged; the controller closes it once the gift is given.
+    CodeView::showCodeView(NewLocalStringMgr::singleton()->getString("useful_162"), "",
+        [](const std::string& typed) { return sendGiftCode(typed); });
 }
 
 bool SettingView::sendGiftCode(const std::string& typed)

@@ -11,6 +11,7 @@
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/view/BackView.h"
+#include "src/view/CodeView.h"
 #include "src/view/FeedbackView.h"
 #include "src/view/MessageView.h"
 #include "src/view/SettingView.h"
@@ -170,6 +171,15 @@ TEST_F(SettingViewTest, TheCloudSaveGoesUpAndComesBackDown)
     clearMessages();
     ASSERT_NE(member("setting"), nullptr);
     ASSERT_TRUE(tap("down_save_button", panel));
+    frames(2);
+    // The code box comes first, holding this role's own code; its "ok" sends the download.
+    CodeView* box = nullptr;
+    for (engine::Node* child : root->getLayer(GAME_LAYER_PANEL)->getChildren())
+        if (!box)
+            box = dynamic_cast<CodeView*>(child);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getInputEdit()->getText(), GameController::singleton()->getDownCode());
+    ASSERT_TRUE(tap("ok", box));
     for (int i = 0; i < 4 && messages().empty(); ++i) {
         testing_support::PumpUntilAnswered();
         frames(2);
