@@ -116,7 +116,9 @@ TEST_F(DeathViewTest, DyingTakesTwoTapsOnTheSameChoice)
     ASSERT_TRUE(tap("die", death));
     seconds(1.0f);
     EXPECT_EQ(window(), nullptr);
-    EXPECT_FALSE(tower->isVisible());
+    // The way back to town may already have taken the scene away; where it has not, it is hidden.
+    auto* left = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
+    EXPECT_TRUE(!left || !left->isVisible());
     EXPECT_EQ(messages(), std::vector<std::string> { "C_LEAVE_TOWER way=2" });
 }
 
