@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "mylib/component/Veil.h"
+
 #include <string>
 #include <vector>
 
@@ -138,7 +140,9 @@ TEST_F(DeathViewTest, AfterFiveSecondsTheReviveChoiceIsMadeForAnUndecidedPlayer)
     seconds(1.0f);
     ASSERT_EQ(window(), nullptr);
 
-    // A player who chose to die is not moved to the revival.
+    // A player who chose to die is not moved to the revival (once the revival's veil is down).
+    for (int i = 0; i < 600 && Veil::singleton()->getMask() != 0; ++i)
+        frames(1);
     hero()->setCurHP(0);
     hero()->setState(UnitState::DEAD);
     tower->openDeathWindow();
