@@ -1,12 +1,15 @@
 #include "linux/TowerPlay.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/director.h"
 #include "engine/event.h"
+#include "engine/httpclient.h"
 #include "engine/scheduler.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
@@ -24,6 +27,7 @@
 #include "src/model/world/Monster.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/GameView.h"
+#include "src/view/MessageView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TowerView.h"
 
@@ -122,7 +126,8 @@ struct Play {
         return steps;
     }
     // The tile the hero can reach that lies nearest the goal on foot, among those drawn in the
-    // middle of the screen, away from the controls at its edges.
+    // middle of the screen, away from the controls at its edges and from the strip under the top bar
+    // where the notices of what was picked up show.
     TileCoord stepToward(TileCoord goal) const
     {
         const std::vector<int> steps = stepsTo(goal);
@@ -135,25 +140,37 @@ struct Play {
             for (int col = std::max(0, w.firstCol); col <= std::min(MAP_GRID_SIZE - 1, w.lastCol); ++col) {
                 const TileCoord c(col, row);
                 const engine::Vec2 at = screenOf(c);
-                if (at.x < 130 || at.x > 620 || at.y < 430 || at.y > 1080)
+                if (at.x < 130 || at.x > 620 || at.y < 430 || at.y > 900)
                     continue;
                 const int d = stepsAt(c);
                 // A tap on an object walks there and takes it, one on a monster in the way fights it.
-                if (d >= 0 && d < bestSteps && floor()->canReach(from, c)) {
+                if (d >= 0 && d < bestSteps && floor()->canReach(from, c) && !refused(c)) {
                     best = c;
                     bestSteps = d;
                 }
             }
         return best;
     }
+    // Tiles whose tap left the hero where it stood (something there that it cannot take or pass):
+    // the way goes round them.
+    std::vector<TileCoord> refusedTiles;
+    bool refused(TileCoord c) const
+    {
+        for (const TileCoord& r : refusedTiles)
+            if (r == c)
+                return true;
+        return false;
+    }
     // Taps the way until the hero stands within `near` tiles of the goal; false when it gets stuck.
     bool walkTo(TileCoord goal, int near, int* taps)
     {
+        refusedTiles.clear();
         for (int leg = 0; leg < 30; ++leg) {
             if (distance(hero->getTilePosition(), goal) <= near)
                 return true;
             const TileCoord next = stepToward(goal);
-            if (next == hero->getTilePosition())
+            const TileCoord before = hero->getTilePosition();
+            if (next == before)
                 return false;
             tapTile(next);
             ++*taps;
@@ -163,6 +180,8 @@ struct Play {
                  ++i)
                 frames(1);
             frames(30);
+            if (hero->getTilePosition() == before)
+                refusedTiles.push_back(next);
         }
         return distance(hero->getTilePosition(), goal) <= near;
     }
@@ -190,6 +209,32 @@ bool picture(const char* name, const char* what)
     const bool taken = ScreenPictures::takePicture(name);
     std::printf("picture: %s %s\n", what, taken ? "written" : "NOT written");
     return taken;
+}
+
+// The start screen's login is answered (a real wait: the replies come from a thread) and its notice
+// boxes, which would take the taps meant for the floor, are closed as a player closes them.
+void settleLogin(Play& play)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    play.director->runFrames(1);
+    while (engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        play.director->runFrames(1);
+    }
+    play.director->runFrames(2);
+    for (int boxes = 0; boxes < 8; ++boxes) {
+        MessageView* box = nullptr;
+        for (engine::Node* node : GameView::singleton()->getLayer(GAME_LAYER_MESSAGE)->getChildren())
+            if (auto* view = dynamic_cast<MessageView*>(node); view && view->isVisible())
+                box = view;
+        engine::Node* close = box ? Play::findNamed(box, "close") : nullptr;
+        if (!close)
+            break;
+        const engine::Size& size = close->getContentSize();
+        play.director->getEventDispatcher()->tap(
+            1, close->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        play.director->runFrames(30);
+    }
 }
 
 void tearDown()
@@ -292,6 +337,7 @@ bool playFloorThroughScene(unsigned mapID)
     if (GameController::singleton()->hasGameSave())
         GameController::singleton()->loadGame();
     director->runFrames(2);
+    settleLogin(play);
     engine::Dictionary* enter = engine::Dictionary::create();
     enter->setString("map", std::to_string(mapID));
     enter->setString("first", "1");
@@ -334,6 +380,15 @@ bool playFloorThroughScene(unsigned mapID)
         std::printf("tower play: %d taps walked the hero to (%d, %d), %s the exit at (%d, %d)\n", taps,
             hero->getTilePosition().col, hero->getTilePosition().row, near ? "beside" : "NOT beside", pass.col,
             pass.row);
+        if (!near) {
+            // What stands over the floor and may be taking its taps.
+            for (int layer = GAME_LAYER_PANEL; layer < GAME_LAYER_COUNT; ++layer)
+                for (engine::Node* node : GameView::singleton()->getLayer(EGameLayer(layer))->getChildren())
+                    if (auto* view = dynamic_cast<ViewNode*>(node); view && view->isVisible())
+                        std::printf("tower play: layer %d shows %s\n", layer, view->getCCBFileName().c_str());
+            std::printf("tower play: the hero is in state %d, the veil's mask is %u\n", int(hero->getState()),
+                Veil::singleton()->getMask());
+        }
         pictured = picture("tower-play-exit", "the hero at the exit") && pictured;
         // The fights are over: the scene's own pace from here on.
         if (play.relay) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "mylib/component/Veil.h"
+
 #include <string>
 #include <vector>
 
@@ -116,7 +118,9 @@ TEST_F(DeathViewTest, DyingTakesTwoTapsOnTheSameChoice)
     ASSERT_TRUE(tap("die", death));
     seconds(1.0f);
     EXPECT_EQ(window(), nullptr);
-    EXPECT_FALSE(tower->isVisible());
+    // The way back to town may already have taken the scene away; where it has not, it is hidden.
+    auto* left = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
+    EXPECT_TRUE(!left || !left->isVisible());
     EXPECT_EQ(messages(), std::vector<std::string> { "C_LEAVE_TOWER way=2" });
 }
 
@@ -136,7 +140,9 @@ TEST_F(DeathViewTest, AfterFiveSecondsTheReviveChoiceIsMadeForAnUndecidedPlayer)
     seconds(1.0f);
     ASSERT_EQ(window(), nullptr);
 
-    // A player who chose to die is not moved to the revival.
+    // A player who chose to die is not moved to the revival (once the revival's veil is down).
+    for (int i = 0; i < 600 && Veil::singleton()->getMask() != 0; ++i)
+        frames(1);
     hero()->setCurHP(0);
     hero()->setState(UnitState::DEAD);
     tower->openDeathWindow();

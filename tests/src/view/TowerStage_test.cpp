@@ -29,6 +29,7 @@ namespace
 
 constexpr uint32_t kErrorsOnly = 0xff000888u;
 constexpr unsigned kTowerQuake = 210023;
+constexpr int kTough = 1 << 30;
 
 class TowerStageTest : public GameScreenFixture
 {
@@ -90,13 +91,17 @@ protected:
         }
         return tower;
     }
-    // Steps real seconds while the game runs at its quick-time speed; the wall clock follows.
+    // Steps real seconds while the game runs at its quick-time speed; the wall clock follows. The
+    // boss would kill the first-level hero before the event's time is out, and a death closes the
+    // event, so the hero's life is filled up again after every frame.
     void wait(float realSeconds)
     {
         const int n = int(realSeconds * 60.0f + 0.5f);
         for (int i = 0; i < n; ++i) {
             _now += 1.0 / 60.0;
             frames(1);
+            if (MyPlayer* p = hero(); p && !p->isDead())
+                p->setCurHP(kTough);
         }
     }
     // Waits for the icon to be shown, then taps the button of the icon (or another one).
