@@ -185,16 +185,17 @@ ViewNode* BackView::openInWindowRoot(const char* file, bool orSelf)
     return panel;
 }
 
-void BackView::openOnPanelLayer(const char* file)
+ViewNode* BackView::openOnPanelLayer(const char* file)
 {
     ViewNode* panel = ViewNode::createFromCCB(file, nullptr);
     if (!panel)
-        return;
+        return nullptr;
     GameView* root = GameView::singleton();
     panel->setAutoRemove(true);
     panel->setPosition(root->getCenter());
     panel->open();
     root->addSubView(panel, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+    return panel;
 }
 
 void BackView::layout()

@@ -75,7 +75,7 @@ protected:
     // A panel of the bar: removed when closed, added to the window root (this view without one).
     ViewNode* openInWindowRoot(const char* file, bool orSelf);
     // A panel of the bar on the panel layer, at the root view's centre, opened.
-    void openOnPanelLayer(const char* file);
+    ViewNode* openOnPanelLayer(const char* file);
     // The shake of an important find: its sound and the "shake-1" timeline from its start.
     void shake();
     // The pop-up of an item or asset obtained, the sound and shake first and 0.3 s later for an

@@ -14,6 +14,7 @@
 #include "src/view/GameView.h"
 #include "src/view/HeroNode.h"
 #include "src/view/HubParts.h"
+#include "src/view/ShopView.h"
 #include "src/view/ViewMessages.h"
 
 namespace
@@ -220,7 +221,7 @@ ViewNode* CampView::stationPanel(Station station, const char* file)
     engine::Node* parent = kStations[station].sidePanel ? _side_root : _station_root;
     if (!parent)
         parent = _window_root ? _window_root : this;
-    ViewNode* panel = ViewNode::createFromCCB(file, nullptr);
+    ViewNode* panel = file ? ViewNode::createFromCCB(file, nullptr) : ShopView::createWithStorage(2);
     if (!panel)
         return nullptr;
     panel->setAutoRemove(true);
@@ -248,22 +249,32 @@ void CampView::onStation(Station station)
             _roulette_sel_root->setVisible(false);
         return;
     }
-    // The character's package and the black market's shop are screens of the inventory; they open
-    // from here once they are part of the game.
-    if (!s.panel)
+    if (station == STATION_PACKAGE) {
+        openInfoView();
         return;
+    }
     // The camera moves for a panel that is there to take it back.
     ViewNode* panel = stationPanel(station, s.panel);
     if (!panel)
         return;
     if (s.opening)
         runAnimation(s.opening);
+    if (station == STATION_MARKET) {
+        GameController::singleton()->notifyCampNpcAnimations("market", kMarketAnims);
+        panel->open();
+    }
     if (station == STATION_DIARY) {
         panel->setCloseFunction(nullptr);
         panel->open();
     }
     if (s.openEvent)
         (ScriptMgr::singleton()->*s.openEvent)();
+}
+
+void CampView::openInfoView()
+{
+    engine::Node* parent = _side_root ? _side_root : (_window_root ? _window_root : this);
+    hub_parts::openInfoPanel(_info_view, parent, [this](bool opened) { runAnimation(opened ? "zoomin" : "zoomout"); });
 }
 
 void CampView::closeStation(Station station)

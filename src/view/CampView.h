@@ -15,6 +15,7 @@
 #include "src/view/BackView.h"
 
 class HeroNode;
+class MainInfoView;
 class PopupDialog;
 
 class CampView : public BackView
@@ -67,6 +68,7 @@ public:
 
     HeroNode* getHeroNode() const { return _hero_node; }
     RichButton* getStationButton(Station station) const { return _station_buttons[station]; }
+    MainInfoView* getInfoView() const { return _info_view; }
     SpineNode* getCharacter(int station) const;
     PopupDialog* getBubble(int station) const;
     PopupDialog* getRouletteBubble() const { return _roulette_bubble; }
@@ -78,6 +80,7 @@ private:
     void closeStation(Station station);
     // A panel made for a station, auto-removed, with the station's close function.
     ViewNode* stationPanel(Station station, const char* file);
+    void openInfoView();
 
     RichButton* _go_button = nullptr;
     engine::Node* _hero_root = nullptr;
@@ -97,4 +100,5 @@ private:
     engine::Node* _activity_root = nullptr;
     RichButton* _activity_button = nullptr;
     RichButton* _daily_button = nullptr;
+    MainInfoView* _info_view = nullptr;
 };

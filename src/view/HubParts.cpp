@@ -9,6 +9,7 @@
 #include "src/control/ResMgr.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/view/HeroNode.h"
+#include "src/view/MainInfoView.h"
 
 namespace hub_parts
 {
@@ -75,6 +76,26 @@ void chatter(unsigned chance, const std::vector<std::string>& characters)
 void post(const char* name, engine::Ref* payload)
 {
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(name), payload);
+}
+
+void openInfoPanel(MainInfoView*& panel, engine::Node* parent, const std::function<void(bool)>& bag)
+{
+    if (!panel) {
+        if (!parent || !(panel = MainInfoView::create()))
+            return;
+        MainInfoView* info = panel;
+        auto onBag = [info, bag](bool opened) {
+            return [info, bag, opened](ViewNode* view) {
+                if (bag && view && view == info->getSubView("pack"))
+                    bag(opened);
+            };
+        };
+        panel->setOpenCall(onBag(true));
+        panel->setCloseCall(onBag(false));
+        parent->addChild(panel);
+    }
+    panel->setCurrentSubView("pack");
+    panel->open();
 }
 
 } // namespace hub_parts

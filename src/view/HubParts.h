@@ -3,6 +3,7 @@
 // characters' chatter in speech bubbles.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "src/model/world/GameDefine.h"
 
 class HeroNode;
+class MainInfoView;
 
 namespace hub_parts
 {
@@ -30,5 +32,8 @@ bool replyAccepted(engine::Dictionary* dict);
 // (drawn in turn) is posted as "C_POPUP_DIALOG" with the character's name.
 void chatter(unsigned chance, const std::vector<std::string>& characters);
 void post(const char* name, engine::Ref* payload);
+// Opens the character panel on its bag page, first creating it under the parent when `panel` is
+// null; `bag` hears true when the bag opens and false when it closes (the owner's camera zoom).
+void openInfoPanel(MainInfoView*& panel, engine::Node* parent, const std::function<void(bool)>& bag);
 
 } // namespace hub_parts

@@ -5,6 +5,7 @@
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/view/PackageView.h"
+#include "src/view/SkillView.h"
 #include "src/view/ViewMessages.h"
 
 namespace
@@ -122,6 +123,9 @@ void MainInfoView::setSubButtonEnabled(const std::string& name, bool on)
 {
     if (name == "skill" && _pack_view)
         _pack_view->setSkillButtonEnabled(on);
+    else if (name == "pack")
+        if (auto* skill = dynamic_cast<SkillView*>(_skill_view))
+            skill->setPackButtonEnabled(on);
 }
 
 void MainInfoView::reportOpened()

@@ -10,10 +10,13 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Task.h"
 #include "src/platform/GamePlugin.h"
+#include "src/view/BuffShopView.h"
 #include "src/view/DialogView.h"
 #include "src/view/GameView.h"
 #include "src/view/HeroNode.h"
 #include "src/view/HubParts.h"
+#include "src/view/MailView.h"
+#include "src/view/ShopView.h"
 #include "src/view/ViewMessages.h"
 
 namespace
@@ -63,6 +66,10 @@ bool MainView::onAssignMember(engine::Ref* target, const std::string& name, engi
             ENGINE_ASSERT(*b.field, b.name);
             return true;
         }
+    }
+    if (name == "bird_button") {
+        VIEW_BIND_MEMBER(_bird_button, node, "bird_button");
+        return true;
     }
     if (name == "hero_root") {
         _hero_root = node;
@@ -190,19 +197,28 @@ void MainView::layout()
 
 void MainView::openInfoPanel(RichButton* button)
 {
-    if (button == _warehouse_button) {
-        engine::Node* parent = _info_root ? _info_root : this;
+    engine::Node* parent = _info_root ? _info_root : this;
+    if (button == _info_button) {
+        hub_parts::openInfoPanel(_info_view, parent, [this](bool opened) { opened ? zoomIn(1) : zoomOut(1); });
+    } else if (button == _shop_button) {
+        ShopView* shop = ShopView::createWithStorage(1);
+        if (!shop)
+            return;
+        // The camera only moves for a panel that is there to close it again.
+        zoomIn(3);
+        shop->setAutoRemove(true);
+        shop->setCloseFunction([this] { zoomOut(3); });
+        shop->open();
+        parent->addChild(shop);
+    } else if (button == _warehouse_button) {
         ViewNode* warehouse = ViewNode::createFromCCB("ccb/ui/warehouse", nullptr);
         if (!warehouse)
             return;
-        // The camera only moves for a panel that is there to close it again.
         zoomIn(2);
         warehouse->setAutoRemove(true);
         warehouse->setCloseFunction([this] { zoomOut(2); });
         parent->addChild(warehouse);
     }
-    // The character panel and the shop window are screens of the inventory; they are opened here
-    // once they are part of the game.
 }
 
 void MainView::zoomIn(int n)
@@ -338,6 +354,8 @@ void MainView::msg_S_CHECK_NEWS(unsigned msg, engine::Ref* payload)
     const unsigned mails = dict->uintForKey("nmt");
     if (_mail_button)
         _mail_button->setNewsVisible(mails != 0);
+    if (_bird_button)
+        _bird_button->openWithMail(mails, dict->uintForKey("nmid"));
     if (_upgift_button) {
         const bool gift = dict->dictForKey("up") != nullptr;
         _upgift_button->setVisible(gift);
@@ -373,16 +391,20 @@ void MainView::msg_S_BUFF_LIST(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
-    if (hub_parts::replyAccepted(dict))
-        openOnPanelLayer("ccb/ui/buffshop");
+    if (!hub_parts::replyAccepted(dict))
+        return;
+    if (auto* shop = dynamic_cast<BuffShopView*>(openOnPanelLayer("ccb/ui/buffshop")))
+        shop->updateWithData(dict);
 }
 
 void MainView::msg_S_AD_BUFF_LIST(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
-    if (hub_parts::replyAccepted(dict))
-        openOnPanelLayer("ccb/ui/buffad");
+    if (!hub_parts::replyAccepted(dict))
+        return;
+    if (auto* ads = dynamic_cast<BuffAdView*>(openOnPanelLayer("ccb/ui/buffad")))
+        ads->updateWithData(dict);
 }
 
 void MainView::msg_C_PACKAGE_CHANGE(unsigned, engine::Ref*)

@@ -13,6 +13,8 @@
 #include "src/view/BackView.h"
 
 class HeroNode;
+class MailBirdButton;
+class MainInfoView;
 class PopupDialog;
 
 class MainView : public BackView
@@ -56,6 +58,8 @@ public:
     unsigned getChosenMap() const { return _chosen_map; }
     HeroNode* getHeroNode() const { return _hero_node; }
     PopupDialog* getShopkeeperBubble() const { return _equ_shop_dialog; }
+    MailBirdButton* getMailBird() const { return _bird_button; }
+    MainInfoView* getInfoView() const { return _info_view; }
     RichButton* getHubButton(const std::string& member) const;
 
 private:
@@ -63,6 +67,7 @@ private:
     void openInfoPanel(RichButton* button);
     void shopkeeperChatter();
 
+    MailBirdButton* _bird_button = nullptr;
     RichButton* _tower_button = nullptr;
     RichButton* _shop_button = nullptr;
     RichButton* _task_button = nullptr;
@@ -77,6 +82,7 @@ private:
     HeroNode* _hero_node = nullptr;
     engine::Node* _info_root = nullptr;
     RichButton* _info_button = nullptr;
+    MainInfoView* _info_view = nullptr;
     RichButton* _warehouse_button = nullptr;
     RichButton* _mail_button = nullptr;
     PopupDialog* _equ_shop_dialog = nullptr;

@@ -5,10 +5,18 @@
 #include "engine/seams.h"
 #include "mylib/component/RichLabel.h"
 #include "src/control/ResMgr.h"
+#include "src/view/AlchemyView.h"
+#include "src/view/BreakupView.h"
 #include "src/view/CampView.h"
 #include "src/view/DLCView.h"
 #include "src/view/DialogView.h"
+#include "src/view/ForgeView.h"
+#include "src/view/MainInfoView.h"
 #include "src/view/MainView.h"
+#include "src/view/PackageView.h"
+#include "src/view/ShopView.h"
+#include "src/view/SmithyView.h"
+#include "src/view/WareHouseView.h"
 #include "support/hubscreens.h"
 #include "support/tempfolder.h"
 
@@ -182,6 +190,90 @@ TEST_F(CampViewTest, TheNewsMayPutOneActivityIntoTheCamp)
     const std::vector<std::string> notices = FloatMessage::singleton()->getNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], codeText(268));
+}
+
+TEST_F(CampViewTest, EachStationOpensItsOwnPanel)
+{
+    for (int f : { 2, 3, 5, 6, 7 })
+        GameController::singleton()->setFunctionUnlock(f, true);
+    struct Case {
+        const char* button;
+        const char* root;
+        const char* opening;
+        const char* event; // the story event of the opening, or empty
+        bool (*isPanel)(engine::Node*);
+    };
+    const Case cases[] = {
+        { "smithy_button", "func_root_0", "c2-open", "open smithy",
+            [](engine::Node* n) { return dynamic_cast<SmithyView*>(n) != nullptr; } },
+        { "inlay_button", "func_root_0", "c6-open", "open inlay",
+            [](engine::Node* n) { return dynamic_cast<AlchemyView*>(n) != nullptr; } },
+        { "alchemy_btn", "func_root_0", "c1-open", "open forge",
+            [](engine::Node* n) { return dynamic_cast<ForgeView*>(n) != nullptr; } },
+        { "breakup_button", "func_root_0", "c5-open", "open breakup",
+            [](engine::Node* n) { return dynamic_cast<BreakupView*>(n) != nullptr; } },
+        { "ware_house_btn", "func_root_1", "zoomin-2", "",
+            [](engine::Node* n) { return dynamic_cast<WareHouseView*>(n) != nullptr; } },
+        { "black_market_btn", "func_root_0", "c3-open", "",
+            [](engine::Node* n) {
+                auto* shop = dynamic_cast<ShopView*>(n);
+                return shop && shop->getStorage() == 2;
+            } },
+    };
+    for (const Case& c : cases) {
+        CampView* camp = openCamp();
+        ASSERT_NE(camp, nullptr);
+        engine::Node* parent = member(c.root, camp);
+        ASSERT_NE(parent, nullptr);
+        const std::size_t before = parent->getChildrenCount();
+        ASSERT_TRUE(tap(c.button, camp));
+        ASSERT_EQ(parent->getChildrenCount(), before + 1) << c.button;
+        EXPECT_TRUE(c.isPanel(parent->getChildren().back())) << c.button;
+        EXPECT_EQ(camp->getRunningAnimation(), c.opening) << c.button;
+        if (c.event[0])
+            EXPECT_NE(storyEvents().find(c.event), std::string::npos) << storyEvents();
+        seconds(0.5f);
+        EXPECT_TRUE(parent->getChildren().back()->isVisible()) << c.button;
+    }
+}
+
+TEST_F(CampViewTest, TheMarketKeeperWelcomesAndTheShopClosesBack)
+{
+    GameController::singleton()->setFunctionUnlock(5, true);
+    CampView* camp = openCamp();
+    ASSERT_NE(camp, nullptr);
+    ASSERT_TRUE(tap("black_market_btn", camp));
+    frames(1);
+    EXPECT_EQ(currentAnim(camp->getCharacter(CampView::STATION_MARKET)), "ing1");
+    engine::Node* stations = member("func_root_0", camp);
+    ASSERT_TRUE(stations && !stations->getChildren().empty());
+    auto* shop = dynamic_cast<ShopView*>(stations->getChildren().back());
+    ASSERT_NE(shop, nullptr);
+    seconds(0.5f);
+    shop->close();
+    frames(1);
+    EXPECT_EQ(camp->getRunningAnimation(), "c3-close");
+    seconds(0.5f);
+    EXPECT_EQ(stations->getChildrenCount(), 0u) << "the shop removes itself";
+}
+
+TEST_F(CampViewTest, ThePackageButtonOpensTheKeptCharacterPanel)
+{
+    CampView* camp = openCamp();
+    ASSERT_NE(camp, nullptr);
+    ASSERT_TRUE(tap("pack_button", camp));
+    MainInfoView* panel = camp->getInfoView();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getParent(), member("func_root_1", camp));
+    EXPECT_EQ(panel->getCurrentSubView(), panel->getPackageView());
+    EXPECT_EQ(camp->getRunningAnimation(), "zoomin");
+    seconds(0.5f);
+    ASSERT_TRUE(panel->getPackageView()->isVisible());
+    ASSERT_TRUE(tap("close_btn", panel->getPackageView()));
+    EXPECT_EQ(camp->getRunningAnimation(), "zoomout");
+    seconds(0.5f);
+    ASSERT_TRUE(tap("pack_button", camp));
+    EXPECT_EQ(camp->getInfoView(), panel) << "kept for the camp's lifetime";
 }
 
 } // namespace

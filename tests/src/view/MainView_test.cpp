@@ -6,10 +6,17 @@
 #include "engine/seams.h"
 #include "mylib/component/RichLabel.h"
 #include "src/control/ResMgr.h"
+#include "src/view/BuffShopView.h"
 #include "src/view/CampView.h"
 #include "src/view/DialogView.h"
 #include "src/view/HeroNode.h"
+#include "src/view/MailView.h"
+#include "src/view/MainInfoView.h"
 #include "src/view/MainView.h"
+#include "src/view/PackageView.h"
+#include "src/view/ShopView.h"
+#include "src/view/TaskPanel.h"
+#include "src/view/WareHouseView.h"
 #include "support/hubscreens.h"
 
 namespace
@@ -227,6 +234,109 @@ TEST_F(MainViewTest, TheServerAnswersTheNewsTheUpdateGiftAndTheSignIn)
     ASSERT_TRUE(testing_support::PumpUntilAnswered());
     ASSERT_EQ(messages().size(), 3u);
     EXPECT_EQ(messages()[2], "S_SEVEN_INFO r=0 day=0 cg=1");
+}
+
+TEST_F(MainViewTest, TheInfoButtonOpensTheKeptCharacterPanelOnItsBag)
+{
+    MainView* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->getInfoView(), nullptr);
+    ASSERT_TRUE(tap("info_button", hub));
+    MainInfoView* panel = hub->getInfoView();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getParent(), member("info_root", hub));
+    EXPECT_EQ(panel->getCurrentSubView(), panel->getPackageView());
+    EXPECT_EQ(hub->getRunningAnimation(), "zoomin-1") << "the bag's open call zooms on the hero";
+    EXPECT_NE(storyEvents().find("open package"), std::string::npos) << storyEvents();
+    seconds(0.5f);
+    EXPECT_TRUE(panel->getPackageView()->isVisible());
+    EXPECT_EQ(hero->getDirection(), Direction::DOWN);
+    ASSERT_TRUE(tap("close_btn", panel->getPackageView()));
+    EXPECT_EQ(hub->getRunningAnimation(), "zoomout-1");
+    seconds(0.5f);
+    EXPECT_FALSE(panel->getPackageView()->isVisible());
+    // The panel stays under the info root and opens again on the next tap.
+    ASSERT_TRUE(tap("info_button", hub));
+    EXPECT_EQ(hub->getInfoView(), panel);
+    seconds(0.5f);
+    EXPECT_TRUE(panel->getPackageView()->isVisible());
+}
+
+TEST_F(MainViewTest, TheShopAndWarehouseButtonsOpenTheirPanelsWithTheirZooms)
+{
+    unlock({ 4 }, true);
+    struct Case {
+        const char* button;
+        const char* zoomIn;
+        const char* zoomOut;
+    };
+    const Case cases[] = { { "shop_button", "zoomin-3", "zoomout-3" }, { "ware_house_btn", "zoomin-2", "zoomout-2" } };
+    for (const Case& c : cases) {
+        MainView* hub = openHub();
+        ASSERT_NE(hub, nullptr);
+        engine::Node* infoRoot = member("info_root", hub);
+        ASSERT_NE(infoRoot, nullptr);
+        ASSERT_TRUE(tap(c.button, hub));
+        EXPECT_EQ(hub->getRunningAnimation(), c.zoomIn) << c.button;
+        ASSERT_FALSE(infoRoot->getChildren().empty()) << c.button;
+        auto* panel = dynamic_cast<ViewNode*>(infoRoot->getChildren().back());
+        ASSERT_NE(panel, nullptr);
+        if (auto* shop = dynamic_cast<ShopView*>(panel))
+            EXPECT_EQ(shop->getStorage(), 1);
+        else
+            EXPECT_NE(dynamic_cast<WareHouseView*>(panel), nullptr) << c.button;
+        seconds(0.5f);
+        EXPECT_TRUE(panel->isVisible()) << c.button;
+        panel->close();
+        frames(1);
+        EXPECT_EQ(hub->getRunningAnimation(), c.zoomOut) << c.button;
+        seconds(0.5f);
+        EXPECT_TRUE(infoRoot->getChildren().empty()) << c.button << " removes itself";
+    }
+}
+
+TEST_F(MainViewTest, TheNewsReplySendsTheMailBird)
+{
+    MainView* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    MailBirdButton* bird = hub->getMailBird();
+    ASSERT_NE(bird, nullptr);
+    ASSERT_NE(bird->getBirdRoot(), nullptr);
+    EXPECT_EQ(bird->getBirdRoot()->getChildrenCount(), 0u);
+    // No mail still calls the bird (it shows its empty flight).
+    post("S_CHECK_NEWS", payload({ { "nmt", "0" } }));
+    frames(1);
+    EXPECT_EQ(bird->getBirdRoot()->getChildrenCount(), 1u);
+}
+
+TEST_F(MainViewTest, TheBuffListFillsTheBuffShop)
+{
+    MainView* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    engine::Dictionary* list = engine::Dictionary::create();
+    list->setInt("r", 0);
+    engine::Dictionary* exp = engine::Dictionary::create();
+    exp->setInt("price1", 20);
+    exp->setInt("price2", 50);
+    exp->setInt("hour1", 1);
+    exp->setInt("hour2", 3);
+    list->setObject(exp, "exp");
+    post("S_BUFF_LIST", list);
+    frames(1);
+    BuffShopView* shop = nullptr;
+    for (engine::Node* child : root->getLayer(GAME_LAYER_PANEL)->getChildren())
+        shop = shop ? shop : dynamic_cast<BuffShopView*>(child);
+    ASSERT_NE(shop, nullptr);
+    auto* price = dynamic_cast<engine::Label*>(member("price_label_1_2", shop));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->getString(), "50");
+}
+
+TEST_F(MainViewTest, TheHubShowsTheDailyTaskTracker)
+{
+    MainView* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_NE(dynamic_cast<TaskPanel*>(member("task_panel", hub)), nullptr);
 }
 
 } // namespace

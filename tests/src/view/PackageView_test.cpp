@@ -6,6 +6,7 @@
 
 #include "mylib/common/stringutil.h"
 #include "src/view/MainInfoView.h"
+#include "src/view/SkillView.h"
 #include "support/itemscreen.h"
 #include "support/towerscreen.h"
 
@@ -234,6 +235,38 @@ TEST_F(BagScreenTest, TheSkillButtonFollowsItsFlagAndPostsTheSwitch)
     bag->setSkillButtonEnabled(false);
     bag->updatePlayerInfo();
     EXPECT_FALSE(skill->isEnabled());
+}
+
+TEST_F(BagScreenTest, TheSkillButtonSwitchesToTheSkillTreeAndItsBagButtonBack)
+{
+    MainInfoView* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    player->addExtraSkillPoint(2);
+    bag->updatePlayerInfo();
+    listen("C_BEGIN_BG_BLUR", {});
+    ASSERT_TRUE(tap("skill_button", bag));
+    frames(1);
+    auto* tree = dynamic_cast<SkillView*>(panel->getSubView("skill"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(panel->getCurrentSubView(), tree);
+    EXPECT_EQ(tree->getParent(), panel);
+    seconds(0.5f);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_FALSE(bag->isVisible());
+    EXPECT_EQ(messages(), std::vector<std::string> { "C_BEGIN_BG_BLUR" });
+
+    auto* back = dynamic_cast<RichButton*>(member("pack_button", tree));
+    ASSERT_NE(back, nullptr);
+    panel->setSubButtonEnabled("pack", false);
+    EXPECT_FALSE(back->isEnabled());
+    panel->setSubButtonEnabled("pack", true);
+    ASSERT_TRUE(tap("pack_button", tree));
+    frames(1);
+    EXPECT_EQ(panel->getCurrentSubView(), bag);
+    EXPECT_EQ(panel->getSubView("skill"), tree) << "the tree is kept";
+    seconds(0.5f);
+    EXPECT_TRUE(bag->isVisible());
+    EXPECT_FALSE(tree->isVisible());
 }
 
 } // namespace
