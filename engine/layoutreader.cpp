@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
@@ -63,6 +64,80 @@ uint8_t byteOf(double v)
     if (!(v == v) || v < 0)
         return 0;
     return v > 255 ? 255 : uint8_t(v);
+}
+
+// The parsed documents of the layout files read so far, by full path, each with the text it was
+// parsed from. Opening a screen reads the same embedded files many times over (a cell per item):
+// the file is still read every time, and parsed again whenever its text is not the kept one (the
+// hot update swapped its folder, a write replaced it), whatever its size, time or inode say. Only
+// the parse is kept, never a node.
+class LayoutCache
+{
+public:
+    ~LayoutCache() { clear(); }
+
+    void clear()
+    {
+        for (auto& entry : _entries)
+            json_object_put(entry.second.json);
+        _entries.clear();
+    }
+
+    // A reference of its own to the parsed document of a layout (null when it is no JSON, logged);
+    // found is false when the file is missing or empty.
+    json_object* load(const std::string& name, int depth, bool& found)
+    {
+        FileUtils* files = FileUtils::getInstance();
+        if (files->getSearchPaths() != _search_paths) {
+            clear();
+            _search_paths = files->getSearchPaths();
+        }
+        found = false;
+        const std::string full = files->fullPathForFilename(LayoutReader::pathOfLayout(name));
+        std::string text = full.empty() ? std::string() : files->getStringFromFile(full);
+        auto it = _entries.find(full);
+        if (it != _entries.end() && !text.empty() && it->second.text == text) {
+            found = true;
+            return json_object_get(it->second.json);
+        }
+        forget(full);
+        if (text.empty())
+            return nullptr;
+        found = true;
+        json_object* json = parseJsonText(text, "layout '" + name + "'", depth);
+        if (!json)
+            return nullptr;
+        // The layouts are a known set of files; the bound only keeps odd use from growing it.
+        if (_entries.size() >= kMaxEntries)
+            clear();
+        _entries[full] = Entry { std::move(text), json_object_get(json) };
+        return json;
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 1024;
+    struct Entry {
+        std::string text;
+        json_object* json;
+    };
+
+    void forget(const std::string& full)
+    {
+        auto it = _entries.find(full);
+        if (it == _entries.end())
+            return;
+        json_object_put(it->second.json);
+        _entries.erase(it);
+    }
+
+    std::vector<std::string> _search_paths;
+    std::map<std::string, Entry> _entries;
+};
+
+LayoutCache& layoutCache()
+{
+    static LayoutCache cache;
+    return cache;
 }
 
 } // namespace
@@ -934,12 +1009,16 @@ Node* LayoutReader::readNodeGraphFromFile(const std::string& name, Ref* owner)
         log("layout '%s' refused: not a name inside the data folders", name.c_str());
         return nullptr;
     }
-    std::string text = FileUtils::getInstance()->getStringFromFile(pathOfLayout(name));
-    if (text.empty()) {
+    bool found = false;
+    json_object* json = layoutCache().load(name, kJsonDepth, found);
+    if (!found) {
         log("layout '%s' not found", name.c_str());
         return nullptr;
     }
-    return readNodeGraphFromText(text, name, owner);
+    Node* root = readParsed(json, name, owner);
+    if (json)
+        json_object_put(json);
+    return root;
 }
 
 Ref* LayoutReader::targetOf(const std::string& target, Reading& reading) const
@@ -951,12 +1030,21 @@ Ref* LayoutReader::targetOf(const std::string& target, Reading& reading) const
 
 Node* LayoutReader::readNodeGraphFromText(const std::string& text, const std::string& name, Ref* owner)
 {
+    json_object* json = parseJsonText(text, "layout '" + name + "'", kJsonDepth);
+    Node* root = readParsed(json, name, owner);
+    if (json)
+        json_object_put(json);
+    return root;
+}
+
+Node* LayoutReader::readParsed(void* json, const std::string& name, Ref* owner)
+{
     Reading reading;
     reading.owner = owner;
     Ref* previousOwner = _owner;
     _owner = owner;
     retain();
-    Node* root = readDocument(text, name, reading);
+    Node* root = readDocument(json, name, reading);
     if (root && !reading.failed) {
         for (PendingMember& member : reading.members) {
             auto* hook = dynamic_cast<MemberAssigner*>(member.target);
@@ -982,8 +1070,9 @@ Node* LayoutReader::readNodeGraphFromText(const std::string& text, const std::st
     return root;
 }
 
-Node* LayoutReader::readDocument(const std::string& text, const std::string& name, Reading& reading)
+Node* LayoutReader::readDocument(void* data, const std::string& name, Reading& reading)
 {
+    auto* json = static_cast<json_object*>(data);
     if (int(reading.stack.size()) >= kMaxEmbedding) {
         log("layout '%s': embedded too deep", name.c_str());
         reading.failed = true;
@@ -995,7 +1084,7 @@ Node* LayoutReader::readDocument(const std::string& text, const std::string& nam
             reading.failed = true;
             return nullptr;
         }
-    json_object* json = parseJsonText(text, "layout '" + name + "'", kJsonDepth);
+    // The document belongs to the caller (a parse that failed has said why).
     if (!json) {
         reading.failed = true;
         return nullptr;
@@ -1003,7 +1092,6 @@ Node* LayoutReader::readDocument(const std::string& text, const std::string& nam
     json_object* rootJson = jsonMember(json, "root", json_type_object);
     if (!rootJson) {
         log("layout '%s': no root node", name.c_str());
-        json_object_put(json);
         reading.failed = true;
         return nullptr;
     }
@@ -1056,7 +1144,6 @@ Node* LayoutReader::readDocument(const std::string& text, const std::string& nam
         }
         manager->setAutoPlayTimeline(jsonString(json, "autoplay"));
     }
-    json_object_put(json);
     if (root && !reading.failed) {
         manager->forEachCallback([&](TimelineManager::CallbackKey& key) {
             Ref* target = targetOf(key.target, reading);
@@ -1100,17 +1187,17 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
             reading.failed = true;
             return nullptr;
         }
-        std::string text = FileUtils::getInstance()->getStringFromFile(pathOfLayout(file));
-        if (text.empty()) {
+        bool found = false;
+        json_object* embedded = layoutCache().load(file, kJsonDepth, found);
+        if (!found) {
             log("layout '%s': embedded layout '%s' not found", document.c_str(), file.c_str());
             reading.failed = true;
             return nullptr;
         }
-        json_object* embedded = parseJsonText(text, "layout '" + file + "'", kJsonDepth);
         std::string rootClass = jsonString(jsonMember(embedded, "root", json_type_object), "class");
+        node = readDocument(embedded, file, reading);
         if (embedded)
             json_object_put(embedded);
-        node = readDocument(text, file, reading);
         if (!node)
             return nullptr;
         loader = _library->getNodeLoader(rootClass);

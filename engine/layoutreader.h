@@ -28,6 +28,11 @@
 // Nodes nest at most 64 levels below a document's root, and a chain of embedded files holds at most 8
 // documents with the top one; a deeper layout is refused like a broken one.
 //
+// The parsed JSON of a layout file is kept for the next read of the same file, by its full path: the
+// file is read each time and parsed again when its text differs from the kept one (the hot update
+// swapped its folder, a write replaced it); a change of the search paths drops them all. Every check
+// of the form runs on each read, from the kept document as from a fresh one.
+//
 // Each document (the file and every file embedded in it) has its own timeline manager, left on its
 // root as the user object. Members are assigned, once the whole tree has been read, to their target
 // (the root of their document, or the owner) through its member hook; custom properties go to the
@@ -340,7 +345,8 @@ private:
     };
     struct Reading;
 
-    Node* readDocument(const std::string& text, const std::string& name, Reading& reading);
+    Node* readParsed(void* json, const std::string& name, Ref* owner);
+    Node* readDocument(void* json, const std::string& name, Reading& reading);
     Node* readNode(void* json, Node* parent, Reading& reading, int depth);
     bool readProperty(void* json, NodeLoader* loader, Node* node, Node* parent, Reading& reading);
     bool readKeyframes(void* json, Node* node, Reading& reading);

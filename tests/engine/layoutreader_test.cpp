@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "engine/fileutils.h"
@@ -228,6 +230,94 @@ TEST_F(LayoutReaderTest, TimelinesAdvanceOnlyInTheSceneAndResetWhatTheyDoNotAnim
     EXPECT_EQ(glow->getOpacity(), 200);
     EXPECT_FALSE(manager->runTimeline("none"));
     root->release();
+}
+
+// What a read built: every node's kind, name, place, size, look and timelines, depth first.
+std::string describe(Node* node, int level = 0)
+{
+    std::ostringstream out;
+    out << std::string(std::size_t(level) * 2, ' ') << typeNameOf(node) << " '" << node->getName() << "' at "
+        << node->getPosition().x << "," << node->getPosition().y << " size " << node->getContentSize().width << "x"
+        << node->getContentSize().height << " anchor " << node->getAnchorPoint().x << "," << node->getAnchorPoint().y
+        << " scale " << node->getScaleX() << " rot " << node->getRotation() << " opacity " << int(node->getOpacity())
+        << (node->isVisible() ? "" : " hidden");
+    if (auto* manager = dynamic_cast<TimelineManager*>(node->getUserObject())) {
+        out << " timelines";
+        for (const std::string& name : manager->getTimelineNames())
+            out << " " << name;
+        out << " running '" << manager->getRunningTimelineName() << "'";
+    }
+    out << "\n";
+    for (Node* child : node->getChildren())
+        out << describe(child, level + 1);
+    return out.str();
+}
+
+TEST_F(LayoutReaderTest, ALayoutReadAgainBuildsTheSameTreeUntilItsFileIsReplaced)
+{
+    const std::string badge = R"({"root": {"class": "Sprite", "member": {"name": "badge", "target": "owner"},
+      "properties": [{"name": "name", "type": "string", "value": "badge-A"}]}})";
+    auto badgeNamed = [&](char letter) {
+        std::string text = badge;
+        text[text.find("badge-A") + 6] = letter;
+        return text;
+    };
+    write("ccb/test/panel", kPanel);
+    write("ccb/test/badge", badge);
+    Owner first;
+    Owner second;
+    Node* a = read("ccb/test/panel", &first);
+    Node* b = read("ccb/test/panel", &second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(describe(a), describe(b));
+    EXPECT_NE(describe(a).find("Sprite 'badge-A'"), std::string::npos);
+    ASSERT_EQ(second.members.size(), 3u);
+    EXPECT_EQ(second.members["badge"]->getParent(), b);
+    // Each read has managers of its own.
+    EXPECT_NE(a->getUserObject(), b->getUserObject());
+    EXPECT_NE(first.members["badge"]->getUserObject(), second.members["badge"]->getUserObject());
+    Node* badgeAlone = read("ccb/test/badge");
+    ASSERT_NE(badgeAlone, nullptr);
+    EXPECT_EQ(badgeAlone->getName(), "badge-A");
+
+    // A text of the same size written over the file, in place or renamed over it, is read again,
+    // as top file and as embedded one.
+    write("ccb/test/badge", badgeNamed('B'));
+    EXPECT_EQ(read("ccb/test/badge")->getName(), "badge-B");
+    ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(badgeNamed('C'), _temp.path() + "ccb/test/badge.json"));
+    Owner third;
+    ASSERT_NE(read("ccb/test/panel", &third), nullptr);
+    EXPECT_EQ(third.members["badge"]->getName(), "badge-C");
+    // A file that turned into no JSON is refused again, and a missing one is missing.
+    write("ccb/test/badge", "{\"root\": ");
+    EXPECT_EQ(read("ccb/test/panel"), nullptr);
+    std::filesystem::remove(_temp.path() + "ccb/test/badge.json");
+    LogCapture missing;
+    EXPECT_EQ(read("ccb/test/badge"), nullptr);
+    EXPECT_TRUE(missing.contains("layout 'ccb/test/badge' not found"));
+    write("ccb/test/badge", badgeNamed('D'));
+
+    // The hot update's way: its storage folder goes in front of the search paths, and a new update
+    // renames the old folder aside and the staged one into its place.
+    testing_support::TempFolder update { testing_support::TempFolder::kNoUse };
+    const std::string storage = update.path() + "storage";
+    update.write("storage/ccb/test/badge.json", badgeNamed('E'));
+    update.write("staging/ccb/test/badge.json", badgeNamed('F'));
+    EXPECT_EQ(read("ccb/test/badge")->getName(), "badge-D");
+    const std::vector<std::string> shipped = FileUtils::getInstance()->getSearchPaths();
+    FileUtils::getInstance()->addSearchPath(storage, true);
+    EXPECT_EQ(read("ccb/test/badge")->getName(), "badge-E");
+    std::filesystem::rename(storage, update.path() + "storage_old");
+    std::filesystem::rename(update.path() + "staging", storage);
+    std::filesystem::remove_all(update.path() + "storage_old");
+    Owner fourth;
+    ASSERT_NE(read("ccb/test/panel", &fourth), nullptr);
+    EXPECT_EQ(fourth.members["badge"]->getName(), "badge-F");
+    // The storage folder gone from the search paths: the shipped file again.
+    FileUtils::getInstance()->setSearchPaths(shipped);
+    EXPECT_EQ(read("ccb/test/badge")->getName(), "badge-D");
 }
 
 } // namespace
