@@ -493,6 +493,8 @@ TEST_F(StorePanelsTest, TheFirstGiftNeedsFiveFreeSlotsAndIsClaimedOnce)
     listen("S_FIRST_IAP_GIFT", { "r" });
     player->setFirstGiftTaken(false);
     player->setPackPage(1);
+    // Whatever signing in brought is cleared first: the bag is filled to exactly four free slots.
+    player->clearAllItemsInPackage();
     const std::vector<unsigned> stuff = templatesOf(true);
     ASSERT_FALSE(stuff.empty());
     while (player->getPackageSpace() > 4)
