@@ -48,7 +48,7 @@ Item* pieceToPick()
 
 } // namespace
 
-bool walkBagScreens()
+void openHubScene()
 {
     engine::Director* director = engine::Director::getInstance();
     GameController* controller = GameController::singleton();
@@ -67,7 +67,13 @@ bool walkBagScreens()
     for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
         director->runFrames(1);
     director->runFrames(30);
+}
 
+bool walkBagScreens()
+{
+    engine::Director* director = engine::Director::getInstance();
+    GameController* controller = GameController::singleton();
+    openHubScene();
     GameView* root = GameView::singleton();
     MainInfoView* panel = MainInfoView::create();
     PackageView* bag = panel ? panel->getPackageView() : nullptr;

@@ -9,5 +9,7 @@ namespace bag_screens
 
 // False when a panel did not show or its picture was not written.
 bool walkBagScreens();
+// The game scene started afresh from the save and switched to the hub, its veil gone.
+void openHubScene();
 
 } // namespace bag_screens

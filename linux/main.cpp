@@ -27,6 +27,7 @@
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
 #include "linux/BagScreens.h"
+#include "linux/CraftScreens.h"
 #include "linux/BillSession.h"
 #include "linux/CraftingPanels.h"
 #include "linux/GameScreens.h"
@@ -1138,6 +1139,8 @@ int main(int argc, char** argv)
             g_summary.fail("the bag screen, its pick-by-quality window or the full-bag notice");
         if (!crafting_panels::showCraftingPanels())
             g_summary.fail("the camp's crafting panels");
+        if (!craft_screens::walkCraftScreens())
+            g_summary.fail("the forge, the costume panel or the sending window");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
         if (!side_pictures::showSideScreens(options.map))

@@ -27,6 +27,7 @@
 #include "src/platform/GameStat.h"
 #include "src/view/BattleEffect.h"
 #include "src/view/CongratulationView.h"
+#include "src/view/FashionView.h"
 #include "src/view/GameView.h"
 #include "src/view/MailView.h"
 #include "src/view/MessageView.h"
@@ -236,7 +237,7 @@ void BackView::layout()
         _fashion_button->setClickHandler([this](RichButton*) {
             if (!_fashion_view) {
                 engine::Node* parent = _window_root ? _window_root : this;
-                _fashion_view = ViewNode::createFromCCB("ccb/ui/cos", nullptr);
+                _fashion_view = FashionView::createFromCCB("ccb/ui/cos", nullptr);
                 if (!_fashion_view)
                     return;
                 _fashion_view->setOpenFunction([this] { runAnimation("zoomin"); });

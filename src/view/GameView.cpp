@@ -53,6 +53,9 @@
 #include "src/view/NPCNode.h"
 #include "src/view/PropItem.h"
 #include "src/view/PackageView.h"
+#include "src/view/FashionView.h"
+#include "src/view/ForgeView.h"
+#include "src/view/SendItemView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TaskPanel.h"
 #include "src/view/TaskView.h"
@@ -921,4 +924,13 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("RemouldButton", createLoader<GameViewLoader<RemouldButton>>());
     library->registerNodeLoader("AlchemyView", createLoader<GameViewLoader<AlchemyView>>());
     library->registerNodeLoader("BreakupView", createLoader<GameViewLoader<BreakupView>>());
+    // The forge, the costumes and the sending window.
+    using ForgeViewLoader = GameViewLoader<ForgeView>;
+    using FashionViewLoader = GameViewLoader<FashionView>;
+    using SendItemViewLoader = GameViewLoader<SendItemView>;
+    library->registerNodeLoader("ForgeView", createLoader<ForgeViewLoader>());
+    library->registerNodeLoader("RecipePage", createLoader<GameViewLoader<RecipePage>>());
+    library->registerNodeLoader("RecipeCell", createLoader<GameViewLoader<RecipeCell>>());
+    library->registerNodeLoader("FashionView", createLoader<FashionViewLoader>());
+    library->registerNodeLoader("SendItemView", createLoader<SendItemViewLoader>());
 }

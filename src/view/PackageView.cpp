@@ -95,16 +95,7 @@ void PackageView::onEnter()
 void PackageView::onExit()
 {
     MsgCenter::singleton()->removeReceiver(this);
-    // A worn piece under the finger when the screen goes is no drop: its cell shows again.
-    if (_dragging) {
-        _dragging = false;
-        DragView::singleton()->cancelDrag();
-        if (PropItem* cell = _drag_slot >= 0 ? static_cast<PropItem*>(_equip_root[_drag_slot]->getChildByTag(_drag_slot)) : nullptr)
-            cell->setVisible(true);
-        _drag_slot = -1;
-        if (_drop_pack_root)
-            _drop_pack_root->setVisible(false);
-    }
+    worn_cells::cancelDrag(_drag, _equip_root, _drop_pack_root);
     ViewNode::onExit();
 }
 
@@ -410,20 +401,7 @@ void PackageView::updateEquipments()
         if (!root)
             continue;
         Equipment* worn = p ? p->getEquipmentWithType(EquipType(t)) : nullptr;
-        auto* cell = static_cast<PropItem*>(root->getChildByTag(t));
-        if (worn) {
-            if (cell) {
-                cell->updateWithItem(worn);
-            } else if ((cell = PropItem::createWithItem(worn))) {
-                cell->setTag(t);
-                const engine::Size& size = root->getContentSize();
-                cell->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-                root->addChild(cell, kCellZ);
-                cell->setHandler([this](RichButton* b, int event) { return onEquipCellEvent(b, event); });
-            }
-        }
-        if (cell)
-            cell->setVisible(worn != nullptr && !(_dragging && _drag_slot == t));
+        worn_cells::updateSlotCell(root, t, worn, _drag, [this](RichButton* b, int event) { return onEquipCellEvent(b, event); });
     }
 }
 
@@ -454,47 +432,20 @@ int PackageView::onEquipCellEvent(RichButton* button, int event)
     Equipment* worn = p && slot >= 0 && slot < kSlots ? p->getEquipmentWithType(EquipType(slot)) : nullptr;
     MYLIB_CHECK_RETURN(worn, 0);
     auto* cell = static_cast<PropItem*>(button);
-    engine::Vec2 point = DragView::singleton()->getTouchPosition();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
-        _highlight->setTag(int(worn->getIndexKey()));
-        _highlight->removeFromParent();
-        _highlight->runAnimationCover("hint");
-        cell->addHintNode(_highlight);
-        if (_item_view) {
-            _item_view->unselectItem();
-            _item_view->updateItemDetail(worn);
-        }
-        hideEquipHint();
-        updatePlayerInfo();
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _drop_pack_root)
-            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, point));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging) {
-            if (PropItem* icon = PropItem::createWithItem(worn)) {
-                DragView::singleton()->setDragItem(icon);
-                playItemDragSound(worn);
-                cell->setVisible(false);
-                _dragging = true;
-                _drag_slot = slot;
+    return worn_cells::onCellEvent(_drag, cell, worn, event, _drop_pack_root,
+        [this, worn, cell] {
+            _highlight->setTag(int(worn->getIndexKey()));
+            _highlight->removeFromParent();
+            _highlight->runAnimationCover("hint");
+            cell->addHintNode(_highlight);
+            if (_item_view) {
+                _item_view->unselectItem();
+                _item_view->updateItemDetail(worn);
             }
-        }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL: {
-        if (!_dragging)
-            break;
-        _dragging = false;
-        _drag_slot = -1;
-        bool inside = event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_pack_root, point);
-        if (_drop_pack_root)
-            _drop_pack_root->setVisible(false);
-        if (inside) {
+            hideEquipHint();
+            updatePlayerInfo();
+        },
+        [this, slot] {
             int code = GameController::singleton()->feedbackRemoveEquipment(EquipType(slot));
             if (code == 0) {
                 _highlight->setTag(0);
@@ -503,20 +454,9 @@ int PackageView::onEquipCellEvent(RichButton* button, int event)
                     _item_view->updateItemDetail(nullptr);
                     _item_view->updateUpScoreEquipments();
                 }
-                playItemDragSound(worn);
-                return 1;
             }
-            if (code != 1 && code != 8)
-                floatResultCode(code);
-        }
-        DragView::singleton()->cancelDrag();
-        cell->setVisible(true);
-        return 1;
-    }
-    default:
-        break;
-    }
-    return 0;
+            return code;
+        });
 }
 
 void PackageView::onPageTab(RichButton* button)
@@ -622,3 +562,96 @@ void PackageView::msg_C_EQUIPMENT_CHANGE(unsigned, engine::Ref*)
     updateEquipments();
     updatePlayerInfo();
 }
+
+namespace worn_cells
+{
+
+PropItem* slotCell(engine::Node* root, int slot)
+{
+    return root ? dynamic_cast<PropItem*>(root->getChildByTag(slot)) : nullptr;
+}
+
+void updateSlotCell(engine::Node* root, int slot, Item* piece, const Drag& drag, const RichButton::Handler& handler)
+{
+    if (!root)
+        return;
+    PropItem* cell = slotCell(root, slot);
+    if (piece) {
+        if (cell) {
+            cell->updateWithItem(piece);
+        } else if ((cell = PropItem::createWithItem(piece))) {
+            cell->setTag(slot);
+            const engine::Size& size = root->getContentSize();
+            cell->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+            root->addChild(cell, kCellZ);
+            cell->setHandler(handler);
+        }
+    }
+    if (cell)
+        cell->setVisible(piece != nullptr && !(drag.dragging && drag.slot == slot));
+}
+
+int onCellEvent(Drag& drag, PropItem* cell, Item* piece, int event, engine::Node* dropPackRoot,
+    const std::function<void()>& touchDown, const std::function<int()>& takeOff)
+{
+    engine::Vec2 point = DragView::singleton()->getTouchPosition();
+    switch (event) {
+    case BUTTON_TOUCH_DOWN:
+        touchDown();
+        break;
+    case BUTTON_DRAG_INSIDE:
+    case BUTTON_DRAG_OUTSIDE:
+        if (drag.dragging && dropPackRoot)
+            dropPackRoot->setVisible(nodeContainsWorldPoint(dropPackRoot, point));
+        break;
+    case BUTTON_DRAG_EXIT:
+        if (!drag.dragging)
+            if (PropItem* icon = PropItem::createWithItem(piece)) {
+                DragView::singleton()->setDragItem(icon);
+                playItemDragSound(piece);
+                cell->setVisible(false);
+                drag.dragging = true;
+                drag.slot = cell->getTag();
+            }
+        break;
+    case BUTTON_TOUCH_UP_INSIDE:
+    case BUTTON_TOUCH_UP_OUTSIDE:
+    case BUTTON_TOUCH_CANCEL: {
+        if (!drag.dragging)
+            break;
+        drag = Drag();
+        const bool inside = event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(dropPackRoot, point);
+        if (dropPackRoot)
+            dropPackRoot->setVisible(false);
+        if (inside) {
+            const int code = takeOff();
+            if (code == 0) {
+                playItemDragSound(piece);
+                return 1;
+            }
+            if (code != 1 && code != 8)
+                floatResultCode(code);
+        }
+        DragView::singleton()->cancelDrag();
+        cell->setVisible(true);
+        return 1;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+void cancelDrag(Drag& drag, engine::Node* const* roots, engine::Node* dropPackRoot)
+{
+    if (!drag.dragging)
+        return;
+    DragView::singleton()->cancelDrag();
+    if (PropItem* cell = drag.slot >= 0 ? slotCell(roots[drag.slot], drag.slot) : nullptr)
+        cell->setVisible(true);
+    drag = Drag();
+    if (dropPackRoot)
+        dropPackRoot->setVisible(false);
+}
+
+} // namespace worn_cells

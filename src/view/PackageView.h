@@ -5,6 +5,7 @@
 // It holds the worn-slot highlight; its members and cells belong to its layout's tree.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/label.h"
@@ -14,6 +15,32 @@
 #include "src/view/ItemView.h"
 
 class Equipment;
+
+// The worn cells of a body screen (the bag's equipment slots, the costume pages): one cell a slot
+// root, and a cell dragged onto the bag area that takes its piece off.
+namespace worn_cells
+{
+
+// The drag of a worn cell under the finger.
+struct Drag {
+    bool dragging = false;
+    int slot = -1;
+};
+
+// Shows the piece in the root's cell of the slot (tag = slot), made on first need at the root's
+// centre; the cell is visible exactly when there is a piece and it is not the one dragged.
+void updateSlotCell(engine::Node* root, int slot, Item* piece, const Drag& drag, const RichButton::Handler& handler);
+// The root's cell of the slot, null when there is none.
+PropItem* slotCell(engine::Node* root, int slot);
+// One touch event of a worn cell: touchDown on a touch down; at a drop inside the bag area
+// takeOff gives the result code, and on 0 the cell stays hidden until the redraw; any other code
+// but 1 and 8 shows its text, and the cell shows again.
+int onCellEvent(Drag& drag, PropItem* cell, Item* piece, int event, engine::Node* dropPackRoot,
+    const std::function<void()>& touchDown, const std::function<int()>& takeOff);
+// The piece under the finger when the screen goes is no drop: its cell shows again.
+void cancelDrag(Drag& drag, engine::Node* const* roots, engine::Node* dropPackRoot);
+
+} // namespace worn_cells
 
 class PackageView : public ViewNode, public ItemViewDelegate
 {
@@ -68,9 +95,7 @@ private:
     RadioGroup* _page_group = nullptr;
     bool _fighting = false;
     bool _skill_enabled = true;
-    bool _dragging = false;
-    // The slot whose piece is under the finger.
-    int _drag_slot = -1;
+    worn_cells::Drag _drag;
 
     engine::Node* _exp_bar = nullptr;
     engine::Label* _exp_value = nullptr;

@@ -1,0 +1,75 @@
+// The costume panel: the nine slots of the current costume page, the twelve page tabs (open pages
+// numbered, locked ones with a lock button that offers the next page for gold or diamonds), the
+// switch that hides costumes on the hero, and the inventory grid listing the costumes in the bag.
+// A costume goes on by a drag from the grid onto the body area and comes off by a drag of its slot
+// cell onto the bag area. The hub's top bar keeps the panel and opens it again on every press.
+// It holds the selection highlight and the page group; its members and cells belong to its layout.
+#pragma once
+
+#include <string>
+
+#include "mylib/component/RichButton.h"
+#include "mylib/component/ViewNode.h"
+#include "src/view/ItemView.h"
+#include "src/view/PackageView.h"
+
+class FashionView : public ViewNode, public ItemViewDelegate
+{
+public:
+    static constexpr int kPages = 12;
+    static constexpr int kSlots = 9;
+
+    static FashionView* createFromCCB(const std::string& file, engine::Ref* owner);
+    ~FashionView() override;
+
+    void onEnter() override;
+    void onExit() override;
+    bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
+    engine::MenuHandler onResolveMenuSelector(engine::Ref* target, const std::string& name) override;
+    engine::TimelineCallback onResolveTimelineCallback(engine::Ref* target, const std::string& name) override;
+    engine::ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
+    void layout() override;
+    void open() override;
+
+    void onStateReset(ItemView* view) override;
+    void onTouchDownItem(ItemView* view, Item* item, PropItem* cell) override;
+    void onClickItem(ItemView* view, Item* item, PropItem* cell, bool doubleClick) override;
+    void onDraggingItem(ItemView* view, Item* item, PropItem* cell, engine::Vec2& point) override;
+    bool onDropItem(ItemView* view, Item* item, PropItem* cell, engine::Vec2& point) override;
+    virtual void msg_C_PLAYER_ASSET_CHANGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_PACKAGE_CHANGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_EQUIPMENT_CHANGE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_COMMON_BACK(unsigned msg, engine::Ref* payload);
+
+    void updatePlayerInfo();
+    void updateEquipments();
+    void resetItemSourceIKs();
+    void unselectEquip();
+
+    ItemView* getItemView() const { return _item_view; }
+    // The shown cell of the slot, null when the current page has nothing there.
+    PropItem* getSlotCell(int slot) const;
+    ViewNode* getHighlight() const { return _highlight; }
+
+private:
+    int onSlotCellEvent(RichButton* button, int event);
+    void onPageTab(RichButton* button);
+    void onUnlock();
+    void clearGridSelection();
+    void hideSlotHints();
+
+    ItemView* _item_view = nullptr;
+    ViewNode* _highlight = nullptr;
+    RadioGroup* _page_group = nullptr;
+    worn_cells::Drag _drag;
+
+    RichButton* _close_btn = nullptr;
+    CheckButton* _hide_button = nullptr;
+    RadioButton* _page_button[kPages] = {};
+    RichButton* _lock_button[kPages] = {};
+    engine::Node* _equip_root[kSlots] = {};
+    engine::Node* _equip_hint[kSlots] = {};
+    engine::Node* _drop_body_root = nullptr;
+    engine::Node* _drop_pack_root = nullptr;
+    engine::Node* _item_root = nullptr;
+};
