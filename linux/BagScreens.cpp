@@ -6,6 +6,7 @@
 #include "engine/director.h"
 #include "engine/value.h"
 #include "linux/GameScreens.h"
+#include "linux/ShopScreens.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
@@ -123,6 +124,8 @@ bool walkBagScreens()
         panel->close();
         director->runFrames(30);
         ok = ok && !bag->isVisible();
+        // The shop, the warehouse and the quick bar over the same hub.
+        ok = shop_screens::walkShopScreens() && ok;
     }
     game_screens::leaveGameScene();
     return ok;

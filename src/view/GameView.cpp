@@ -56,6 +56,9 @@
 #include "src/view/FashionView.h"
 #include "src/view/ForgeView.h"
 #include "src/view/SendItemView.h"
+#include "src/view/ShopView.h"
+#include "src/view/ShortcutView.h"
+#include "src/view/WareHouseView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/TaskPanel.h"
 #include "src/view/TaskView.h"
@@ -933,4 +936,7 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("RecipeCell", createLoader<GameViewLoader<RecipeCell>>());
     library->registerNodeLoader("FashionView", createLoader<FashionViewLoader>());
     library->registerNodeLoader("SendItemView", createLoader<SendItemViewLoader>());
+    library->registerNodeLoader("ShopView", createLoader<GameViewLoader<ShopView>>());
+    library->registerNodeLoader("WareHouseView", WareHouseViewLoader::create());
+    library->registerNodeLoader("ShortcutView", ShortcutViewLoader::create());
 }

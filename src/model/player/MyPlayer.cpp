@@ -23,6 +23,7 @@
 #include "src/model/player/DiaryTemplate.h"
 #include "src/model/player/GameRecord.h"
 #include "src/model/player/Goods.h"
+#include "src/model/player/GoodsTemplate.h"
 #include "src/model/player/RecipeTemplate.h"
 #include "src/model/player/Shop.h"
 #include "src/model/skill/EquipEffect.h"
@@ -1134,6 +1135,13 @@ int MyPlayer::checkBuyGoods(Goods* goods)
     auto* scroll = item ? dynamic_cast<ConsumableTemplate*>(item->getTemplate()) : nullptr;
     if (scroll && scroll->getUsage() == ITEM_USAGE_RECIPE && isOwnRecipe(unsigned(scroll->getParam()), nullptr))
         return 262;
+    // An offer of gold, diamonds or experience has no item and takes no room in the bag; an offer
+    // of an item that has none gives nothing.
+    if (!item) {
+        GoodsTemplate* temp = goods->getTemplate();
+        MYLIB_CHECK_RETURN(temp && temp->_asset_type != ASSET_ITEM, 2);
+        return 0;
+    }
     return checkObtainItem(item, _package);
 }
 

@@ -453,7 +453,11 @@ TEST_F(MyPlayerRulesTest, BuyingChecksThePriceTheRecipeAndTheRoom)
             offer(GameAsset(ASSET_GOLD, 0, 1), makeStack(505, 1)), 262 },
         { "no room", [] {}, offer(GameAsset(ASSET_GOLD, 0, 1), makePiece(20)), 200 },
         { "an offer without item", [] {}, offer(GameAsset(ASSET_GOLD, 0, 1), nullptr), 2 },
+        { "an offer of gold, even with a full bag", [] {}, offer(GameAsset(ASSET_DIAMOND, 0, 1), nullptr), 0 },
     };
+    // The last offer sells 500 gold: it holds no item.
+    cases.back().goods->getTemplate()->_asset_type = ASSET_GOLD;
+    cases.back().goods->getTemplate()->_stack = 500;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.setup();

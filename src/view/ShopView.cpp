@@ -1,0 +1,476 @@
+#include "src/view/ShopView.h"
+
+#include <cstdio>
+
+#include "mylib/common/localtime.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
+#include "mylib/component/AudioMgr.h"
+#include "mylib/component/DragView.h"
+#include "mylib/component/UIColors.h"
+#include "src/control/GameController.h"
+#include "src/control/ResMgr.h"
+#include "src/control/ScriptMgr.h"
+#include "src/model/player/Goods.h"
+#include "src/model/player/GoodsTemplate.h"
+#include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/player/Shop.h"
+#include "src/model/world/Entity.h"
+#include "src/view/ViewMessages.h"
+
+namespace
+{
+
+constexpr int kCellZ = 20;
+constexpr int kPanelLevel = 10;
+// Taps on the refresh button closer together than this are one tap.
+constexpr int64_t kRefreshRepeatMs = 500;
+
+const engine::Color4B kWhite(255, 255, 255, 255);
+
+template <class T> bool bindTo(engine::Node* node, T*& field)
+{
+    field = dynamic_cast<T*>(node);
+    return field != nullptr;
+}
+
+// The number after the prefix when the name is the prefix and a number from 1 to last.
+int slotNumber(const std::string& name, const char* prefix, int last)
+{
+    const std::size_t n = std::char_traits<char>::length(prefix);
+    if (name.size() <= n || name.size() > n + 2 || name.compare(0, n, prefix) != 0)
+        return 0;
+    int value = 0;
+    for (std::size_t i = n; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        value = value * 10 + (name[i] - '0');
+    }
+    return value >= 1 && value <= last ? value : 0;
+}
+
+bool isTowerStorage(int storage)
+{
+    return storage == SHOP_STORAGE_TOWER || storage == SHOP_STORAGE_ENDLESS || storage == SHOP_STORAGE_SPECIAL;
+}
+
+// What the offer sells as an asset, for an offer of gold, diamonds or experience.
+GameAsset goodsAsset(Goods* goods)
+{
+    GoodsTemplate* temp = goods ? goods->getTemplate() : nullptr;
+    return temp ? GameAsset(temp->_asset_type, temp->_item_id, temp->_stack) : GameAsset();
+}
+
+} // namespace
+
+ShopView* ShopView::create()
+{
+    auto* view = new (std::nothrow) ShopView();
+    if (view && view->init()) {
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+ShopView* ShopView::createWithStorage(int storage)
+{
+    ShopView* view = createFromCCB("ccb/ui/shop", nullptr);
+    if (!view)
+        return nullptr;
+    view->setStorage(storage);
+    view->updateGoodsInfo();
+    return view;
+}
+
+ShopView* ShopView::createFromCCB(const std::string& file, engine::Ref* owner)
+{
+    return createFromCCBAs<ShopView>(file, owner, "ShopView");
+}
+
+ShopView::ShopView() = default;
+
+ShopView::~ShopView()
+{
+    engine::safeRelease(_highlight);
+}
+
+void ShopView::onEnter()
+{
+    ViewNode::onEnter();
+    static const ViewMessage kHandlers[] = {
+        { "C_PLAYER_ASSET_CHANGE", msg_selector(ShopView::msg_C_PLAYER_ASSET_CHANGE) },
+        { "C_PACKAGE_CHANGE", msg_selector(ShopView::msg_C_PACKAGE_CHANGE) },
+        { "C_COMMON_BACK", msg_selector(ShopView::msg_C_COMMON_BACK) },
+    };
+    addViewMessages(this, kHandlers);
+}
+
+void ShopView::onExit()
+{
+    MsgCenter::singleton()->removeReceiver(this);
+    // An offer under the finger when the screen goes is no purchase: the drag ends here.
+    if (_dragging) {
+        DragView::singleton()->cancelDrag();
+        endGoodsDrag();
+    }
+    if (_drop_shop_root)
+        _drop_shop_root->setVisible(false);
+    ViewNode::onExit();
+}
+
+bool ShopView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
+{
+    if (target == this) {
+        if (int i = slotNumber(name, "item_", kSlots)) {
+            _slots[i - 1].root = node;
+            ENGINE_ASSERT(node, "item_%d");
+            return true;
+        }
+        if (int i = slotNumber(name, "cost_icon_", kSlots)) {
+            ENGINE_ASSERT(bindTo(node, _slots[i - 1].cost_icon), "cost_icon_%d");
+            return true;
+        }
+        if (int i = slotNumber(name, "cost_label_", kSlots)) {
+            ENGINE_ASSERT(bindTo(node, _slots[i - 1].cost_label), "cost_label_%d");
+            return true;
+        }
+        if (name == "close_button") {
+            ENGINE_ASSERT(bindTo(node, _close_button), "close_button");
+            return true;
+        }
+        if (name == "refresh_button") {
+            ENGINE_ASSERT(bindTo(node, _refresh_button), "refresh_button");
+            return true;
+        }
+        if (name == "item_root") {
+            ENGINE_ASSERT(bindTo(node, _item_root), "item_root");
+            return true;
+        }
+        if (name == "drop_pack_root") {
+            ENGINE_ASSERT(bindTo(node, _drop_pack_root), "drop_pack_root");
+            return true;
+        }
+        if (name == "drop_shop_root") {
+            ENGINE_ASSERT(bindTo(node, _drop_shop_root), "drop_shop_root");
+            return true;
+        }
+    }
+    return ViewNode::onAssignMember(target, name, node);
+}
+
+void ShopView::layout()
+{
+    ViewNode::layout();
+    if (_close_button)
+        _close_button->setClickHandler([this](RichButton*) { close(); });
+    Shop* shop = GameController::singleton()->getShop();
+    if (_refresh_button) {
+        _refresh_button->setText(StringWithFormat("%d", shop ? shop->getRefreshGoodsDiamond() : 0));
+        _refresh_button->setClickHandler([this](RichButton*) { onRefresh(); });
+    }
+    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
+    _highlight = highlight ? highlight : ViewNode::create();
+    _highlight->retain();
+    _highlight->setTag(0);
+    if (_drop_pack_root)
+        _drop_pack_root->setVisible(false);
+    if (_drop_shop_root)
+        _drop_shop_root->setVisible(false);
+
+    _item_view = ItemView::createFromCCB("ccb/ui/item", nullptr);
+    if (_item_view) {
+        _item_view->setPageStyle(2);
+        _item_view->setDelegate(this);
+        (_item_root ? _item_root : this)->addChild(_item_view);
+    }
+    for (int i = 0; i < kSlots; ++i) {
+        engine::Node* root = _slots[i].root;
+        if (!root)
+            continue;
+        PropItem* cell = PropItem::createWithItem(nullptr);
+        if (cell) {
+            const engine::Size& size = root->getContentSize();
+            cell->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+            cell->setTag(i);
+            cell->setHandler([this](RichButton* b, int event) { return onGoodsCellEvent(b, event); });
+            root->addChild(cell, kCellZ);
+        }
+        _slots[i].cell = cell;
+        root->setVisible(false);
+    }
+}
+
+void ShopView::updateGoodsInfo()
+{
+    GameController* controller = GameController::singleton();
+    Shop* shop = controller->getShop();
+    SubShop* goodsList = shop ? shop->getStorage(_storage) : nullptr;
+    MyPlayer* player = controller->getMyPlayer();
+    if (_refresh_button)
+        _refresh_button->setVisible(!isTowerStorage(_storage));
+    for (int i = 0; i < kSlots; ++i) {
+        Slot& slot = _slots[i];
+        Goods* goods = goodsList ? goodsList->getGoodsWithIndex(i) : nullptr;
+        if (slot.cell)
+            slot.cell->updateWithGoods(goods);
+        if (slot.root)
+            slot.root->setVisible(goods != nullptr);
+        if (!goods)
+            continue;
+        const GameAsset price = goods->getCost();
+        const std::string icon = ResMgr::getAssetIconName(price);
+        const int code = player ? player->checkBuyGoods(goods) : 2;
+        if (slot.cell)
+            slot.cell->setVisible(!(_dragging && _drag_slot == i));
+        if (!icon.empty() && slot.cost_icon) {
+            if (price.type == ASSET_GOLD || price.type == ASSET_DIAMOND)
+                slot.cost_icon->setSpriteFrame(icon);
+            else if (price.type == ASSET_ITEM)
+                slot.cost_icon->setTexture(icon);
+        }
+        if (slot.cost_label) {
+            slot.cost_label->setString(StringWithFormat("%d", price.count));
+            slot.cost_label->setTextColor(code >= 101 && code <= 104 ? COLOR4B_RED : kWhite);
+        }
+    }
+}
+
+void ShopView::open()
+{
+    ViewNode::open();
+    if (_item_view)
+        _item_view->updateItems();
+    ScriptMgr::singleton()->triggerOpenShop(_storage);
+    _bought = false;
+    _sold = false;
+    _closing = false;
+    if (_storage == SHOP_STORAGE_CAMP)
+        AudioMgr::singleton()->playSound("media/sound/ui-030");
+    else if (isTowerStorage(_storage))
+        AudioMgr::singleton()->playSound("media/sound/ui-041");
+}
+
+void ShopView::close()
+{
+    // A second tap on the close button while the screen closes closes nothing more.
+    if (_closing || !isVisible())
+        return;
+    _closing = true;
+    ViewNode::close();
+    if (isTowerStorage(_storage))
+        AudioMgr::singleton()->playSound("media/sound/ui-042");
+    else if (_storage == SHOP_STORAGE_CAMP)
+        AudioMgr::singleton()->playSound(
+            _bought ? "media/sound/ui-033" : _sold ? "media/sound/ui-032" : "media/sound/ui-031");
+    ScriptMgr::singleton()->triggerCloseShop(_storage);
+}
+
+void ShopView::clearGridDetail()
+{
+    if (_item_view)
+        _item_view->updateItemDetail(nullptr);
+}
+
+void ShopView::unselectGoods()
+{
+    if (!_highlight)
+        return;
+    _highlight->setTag(0);
+    _highlight->removeFromParent();
+}
+
+void ShopView::selectGoods(unsigned indexKey)
+{
+    if (!_highlight || unsigned(_highlight->getTag()) == indexKey)
+        return;
+    for (const Slot& slot : _slots) {
+        if (slot.cell && slot.cell->getItemIK() == indexKey) {
+            _highlight->setTag(int(indexKey));
+            _highlight->removeFromParent();
+            _highlight->runAnimationCover("hint");
+            slot.cell->addHintNode(_highlight);
+            return;
+        }
+    }
+}
+
+PropItem* ShopView::getGoodsCell(int slot) const
+{
+    if (slot < 0 || slot >= kSlots)
+        return nullptr;
+    const Slot& s = _slots[slot];
+    return s.cell && s.root && s.root->isVisible() && s.cell->isVisible() ? s.cell : nullptr;
+}
+
+void ShopView::onRefresh()
+{
+    const int64_t now = LocalTime::singleton()->getClock();
+    if (_last_refresh_ms != 0 && now - _last_refresh_ms < kRefreshRepeatMs)
+        return;
+    _last_refresh_ms = now != 0 ? now : 1;
+    const int code = GameController::singleton()->feedbackRefreshShop(_storage);
+    if (code == 0) {
+        clearGridDetail();
+        unselectGoods();
+        updateGoodsInfo();
+    } else if (code != 1 && code != 8) {
+        floatResultCode(code);
+    }
+}
+
+void ShopView::endGoodsDrag()
+{
+    _dragging = false;
+    if (_drag_slot >= 0 && _drag_slot < kSlots && _slots[_drag_slot].cell)
+        _slots[_drag_slot].cell->setVisible(true);
+    _drag_slot = -1;
+    if (_drop_pack_root)
+        _drop_pack_root->setVisible(false);
+}
+
+int ShopView::onGoodsCellEvent(RichButton* button, int event)
+{
+    auto* cell = static_cast<PropItem*>(button);
+    Goods* goods = cell->getItemIK() ? EntityMgr::singleton()->getEntity<Goods>(cell->getItemIK()) : nullptr;
+    // An offer of gold, diamonds or experience has no item: it is shown and bought as its asset.
+    Item* item = goods ? goods->getItem() : nullptr;
+    MYLIB_CHECK_RETURN(goods && (item || goods->getTemplate()), 0);
+    engine::Vec2 point = DragView::singleton()->getTouchPosition();
+    switch (event) {
+    case BUTTON_TOUCH_DOWN:
+        if (unsigned(_highlight->getTag()) != goods->getIndexKey()) {
+            _highlight->setTag(int(goods->getIndexKey()));
+            _highlight->removeFromParent();
+            _highlight->runAnimationCover("hint");
+            cell->addHintNode(_highlight);
+        }
+        if (_item_view) {
+            _item_view->unselectItem();
+            _item_view->updateItemDetail(item);
+        }
+        break;
+    case BUTTON_DRAG_INSIDE:
+    case BUTTON_DRAG_OUTSIDE:
+        if (_dragging && _drop_pack_root)
+            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, point));
+        break;
+    case BUTTON_DRAG_EXIT:
+        if (!_dragging) {
+            PropItem* icon = item ? PropItem::createWithItem(item) : PropItem::createWithAsset(goodsAsset(goods));
+            if (icon) {
+                DragView::singleton()->setDragItem(icon);
+                playItemDragSound(item);
+                cell->setVisible(false);
+                _dragging = true;
+                _drag_slot = cell->getTag();
+            }
+        }
+        break;
+    case BUTTON_TOUCH_UP_INSIDE:
+    case BUTTON_TOUCH_UP_OUTSIDE:
+    case BUTTON_TOUCH_CANCEL: {
+        if (!_dragging)
+            break;
+        const bool inside = event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_pack_root, point);
+        _dragging = false;
+        _drag_slot = -1;
+        if (_drop_pack_root)
+            _drop_pack_root->setVisible(false);
+        DragView::singleton()->cancelDrag();
+        if (inside && onGoodsDropOut(goods, point))
+            return 1;
+        cell->setVisible(true);
+        return 1;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool ShopView::onGoodsDropOut(Goods* goods, const engine::Vec2&)
+{
+    MYLIB_CHECK_RETURN(goods, false);
+    GameController* controller = GameController::singleton();
+    GameAsset paid;
+    const int code = controller->feedbackBuyShopGoods(goods->getIndexKey(), &paid);
+    if (code == 0) {
+        _bought = true;
+        controller->notifyObtainBaseAsset(
+            0, paid.type == ASSET_GOLD ? paid.count : 0, paid.type == ASSET_DIAMOND ? paid.count : 0);
+        clearGridDetail();
+        unselectGoods();
+        updateGoodsInfo();
+        return true;
+    }
+    if (code != 1 && code != 8)
+        floatResultCode(code);
+    return false;
+}
+
+void ShopView::onTouchDownItem(ItemView*, Item*, PropItem*)
+{
+    unselectGoods();
+}
+
+void ShopView::onDraggingItem(ItemView*, Item* item, PropItem*, engine::Vec2& point)
+{
+    // A locked item is not for sale: the shop area does not light up for it.
+    if (_drop_shop_root)
+        _drop_shop_root->setVisible(!item->isLocked() && nodeContainsWorldPoint(_drop_shop_root, point));
+}
+
+bool ShopView::onDropItem(ItemView* view, Item* item, PropItem*, engine::Vec2& point)
+{
+    if (_drop_shop_root)
+        _drop_shop_root->setVisible(false);
+    if (!nodeContainsWorldPoint(_drop_shop_root, point))
+        return false;
+    if (item->isLocked()) {
+        floatResultCode(266);
+        return false;
+    }
+    GameController* controller = GameController::singleton();
+    int gold = 0;
+    const int code = controller->feedbackSellItems({ item->getIndexKey() }, &gold);
+    if (code == 0) {
+        controller->notifyObtainBaseAsset(0, gold, 0);
+        view->updateItemDetail(nullptr);
+        _sold = true;
+        return true;
+    }
+    if (code != 1 && code != 8)
+        floatResultCode(code);
+    return false;
+}
+
+void ShopView::onItemsSold()
+{
+    _sold = true;
+}
+
+void ShopView::msg_C_PLAYER_ASSET_CHANGE(unsigned, engine::Ref*)
+{
+    updateGoodsInfo();
+}
+
+void ShopView::msg_C_PACKAGE_CHANGE(unsigned, engine::Ref*)
+{
+    if (_item_view) {
+        _item_view->resetPackageData();
+        _item_view->updateItems();
+    }
+}
+
+void ShopView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
+{
+    GameController* controller = GameController::singleton();
+    if (controller->getResponseBack() >= kPanelLevel || !isVisible())
+        return;
+    controller->setResponseBack(kPanelLevel);
+    close();
+}
