@@ -28,6 +28,7 @@
 #include "linux/AnimationRelay.h"
 #include "linux/BagScreens.h"
 #include "linux/CraftScreens.h"
+#include "linux/StoreScreens.h"
 #include "linux/BillSession.h"
 #include "linux/CraftingPanels.h"
 #include "linux/GameScreens.h"
@@ -1141,6 +1142,8 @@ int main(int argc, char** argv)
             g_summary.fail("the camp's crafting panels");
         if (!craft_screens::walkCraftScreens())
             g_summary.fail("the forge, the costume panel or the sending window");
+        if (!store_screens::walkStoreScreens())
+            g_summary.fail("a store panel (buffs, gold, crystals, level fund, first gift)");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
         if (!side_pictures::showSideScreens(options.map))

@@ -37,9 +37,13 @@
 #include "src/view/AlchemyView.h"
 #include "src/view/BreakupView.h"
 #include "src/view/BackView.h"
-#include "src/view/CodeView.h"
+#include "src/view/BuffShopView.h"
+#include "src/view/BuyGoldView.h"
 #include "src/view/CampView.h"
+#include "src/view/CodeView.h"
 #include "src/view/DLCView.h"
+#include "src/view/FirstGiftView.h"
+#include "src/view/LevelGiftView.h"
 #include "src/view/MainView.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/DialogView.h"
@@ -939,4 +943,13 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("ShopView", createLoader<GameViewLoader<ShopView>>());
     library->registerNodeLoader("WareHouseView", WareHouseViewLoader::create());
     library->registerNodeLoader("ShortcutView", ShortcutViewLoader::create());
+    // The store panels.
+    library->registerNodeLoader("BuffShopView", createLoader<GameViewLoader<BuffShopView>>());
+    library->registerNodeLoader("BuffAdView", createLoader<GameViewLoader<BuffAdView>>());
+    library->registerNodeLoader("BuyGoldView", createLoader<GameViewLoader<BuyGoldView>>());
+    library->registerNodeLoader("BuyCrystalView", createLoader<GameViewLoader<BuyCrystalView>>());
+    library->registerNodeLoader("BuyCrystalCell", createLoader<NodeLoaderOf<BuyCrystalCell>>());
+    library->registerNodeLoader("LevelGiftView", createLoader<GameViewLoader<LevelGiftView>>());
+    library->registerNodeLoader("RewardCell", createLoader<GameViewLoader<RewardCell>>());
+    library->registerNodeLoader("FirstGiftView", createLoader<GameViewLoader<FirstGiftView>>());
 }
