@@ -131,13 +131,17 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/string.csv", '\t', 0x1affc5abef2f954bull },
         { "data/trap.csv", ',', 0xc5522c169a270e0dull },
     };
-    engine::FileUtils::getInstance()->addSearchPath(VARIZERI_RES_DIR);
+    // Only the shipped folder: a folder another test left in front may hold tables of the same name.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> saved = files->getSearchPaths();
+    files->setSearchPaths({ VARIZERI_RES_DIR });
     for (const Shipped& table : shipped) {
         SCOPED_TRACE(table.file);
         CSVReader reader;
-        ASSERT_TRUE(reader.load(table.file, table.delimiter, 1));
+        EXPECT_TRUE(reader.load(table.file, table.delimiter, 1));
         EXPECT_EQ(testing_support::digestOf(rowsText(reader)), table.digest);
     }
+    files->setSearchPaths(saved);
 
     static const char* const kPieces[] = { "a", "7", ",", "\t", "\"", "\"\"", "$", "$$", "&quot;", "&quo", "&", ";",
         " ", "\r", "\n", "\r\n", "\n\n", "xyz0123456789abcdef" };
