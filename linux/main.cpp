@@ -35,6 +35,7 @@
 #include "linux/CraftingPanels.h"
 #include "linux/GameScreens.h"
 #include "linux/HubPanels.h"
+#include "linux/ScreenRoad.h"
 #include "linux/LaunchDemo.h"
 #include "linux/LinuxPlugin.h"
 #include "linux/PlayDemo.h"
@@ -42,6 +43,7 @@
 #include "linux/SkillDemo.h"
 #include "linux/SidePictures.h"
 #include "linux/TowerPicture.h"
+#include "linux/TowerPlay.h"
 #include "linux/TownSession.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
@@ -1122,6 +1124,11 @@ int main(int argc, char** argv)
             status = kStepFailed;
     }
     if (status == 0) {
+        // The road through the screens names a new player's role.
+        engine::setRandomSource(engine::makeSeededRandom(options.seed + 1));
+        if (!screen_road::playRoad())
+            g_summary.fail("the road through the screens");
+        engine::setRandomSource(mainDraws);
         server.talk();
         walkFloor(options.map);
         autoPlayFloor(options.map);
@@ -1156,6 +1163,8 @@ int main(int argc, char** argv)
             g_summary.fail("the tower scene of the floor was not shown");
         if (!side_pictures::showSideScreens(options.map))
             g_summary.fail("the tower's side screens were not shown");
+        if (!tower_play::playFloorThroughScene(options.map))
+            g_summary.fail("the floor played through the tower scene");
     }
     engine::setRandomSource(nullptr);
     GameController::singleton()->cleanup();
