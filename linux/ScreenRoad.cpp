@@ -71,17 +71,22 @@ engine::Node* find(engine::Node* root, const std::string& name)
     return nullptr;
 }
 
+void closeNotices();
+
 // A tap on the named member's centre through the touch dispatcher, once the wait veil (a request
-// in flight, a teleport) is down, as a player waits for it; false when the member is missing.
+// in flight, a teleport) is down and the notice boxes that came meanwhile (a late login's notice)
+// are answered, as a player does; false when the member is missing.
 bool tap(engine::Node* under, const std::string& name)
 {
-    engine::Node* node = find(under, name);
-    if (!node)
-        return false;
     for (int frame = 0; frame < 600 && Veil::singleton()->getMask() != 0; ++frame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         director()->runFrames(1);
     }
+    if (!dynamic_cast<MessageView*>(under))
+        closeNotices();
+    engine::Node* node = find(under, name);
+    if (!node)
+        return false;
     const engine::Size& size = node->getContentSize();
     director()->getEventDispatcher()->tap(1, node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
     director()->runFrames(1);
@@ -115,12 +120,35 @@ bool fail(const char* what)
     return false;
 }
 
-// The login's notice boxes are read and closed.
+bool shown(engine::Node* node)
+{
+    for (; node; node = node->getParent())
+        if (!node->isVisible())
+            return false;
+    return true;
+}
+
+// The notice boxes (the login's notices, the question whether to take up an unfinished run) are
+// read and answered: cancel where there is a choice (the unfinished run is not taken up), else
+// close or confirm.
 void closeNotices()
 {
-    while (MessageView* box = inLayer<MessageView>(GAME_LAYER_MESSAGE)) {
-        if (!tap(box, "close"))
-            break;
+    for (int boxes = 0; boxes < 8; ++boxes) {
+        MessageView* box = inLayer<MessageView>(GAME_LAYER_MESSAGE);
+        if (!box)
+            return;
+        bool answered = false;
+        for (const char* button : { "cancel", "close", "confirm" }) {
+            engine::Node* node = find(box, button);
+            if (node && shown(node)) {
+                std::printf("road: a notice box is answered with %s\n", button);
+                tap(box, button);
+                answered = true;
+                break;
+            }
+        }
+        if (!answered)
+            return;
         seconds(0.5f);
     }
 }
@@ -170,6 +198,7 @@ bool chooseTower()
     RichButton* first = list->getTowerButton(0);
     const int map = first ? first->getTag() : 1;
     std::printf("road: tower choice: '%s'\n", first ? first->getText().c_str() : "no tower");
+    closeNotices();
     // The window goes by itself once it has closed.
     if (!tap(list, "tower_0"))
         return fail("the first tower could not be chosen");
@@ -202,6 +231,7 @@ bool dieAndRevive(TowerView* tower)
     auto* death = inLayer<DeathView>(GAME_LAYER_PANEL);
     if (!death)
         return fail("the death window did not open");
+    closeNotices();
     picture("ui/death");
     tap(death, "resurge");
     seconds(0.3f);
@@ -233,15 +263,19 @@ bool playRoad()
     seconds(0.5f);
     picture("ui/login-hero");
     const bool newPlayer = !launch->getHasSave();
-    tap(launch, "start_control");
-    seconds(1.0f);
-    answered();
+    // A tap while the login is still on its way asks it again: the player taps once more.
+    for (int attempt = 0; attempt < 4 && screen<LaunchView>(); ++attempt) {
+        if (auto* start = screen<LaunchView>())
+            tap(start, "start_control");
+        seconds(1.0f);
+        answered();
+    }
     if (newPlayer && !createRole())
         return false;
     if (game_screens::currentScreen() != "ccb/ui/main")
         return fail("the hub did not show");
-    closeNotices();
     seconds(1.2f);
+    closeNotices();
     std::printf("road: hub: %s\n", game_screens::currentScreen().c_str());
     if (!chooseTower())
         return false;
