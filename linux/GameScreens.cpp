@@ -1,7 +1,9 @@
 #include "linux/GameScreens.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "engine/director.h"
 #include "engine/httpclient.h"
@@ -23,11 +25,14 @@ namespace game_screens
 {
 
 // Frames until the HTTP client has nothing in flight, at most `limit`.
-void runUntilAnswered(int limit)
+void runUntilAnswered()
 {
     engine::Director* director = engine::Director::getInstance();
-    for (int i = 0; i < limit && engine::HttpClient::getInstance()->getPendingCount() > 0; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         director->runFrames(1);
+    }
     director->runFrames(1);
 }
 
@@ -68,7 +73,7 @@ bool walkGameScreens()
     go->setString("from", "launch");
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
     director->runFrames(2);
-    runUntilAnswered(600);
+    runUntilAnswered();
     director->runFrames(75);
     const std::string hub = currentScreen();
     auto* base = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
@@ -114,7 +119,7 @@ void enterHub()
     go->setString("from", "launch");
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
     director->runFrames(2);
-    runUntilAnswered(600);
+    runUntilAnswered();
     // The hub's switch holds the wait veil for a moment.
     for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
         director->runFrames(1);

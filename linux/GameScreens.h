@@ -12,8 +12,9 @@ namespace game_screens
 // False when a screen did not show or its picture was not written.
 bool walkGameScreens();
 
-// Frames until the HTTP client has nothing in flight, at most `limit`.
-void runUntilAnswered(int limit);
+// Frames until the HTTP client has nothing in flight (at most 20 s of wall time), then one more
+// for what the replies posted.
+void runUntilAnswered();
 // The layout file of the full screen shown, "none" without one.
 std::string currentScreen();
 // A fresh game scene with the save read, switched to the hub once its veil is gone.

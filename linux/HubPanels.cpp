@@ -82,19 +82,19 @@ bool showMail(engine::Node* windowRoot)
     auto* mail = openPanel<MailView>("ccb/ui/mail", windowRoot);
     if (!mail)
         return false;
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     std::printf("panels: mail: %zu mails\n", mail->getMails().size());
     bool ok = picture("ui/mail");
     if (!mail->getMails().empty()) {
         const MailRecord& first = mail->getMails().front();
         GameSession::singleton()->sendGetMailContent(mailNumber(first, "mail_type"), mailNumber(first, "mail_id"));
-        game_screens::runUntilAnswered(600);
+        game_screens::runUntilAnswered();
         MailContent* content = onPanelLayer<MailContent>();
         std::printf("panels: mail '%s' with %zu attachments\n", mailText(first, "title").c_str(),
             content ? content->getAttachments().size() : 0);
         ok = picture("ui/window-6-1") && ok;
         closeView(content);
-        game_screens::runUntilAnswered(600);
+        game_screens::runUntilAnswered();
     }
     closeView(mail);
     return ok;
@@ -105,13 +105,13 @@ bool showLeaderboards(engine::Node* windowRoot)
     auto* board = openPanel<LeaderboardView>("ccb/ui/leaderboard", windowRoot);
     if (!board)
         return false;
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     const std::vector<LeaderData>& ranks = board->getList(board->getTab());
     std::printf("panels: leaderboard tab %d: %zu ranks\n", board->getTab(), ranks.size());
     bool ok = picture("ui/leaderboard");
     if (!ranks.empty() && ranks.front().roleID != 0) {
         GameSession::singleton()->sendLeaderDetail(ranks.front().roleID);
-        game_screens::runUntilAnswered(600);
+        game_screens::runUntilAnswered();
         LeaderboardDetail* detail = onPanelLayer<LeaderboardDetail>();
         std::printf("panels: rank 1 is %s\n", ranks.front().name.c_str());
         ok = picture("object/window-8-1") && ok;
@@ -209,7 +209,7 @@ bool showHubPanels()
     go->setString("from", "launch");
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
     director()->runFrames(2);
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     director()->runFrames(75);
     auto* hub = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
     MyPlayer* player = controller->getMyPlayer();

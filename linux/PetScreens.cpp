@@ -87,7 +87,7 @@ bool walkPetScreens()
     director->runFrames(75);
     controller->gotoLobby("camp");
     director->runFrames(2);
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     director->runFrames(30);
 
     GameView* root = GameView::singleton();

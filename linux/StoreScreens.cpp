@@ -58,7 +58,7 @@ engine::Ref* ask(Reply* reply, const char* name, const std::function<void()>& se
     MsgCenter::singleton()->addReceiver(MsgMap::singleton()->getMsgNumber(name), reply, msg_selector(Reply::receive));
     engine::safeRelease(reply->payload);
     send();
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     MsgCenter::singleton()->removeReceiver(reply);
     return reply->payload;
 }
@@ -73,7 +73,7 @@ bool show(ViewNode* panel, const char* picturePath, const std::function<void(Vie
     if (fill)
         fill(panel);
     run(2);
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     run(30);
     std::printf("store: %s shown\n", panel->getCCBFileName().c_str());
     if (report)
@@ -100,7 +100,7 @@ bool walkStoreScreens()
     go->setString("from", "launch");
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
     run(2);
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
         run(1);
     run(30);

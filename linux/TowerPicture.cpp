@@ -66,7 +66,7 @@ bool showFightOnFloor(unsigned mapID)
         director->runWithScene(scene);
     director->runFrames(2);
     // The start screen's login is answered before the floor is entered.
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     engine::Dictionary* enter = engine::Dictionary::create();
     enter->setString("map", std::to_string(mapID));
     enter->setString("first", "1");

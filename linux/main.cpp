@@ -1084,6 +1084,8 @@ int main(int argc, char** argv)
         g_summary.fail("the server data of '" + serverData + "' did not load");
 
     registerShellExit();
+    // A new game puts the saves aside before the game scene's start screen logs in and reads them.
+    const bool savesKeptAside = !options.fresh || keepSavesAside(writable);
     // The road through the screens draws from a source of its own: the steps after it draw what
     // they drew before it was there.
     auto draws = std::make_shared<std::function<uint32_t()>>(engine::makeSeededRandom(options.seed));
@@ -1120,7 +1122,7 @@ int main(int argc, char** argv)
         // Starting over when the saves cannot be kept aside would write over them.
         if (!options.fresh)
             continueFromSave();
-        else if (!keepSavesAside(writable))
+        else if (!savesKeptAside)
             status = kStepFailed;
     }
     if (status == 0) {

@@ -385,7 +385,7 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
     const std::string before = fileText(saves + "game.sav");
     const MainRun fresh = runMain(readme + " --new", root);
     ASSERT_EQ(fresh.status, 0) << fresh.output;
-    EXPECT_TRUE(contains(fresh.output, "save: a new game; kept aside: game.sav.old-1\n")) << fresh.output;
+    EXPECT_TRUE(contains(fresh.output, "save: a new game; kept aside: game.sav.old-1")) << fresh.output;
     EXPECT_EQ(fileText(saves + "game.sav.old-1"), before);
     EXPECT_EQ(summaryOf(fresh.output).level, played.level) << fresh.output;
     for (const auto& entry : fs::directory_iterator(saves))

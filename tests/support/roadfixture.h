@@ -62,7 +62,7 @@ protected:
         if (!_server_started)
             return false;
         GameSession::singleton()->setServerURL(server.url());
-        startGame();
+        startGameUnsettled();
         frames(2);
         return launch() != nullptr;
     }

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
+#include "engine/httpclient.h"
 #include "engine/layoutreader.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -96,12 +99,32 @@ protected:
 
     // The game scene as the first scene shows it; the first frame has run (the launch message is
     // posted, not yet delivered).
-    void startGame()
+    void startGameUnsettled()
     {
         scene = GameView::createScene();
         root = GameView::singleton();
         director->runWithScene(scene);
         director->mainLoop(0);
+    }
+    // The game scene started and the start screen's own login answered (by the server the session
+    // points at, or by its failed connection), so that the login's wait veil is down before a test
+    // taps, however slowly the answer comes.
+    void startGame()
+    {
+        startGameUnsettled();
+        frames(2);
+        settleRequests();
+    }
+    // Frames until the HTTP client has handed back every response (at most 20 s of wall time), and
+    // one more for what they posted.
+    static void settleRequests()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine::Director::getInstance()->mainLoop(1.0f / 60);
+        }
+        engine::Director::getInstance()->mainLoop(1.0f / 60);
     }
 
     void frames(int n) { director->runFrames(n); }

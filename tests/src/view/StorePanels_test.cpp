@@ -221,8 +221,10 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
 
     // A refusal costs nothing and still asks for the running buffs.
     player->setDiamond(100);
-    ASSERT_TRUE(tap("buy_button_3_1", shop));
-    post("S_BUY_BUFF", payload({ { "r", "5" } }));
+    // The refusal is taken in the tap's own frame, before the server's answer can come.
+    ASSERT_NE(member("buy_button_3_1", shop), nullptr);
+    director->getEventDispatcher()->tap(1, testing_support::centreOf(member("buy_button_3_1", shop)));
+    MsgCenter::singleton()->handleMsg(MsgMap::singleton()->getMsgNumber("S_BUY_BUFF"), payload({ { "r", "5" } }));
     frames(1);
     EXPECT_EQ(player->getDiamond(), 100);
     EXPECT_EQ(shop->getPendingPrice(), 0);
