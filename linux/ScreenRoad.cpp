@@ -134,7 +134,14 @@ bool shown(engine::Node* node)
 void closeNotices()
 {
     for (int boxes = 0; boxes < 8; ++boxes) {
-        MessageView* box = inLayer<MessageView>(GAME_LAYER_MESSAGE);
+        // The box on top takes the taps.
+        MessageView* box = nullptr;
+        const auto& children = GameView::singleton()->getLayer(GAME_LAYER_MESSAGE)->getChildren();
+        for (auto it = children.rbegin(); it != children.rend() && !box; ++it) {
+            auto* view = dynamic_cast<MessageView*>(*it);
+            if (view && view->isVisible())
+                box = view;
+        }
         if (!box)
             return;
         bool answered = false;
