@@ -36,6 +36,65 @@ void runUntilAnswered()
     director->runFrames(1);
 }
 
+namespace
+{
+
+engine::Node* findNamed(engine::Node* under, const std::string& name)
+{
+    if (!under)
+        return nullptr;
+    if (under->getName() == name)
+        return under;
+    for (engine::Node* child : under->getChildren())
+        if (engine::Node* found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+bool shownInTree(engine::Node* node)
+{
+    for (; node; node = node->getParent())
+        if (!node->isVisible())
+            return false;
+    return true;
+}
+
+} // namespace
+
+void answerNotices(const char* who)
+{
+    engine::Director* director = engine::Director::getInstance();
+    for (int boxes = 0; boxes < 8; ++boxes) {
+        // The box on top takes the taps.
+        MessageView* box = nullptr;
+        const auto& children = GameView::singleton()->getLayer(GAME_LAYER_MESSAGE)->getChildren();
+        for (auto it = children.rbegin(); it != children.rend() && !box; ++it) {
+            auto* view = dynamic_cast<MessageView*>(*it);
+            if (view && view->isVisible())
+                box = view;
+        }
+        if (!box)
+            return;
+        engine::Node* button = nullptr;
+        const char* answer = nullptr;
+        for (const char* name : { "cancel", "close", "confirm" }) {
+            engine::Node* node = findNamed(box, name);
+            if (node && shownInTree(node)) {
+                button = node;
+                answer = name;
+                break;
+            }
+        }
+        if (!button)
+            return;
+        std::printf("%s: a notice box is answered with %s\n", who, answer);
+        const engine::Size& size = button->getContentSize();
+        director->getEventDispatcher()->tap(
+            1, button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        director->runFrames(30);
+    }
+}
+
 std::string currentScreen()
 {
     auto* view = dynamic_cast<ViewNode*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));

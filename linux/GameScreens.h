@@ -15,6 +15,10 @@ bool walkGameScreens();
 // Frames until the HTTP client has nothing in flight (at most 20 s of wall time), then one more
 // for what the replies posted.
 void runUntilAnswered();
+// The notice boxes that came on their own (a late login's real-name notice, the question whether
+// to take up an unfinished run or a cloud save) answered from the top one down, as a player does:
+// cancel where there is a choice, else close or confirm; each answer is printed after `who`.
+void answerNotices(const char* who);
 // The layout file of the full screen shown, "none" without one.
 std::string currentScreen();
 // A fresh game scene with the save read, switched to the hub once its veil is gone.

@@ -60,6 +60,7 @@ void tap(engine::Node* node)
 {
     if (!node)
         return;
+    game_screens::answerNotices("pets");
     const engine::Size& size = node->getContentSize();
     engine::Director* director = engine::Director::getInstance();
     director->getEventDispatcher()->tap(1, node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));

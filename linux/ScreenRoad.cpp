@@ -71,8 +71,6 @@ engine::Node* find(engine::Node* root, const std::string& name)
     return nullptr;
 }
 
-void closeNotices();
-
 // A tap on the named member's centre through the touch dispatcher, once the wait veil (a request
 // in flight, a teleport) is down and the notice boxes that came meanwhile (a late login's notice)
 // are answered, as a player does; false when the member is missing.
@@ -83,7 +81,7 @@ bool tap(engine::Node* under, const std::string& name)
         director()->runFrames(1);
     }
     if (!dynamic_cast<MessageView*>(under))
-        closeNotices();
+        game_screens::answerNotices("road");
     engine::Node* node = find(under, name);
     if (!node)
         return false;
@@ -118,46 +116,6 @@ bool fail(const char* what)
     std::printf("road: %s; the road stops here\n", what);
     game_screens::leaveGameScene();
     return false;
-}
-
-bool shown(engine::Node* node)
-{
-    for (; node; node = node->getParent())
-        if (!node->isVisible())
-            return false;
-    return true;
-}
-
-// The notice boxes (the login's notices, the question whether to take up an unfinished run) are
-// read and answered: cancel where there is a choice (the unfinished run is not taken up), else
-// close or confirm.
-void closeNotices()
-{
-    for (int boxes = 0; boxes < 8; ++boxes) {
-        // The box on top takes the taps.
-        MessageView* box = nullptr;
-        const auto& children = GameView::singleton()->getLayer(GAME_LAYER_MESSAGE)->getChildren();
-        for (auto it = children.rbegin(); it != children.rend() && !box; ++it) {
-            auto* view = dynamic_cast<MessageView*>(*it);
-            if (view && view->isVisible())
-                box = view;
-        }
-        if (!box)
-            return;
-        bool answered = false;
-        for (const char* button : { "cancel", "close", "confirm" }) {
-            engine::Node* node = find(box, button);
-            if (node && shown(node)) {
-                std::printf("road: a notice box is answered with %s\n", button);
-                tap(box, button);
-                answered = true;
-                break;
-            }
-        }
-        if (!answered)
-            return;
-        seconds(0.5f);
-    }
 }
 
 bool createRole()
@@ -205,7 +163,7 @@ bool chooseTower()
     RichButton* first = list->getTowerButton(0);
     const int map = first ? first->getTag() : 1;
     std::printf("road: tower choice: '%s'\n", first ? first->getText().c_str() : "no tower");
-    closeNotices();
+    game_screens::answerNotices("road");
     // The window goes by itself once it has closed.
     if (!tap(list, "tower_0"))
         return fail("the first tower could not be chosen");
@@ -238,7 +196,7 @@ bool dieAndRevive(TowerView* tower)
     auto* death = inLayer<DeathView>(GAME_LAYER_PANEL);
     if (!death)
         return fail("the death window did not open");
-    closeNotices();
+    game_screens::answerNotices("road");
     picture("ui/death");
     tap(death, "resurge");
     seconds(0.3f);
@@ -266,7 +224,7 @@ bool playRoad()
         return fail("the start screen did not show");
     std::printf("road: start screen: %s, %s\n", launch->isLoggedIn() ? "logged in" : "not logged in",
         launch->getHasSave() ? "a save to continue" : "no save: a new player");
-    closeNotices();
+    game_screens::answerNotices("road");
     seconds(0.5f);
     picture("ui/login-hero");
     const bool newPlayer = !launch->getHasSave();
@@ -282,7 +240,7 @@ bool playRoad()
     if (game_screens::currentScreen() != "ccb/ui/main")
         return fail("the hub did not show");
     seconds(1.2f);
-    closeNotices();
+    game_screens::answerNotices("road");
     std::printf("road: hub: %s\n", game_screens::currentScreen().c_str());
     if (!chooseTower())
         return false;
@@ -314,7 +272,7 @@ bool playRoad()
     seconds(1.0f);
     answered();
     seconds(1.5f);
-    closeNotices();
+    game_screens::answerNotices("road");
     const std::string back = game_screens::currentScreen();
     std::printf("road: back in the %s; %s is saved\n", back.c_str(), controller->getMyPlayer()->getName().c_str());
     game_screens::leaveGameScene();

@@ -38,6 +38,7 @@
 #include "linux/ScreenRoad.h"
 #include "linux/LaunchDemo.h"
 #include "linux/LinuxPlugin.h"
+#include "linux/PetScreens.h"
 #include "linux/PlayDemo.h"
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
@@ -1159,6 +1160,8 @@ int main(int argc, char** argv)
             g_summary.fail("the forge, the costume panel or the sending window");
         if (!store_screens::walkStoreScreens())
             g_summary.fail("a store panel (buffs, gold, crystals, level fund, first gift)");
+        if (!pet_screens::walkPetScreens())
+            g_summary.fail("the pet hall, its list, the pet detail or its feeding and evolution panels");
         if (!account_screens::walkAccountScreens())
             g_summary.fail("the settings, language, feedback or real-name panel");
         if (!tower_picture::showFightOnFloor(options.map))
