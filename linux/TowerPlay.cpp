@@ -256,12 +256,23 @@ void tearDown()
 bool fight(Play& play, unsigned target, TileCoord tile, bool* pictured)
 {
     MyPlayer* hero = play.hero;
+    bool drank = false;
+    // A hero that comes in hurt drinks before the fight.
+    if (hero->getCurHP() < hero->getFinMaxHP() * 7 / 10) {
+        drank = true;
+        const int hp = hero->getCurHP();
+        const int bottles = hero->getBottle(BOTTLE_RED);
+        play.tapMember("red-bottle");
+        play.frames(2);
+        std::printf("tower play: tapped the red bottle before the fight: hit points %d -> %d, red bottles %d -> %d\n",
+            hp, hero->getCurHP(), bottles, hero->getBottle(BOTTLE_RED));
+    }
     auto* probe = new AnimationProbe();
     probe->attach();
     play.tapTile(tile);
-    for (int i = 0; i < 60 * 10 && hero->getState() != UnitState::ATTACK; ++i)
+    for (int i = 0; i < 60 * 10 && hero->getState() != UnitState::ATTACK && EntityMgr::singleton()->getEntity<Monster>(target); ++i)
         play.frames(1);
-    play.frames(30);
+    play.frames(5);
     if (probe->starts == 0 && hero->getState() == UnitState::ATTACK) {
         // The scene plays no unit animations here: the run answers them at their pace, and the
         // fight starts again with a second tap.
@@ -274,7 +285,9 @@ bool fight(Play& play, unsigned target, TileCoord tile, bool* pictured)
     probe->release();
     std::printf("tower play: tapped the monster %u at (%d, %d); the hero is %s\n", target,
         tile.col, tile.row,
-        hero->getState() == UnitState::ATTACK ? "attacking" : "not attacking");
+        hero->getState() == UnitState::ATTACK                   ? "attacking"
+            : EntityMgr::singleton()->getEntity<Monster>(target) ? "not attacking"
+                                                                 : "done: the monster fell at once");
 
     // A hero without a fight skill learns the first one, as the skill panel would.
     if (play.tower->getSkillButton(0) && play.tower->getSkillButton(0)->getSkillID() == 0) {
@@ -284,10 +297,9 @@ bool fight(Play& play, unsigned target, TileCoord tile, bool* pictured)
         std::printf("tower play: no fight skill on the bar; learning skill %u answers %d\n", kFirstSkill, learned);
     }
     bool skillTapped = false;
-    bool drank = false;
     for (int i = 0; i < 60 * 60 && EntityMgr::singleton()->getEntity<Monster>(target) && !hero->isDead(); ++i) {
         play.frames(1);
-        if (!skillTapped && hero->getState() == UnitState::ATTACK && i > 30) {
+        if (!skillTapped) {
             skillTapped = true;
             SkillButton* button = play.tower->getSkillButton(0);
             const int mana = hero->getCurMP();
