@@ -9,7 +9,6 @@
 
 #include "engine/value.h"
 #include "fuzz/ReplyFuzz.h"
-#include "fuzz/SaveFuzz.h"
 #include "mylib/component/MyEffect.h"
 #include "src/view/GameView.h"
 #include "src/view/SevenView.h"
@@ -44,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > std::size_t(INT_MAX))
         return 0;
-    GameController* controller = fuzz::saveWorld();
-    fuzz::screenLoaders();
+    GameController* controller = fuzz::screenWorld();
     MyPlayer* player = controller->getMyPlayer();
     const int gold = player->getGold();
     const int diamonds = player->getDiamond();

@@ -9,7 +9,6 @@
 
 #include "engine/value.h"
 #include "fuzz/ReplyFuzz.h"
-#include "fuzz/SaveFuzz.h"
 #include "src/view/BuffShopView.h"
 #include "src/view/BuyGoldView.h"
 #include "src/view/FirstGiftView.h"
@@ -20,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > std::size_t(INT_MAX))
         return 0;
-    GameController* controller = fuzz::saveWorld();
-    fuzz::screenLoaders();
+    GameController* controller = fuzz::screenWorld();
     MyPlayer* player = controller->getMyPlayer();
     const int diamonds = player->getDiamond();
     const bool firstGift = player->getFirstGiftTaken();

@@ -7,6 +7,7 @@
 #include "src/control/GameSession.h"
 #include "src/view/BackView.h"
 #include "src/view/GameView.h"
+#include "src/view/MessageView.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/SevenView.h"
 
@@ -31,6 +32,18 @@ SevenView* openedPanel(BackView* hub)
     return nullptr;
 }
 
+// The start screen's late notices (the real-name state) are read and closed before the panel shows.
+void closeNotices()
+{
+    engine::Node* layer = GameView::singleton()->getLayer(GAME_LAYER_MESSAGE);
+    for (int i = 0; i < 8 && layer->getChildrenCount() > 0; ++i) {
+        for (engine::Node* child : layer->getChildren())
+            if (auto* box = dynamic_cast<MessageView*>(child); box && box->isVisible())
+                box->close();
+        run(30);
+    }
+}
+
 } // namespace
 
 bool showSignIn()
@@ -43,6 +56,7 @@ bool showSignIn()
         run(2);
         game_screens::runUntilAnswered(600);
         run(30);
+        closeNotices();
         sign = openedPanel(hub);
     }
     bool ok = sign != nullptr;

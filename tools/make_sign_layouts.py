@@ -17,9 +17,11 @@ GOLD = [255, 200, 0]
 W, H = 690, 1060
 CELL = (200, 300)
 WIDE = (630, 230)
-# The gift art of each day: gold or diamonds, as the day's gift is.
-ART = {1: "icon-gold", 2: "icon-diamond", 3: "icon-gold", 4: "icon-gold", 5: "icon-diamond", 6: "icon-gold",
-       7: "icon-diamond"}
+# The gift art of each day from the shared icon sheet, gold or diamonds as the day's gift is; the
+# sheet read with the layout also gives the gift texts their icons.
+ICONS = "image/ui/icons.plist"
+ART = {1: "icon-6-1-1.png", 2: "icon-6-2-1.png", 3: "icon-6-1-1.png", 4: "icon-6-1-1.png", 5: "icon-6-2-1.png",
+       6: "icon-6-1-1.png", 7: "icon-6-2-1.png"}
 
 
 def images():
@@ -28,21 +30,29 @@ def images():
         png("image/ui/%s.png" % name, w, h)
 
 
+def gift_label(d, pos, dims):
+    """The day's gift under its top-left point, centred; its height holds an icon of the sheet at full size."""
+    gift = rich("gift_label_%d" % d, pos, dims, size=22, named=False)
+    gift["properties"].append(prop("horizontalAlignment", "integer", 1))
+    return gift
+
+
 def slot(d, centre):
     """Day d's slot around its centre: the greyed art with the day and the gift, the button, the mark."""
     wide = d == 7
     w, h = WIDE if wide else CELL
-    art_at = (140, h / 2 + 10) if wide else (w / 2, h / 2 + 30)
-    gift_at = (260, h / 2 + 30) if wide else (10, 110)
+    if wide:
+        art_at, gift_at, gift_dims, button_at, mark_at = (150, 120), (290, 150), (300, 80), (130, -70), (-200, 0)
+    else:
+        art_at, gift_at, gift_dims, button_at, mark_at = (w / 2, 205), (10, 150), (180, 80), (0, -h / 2 + 42), (0, 0)
     art = node("EffectNode", "eff_root_%d" % d, (-w / 2, -h / 2), size=(w, h), member="eff_root_%d" % d, children=[
         sprite("image/ui/%s.png" % ("sign-wide" if wide else "sign-cell"), (w / 2, h / 2), name="cell_%d" % d),
         label(None, "sign_day_%d" % d, (w / 2, h - 28), size=26, color=GOLD, name="day_%d" % d),
-        sprite("image/ui/%s.png" % ART[d], art_at, name="art_%d" % d, scale=2.0 if wide else 1.6),
-        rich("gift_label_%d" % d, gift_at, (300 if wide else 180, 60), size=22, named=False)])
-    button_at = (w / 2 - 110, -h / 2 + 50) if wide else (0, -h / 2 + 46)
-    mark = node("Node", "get_root_%d" % d, (w / 2 - 100, 0) if wide else (0, -20), member="get_root_%d" % d,
-                visible=False, children=[sprite("image/ui/sign-got.png", (0, 0), name="got_%d" % d),
-                                         label(None, "sign_got", (0, -70), size=22, color=LIGHT, name="got_text_%d" % d)])
+        sprite(ART[d], art_at, name="art_%d" % d, scale=1.8 if wide else 1.4, sheet=ICONS),
+        gift_label(d, gift_at, gift_dims)])
+    mark = node("Node", "get_root_%d" % d, mark_at, member="get_root_%d" % d, visible=False, children=[
+        sprite("image/ui/sign-got.png", (0, 0), name="got_%d" % d),
+        label(None, "sign_got", (0, -70), size=22, color=LIGHT, name="got_text_%d" % d)])
     return node("Node", "slot_%d" % d, centre, children=[
         art, mark, embed(STORE_BUTTON + "-fund_get", "sign_button_%d" % d, button_at, scale=0.8, visible=False)])
 
