@@ -3,7 +3,8 @@
 // nothing). Even bytes read an info reply as the hub does and fill the panel with it; odd bytes hand
 // a sign-in reply to the panel and to the controller. Whatever the reply holds, the panel shows the
 // days up to some count of 0 to 7 as signed and at most the next day's button, and a sign-in gives
-// at most one day's gift. What was read is then used: the panel drawn a frame on the panel layer.
+// the gift of the day the panel shows as signed last, or none. What was read is then used: the
+// panel drawn a frame on the panel layer.
 #include <cstdint>
 #include <string>
 
@@ -63,9 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     engine::safeRelease(payload);
     FUZZ_CHECK(slotsWhole(view));
-    // At most the seventh day's gift, the largest of each kind, came with the reply.
-    FUZZ_CHECK(player->getGold() - gold <= 30000 && player->getDiamond() - diamonds <= 300);
-    FUZZ_CHECK(player->getGold() >= gold && player->getDiamond() >= diamonds);
+    // The panel and the controller read the same day from a sign-in reply: the gift given is the
+    // gift of the day the panel now shows as the last signed, and none when it shows none.
+    int shown = 0;
+    for (int d = 1; d <= SevenView::kDays; ++d)
+        shown += view->getSignedMark(d)->isVisible() ? 1 : 0;
+    int giftGold = 0;
+    int giftDiamonds = 0;
+    if (data[0] % 2 == 1) {
+        for (const GameAsset& asset : GameController::getSevenSignGift(shown)) {
+            giftGold += asset.type == ASSET_GOLD ? asset.count : 0;
+            giftDiamonds += asset.type == ASSET_DIAMOND ? asset.count : 0;
+        }
+    }
+    FUZZ_CHECK(player->getGold() - gold == giftGold && player->getDiamond() - diamonds == giftDiamonds);
     GameView::singleton()->addSubView(view, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
     engine::Director::getInstance()->mainLoop(1.0f / 60);
 
