@@ -131,8 +131,8 @@ TEST_F(SevenViewTest, SevenDaysAreSignedOneADayAndEachBringsItsGift)
     ASSERT_NE(hub, nullptr);
     listen("S_SEVEN_INFO", { "r", "day", "cg" });
     listen("S_SEVEN_SIGN", { "r", "day" });
-    const int gifts[8][2] = { {}, { 10000, 0 }, { 0, 100 }, { 15000, 0 }, { 20000, 0 }, { 0, 200 }, { 30000, 0 },
-        { 0, 300 } };
+    const int gifts[8][2]
+        = { {}, { 10000, 0 }, { 0, 100 }, { 15000, 0 }, { 20000, 0 }, { 0, 200 }, { 30000, 0 }, { 0, 300 } };
     hero->setGold(0);
     hero->setDiamond(0);
     for (int day = 1; day <= SevenView::kDays; ++day) {
