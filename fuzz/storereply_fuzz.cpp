@@ -8,8 +8,7 @@
 #include <string>
 
 #include "engine/value.h"
-#include "fuzz/SaveFuzz.h"
-#include "mylib/common/jsonobject.h"
+#include "fuzz/ReplyFuzz.h"
 #include "src/view/BuffShopView.h"
 #include "src/view/BuyGoldView.h"
 #include "src/view/FirstGiftView.h"
@@ -20,21 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > std::size_t(INT_MAX))
         return 0;
-    GameController* controller = fuzz::saveWorld();
-    static const bool loaders = [] {
-        LoadCCBLorderExt();
-        GameView::registerCCBILoaders();
-        return true;
-    }();
-    (void)loaders;
+    GameController* controller = fuzz::screenWorld();
     MyPlayer* player = controller->getMyPlayer();
     const int diamonds = player->getDiamond();
     const bool firstGift = player->getFirstGiftTaken();
 
-    JsonObject parser;
-    engine::Ref* payload = parser.parseJsonAsObject(reinterpret_cast<const char*>(data) + 1, int(size - 1));
-    if (!dynamic_cast<engine::Dictionary*>(payload))
-        engine::safeRelease(payload);
+    engine::Ref* payload = fuzz::replyPayload(data, size);
     BuffShopView* shop = BuffShopView::createFromCCB("ccb/ui/buffshop", nullptr);
     BuffAdView* ads = BuffAdView::createFromCCB("ccb/ui/buffad", nullptr);
     LevelGiftView* fund = LevelGiftView::createFromCCB("ccb/ui/lg", nullptr);

@@ -30,6 +30,7 @@
 #include "linux/AccountScreens.h"
 #include "linux/BagScreens.h"
 #include "linux/CraftScreens.h"
+#include "linux/SignScreens.h"
 #include "linux/StoreScreens.h"
 #include "linux/BillSession.h"
 #include "linux/CraftingPanels.h"
@@ -1162,6 +1163,8 @@ int main(int argc, char** argv)
             g_summary.fail("a store panel (buffs, gold, crystals, level fund, first gift)");
         if (!pet_screens::walkPetScreens())
             g_summary.fail("the pet hall, its list, the pet detail or its feeding and evolution panels");
+        if (!sign_screens::showSignIn())
+            g_summary.fail("the seven-day sign-in panel");
         if (!account_screens::walkAccountScreens())
             g_summary.fail("the settings, language, feedback or real-name panel");
         if (!tower_picture::showFightOnFloor(options.map))

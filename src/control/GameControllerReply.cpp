@@ -472,8 +472,13 @@ void GameController::msg_S_SEVEN_SIGN(unsigned, engine::Ref* payload)
     if (!dict)
         return;
     const RecordReader reply(dict, "seven-day sign-in", kReplyKeys);
+    // A day that is none of the seven is a broken reply: no gift of another day stands in for it.
+    if (!reply.withinRange("day"))
+        return;
     const int day = reply.intValue("day");
     const std::vector<GameAsset> gift = getSevenSignGift(day);
+    if (gift.empty())
+        return;
     giveRewards(ASSET_OP_SEVEN_DAY, gift, true);
     notifyPlayerAssetChange();
     notifyPackageChange();

@@ -75,6 +75,7 @@
 #include "src/view/ScreenPictures.h"
 #include "src/view/SendItemView.h"
 #include "src/view/SettingView.h"
+#include "src/view/SevenView.h"
 #include "src/view/ShopView.h"
 #include "src/view/ShortcutView.h"
 #include "src/view/SmithyView.h"
@@ -1018,4 +1019,6 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("LangView", createLoader<GameViewLoader<LangView>>());
     library->registerNodeLoader("SaveView", createLoader<GameViewLoader<SaveView>>());
     library->registerNodeLoader("SaveItem", createLoader<GameViewLoader<SaveItem>>());
+    // The seven-day sign-in.
+    library->registerNodeLoader("SevenView", createLoader<GameViewLoader<SevenView>>());
 }

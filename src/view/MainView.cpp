@@ -16,6 +16,7 @@
 #include "src/view/HeroNode.h"
 #include "src/view/HubParts.h"
 #include "src/view/MailView.h"
+#include "src/view/SevenView.h"
 #include "src/view/ShopView.h"
 #include "src/view/ViewMessages.h"
 
@@ -383,8 +384,12 @@ void MainView::msg_S_SEVEN_INFO(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(dict);
     if (!hub_parts::replyAccepted(dict))
         return;
-    if (ViewNode* sign = openInWindowRoot("ccb/ui/sign", false))
-        sign->open();
+    auto* sign = dynamic_cast<SevenView*>(openInWindowRoot("ccb/ui/sign", true));
+    if (!sign)
+        return;
+    const SevenView::SignState state = SevenView::readSignInfo(dict);
+    sign->updateContent(state.day, state.canSign);
+    sign->open();
 }
 
 void MainView::msg_S_BUFF_LIST(unsigned, engine::Ref* payload)

@@ -20,6 +20,7 @@
 #include "src/view/BuyGoldView.h"
 #include "src/view/FirstGiftView.h"
 #include "src/view/LevelGiftView.h"
+#include "support/adplugin.h"
 #include "support/gameserver.h"
 #include "support/itemscreen.h"
 
@@ -41,19 +42,6 @@ public:
             payload->retain();
     }
     engine::Ref* payload = nullptr;
-};
-
-// A plugin whose ads are always shown; the reward comes when the test posts "C_AD_REWARD".
-class AdPlugin : public GamePlugin
-{
-public:
-    bool showInterstitial(std::function<void()> reward) override
-    {
-        GamePlugin::showInterstitial(std::move(reward));
-        ++shown;
-        return true;
-    }
-    int shown = 0;
 };
 
 class StorePanelsTest : public testing_support::ItemScreenFixture
@@ -83,15 +71,7 @@ protected:
         engine::JniBridge::registerStaticMethod(
             kAppActivityClass, "getNetState", "()I", [state](const std::vector<engine::JniValue>&) { return state; });
     }
-    void useAdPlugin()
-    {
-        GamePlugin::destroySingleton();
-        auto* plugin = new AdPlugin();
-        GamePlugin::registerPlugin(plugin);
-        plugin->release();
-        _ads = plugin;
-        GamePlugin::singleton()->initPlugins();
-    }
+    void useAdPlugin() { _ads = testing_support::AdPlugin::install(); }
 
     // The real server, signed in and entered as the player's role.
     void signIn()
@@ -163,7 +143,7 @@ protected:
     testing_support::LoopbackGameServer _server;
     bool _server_started = false;
     LastPayload* _last = nullptr;
-    AdPlugin* _ads = nullptr;
+    testing_support::AdPlugin* _ads = nullptr;
 };
 
 TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)

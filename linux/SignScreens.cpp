@@ -1,0 +1,82 @@
+#include "linux/SignScreens.h"
+
+#include <cstdio>
+
+#include "engine/director.h"
+#include "linux/GameScreens.h"
+#include "src/control/GameSession.h"
+#include "src/view/BackView.h"
+#include "src/view/GameView.h"
+#include "src/view/MessageView.h"
+#include "src/view/ScreenPictures.h"
+#include "src/view/SevenView.h"
+
+namespace sign_screens
+{
+
+namespace
+{
+
+void run(int frames)
+{
+    engine::Director::getInstance()->runFrames(frames);
+}
+
+// The sign-in panel the hub opened under its window root, null when none.
+SevenView* openedPanel(BackView* hub)
+{
+    engine::Node* parent = hub->getWindowRoot() ? hub->getWindowRoot() : hub;
+    for (engine::Node* child : parent->getChildren())
+        if (auto* view = dynamic_cast<SevenView*>(child))
+            return view;
+    return nullptr;
+}
+
+// The start screen's late notices (the real-name state) are read and closed before the panel shows.
+void closeNotices()
+{
+    engine::Node* layer = GameView::singleton()->getLayer(GAME_LAYER_MESSAGE);
+    for (int i = 0; i < 8 && layer->getChildrenCount() > 0; ++i) {
+        for (engine::Node* child : layer->getChildren())
+            if (auto* box = dynamic_cast<MessageView*>(child); box && box->isVisible())
+                box->close();
+        run(30);
+    }
+}
+
+} // namespace
+
+bool showSignIn()
+{
+    game_screens::enterHub();
+    auto* hub = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
+    SevenView* sign = nullptr;
+    if (hub) {
+        GameSession::singleton()->sendSevenInfo();
+        run(2);
+        game_screens::runUntilAnswered(600);
+        run(30);
+        closeNotices();
+        sign = openedPanel(hub);
+    }
+    bool ok = sign != nullptr;
+    if (ok) {
+        int signedDays = 0;
+        int next = 0;
+        for (int d = 1; d <= SevenView::kDays; ++d) {
+            signedDays += sign->getSignedMark(d) && sign->getSignedMark(d)->isVisible() ? 1 : 0;
+            next = sign->getSignButton(d) && sign->getSignButton(d)->isVisible() ? d : next;
+        }
+        std::printf("sign-in: %d of %d days signed, %s\n", signedDays, SevenView::kDays,
+            next ? "today's day can be signed" : "nothing to sign today");
+        ok = ScreenPictures::getFolder().empty() || ScreenPictures::takePicture("ui/sign");
+        sign->close();
+        run(30);
+    } else {
+        std::printf("sign-in: the hub opened no sign-in panel\n");
+    }
+    game_screens::leaveGameScene();
+    return ok;
+}
+
+} // namespace sign_screens
