@@ -13,10 +13,13 @@
 #include "engine/httpclient.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzWorld.h"
+#include "engine/value.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/savefile.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/view/GameView.h"
 
 namespace fuzz
 {
@@ -32,6 +35,30 @@ inline GameController* saveWorld()
     controller->cleanupCheckMessages(true);
     controller->getMyPlayer()->setName("Fuzz");
     return controller;
+}
+
+// The save world with the screens' layout loaders registered, for the targets of panel replies.
+inline GameController* panelWorld()
+{
+    GameController* controller = saveWorld();
+    static const bool loaders = [] {
+        LoadCCBLorderExt();
+        GameView::registerCCBILoaders();
+        return true;
+    }();
+    (void)loaders;
+    return controller;
+}
+
+// The input after its first byte read as a reply, handed over as the session hands it: a
+// dictionary owned by the caller, or null for any other text.
+inline engine::Ref* replyInput(const uint8_t* data, std::size_t size)
+{
+    JsonObject parser;
+    engine::Ref* payload = parser.parseJsonAsObject(reinterpret_cast<const char*>(data) + 1, int(size - 1));
+    if (!dynamic_cast<engine::Dictionary*>(payload))
+        engine::safeRelease(payload);
+    return payload;
 }
 
 // Stores the input after its first byte as a save file: with a matching check code when bit 0 of

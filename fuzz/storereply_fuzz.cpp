@@ -20,21 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > std::size_t(INT_MAX))
         return 0;
-    GameController* controller = fuzz::saveWorld();
-    static const bool loaders = [] {
-        LoadCCBLorderExt();
-        GameView::registerCCBILoaders();
-        return true;
-    }();
-    (void)loaders;
+    GameController* controller = fuzz::panelWorld();
     MyPlayer* player = controller->getMyPlayer();
     const int diamonds = player->getDiamond();
     const bool firstGift = player->getFirstGiftTaken();
 
-    JsonObject parser;
-    engine::Ref* payload = parser.parseJsonAsObject(reinterpret_cast<const char*>(data) + 1, int(size - 1));
-    if (!dynamic_cast<engine::Dictionary*>(payload))
-        engine::safeRelease(payload);
+    engine::Ref* payload = fuzz::replyInput(data, size);
     BuffShopView* shop = BuffShopView::createFromCCB("ccb/ui/buffshop", nullptr);
     BuffAdView* ads = BuffAdView::createFromCCB("ccb/ui/buffad", nullptr);
     LevelGiftView* fund = LevelGiftView::createFromCCB("ccb/ui/lg", nullptr);

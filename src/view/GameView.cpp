@@ -89,6 +89,7 @@
 #include "src/view/IPhoneXView.h"
 #include "src/view/JoystickView.h"
 #include "src/view/MiniMapView.h"
+#include "src/view/RouletteView.h"
 #include "src/view/SkillView.h"
 #include "src/view/WishView.h"
 
@@ -1018,4 +1019,7 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("LangView", createLoader<GameViewLoader<LangView>>());
     library->registerNodeLoader("SaveView", createLoader<GameViewLoader<SaveView>>());
     library->registerNodeLoader("SaveItem", createLoader<GameViewLoader<SaveItem>>());
+    // The camp's roulettes.
+    library->registerNodeLoader("RouletteView", createLoader<GameViewLoader<RouletteView>>());
+    library->registerNodeLoader("NewRouletteView", createLoader<GameViewLoader<NewRouletteView>>());
 }
