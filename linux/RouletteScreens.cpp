@@ -14,6 +14,7 @@
 #include "src/view/CampView.h"
 #include "src/view/DialogView.h"
 #include "src/view/GameView.h"
+#include "src/view/MessageView.h"
 #include "src/view/PropItem.h"
 #include "src/view/RouletteView.h"
 #include "src/view/ScreenPictures.h"
@@ -47,6 +48,25 @@ RouletteWheel* openWheel()
     return nullptr;
 }
 
+// The login's notice boxes (the real-name notice) are closed as a player closes them, so that
+// they take no touch meant for the wheel.
+void closeNotices()
+{
+    for (int boxes = 0; boxes < 8; ++boxes) {
+        MessageView* box = nullptr;
+        for (engine::Node* node : GameView::singleton()->getLayer(GAME_LAYER_MESSAGE)->getChildren())
+            if (auto* view = dynamic_cast<MessageView*>(node); view && view->isVisible())
+                box = view;
+        engine::Node* close = box ? box->getButton(0) : nullptr;
+        if (!close)
+            return;
+        const engine::Size& size = close->getContentSize();
+        engine::Director::getInstance()->getEventDispatcher()->tap(
+            1, close->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        run(30);
+    }
+}
+
 // Asks the server for a wheel's content as the camp's station does; the camp opens the wheel with
 // the reply. The wheel is printed, pictured (with `extra` run before a second picture) and closed.
 bool showWheel(const std::function<void()>& ask, const char* picturePath, const char* extraPath,
@@ -56,6 +76,7 @@ bool showWheel(const std::function<void()>& ask, const char* picturePath, const 
     run(2);
     game_screens::runUntilAnswered(600);
     run(30);
+    closeNotices();
     RouletteWheel* wheel = openWheel();
     if (!wheel) {
         std::printf("roulette: %s did not open\n", picturePath);
@@ -120,6 +141,7 @@ bool showRoulettes()
     for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
         run(1);
     run(30);
+    closeNotices();
     if (!dynamic_cast<CampView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN))) {
         std::printf("roulette: the camp did not open\n");
         game_screens::leaveGameScene();

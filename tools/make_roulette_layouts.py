@@ -46,6 +46,13 @@ def sector(i, ticket):
     return node("Node", "sector_%d" % i, (0, 0), children=children, extra=[L.prop("rotation", "degrees", angle)])
 
 
+def cost_label():
+    """The cost or tips line, two lines centred in its box."""
+    line = rich("cost_label", (W / 2, 250), (560, 80), 24, anchor=(0.5, 0.5))
+    line["properties"] += [L.prop("horizontalAlignment", "integer", 1), L.prop("verticalAlignment", "integer", 1)]
+    return line
+
+
 def roulette(cls, file, title, ticket):
     wheel = node("Node", "rotate_node", WHEEL, member="rotate_node", children=[
         sprite("image/ui/roulette-wheel.png", (0, 0), name="wheel")] + [sector(i, ticket) for i in range(8)])
@@ -56,7 +63,7 @@ def roulette(cls, file, title, ticket):
                 wheel,
                 sprite("image/ui/roulette-hub.png", WHEEL, name="hub"),
                 sprite("image/ui/roulette-pointer.png", (WHEEL[0], WHEEL[1] + 300), name="pointer"),
-                rich("cost_label", (W / 2, 250), (560, 80), 24, anchor=(0.5, 0.5)),
+                cost_label(),
                 embed(caption_button(SPIN_BUTTON), "ok_button", (W / 2, 130))]
     write_window(file, window_root(cls, (W, H), children))
 
