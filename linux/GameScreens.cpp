@@ -102,6 +102,11 @@ namespace game_screens
 
 void enterHub()
 {
+    enterScreen("C_GOTO_MAIN", "launch");
+}
+
+void enterScreen(const char* message, const char* from)
+{
     engine::Director* director = engine::Director::getInstance();
     GameController* controller = GameController::singleton();
     if (GameView::singleton()->getParent())
@@ -111,11 +116,11 @@ void enterHub()
         controller->loadGame();
     director->runFrames(75);
     engine::Dictionary* go = engine::Dictionary::create();
-    go->setString("from", "launch");
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
+    go->setString("from", from);
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(message), go);
     director->runFrames(2);
     runUntilAnswered(600);
-    // The hub's switch holds the wait veil for a moment.
+    // The switch of the screen holds the wait veil for a moment.
     for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
         director->runFrames(1);
     director->runFrames(30);

@@ -4,12 +4,7 @@
 #include <functional>
 
 #include "engine/director.h"
-#include "engine/value.h"
 #include "linux/GameScreens.h"
-#include "mylib/common/msgcenter.h"
-#include "mylib/common/msgmap.h"
-#include "mylib/component/Veil.h"
-#include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/view/CampView.h"
 #include "src/view/DialogView.h"
@@ -33,11 +28,6 @@ bool picture(const char* name)
 void run(int frames)
 {
     engine::Director::getInstance()->runFrames(frames);
-}
-
-void post(const char* name, engine::Ref* payload)
-{
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(name), payload);
 }
 
 RouletteWheel* openWheel()
@@ -125,22 +115,7 @@ void holdItemPrize(RouletteWheel* wheel)
 
 bool showRoulettes()
 {
-    engine::Director* director = engine::Director::getInstance();
-    GameController* controller = GameController::singleton();
-    if (GameView::singleton()->getParent())
-        game_screens::leaveGameScene();
-    director->replaceScene(GameView::createScene());
-    if (controller->hasGameSave())
-        controller->loadGame();
-    run(75);
-    engine::Dictionary* go = engine::Dictionary::create();
-    go->setString("from", "main");
-    post("C_GOTO_CAMP", go);
-    run(2);
-    game_screens::runUntilAnswered(600);
-    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
-        run(1);
-    run(30);
+    game_screens::enterScreen("C_GOTO_CAMP", "main");
     closeNotices();
     if (!dynamic_cast<CampView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN))) {
         std::printf("roulette: the camp did not open\n");
