@@ -13,10 +13,13 @@
 #include "engine/httpclient.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzWorld.h"
+#include "engine/value.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/savefile.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/view/GameView.h"
 
 namespace fuzz
 {

@@ -166,6 +166,11 @@ namespace game_screens
 
 void enterHub()
 {
+    enterScreen("C_GOTO_MAIN", "launch");
+}
+
+void enterScreen(const char* message, const char* from)
+{
     engine::Director* director = engine::Director::getInstance();
     GameController* controller = GameController::singleton();
     if (GameView::singleton()->getParent())
@@ -175,8 +180,8 @@ void enterHub()
         controller->loadGame();
     director->runFrames(75);
     engine::Dictionary* go = engine::Dictionary::create();
-    go->setString("from", "launch");
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
+    go->setString("from", from);
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(message), go);
     director->runFrames(2);
     runUntilAnswered();
     // The hub's switch holds the wait veil for a moment.

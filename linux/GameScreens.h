@@ -23,6 +23,8 @@ void answerNotices(const char* who);
 std::string currentScreen();
 // A fresh game scene with the save read, switched to the hub once its veil is gone.
 void enterHub();
+// The same with the full screen the message switches to ("C_GOTO_CAMP", coming from "main").
+void enterScreen(const char* message, const char* from);
 // Puts an empty scene in place of the game scene and lets the root view go.
 void leaveGameScene();
 

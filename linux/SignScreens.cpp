@@ -32,18 +32,6 @@ SevenView* openedPanel(BackView* hub)
     return nullptr;
 }
 
-// The start screen's late notices (the real-name state) are read and closed before the panel shows.
-void closeNotices()
-{
-    engine::Node* layer = GameView::singleton()->getLayer(GAME_LAYER_MESSAGE);
-    for (int i = 0; i < 8 && layer->getChildrenCount() > 0; ++i) {
-        for (engine::Node* child : layer->getChildren())
-            if (auto* box = dynamic_cast<MessageView*>(child); box && box->isVisible())
-                box->close();
-        run(30);
-    }
-}
-
 } // namespace
 
 bool showSignIn()
@@ -54,9 +42,9 @@ bool showSignIn()
     if (hub) {
         GameSession::singleton()->sendSevenInfo();
         run(2);
-        game_screens::runUntilAnswered(600);
+        game_screens::runUntilAnswered();
         run(30);
-        closeNotices();
+        game_screens::answerNotices("sign-in");
         sign = openedPanel(hub);
     }
     bool ok = sign != nullptr;

@@ -41,6 +41,7 @@
 #include "linux/LinuxPlugin.h"
 #include "linux/PetScreens.h"
 #include "linux/PlayDemo.h"
+#include "linux/RouletteScreens.h"
 #include "linux/ServerExchange.h"
 #include "linux/SkillDemo.h"
 #include "linux/SidePictures.h"
@@ -1167,6 +1168,8 @@ int main(int argc, char** argv)
             g_summary.fail("the seven-day sign-in panel");
         if (!account_screens::walkAccountScreens())
             g_summary.fail("the settings, language, feedback or real-name panel");
+        if (!roulette_screens::showRoulettes())
+            g_summary.fail("the camp's roulettes");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
         if (!side_pictures::showSideScreens(options.map))

@@ -32,16 +32,23 @@ def images():
 CAPTIONS = ("fund_get", "fund_get_all", "package_046")
 
 
+def caption_button(caption):
+    """The store button with a fixed caption (a key of the string table), in a layout of its own."""
+    file = STORE_BUTTON + ("-" + caption if caption else "")
+    write_layout(file, button_root("RichButton", (200, 64), [
+        node("EffectNode", "gray", size=(200, 64), member="gray_root", children=[
+            sprite("image/ui/button-2.png", (100, 32), name="face", scale=None)], keyframes=PRESS),
+        label("text_label", caption, (100, 32), size=22, color=LIGHT, name="text"),
+        node("Node", "news", (190, 56), member="new_node", visible=False,
+             children=[sprite("image/ui/badge-new.png", (0, 0), name="badge")]),
+        control((200, 64))]), BUTTON_TIMELINES)
+    return file
+
+
 def store_button():
     """A button whose caption the panel writes (buy options, watch buttons), and the fixed ones."""
-    for file, caption in [(STORE_BUTTON, "")] + [(STORE_BUTTON + "-" + key, key) for key in CAPTIONS]:
-        write_layout(file, button_root("RichButton", (200, 64), [
-            node("EffectNode", "gray", size=(200, 64), member="gray_root", children=[
-                sprite("image/ui/button-2.png", (100, 32), name="face", scale=None)], keyframes=PRESS),
-            label("text_label", caption, (100, 32), size=22, color=LIGHT, name="text"),
-            node("Node", "news", (190, 56), member="new_node", visible=False,
-                 children=[sprite("image/ui/badge-new.png", (0, 0), name="badge")]),
-            control((200, 64))]), BUTTON_TIMELINES)
+    for caption in ("",) + CAPTIONS:
+        caption_button(caption)
 
 
 def close_button(pos):

@@ -14,6 +14,7 @@
 #include "src/view/GameView.h"
 #include "src/view/HeroNode.h"
 #include "src/view/HubParts.h"
+#include "src/view/RouletteView.h"
 #include "src/view/ShopView.h"
 #include "src/view/ViewMessages.h"
 
@@ -432,14 +433,18 @@ void CampView::msg_S_ROULETTE_INFO(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
-    if (hub_parts::replyAccepted(dict))
-        openOnPanelLayer("ccb/ui/reward-backup");
+    if (!hub_parts::replyAccepted(dict))
+        return;
+    if (auto* roulette = dynamic_cast<RouletteView*>(openOnPanelLayer("ccb/ui/reward-backup")))
+        roulette->updateWithData(dict);
 }
 
 void CampView::msg_S_NEW_ROULETTE_INFO(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
-    if (hub_parts::replyAccepted(dict))
-        openOnPanelLayer("ccb/ui/reward");
+    if (!hub_parts::replyAccepted(dict))
+        return;
+    if (auto* roulette = dynamic_cast<NewRouletteView*>(openOnPanelLayer("ccb/ui/reward")))
+        roulette->updateWithData(dict);
 }

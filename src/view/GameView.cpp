@@ -90,6 +90,7 @@
 #include "src/view/IPhoneXView.h"
 #include "src/view/JoystickView.h"
 #include "src/view/MiniMapView.h"
+#include "src/view/RouletteView.h"
 #include "src/view/SkillView.h"
 #include "src/view/WishView.h"
 
@@ -1021,4 +1022,7 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("SaveItem", createLoader<GameViewLoader<SaveItem>>());
     // The seven-day sign-in.
     library->registerNodeLoader("SevenView", createLoader<GameViewLoader<SevenView>>());
+    // The camp's roulettes.
+    library->registerNodeLoader("RouletteView", createLoader<GameViewLoader<RouletteView>>());
+    library->registerNodeLoader("NewRouletteView", createLoader<GameViewLoader<NewRouletteView>>());
 }

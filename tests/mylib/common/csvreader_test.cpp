@@ -120,7 +120,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/exp.csv", ',', 0xbb529567987756aeull },
         { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
         { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
-        { "data/item.csv", ',', 0xcfc839b90df1eb6cull },
+        { "data/item.csv", ',', 0x38677e8101b69f4cull },
         { "data/map.csv", ',', 0xa60e69fdae30d17bull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },

@@ -134,6 +134,10 @@ TEST_F(CampViewTest, TheRouletteChoiceNeedsTheNetworkAndTheServerAnswers)
         ASSERT_TRUE(tap(button, camp));
         EXPECT_FALSE(camp->getRouletteChoice()->isVisible()) << button;
         ASSERT_TRUE(testing_support::PumpUntilAnswered());
+        // The wheel the reply opened is closed again.
+        seconds(0.5f);
+        ASSERT_TRUE(tap("close_button", root->getLayer(GAME_LAYER_PANEL))) << button;
+        seconds(0.5f);
     }
     ASSERT_EQ(messages().size(), 2u);
     EXPECT_EQ(messages()[0], "S_ROULETTE_INFO r=0");
