@@ -165,13 +165,22 @@ struct Play {
     bool walkTo(TileCoord goal, int near, int* taps)
     {
         refusedTiles.clear();
+        bool retried = false;
         for (int leg = 0; leg < 30; ++leg) {
             if (distance(hero->getTilePosition(), goal) <= near)
                 return true;
             const TileCoord next = stepToward(goal);
             const TileCoord before = hero->getTilePosition();
-            if (next == before)
-                return false;
+            if (next == before) {
+                // What stood in the way may move on (the hero's pet follows it): after a second the
+                // refused tiles are tried again, once.
+                if (refusedTiles.empty() || retried)
+                    return false;
+                retried = true;
+                refusedTiles.clear();
+                frames(60);
+                continue;
+            }
             tapTile(next);
             ++*taps;
             std::printf("tower play: tap on (%d, %d)\n", next.col, next.row);
@@ -182,6 +191,8 @@ struct Play {
             frames(30);
             if (hero->getTilePosition() == before)
                 refusedTiles.push_back(next);
+            else
+                refusedTiles.clear();
         }
         return distance(hero->getTilePosition(), goal) <= near;
     }
