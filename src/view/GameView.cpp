@@ -38,6 +38,8 @@
 #include "src/view/AlchemyView.h"
 #include "src/view/BreakupView.h"
 #include "src/view/BackView.h"
+#include "src/view/BPInfoView.h"
+#include "src/view/BattlePassView.h"
 #include "src/view/BuffShopView.h"
 #include "src/view/BuyGoldView.h"
 #include "src/view/CampView.h"
@@ -1018,4 +1020,9 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("LangView", createLoader<GameViewLoader<LangView>>());
     library->registerNodeLoader("SaveView", createLoader<GameViewLoader<SaveView>>());
     library->registerNodeLoader("SaveItem", createLoader<GameViewLoader<SaveItem>>());
+    // The battle pass.
+    library->registerNodeLoader("BattlePassView", createLoader<GameViewLoader<BattlePassView>>());
+    library->registerNodeLoader("BPRewardItem", createLoader<GameViewLoader<BPRewardItem>>());
+    library->registerNodeLoader("BPTaskItem", createLoader<GameViewLoader<BPTaskItem>>());
+    library->registerNodeLoader("BPInfoView", createLoader<GameViewLoader<BPInfoView>>());
 }
