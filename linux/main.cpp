@@ -31,6 +31,7 @@
 #include "linux/BagScreens.h"
 #include "linux/CraftScreens.h"
 #include "linux/StoreScreens.h"
+#include "linux/PassScreens.h"
 #include "linux/BillSession.h"
 #include "linux/CraftingPanels.h"
 #include "linux/GameScreens.h"
@@ -1150,6 +1151,8 @@ int main(int argc, char** argv)
             g_summary.fail("the forge, the costume panel or the sending window");
         if (!store_screens::walkStoreScreens())
             g_summary.fail("a store panel (buffs, gold, crystals, level fund, first gift)");
+        if (!pass_screens::showPassScreens())
+            g_summary.fail("the battle-pass screen or its information pop-up");
         if (!account_screens::walkAccountScreens())
             g_summary.fail("the settings, language, feedback or real-name panel");
         if (!tower_picture::showFightOnFloor(options.map))

@@ -96,10 +96,14 @@ def screen():
              children=[sprite("image/ui/dc-bar.png", (226, 9), name="bar")]),
         label("_score_label", "0 / 0", (400, 52), size=22, color=GOLD, name="score"),
         embed(info, "_info_button", (670, 150), name="_info_button")])
-    columns = node("Node", "paid_root", (0, 830), member="_paid_root", visible=False, children=[
-        sprite("image/ui/dc-column.png", (x, 0), name="column_%d" % i) for i, x in enumerate(COLUMNS)] + [
-        label(None, key, (x, 0), size=22, color=LIGHT, name="column_text_%d" % i)
-        for i, (x, key) in enumerate(zip(COLUMNS, ("bp_level", "bp_pass", "bp_ad", "bp_free")))])
+    # The column headings of the ladder; the pass column's belongs to the paid root, shown once the
+    # ladder is filled.
+    headings = [(x, key) for x, key in zip(COLUMNS, ("bp_level", "bp_pass", "bp_ad", "bp_free"))]
+    column = [[sprite("image/ui/dc-column.png", (x, 0), name="column_%d" % i),
+               label(None, key, (x, 0), size=22, color=LIGHT, name="column_text_%d" % i)]
+              for i, (x, key) in enumerate(headings)]
+    columns = node("Node", "reward_head", (0, 830), member="_reward_head", children=column[0] + column[2] + column[3] + [
+        node("Node", "paid_root", (0, 0), member="_paid_root", visible=False, children=column[1])])
     children = [
         sprite("image/ui/dc-back.png", (w / 2, h / 2), name="back"),
         sprite("image/ui/fx-6-en.png", (w / 2, 1250), name="title", member="_title_sprite"),
@@ -165,7 +169,7 @@ def info_panel():
                 sprite("image/ui/window-title.png", (w / 2, h - 50), name="title_bar"),
                 label(None, "bp_info", (w / 2, h - 50), size=28, color=LIGHT, name="title"),
                 embed(close, "close_button", (w - 50, h - 50), name="close_button"),
-                label(None, "bp_info_text", (w / 2, h - 130), size=22, color=LIGHT, name="info_text", dims=(560, 60))]
+                label(None, "bp_info_text", (w / 2, h - 150), size=22, color=LIGHT, name="info_text", dims=(540, 70))]
     for i in range(4):
         children.append(embed(CELL, "reward_%d" % (i + 1), (110 + 140 * i, 260), name="reward_%d" % (i + 1)))
     write_window("ccb/ui/dc-3", window_root("BPInfoView", (w, h), children))

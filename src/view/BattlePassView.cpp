@@ -286,7 +286,8 @@ bool BattlePassView::onAssignMember(engine::Ref* target, const std::string& name
         VIEW_BIND_MEMBER(_level_fx, node, "_level_fx");
         return true;
     }
-    const std::pair<const char*, engine::Node**> roots[] = { { "_paid_root", &_paid_root }, { "_score_bar", &_score_bar } };
+    const std::pair<const char*, engine::Node**> roots[] = { { "_paid_root", &_paid_root }, { "_score_bar", &_score_bar },
+        { "_reward_head", &_reward_head } };
     for (const auto& root : roots) {
         if (name == root.first) {
             *root.second = node;
@@ -337,6 +338,9 @@ void BattlePassView::showTab(bool rewards)
         _reward_scroll->setVisible(rewards);
     if (_task_scroll)
         _task_scroll->setVisible(!rewards);
+    // The ladder's column headings go with it.
+    if (_reward_head)
+        _reward_head->setVisible(rewards);
 }
 
 void BattlePassView::onEnter()

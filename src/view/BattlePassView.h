@@ -150,6 +150,7 @@ private:
     RadioButton* _task_button = nullptr;
     RichButton* _info_button = nullptr;
     engine::Node* _paid_root = nullptr;
+    engine::Node* _reward_head = nullptr;
     engine::Node* _score_bar = nullptr;
     engine::Label* _score_label = nullptr;
     engine::Label* _level_label = nullptr;
