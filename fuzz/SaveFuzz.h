@@ -17,6 +17,7 @@
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/view/GameView.h"
 
 namespace fuzz
 {
@@ -31,6 +32,20 @@ inline GameController* saveWorld()
     controller->setSaveCount(0);
     controller->cleanupCheckMessages(true);
     controller->getMyPlayer()->setName("Fuzz");
+    return controller;
+}
+
+// The save world with the toolkit's and the game's view loaders registered once, for the targets
+// that build screens from their layouts.
+inline GameController* screenWorld()
+{
+    GameController* controller = saveWorld();
+    static const bool loaders = [] {
+        LoadCCBLorderExt();
+        GameView::registerCCBILoaders();
+        return true;
+    }();
+    (void)loaders;
     return controller;
 }
 

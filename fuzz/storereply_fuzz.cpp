@@ -20,13 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > std::size_t(INT_MAX))
         return 0;
-    GameController* controller = fuzz::saveWorld();
-    static const bool loaders = [] {
-        LoadCCBLorderExt();
-        GameView::registerCCBILoaders();
-        return true;
-    }();
-    (void)loaders;
+    GameController* controller = fuzz::screenWorld();
     MyPlayer* player = controller->getMyPlayer();
     const int diamonds = player->getDiamond();
     const bool firstGift = player->getFirstGiftTaken();

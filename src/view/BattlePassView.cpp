@@ -88,6 +88,20 @@ int checkGift(const std::vector<GameAsset>& gift)
     return p ? p->checkObtainAssets(gift) : kBagFullCode;
 }
 
+// Binds the member when the table names it; false for a name it does not know.
+template <class T, std::size_t N>
+bool bindMember(const std::pair<const char*, T**> (&table)[N], const std::string& name, engine::Node* node)
+{
+    for (const auto& entry : table) {
+        if (name == entry.first) {
+            *entry.second = dynamic_cast<T*>(node);
+            ENGINE_ASSERT(*entry.second, entry.first);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // A level row.
@@ -110,13 +124,8 @@ bool BPRewardItem::onAssignMember(engine::Ref* target, const std::string& name, 
         }
         const std::pair<const char*, PropItem**> cells[]
             = { { "_pay_reward", &_pay_reward }, { "_ad_reward", &_ad_reward }, { "_free_reward", &_free_reward } };
-        for (const auto& cell : cells) {
-            if (name == cell.first) {
-                *cell.second = dynamic_cast<PropItem*>(node);
-                ENGINE_ASSERT(*cell.second, cell.first);
-                return true;
-            }
-        }
+        if (bindMember(cells, name, node))
+            return true;
         if (name == "_pay_hint") {
             _pay_hint = node;
             ENGINE_ASSERT(node, "_pay_hint");
@@ -188,22 +197,12 @@ bool BPTaskItem::onAssignMember(engine::Ref* target, const std::string& name, en
         }
         const std::pair<const char*, engine::Label**> labels[] = { { "_title_label", &_title_label },
             { "_score_label", &_score_label }, { "_progress_label", &_progress_label } };
-        for (const auto& label : labels) {
-            if (name == label.first) {
-                *label.second = dynamic_cast<engine::Label*>(node);
-                ENGINE_ASSERT(*label.second, label.first);
-                return true;
-            }
-        }
+        if (bindMember(labels, name, node))
+            return true;
         const std::pair<const char*, engine::Node**> roots[]
             = { { "_hint_node", &_hint_node }, { "_progress_bar", &_progress_bar }, { "_loop_root", &_loop_root } };
-        for (const auto& root : roots) {
-            if (name == root.first) {
-                *root.second = node;
-                ENGINE_ASSERT(node, root.first);
-                return true;
-            }
-        }
+        if (bindMember(roots, name, node))
+            return true;
     }
     return ViewNode::onAssignMember(target, name, node);
 }
@@ -239,62 +238,32 @@ bool BattlePassView::onAssignMember(engine::Ref* target, const std::string& name
         return ViewNode::onAssignMember(target, name, node);
     const std::pair<const char*, RichButton**> buttons[]
         = { { "_close_button", &_close_button }, { "_info_button", &_info_button }, { "_batch_button", &_batch_button } };
-    for (const auto& button : buttons) {
-        if (name == button.first) {
-            *button.second = dynamic_cast<RichButton*>(node);
-            ENGINE_ASSERT(*button.second, button.first);
-            return true;
-        }
-    }
+    if (bindMember(buttons, name, node))
+        return true;
     const std::pair<const char*, RadioButton**> tabs[]
         = { { "_reward_button", &_reward_button }, { "_task_button", &_task_button } };
-    for (const auto& tab : tabs) {
-        if (name == tab.first) {
-            *tab.second = dynamic_cast<RadioButton*>(node);
-            ENGINE_ASSERT(*tab.second, tab.first);
-            return true;
-        }
-    }
+    if (bindMember(tabs, name, node))
+        return true;
     const std::pair<const char*, MyScrollLayer**> lists[]
         = { { "_reward_scroll", &_reward_scroll }, { "_task_scroll", &_task_scroll } };
-    for (const auto& list : lists) {
-        if (name == list.first) {
-            *list.second = dynamic_cast<MyScrollLayer*>(node);
-            ENGINE_ASSERT(*list.second, list.first);
-            return true;
-        }
-    }
+    if (bindMember(lists, name, node))
+        return true;
     const std::pair<const char*, engine::Label**> labels[]
         = { { "_score_label", &_score_label }, { "_level_label", &_level_label } };
-    for (const auto& label : labels) {
-        if (name == label.first) {
-            *label.second = dynamic_cast<engine::Label*>(node);
-            ENGINE_ASSERT(*label.second, label.first);
-            return true;
-        }
-    }
+    if (bindMember(labels, name, node))
+        return true;
     const std::pair<const char*, engine::Sprite**> sprites[]
         = { { "_level_icon", &_level_icon }, { "_title_sprite", &_title_sprite } };
-    for (const auto& sprite : sprites) {
-        if (name == sprite.first) {
-            *sprite.second = dynamic_cast<engine::Sprite*>(node);
-            ENGINE_ASSERT(*sprite.second, sprite.first);
-            return true;
-        }
-    }
+    if (bindMember(sprites, name, node))
+        return true;
     if (name == "_level_fx") {
         VIEW_BIND_MEMBER(_level_fx, node, "_level_fx");
         return true;
     }
     const std::pair<const char*, engine::Node**> roots[] = { { "_paid_root", &_paid_root }, { "_score_bar", &_score_bar },
         { "_reward_head", &_reward_head } };
-    for (const auto& root : roots) {
-        if (name == root.first) {
-            *root.second = node;
-            ENGINE_ASSERT(node, root.first);
-            return true;
-        }
-    }
+    if (bindMember(roots, name, node))
+        return true;
     return ViewNode::onAssignMember(target, name, node);
 }
 
@@ -555,20 +524,17 @@ void BattlePassView::onItemClicked(MyScrollLayer* list, int index)
 
 void BattlePassView::onScrollTouchDown(MyScrollLayer* list, int index, const engine::Vec2&)
 {
-    if (auto* row = dynamic_cast<ViewNode*>(list->getItemByIndex(index)))
-        row->runAnimation("press");
+    panels::pressRow(list, index);
 }
 
 void BattlePassView::onScrollTouchMove(MyScrollLayer* list, const engine::Vec2&)
 {
-    if (auto* row = dynamic_cast<ViewNode*>(list->getTouchItem()))
-        row->runAnimation("normal");
+    panels::moveRow(list);
 }
 
 void BattlePassView::onScrollTouchUp(MyScrollLayer* list, int index, const engine::Vec2&)
 {
-    if (auto* row = dynamic_cast<ViewNode*>(list->getItemByIndex(index)))
-        row->runAnimation("tonormal");
+    panels::releaseRow(list, index);
 }
 
 void BattlePassView::reloadKeepingOffset(MyScrollLayer* list)

@@ -13,6 +13,7 @@
 #include "src/model/player/Package.h"
 #include "src/view/BPInfoView.h"
 #include "src/view/PropItem.h"
+#include "support/adplugin.h"
 #include "support/panelfixture.h"
 #include "support/templates.h"
 
@@ -24,18 +25,7 @@ using testing_support::findNode;
 // A piece of equipment: one per bag slot.
 constexpr unsigned kSword = 100001;
 
-// A plugin whose ads are always shown; the reward comes when the test posts "C_AD_REWARD".
-class AdPlugin : public GamePlugin
-{
-public:
-    bool showInterstitial(std::function<void()> reward) override
-    {
-        GamePlugin::showInterstitial(std::move(reward));
-        ++shown;
-        return true;
-    }
-    int shown = 0;
-};
+using testing_support::AdPlugin;
 
 class BattlePassViewTest : public testing_support::PanelFixture
 {

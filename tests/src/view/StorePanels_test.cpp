@@ -20,6 +20,7 @@
 #include "src/view/BuyGoldView.h"
 #include "src/view/FirstGiftView.h"
 #include "src/view/LevelGiftView.h"
+#include "support/adplugin.h"
 #include "support/gameserver.h"
 #include "support/itemscreen.h"
 
@@ -43,18 +44,7 @@ public:
     engine::Ref* payload = nullptr;
 };
 
-// A plugin whose ads are always shown; the reward comes when the test posts "C_AD_REWARD".
-class AdPlugin : public GamePlugin
-{
-public:
-    bool showInterstitial(std::function<void()> reward) override
-    {
-        GamePlugin::showInterstitial(std::move(reward));
-        ++shown;
-        return true;
-    }
-    int shown = 0;
-};
+using testing_support::AdPlugin;
 
 class StorePanelsTest : public testing_support::ItemScreenFixture
 {
