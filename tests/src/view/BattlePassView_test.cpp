@@ -38,6 +38,17 @@ protected:
         FloatMessage::singleton()->clearNotices();
     }
 
+    // A screen left open closes first: its news request is answered while the server is there.
+    void TearDown() override
+    {
+        if (BattlePassView* view = screen()) {
+            view->close();
+            seconds(0.5f);
+            testing_support::PumpUntilAnswered();
+        }
+        PanelFixture::TearDown();
+    }
+
     // The hub's battle-pass button, then the server's task list and reward list.
     void openPass()
     {
@@ -370,6 +381,14 @@ TEST_F(BattlePassViewTest, ClaimStatesAndLevelsAreReadWithinTheirTable)
     EXPECT_FALSE(dynamic_cast<BPRewardItem*>(view->getRewardList()->getItemByIndex(1))
                      ->getCell(BP_REWARD_PASS)
                      ->isEnabled());
+    // Without network a reached reward opens the no-network box and sends nothing.
+    const std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
+    const std::size_t sent = pending();
+    auto* first = dynamic_cast<BPRewardItem*>(view->getRewardList()->getItemByIndex(0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(tapNode(first->getCell(BP_REWARD_PASS)));
+    EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes + 1);
+    EXPECT_EQ(pending(), sent);
 
     // The level: a threshold equal to the score is reached; past every threshold both sides show the
     // score and the bar is full.
@@ -394,6 +413,12 @@ TEST_F(BattlePassViewTest, ClaimStatesAndLevelsAreReadWithinTheirTable)
     // A claim reply of an unknown kind is passed over.
     view->msg_S_BP_REWARD_GET(0, payload({ { "r", "0" }, { "tp", "7" }, { "step", "111" } }));
     EXPECT_FALSE(view->isClaimed(BP_REWARD_FREE, 0));
+    // Closed, it asks for the hub's news, whose answer comes before the test ends.
+    root->removeAllSubViews(GAME_LAYER_MESSAGE);
+    ASSERT_TRUE(tap("_close_button", view));
+    seconds(0.5f);
+    EXPECT_EQ(layerSize(GAME_LAYER_PANEL), 0u);
+    pump();
 }
 
 // The information pop-up previews four pass rewards; the back key closes it first (as a pop-up),
