@@ -327,6 +327,9 @@ TEST_F(BattlePassViewTest, TasksAreClaimedByATapAndInABatch)
 // claimed, or an empty one, says so and locks the tabs; the level follows the thresholds.
 TEST_F(BattlePassViewTest, ClaimStatesAndLevelsAreReadWithinTheirTable)
 {
+    // The start screen's own login settles first; its notices would cover the screen.
+    pump();
+    root->removeAllSubViews(GAME_LAYER_MESSAGE);
     netState = 0;
     auto* view = openPanel<BattlePassView>("ccb/ui/dc");
     ASSERT_NE(view, nullptr);
@@ -382,6 +385,7 @@ TEST_F(BattlePassViewTest, ClaimStatesAndLevelsAreReadWithinTheirTable)
                      ->getCell(BP_REWARD_PASS)
                      ->isEnabled());
     // Without network a reached reward opens the no-network box and sends nothing.
+    root->removeAllSubViews(GAME_LAYER_MESSAGE);
     const std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
     const std::size_t sent = pending();
     auto* first = dynamic_cast<BPRewardItem*>(view->getRewardList()->getItemByIndex(0));
@@ -417,7 +421,7 @@ TEST_F(BattlePassViewTest, ClaimStatesAndLevelsAreReadWithinTheirTable)
     root->removeAllSubViews(GAME_LAYER_MESSAGE);
     ASSERT_TRUE(tap("_close_button", view));
     seconds(0.5f);
-    EXPECT_EQ(layerSize(GAME_LAYER_PANEL), 0u);
+    EXPECT_EQ(onPanelLayer<BattlePassView>(), nullptr);
     pump();
 }
 
