@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 
 #include "engine/director.h"
 #include "engine/log.h"
@@ -319,6 +322,42 @@ bool isLabel(const std::string& type)
     return type == "Label" || type.find("Label") != std::string::npos;
 }
 
+const char* const kTargetTexture = "render-texture-";
+
+// Where each render texture lands: the first draw of its sprite, by texture number.
+std::map<int, const RenderRecord*> texturePlaces(const std::vector<RenderRecord>& record)
+{
+    std::map<int, const RenderRecord*> places;
+    const std::size_t prefix = std::strlen(kTargetTexture);
+    for (const RenderRecord& r : record) {
+        if (r.kind != RenderRecord::Kind::DRAW || r.detail.rfind(kTargetTexture, 0) != 0)
+            continue;
+        const int id = std::atoi(r.detail.c_str() + prefix);
+        if (id > 0 && !places.count(id))
+            places[id] = &r;
+    }
+    return places;
+}
+
+// A draw into a render texture is moved to where that texture lands on the screen (through the
+// textures it lands in, in turn), taking the scissor of its sprite; a texture never drawn leaves
+// the draw where it was recorded.
+RenderRecord placedOnScreen(const RenderRecord& r, const std::map<int, const RenderRecord*>& places)
+{
+    RenderRecord placed = r;
+    for (int depth = 0; placed.target != 0 && depth < 8; ++depth) {
+        auto found = places.find(placed.target);
+        if (found == places.end())
+            break;
+        const RenderRecord& sprite = *found->second;
+        placed.transform = sprite.transform * placed.transform;
+        placed.scissor = sprite.scissor;
+        placed.scissor_rect = sprite.scissor_rect;
+        placed.target = sprite.target;
+    }
+    return placed;
+}
+
 } // namespace
 
 bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size, const std::string& path)
@@ -328,9 +367,11 @@ bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size
     Canvas canvas(w, h);
     Font font;
     const Clip full { 0, 0, w, h };
-    for (const RenderRecord& r : record) {
-        if (r.kind != RenderRecord::Kind::DRAW || r.opacity == 0 || r.detail.rfind("render-texture", 0) == 0)
+    const std::map<int, const RenderRecord*> places = texturePlaces(record);
+    for (const RenderRecord& drawn : record) {
+        if (drawn.kind != RenderRecord::Kind::DRAW || drawn.opacity == 0 || drawn.detail.rfind(kTargetTexture, 0) == 0)
             continue;
+        const RenderRecord r = placedOnScreen(drawn, places);
         Clip clip = full;
         if (r.scissor) {
             const Rect& s = r.scissor_rect;

@@ -4,8 +4,8 @@
 // DejaVu font through FreeType, with WenQuanYi Micro Hei for the characters DejaVu lacks (Chinese,
 // Japanese, Korean) where that font is installed; a colour layer is its colour; draw nodes show
 // their box outline. Opacity, colour and the scissor box are applied as recorded; what is drawn
-// into a render texture (a layer under a render effect) is painted in place, and the texture
-// itself is left out. Nothing compares these pictures: they are not a test oracle.
+// into a render texture (a layer under a render effect) is painted where that texture lands on
+// the screen, and the texture itself is left out. Nothing compares these pictures: they are not a test oracle.
 #pragma once
 
 #include <string>

@@ -1,6 +1,5 @@
-// What the fuzz targets of the screens' reply readers share: the shipped world of the save targets
-// with the game's view loaders registered once, and the input after its first byte as the session
-// hands a reply over (a dictionary, or nothing).
+// What the fuzz targets of the screens' reply readers share beside the screen world of SaveFuzz.h:
+// the input after its first byte as the session hands a reply over (a dictionary, or nothing).
 #pragma once
 
 #include <cstddef>
@@ -14,18 +13,6 @@
 
 namespace fuzz
 {
-
-inline GameController* screenWorld()
-{
-    GameController* controller = saveWorld();
-    static const bool loaders = [] {
-        LoadCCBLorderExt();
-        GameView::registerCCBILoaders();
-        return true;
-    }();
-    (void)loaders;
-    return controller;
-}
 
 // The reply of the input's bytes after the first; the caller releases it. Null when the text is no
 // JSON object.

@@ -37,6 +37,20 @@ inline GameController* saveWorld()
     return controller;
 }
 
+// The save world with the toolkit's and the game's view loaders registered once, for the targets
+// that build screens from their layouts.
+inline GameController* screenWorld()
+{
+    GameController* controller = saveWorld();
+    static const bool loaders = [] {
+        LoadCCBLorderExt();
+        GameView::registerCCBILoaders();
+        return true;
+    }();
+    (void)loaders;
+    return controller;
+}
+
 // Stores the input after its first byte as a save file: with a matching check code when bit 0 of
 // that byte is set, as it came otherwise. False for an input too short or too long.
 inline bool writeSaveInput(const std::string& name, const uint8_t* data, std::size_t size)

@@ -32,6 +32,7 @@
 #include "linux/CraftScreens.h"
 #include "linux/SignScreens.h"
 #include "linux/StoreScreens.h"
+#include "linux/PassScreens.h"
 #include "linux/BillSession.h"
 #include "linux/CraftingPanels.h"
 #include "linux/GameScreens.h"
@@ -1166,6 +1167,8 @@ int main(int argc, char** argv)
             g_summary.fail("the pet hall, its list, the pet detail or its feeding and evolution panels");
         if (!sign_screens::showSignIn())
             g_summary.fail("the seven-day sign-in panel");
+        if (!pass_screens::showPassScreens())
+            g_summary.fail("the battle-pass screen or its information pop-up");
         if (!account_screens::walkAccountScreens())
             g_summary.fail("the settings, language, feedback or real-name panel");
         if (!roulette_screens::showRoulettes())

@@ -88,13 +88,6 @@ const RecordKey kTopRoleKeys[] = {
     { "body", RecordKind::TEXT, 0, 512, 0 },
     { "equip", RecordKind::TEXT, 0, 512, 0 },
 };
-// One asset of a reward. A type or count outside its range refuses the asset: clamped, a count
-// below 0 would take from the player, and a type past the item would turn into an item.
-const RecordKey kRewardKeys[] = {
-    { "t", RecordKind::INT, ASSET_NONE, ASSET_ITEM, ASSET_NONE },
-    { "id", RecordKind::INT, 0, kUintMax, 0 },
-    { "n", RecordKind::INT, 0, PLAYER_USE_COUNTER_CAP, 0 },
-};
 // One waiting reward of the main save ("wrw").
 const RecordKey kWaitingKeys[] = {
     { "op", RecordKind::INT, 0, 1000, 0 },
@@ -148,21 +141,6 @@ void rewardNotice(const GameAsset& asset)
         FormatFirstValue(text("useful_047"), ResMgr::getAssetString(asset, kRichTextScale)), kNoticeSeconds);
 }
 
-// A reward asset, or one of type 0 (given nowhere) when it is refused.
-GameAsset readReward(engine::Ref* value, const char* what)
-{
-    auto* dict = dynamic_cast<engine::Dictionary*>(value);
-    if (!dict)
-        return GameAsset();
-    const RecordReader reader(dict, what, kRewardKeys);
-    if (!reader.withinRange("t") || !reader.withinRange("id") || !reader.withinRange("n"))
-        return GameAsset();
-    GameAsset asset(reader.intValue("t"), reader.uintValue("id"), reader.intValue("n"));
-    if (asset.count <= 0 || (asset.type == ASSET_ITEM) != (asset.id != 0))
-        return GameAsset();
-    return asset;
-}
-
 // The assets of an array of a reply, within its bound; assets of type 0 are left out.
 std::vector<GameAsset> readRewardArray(engine::Ref* value, const char* what)
 {
@@ -170,7 +148,7 @@ std::vector<GameAsset> readRewardArray(engine::Ref* value, const char* what)
     auto* array = dynamic_cast<engine::Array*>(value);
     const std::size_t count = RecordBoundedCount(array, what, kRewardBound);
     for (std::size_t i = 0; i < count; ++i) {
-        const GameAsset asset = readReward(array->objectAtIndex(i), what);
+        const GameAsset asset = ResMgr::readRewardAsset(array->objectAtIndex(i), what);
         if (asset.type != ASSET_NONE)
             assets.push_back(asset);
     }
@@ -635,7 +613,7 @@ void GameController::msg_S_BP_REWARD_GET(unsigned, engine::Ref* payload)
     if (!dict)
         return;
     const RecordReader reply(dict, "pass reward", kPassRewardKeys);
-    const GameAsset gift = readReward(reply.objectValue("gift"), "pass reward");
+    const GameAsset gift = ResMgr::readRewardAsset(reply.objectValue("gift"), "pass reward");
     if (gift.type != ASSET_NONE)
         giveRewards(ASSET_OP_SEASON_REWARD, { gift }, true);
     GameStat::singleton()->sendAssetOpList();

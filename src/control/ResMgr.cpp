@@ -15,9 +15,11 @@
 #include "mylib/common/tools.h"
 #include "mylib/component/AudioMgr.h"
 #include "mylib/component/ViewNode.h"
+#include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapObject.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/model/world/Monster.h"
 #include "src/view/CustomSkeleton.h"
 #include "src/view/GameView.h"
@@ -296,6 +298,42 @@ GameAsset ResMgr::getAssetFromDictionary(engine::Ref* object)
     auto* dict = dynamic_cast<engine::Dictionary*>(object);
     MYLIB_CHECK_RETURN(dict, GameAsset());
     return GameAsset(dict->intForKey("t"), dict->uintForKey("id"), dict->intForKey("n"));
+}
+
+namespace
+{
+
+// One asset of a reward. A type or count outside its range refuses the asset: clamped, a count
+// below 0 would take from the player, and a type past the item would turn into an item.
+const RecordKey kRewardKeys[] = {
+    { "t", RecordKind::INT, ASSET_NONE, ASSET_ITEM, ASSET_NONE },
+    { "id", RecordKind::INT, 0, 4294967295.0, 0 },
+    { "n", RecordKind::INT, 0, PLAYER_USE_COUNTER_CAP, 0 },
+};
+
+} // namespace
+
+GameAsset ResMgr::readRewardAsset(engine::Ref* object, const char* what)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(object);
+    if (!dict)
+        return GameAsset();
+    const RecordReader reader(dict, what, kRewardKeys);
+    if (!reader.withinRange("t") || !reader.withinRange("id") || !reader.withinRange("n"))
+        return GameAsset();
+    GameAsset asset(reader.intValue("t"), reader.uintValue("id"), reader.intValue("n"));
+    if (asset.count <= 0 || (asset.type == ASSET_ITEM) != (asset.id != 0))
+        return GameAsset();
+    return asset;
+}
+
+GameAsset ResMgr::readRewardAssetText(const std::string& json, const char* what)
+{
+    JsonObject parser;
+    engine::Ref* value = json.empty() ? nullptr : parser.parseJsonAsObject(json.data(), int(json.size()));
+    const GameAsset asset = readRewardAsset(value, what);
+    engine::safeRelease(value);
+    return asset;
 }
 
 engine::Dictionary* ResMgr::genDictionaryWithAsset(const GameAsset& asset)

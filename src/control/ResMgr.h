@@ -82,6 +82,11 @@ public:
     // An all-zero asset, logged, for anything but a dictionary.
     static GameAsset getAssetFromDictionary(engine::Ref* object);
     static engine::Dictionary* genDictionaryWithAsset(const GameAsset& asset);
+    // A reward of outside input (a reply, a mail): a dictionary {"t", "id", "n"} of a known type, a
+    // count above 0 and an id exactly for an item; anything else is refused as an asset of type 0.
+    static GameAsset readRewardAsset(engine::Ref* object, const char* what);
+    // The same from a JSON text of one such dictionary.
+    static GameAsset readRewardAssetText(const std::string& json, const char* what);
     static std::string getAssetIconName(const GameAsset& asset);
     static std::string getAssetString(const GameAsset& asset, float scale);
     static std::string getAssetOpString(AssetOpType op);

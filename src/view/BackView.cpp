@@ -26,6 +26,7 @@
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
 #include "src/view/BattleEffect.h"
+#include "src/view/BattlePassView.h"
 #include "src/view/CongratulationView.h"
 #include "src/view/FashionView.h"
 #include "src/view/GameView.h"
@@ -683,6 +684,11 @@ void BackView::msg_S_BP_REWARD_INFO(unsigned, engine::Ref* payload)
         showCode(r);
         return;
     }
-    if (ViewNode* pass = openInWindowRoot("ccb/ui/dc", false))
-        pass->open();
+    BattlePassView* pass = BattlePassView::createFromCCB("ccb/ui/dc", nullptr);
+    if (!pass)
+        return;
+    pass->setAutoRemove(true);
+    pass->updateWithData(dict);
+    pass->open();
+    (_window_root ? _window_root : this)->addChild(pass);
 }

@@ -38,6 +38,8 @@
 #include "src/view/AlchemyView.h"
 #include "src/view/BreakupView.h"
 #include "src/view/BackView.h"
+#include "src/view/BPInfoView.h"
+#include "src/view/BattlePassView.h"
 #include "src/view/BuffShopView.h"
 #include "src/view/BuyGoldView.h"
 #include "src/view/CampView.h"
@@ -1025,4 +1027,9 @@ void GameView::registerCCBILoaders()
     // The camp's roulettes.
     library->registerNodeLoader("RouletteView", createLoader<GameViewLoader<RouletteView>>());
     library->registerNodeLoader("NewRouletteView", createLoader<GameViewLoader<NewRouletteView>>());
+    // The battle pass.
+    library->registerNodeLoader("BattlePassView", createLoader<GameViewLoader<BattlePassView>>());
+    library->registerNodeLoader("BPRewardItem", createLoader<GameViewLoader<BPRewardItem>>());
+    library->registerNodeLoader("BPTaskItem", createLoader<GameViewLoader<BPTaskItem>>());
+    library->registerNodeLoader("BPInfoView", createLoader<GameViewLoader<BPInfoView>>());
 }

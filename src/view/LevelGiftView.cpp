@@ -8,6 +8,7 @@
 #include "src/model/player/GameAsset.h"
 #include "src/model/world/RecordKeys.h"
 #include "src/platform/GameStat.h"
+#include "src/view/PanelSupport.h"
 #include "src/view/ViewMessages.h"
 
 using namespace store_panel;
@@ -232,20 +233,17 @@ void LevelGiftView::onItemClicked(MyScrollLayer*, int) { }
 
 void LevelGiftView::onScrollTouchDown(MyScrollLayer* list, int index, const engine::Vec2&)
 {
-    if (auto* row = dynamic_cast<ViewNode*>(list->getItemByIndex(index)))
-        row->runAnimation("press");
+    panels::pressRow(list, index);
 }
 
 void LevelGiftView::onScrollTouchMove(MyScrollLayer* list, const engine::Vec2&)
 {
-    if (auto* row = dynamic_cast<ViewNode*>(list->getTouchItem()))
-        row->runAnimation("normal");
+    panels::moveRow(list);
 }
 
 void LevelGiftView::onScrollTouchUp(MyScrollLayer* list, int index, const engine::Vec2&)
 {
-    if (auto* row = dynamic_cast<ViewNode*>(list->getItemByIndex(index)))
-        row->runAnimation("tonormal");
+    panels::releaseRow(list, index);
 }
 
 void LevelGiftView::reload()

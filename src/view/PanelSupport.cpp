@@ -3,6 +3,7 @@
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
+#include "mylib/component/MyScrollView.h"
 #include "src/view/GameView.h"
 #include "src/view/MessageView.h"
 
@@ -38,6 +39,32 @@ void openOnPanelLayer(ViewNode* panel)
 std::string text(const char* key)
 {
     return NewLocalStringMgr::singleton()->getString(key);
+}
+
+namespace
+{
+
+void playRow(engine::Node* node, const char* timeline)
+{
+    if (auto* row = dynamic_cast<ViewNode*>(node))
+        row->runAnimation(timeline);
+}
+
+} // namespace
+
+void pressRow(MyScrollLayer* list, int index)
+{
+    playRow(list->getItemByIndex(index), "press");
+}
+
+void moveRow(MyScrollLayer* list)
+{
+    playRow(list->getTouchItem(), "normal");
+}
+
+void releaseRow(MyScrollLayer* list, int index)
+{
+    playRow(list->getItemByIndex(index), "tonormal");
 }
 
 } // namespace panels

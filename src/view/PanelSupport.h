@@ -4,6 +4,7 @@
 
 #include <string>
 
+class MyScrollLayer;
 class ViewNode;
 
 namespace panels
@@ -17,5 +18,10 @@ bool checkNetwork();
 // opened; null is passed over.
 void openOnPanelLayer(ViewNode* panel);
 std::string text(const char* key);
+
+// A list's rows play "press" on touch down, "normal" on a move and "tonormal" on release.
+void pressRow(MyScrollLayer* list, int index);
+void moveRow(MyScrollLayer* list);
+void releaseRow(MyScrollLayer* list, int index);
 
 } // namespace panels
