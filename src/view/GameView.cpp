@@ -84,6 +84,7 @@
 #include "src/view/TowerListView.h"
 #include "src/view/WareHouseView.h"
 #include "src/view/TowerView.h"
+#include "src/view/EndlessView.h"
 #include "src/view/EnemyInfoView.h"
 #include "src/view/ExploreOpView.h"
 #include "src/view/IPhoneXView.h"
@@ -1018,4 +1019,8 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("LangView", createLoader<GameViewLoader<LangView>>());
     library->registerNodeLoader("SaveView", createLoader<GameViewLoader<SaveView>>());
     library->registerNodeLoader("SaveItem", createLoader<GameViewLoader<SaveItem>>());
+    // The endless mode's entry, preparation and rank-reward panels.
+    library->registerNodeLoader("EndlessEntryView", createLoader<GameViewLoader<EndlessEntryView>>());
+    library->registerNodeLoader("EndlessReadyView", createLoader<GameViewLoader<EndlessReadyView>>());
+    library->registerNodeLoader("EndlessRewardView", createLoader<GameViewLoader<EndlessRewardView>>());
 }
