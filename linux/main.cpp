@@ -30,6 +30,7 @@
 #include "linux/AccountScreens.h"
 #include "linux/BagScreens.h"
 #include "linux/CraftScreens.h"
+#include "linux/EndlessScreens.h"
 #include "linux/StoreScreens.h"
 #include "linux/BillSession.h"
 #include "linux/CraftingPanels.h"
@@ -1152,6 +1153,8 @@ int main(int argc, char** argv)
             g_summary.fail("a store panel (buffs, gold, crystals, level fund, first gift)");
         if (!account_screens::walkAccountScreens())
             g_summary.fail("the settings, language, feedback or real-name panel");
+        if (!endless_screens::walkEndlessScreens())
+            g_summary.fail("the endless mode's entry, preparation or rank-reward panel");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
         if (!side_pictures::showSideScreens(options.map))

@@ -22,6 +22,7 @@
 #include "src/model/world/RecordKeys.h"
 #include "src/view/GameView.h"
 #include "src/view/PanelSupport.h"
+#include "src/view/StorePanel.h"
 #include "src/view/ViewMessages.h"
 
 namespace
@@ -87,14 +88,10 @@ MyPlayer* currentPlayer()
 }
 
 // The back key closes a visible panel once the level of the keys answered so far is below its own.
-bool answerBack(ViewNode* view, int level)
+void answerBack(ViewNode* view, int level)
 {
-    GameController* controller = GameController::singleton();
-    if (controller->getResponseBack() >= level || !view->isVisible())
-        return false;
-    controller->setResponseBack(level);
-    view->close();
-    return true;
+    if (store_panel::takeBack(view, level))
+        view->close();
 }
 
 } // namespace
@@ -171,7 +168,7 @@ void EndlessEntryView::updateContent()
     }
     setLabel(_score_label, StringWithFormat("%d", p ? p->getEndlessHigh() : 0));
     show(_cost_root, pending == 0);
-    setLabel(_reward_label, FormatString(StringWithFormat(panels::text("tower_042").c_str(), pending)));
+    setLabel(_reward_label, FormatString(store_panel::fillText(panels::text("tower_042"), { std::to_string(pending) })));
     show(_reward_label, pending > 0);
 }
 
@@ -208,7 +205,7 @@ void EndlessEntryView::handOverRewards()
         p->addNewItemToPackage(ASSET_OP_ENDLESS, item);
         p->removeEndlessReward(item);
         FloatMessage::singleton()->add(
-            FormatString(StringWithFormat(panels::text("useful_047").c_str(), ResMgr::getAssetString(asset, 0.7f).c_str())),
+            FormatString(store_panel::fillText(panels::text("useful_047"), { ResMgr::getAssetString(asset, 0.7f) })),
             3.0f);
     }
     GameController::singleton()->notifyPackageChange();
@@ -229,7 +226,7 @@ void EndlessEntryView::openReadyPanel()
 
 void EndlessEntryView::msg_C_POPUP_BACK(unsigned, engine::Ref*)
 {
-    answerBack(this, 20);
+    answerBack(this, store_panel::kPopupLevel);
 }
 
 // ---- the preparation panel ----------------------------------------------------------------------
@@ -550,7 +547,7 @@ void EndlessReadyView::msg_C_EQUIPMENT_CHANGE(unsigned, engine::Ref*) { }
 
 void EndlessReadyView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
 {
-    answerBack(this, 10);
+    answerBack(this, store_panel::kPanelLevel);
 }
 
 // ---- the rank-reward panel ----------------------------------------------------------------------
@@ -672,7 +669,7 @@ void EndlessRewardView::openWithData(engine::Ref* payload)
         const std::vector<GameAsset> rewards
             = panels::assetsOfText(tier.textValue("rewards"), "endless rank tier", kTierRewardBound);
         const std::string range = low == high ? StringWithFormat("%d", low) : StringWithFormat("%d - %d", low, high);
-        std::string line = StringWithFormat(panels::text("rankrange").c_str(), range.c_str());
+        std::string line = store_panel::fillText(panels::text("rankrange"), { range });
         for (std::size_t k = 0; k < rewards.size(); ++k) {
             if (k > 0)
                 line += ", ";
@@ -720,5 +717,5 @@ void EndlessRewardView::msg_S_EL_REWARD_GET(unsigned, engine::Ref* payload)
 
 void EndlessRewardView::msg_C_POPUP_BACK(unsigned, engine::Ref*)
 {
-    answerBack(this, 20);
+    answerBack(this, store_panel::kPopupLevel);
 }
