@@ -59,6 +59,10 @@ bool walkEndlessScreens()
 {
     game_screens::enterHub();
     GameView* root = GameView::singleton();
+    // The sign-in's late replies settle first; its notice box would cover the panels.
+    game_screens::runUntilAnswered(600);
+    run(2);
+    root->removeAllSubViews(GAME_LAYER_MESSAGE);
     bool ok = true;
 
     EndlessEntryView* entry = EndlessEntryView::createFromCCB("ccb/ui/albus-entry", nullptr);

@@ -59,12 +59,12 @@ def ready():
                 label(None, "albus_hint", (375, 1225), size=22, color=LIGHT, name="hint"),
                 label(None, "albus_equip", (60, row_equip), size=22, anchor=(0, 0.5), color=LIGHT, name="equip_title"),
                 label(None, "albus_items", (60, row_items), size=22, anchor=(0, 0.5), color=LIGHT, name="items_title"),
-                label(None, "albus_spirit", (600, row_equip + 80), size=22, color=LIGHT, name="spirit_title")]
+                label(None, "albus_spirit", (630, row_equip + 80), size=22, color=LIGHT, name="spirit_title")]
     for k in (1, 2, 3):
-        children.append(slot("equip_root_%d" % k, 120 + 130 * k, row_equip))
-        children.append(slot("items_root_%d" % k, 120 + 130 * k, row_items))
-    children += [slot("spirit_root", 600, row_equip),
-                 embed(button2("albus_start"), "ok_button", (600, row_items), name="ready_ok"),
+        children.append(slot("equip_root_%d" % k, 100 + 120 * k, row_equip))
+        children.append(slot("items_root_%d" % k, 100 + 120 * k, row_items))
+    children += [slot("spirit_root", 630, row_equip),
+                 embed(button2("albus_start"), "ok_button", (630, row_items), name="ready_ok"),
                  node("Node", "drop_item_root", (10, 830), size=(730, 360), member="drop_item_root", visible=False,
                       anchor=(0, 0), children=[sprite("image/ui/drop-albus.png", (365, 180), name="drop_albus")]),
                  node("Node", "item_root", (0, 0), size=(750, 820), member="item_root", anchor=(0, 0)),
