@@ -172,6 +172,9 @@ TEST_F(EndlessViewTest, PendingRewardsStayWhileTheBagIsFull)
     ASSERT_TRUE(tap("entry_ok", entry));
     EXPECT_EQ(player->getEndlessRewards().size(), 1u);
     EXPECT_EQ(noticesWith(codeText(200)), 1u);
+    backKey();
+    seconds(0.5f);
+    EXPECT_EQ(onPanelLayer<EndlessEntryView>(), nullptr);
 }
 
 // Items go into the cells by kind; a fourth item replaces the third and goes back to the grid;
@@ -415,9 +418,30 @@ TEST_F(EndlessViewTest, RankRewardRepliesFillThePanelWithinBounds)
     }
     EXPECT_EQ(noticesWith(codeText(9)), 1u);
 
-    // An empty claim list still sends the request.
+    // A claim without room in the bag tells and sends nothing; an empty claim list sends the request.
     enterRole();
     keep({ "S_EL_REWARD_GET" });
+    player->setPackPage(1);
+    while (!player->isPackageFull())
+        ASSERT_NE(give(kOre, 99), nullptr);
+    const std::string item = R"({"r":0,"myr":"1","lst":[{"min_rank":1,"max_rank":1,"rewards":"[{\"t\":4,\"id\":400001,\"n\":1}]"}]})";
+    JsonObject parser;
+    engine::Ref* itemReply = parser.parseJsonAsObject(item.data(), int(item.size()));
+    ASSERT_NE(itemReply, nullptr);
+    itemReply->autorelease();
+    auto* full = EndlessRewardView::createFromCCB("ccb/ui/window-8-1", nullptr);
+    ASSERT_NE(full, nullptr);
+    root->addSubView(full, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+    full->openWithData(itemReply);
+    frames(1);
+    ASSERT_EQ(full->getClaimList().size(), 1u);
+    ASSERT_TRUE(tap("get_button", full));
+    pump();
+    EXPECT_EQ(replies("S_EL_REWARD_GET"), 0u);
+    EXPECT_EQ(noticesWith(codeText(200)), 1u);
+    full->removeFromParent();
+    frames(1);
+
     auto* panel = EndlessRewardView::createFromCCB("ccb/ui/window-8-1", nullptr);
     ASSERT_NE(panel, nullptr);
     root->addSubView(panel, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
