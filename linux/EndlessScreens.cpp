@@ -10,6 +10,7 @@
 #include "src/view/EndlessView.h"
 #include "src/view/GameView.h"
 #include "src/view/ScreenPictures.h"
+#include "src/view/StorePanel.h"
 
 namespace endless_screens
 {
@@ -39,17 +40,7 @@ bool picture(ViewNode* panel, const char* name)
 class RewardOpener : public engine::Ref
 {
 public:
-    void receive(unsigned, engine::Ref* payload)
-    {
-        panel = EndlessRewardView::createFromCCB("ccb/ui/window-8-1", nullptr);
-        if (!panel)
-            return;
-        GameView* root = GameView::singleton();
-        panel->setAutoRemove(true);
-        panel->setPosition(root->getCenter());
-        panel->openWithData(payload);
-        root->addSubView(panel, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
-    }
+    void receive(unsigned, engine::Ref* payload) { panel = EndlessRewardView::openWithReply(payload); }
     EndlessRewardView* panel = nullptr;
 };
 
@@ -66,12 +57,8 @@ bool walkEndlessScreens()
     bool ok = true;
 
     EndlessEntryView* entry = EndlessEntryView::createFromCCB("ccb/ui/albus-entry", nullptr);
-    if (entry) {
-        entry->setAutoRemove(true);
-        entry->setPosition(root->getCenter());
-        entry->open();
-        root->addSubView(entry, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
-    }
+    if (entry)
+        store_panel::showOnPanelLayer(entry);
     ok = picture(entry, "ui/albus-entry") && ok;
 
     // Opened as the entry opens it; its grid shows the bag's endless-mode items.

@@ -557,6 +557,18 @@ EndlessRewardView* EndlessRewardView::createFromCCB(const std::string& file, eng
     return createFromCCBAs<EndlessRewardView>(file, owner, "EndlessRewardView");
 }
 
+EndlessRewardView* EndlessRewardView::openWithReply(engine::Ref* reply)
+{
+    EndlessRewardView* panel = createFromCCB("ccb/ui/window-8-1", nullptr);
+    MYLIB_CHECK_RETURN(panel, nullptr);
+    GameView* root = GameView::singleton();
+    panel->setAutoRemove(true);
+    panel->setPosition(root->getCenter());
+    panel->openWithData(reply);
+    root->addSubView(panel, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+    return panel;
+}
+
 void EndlessRewardView::onEnter()
 {
     ViewNode::onEnter();

@@ -111,6 +111,9 @@ public:
     static constexpr int kCells = 4;
 
     static EndlessRewardView* createFromCCB(const std::string& file, engine::Ref* owner);
+    // The leaderboards' way in: a new panel from "ccb/ui/window-8-1" that removes itself when
+    // closed, centred on the root view's panel layer and filled from the reply; null when none.
+    static EndlessRewardView* openWithReply(engine::Ref* reply);
 
     void onEnter() override;
     void onExit() override;

@@ -462,13 +462,7 @@ void LeaderboardView::msg_S_LEADER_DETAIL(unsigned, engine::Ref* payload)
 
 void LeaderboardView::msg_S_EL_REWARD_INFO(unsigned, engine::Ref* payload)
 {
-    EndlessRewardView* panel = EndlessRewardView::createFromCCB("ccb/ui/window-8-1", nullptr);
-    MYLIB_CHECK_RETURN_VOID(panel);
-    GameView* root = GameView::singleton();
-    panel->setAutoRemove(true);
-    panel->setPosition(root->getCenter());
-    panel->openWithData(payload);
-    root->addSubView(panel, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+    EndlessRewardView::openWithReply(payload);
 }
 
 void LeaderboardView::msg_C_COMMON_BACK(unsigned, engine::Ref*)

@@ -317,6 +317,15 @@ TEST_F(EndlessViewTest, EquipmentChoosesTheMapAndARefusalStartsNothing)
     EXPECT_LE(map, 13017);
     seconds(0.5f);
     EXPECT_EQ(currentScreen(), "ccb/ui/tower");
+    // The run's hero wears the chosen pieces (worn pieces were once left behind).
+    MyPlayer* runner = GameController::singleton()->getMyPlayer();
+    for (int k = 0; k < 3; ++k) {
+        bool worn = false;
+        Item* piece = runner->findItemWithIK(keys[std::size_t(k)], &worn);
+        ASSERT_NE(piece, nullptr) << k;
+        EXPECT_TRUE(worn) << k;
+        EXPECT_EQ(EntityMgr::singleton()->getEntity<Item>(keys[std::size_t(k)]), piece);
+    }
 }
 
 // The leaderboard's reward button asks the server; the panel shows the player's tier and claims it
