@@ -1,6 +1,7 @@
 // What the save-file fuzz targets share: the shipped world's controller with a server address that
 // no request can leave for, the requests of one input answered (as failures) before it ends, and
-// the save files of the scratch folder removed so that every input starts without them.
+// the save files of the scratch folder removed so that every input starts without them; for the
+// screens' readers, the view loaders registered once and a running scene to hold the views.
 #pragma once
 
 #include <climits>
@@ -11,11 +12,13 @@
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/httpclient.h"
+#include "engine/scene.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzWorld.h"
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/savefile.h"
+#include "mylib/component/ViewNode.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/MyPlayer.h"
@@ -60,6 +63,23 @@ inline bool writeSaveInput(const std::string& name, const uint8_t* data, std::si
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     writeScratchFile(name, (data[0] & 1) ? SealSaveText(text) : text);
     return true;
+}
+
+// The running scene, with the view loaders registered on the first call.
+inline engine::Scene* screenScene()
+{
+    static const bool loaders = [] {
+        LoadCCBLorderExt();
+        GameView::registerCCBILoaders();
+        return true;
+    }();
+    (void)loaders;
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getRunningScene()) {
+        director->runWithScene(engine::Scene::create());
+        director->mainLoop(0);
+    }
+    return director->getRunningScene();
 }
 
 // Hands every request of the input its failed answer, then removes the save files.

@@ -95,17 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > std::size_t(INT_MAX))
         return 0;
     fuzz::saveWorld();
-    static bool registered = false;
-    if (!registered) {
-        LoadCCBLorderExt();
-        GameView::registerCCBILoaders();
-        registered = true;
-    }
     engine::Director* director = engine::Director::getInstance();
-    if (!director->getRunningScene()) {
-        director->runWithScene(engine::Scene::create());
-        director->mainLoop(0);
-    }
+    fuzz::screenScene();
     engine::Node* holder = engine::Node::create();
     director->getRunningScene()->addChild(holder);
 

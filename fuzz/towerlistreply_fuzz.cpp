@@ -41,17 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > std::size_t(INT_MAX))
         return 0;
     GameController* controller = fuzz::saveWorld();
-    static bool registered = false;
-    if (!registered) {
-        LoadCCBLorderExt();
-        GameView::registerCCBILoaders();
-        registered = true;
-    }
     engine::Director* director = engine::Director::getInstance();
-    if (!director->getRunningScene()) {
-        director->runWithScene(engine::Scene::create());
-        director->mainLoop(0);
-    }
+    fuzz::screenScene();
     TowerListView* list = TowerListView::createFromCCB("ccb/ui/towerlist", nullptr);
     FUZZ_CHECK(list);
     director->getRunningScene()->addChild(list);

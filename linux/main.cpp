@@ -31,6 +31,7 @@
 #include "linux/BagScreens.h"
 #include "linux/CraftScreens.h"
 #include "linux/SignScreens.h"
+#include "linux/EndlessScreens.h"
 #include "linux/StoreScreens.h"
 #include "linux/PassScreens.h"
 #include "linux/BillSession.h"
@@ -1173,6 +1174,8 @@ int main(int argc, char** argv)
             g_summary.fail("the settings, language, feedback or real-name panel");
         if (!roulette_screens::showRoulettes())
             g_summary.fail("the camp's roulettes");
+        if (!endless_screens::walkEndlessScreens())
+            g_summary.fail("the endless mode's entry, preparation or rank-reward panel");
         if (!tower_picture::showFightOnFloor(options.map))
             g_summary.fail("the tower scene of the floor was not shown");
         if (!side_pictures::showSideScreens(options.map))

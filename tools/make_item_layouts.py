@@ -220,13 +220,18 @@ def small_buttons():
         rich("rich_text", (48, 34), (160, 30), 22, named=False),
         control((40, 40))]), BUTTON_TIMELINES)
     for key in BUTTON_TEXTS:
-        write_layout("ccb/object/button-2-" + key, button_root("RichButton", (150, 60), [
-            node("EffectNode", "gray", size=(150, 60), member="gray_root", children=[
-                sprite("image/ui/button-2.png", (75, 30), name="face")], keyframes=PRESS),
-            label("text_label", key, (75, 30), size=24, color=LIGHT, name="text"),
-            node("Node", "news", (140, 52), member="new_node", visible=False,
-                 children=[sprite("image/ui/badge-new.png", (0, 0), name="badge")]),
-            control((150, 60))]), BUTTON_TIMELINES)
+        caption_button(key)
+
+
+def caption_button(key):
+    """The plain button "ccb/object/button-2-KEY" whose caption is the text of the key."""
+    write_layout(button2(key), button_root("RichButton", (150, 60), [
+        node("EffectNode", "gray", size=(150, 60), member="gray_root", children=[
+            sprite("image/ui/button-2.png", (75, 30), name="face")], keyframes=PRESS),
+        label("text_label", key, (75, 30), size=24, color=LIGHT, name="text"),
+        node("Node", "news", (140, 52), member="new_node", visible=False,
+             children=[sprite("image/ui/badge-new.png", (0, 0), name="badge")]),
+        control((150, 60))]), BUTTON_TIMELINES)
 
 
 # The captions of the grid's and the windows' buttons, one layout each.

@@ -211,15 +211,16 @@ int GameController::startEndlessMap(const std::vector<unsigned>& chosen)
     const int bagPages = _my_player->getPackPage();
     const int costumePages = _my_player->getFashionPage();
 
-    // Every chosen item of the bag, once, in the order chosen; held until the new bag has it.
+    // Every chosen item of the bag or the body, once, in the order chosen; held until the new bag
+    // has it. A worn piece goes along too: the preparation offers equipment from the worn page, and
+    // the main save, written below, keeps it on the hero who comes back.
     engine::RefVector<Item> items;
     std::set<unsigned> seen;
     for (unsigned ik : chosen) {
         if (!seen.insert(ik).second)
             continue;
-        bool worn = false;
-        Item* item = _my_player->findItemWithIK(ik, &worn);
-        if (!item || worn)
+        Item* item = _my_player->findItemWithIK(ik, nullptr);
+        if (!item)
             continue;
         if (!dynamic_cast<Equipment*>(item) && !isEndlessMapItem(item->getTemplateID()))
             return 294;

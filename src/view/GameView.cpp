@@ -87,6 +87,7 @@
 #include "src/view/TowerListView.h"
 #include "src/view/WareHouseView.h"
 #include "src/view/TowerView.h"
+#include "src/view/EndlessView.h"
 #include "src/view/EnemyInfoView.h"
 #include "src/view/ExploreOpView.h"
 #include "src/view/IPhoneXView.h"
@@ -1032,4 +1033,8 @@ void GameView::registerCCBILoaders()
     library->registerNodeLoader("BPRewardItem", createLoader<GameViewLoader<BPRewardItem>>());
     library->registerNodeLoader("BPTaskItem", createLoader<GameViewLoader<BPTaskItem>>());
     library->registerNodeLoader("BPInfoView", createLoader<GameViewLoader<BPInfoView>>());
+    // The endless mode's entry, preparation and rank-reward panels.
+    library->registerNodeLoader("EndlessEntryView", createLoader<GameViewLoader<EndlessEntryView>>());
+    library->registerNodeLoader("EndlessReadyView", createLoader<GameViewLoader<EndlessReadyView>>());
+    library->registerNodeLoader("EndlessRewardView", createLoader<GameViewLoader<EndlessRewardView>>());
 }

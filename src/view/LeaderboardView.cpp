@@ -10,6 +10,7 @@
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/world/RecordKeys.h"
+#include "src/view/EndlessView.h"
 #include "src/view/GameView.h"
 #include "src/view/HeroNode.h"
 #include "src/view/PanelSupport.h"
@@ -461,12 +462,7 @@ void LeaderboardView::msg_S_LEADER_DETAIL(unsigned, engine::Ref* payload)
 
 void LeaderboardView::msg_S_EL_REWARD_INFO(unsigned, engine::Ref* payload)
 {
-    // The rank-reward panel belongs to the endless-mode screens; until it is there the reply is
-    // only checked.
-    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
-    MYLIB_CHECK_RETURN_VOID(dict);
-    if (const int r = dict->intForKey("r"))
-        panels::showCode(r);
+    EndlessRewardView::openWithReply(payload);
 }
 
 void LeaderboardView::msg_C_COMMON_BACK(unsigned, engine::Ref*)

@@ -386,19 +386,7 @@ void MailContent::updateWithData(const MailRecord& record)
         _sender_time_label->setString(
             ValidUTF8(mailText(record, "sender")) + "    " + dateOf(mailNumber(record, "create_time")));
 
-    _attachments.clear();
-    const std::string gift = mailText(record, "gift");
-    JsonObject parser;
-    engine::Ref* parsed = gift.empty() ? nullptr : parser.parseJsonAsObject(gift.data(), int(gift.size()));
-    if (auto* array = dynamic_cast<engine::Array*>(parsed)) {
-        const std::size_t count = RecordBoundedCount(array, "mail gift", kAttachmentBound);
-        for (std::size_t i = 0; i < count; ++i) {
-            const GameAsset asset = ResMgr::getAssetFromDictionary(array->objectAtIndex(i));
-            if (asset.type != ASSET_NONE)
-                _attachments.push_back(asset);
-        }
-    }
-    engine::safeRelease(parsed);
+    _attachments = panels::assetsOfText(mailText(record, "gift"), "mail gift", kAttachmentBound);
 
     if (_del_button)
         _del_button->setVisible(_attachments.empty());

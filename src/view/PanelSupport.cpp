@@ -1,9 +1,13 @@
 #include "src/view/PanelSupport.h"
 
+#include "engine/value.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/MyScrollView.h"
+#include "src/control/ResMgr.h"
+#include "src/model/world/RecordKeys.h"
 #include "src/view/GameView.h"
 #include "src/view/MessageView.h"
 
@@ -65,6 +69,25 @@ void moveRow(MyScrollLayer* list)
 void releaseRow(MyScrollLayer* list, int index)
 {
     playRow(list->getItemByIndex(index), "tonormal");
+}
+
+std::vector<GameAsset> assetsOfText(const std::string& json, const char* what, std::size_t bound)
+{
+    std::vector<GameAsset> assets;
+    JsonObject parser;
+    engine::Ref* parsed = json.empty() ? nullptr : parser.parseJsonAsObject(json.data(), int(json.size()));
+    if (auto* array = dynamic_cast<engine::Array*>(parsed)) {
+        const std::size_t count = RecordBoundedCount(array, what, bound);
+        for (std::size_t i = 0; i < count; ++i) {
+            const GameAsset asset = ResMgr::getAssetFromDictionary(array->objectAtIndex(i));
+            // Only what can be given is listed: a known kind, a positive count, an item with its id.
+            if (asset.type > ASSET_NONE && asset.type <= ASSET_ITEM && asset.count > 0
+                && (asset.type == ASSET_ITEM) == (asset.id != 0))
+                assets.push_back(asset);
+        }
+    }
+    engine::safeRelease(parsed);
+    return assets;
 }
 
 } // namespace panels

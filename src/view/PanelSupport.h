@@ -1,8 +1,12 @@
 // Small steps the hub's panels share: a result code's text as a floating message, the no-network
-// box, and a pop-up placed at the root view's centre on the panel layer.
+// box, the asset lists of replies, and a pop-up placed at the root view's centre on the panel layer.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "src/model/player/GameAsset.h"
 
 class MyScrollLayer;
 class ViewNode;
@@ -18,6 +22,9 @@ bool checkNetwork();
 // opened; null is passed over.
 void openOnPanelLayer(ViewNode* panel);
 std::string text(const char* key);
+// The assets of a JSON text holding an array of asset objects {"t", "id", "n"}, at most `bound` of
+// them (`what` names the list in log lines); entries that are no asset that can be given are left out.
+std::vector<GameAsset> assetsOfText(const std::string& json, const char* what, std::size_t bound);
 
 // A list's rows play "press" on touch down, "normal" on a move and "tonormal" on release.
 void pressRow(MyScrollLayer* list, int index);

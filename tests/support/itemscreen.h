@@ -95,26 +95,6 @@ protected:
         ASSERT_NE(node, nullptr);
         tapAt(centreOf(node));
     }
-    // A drag from the node's centre to the world point in a few moves, a frame each.
-    void dragTo(engine::Node* from, const engine::Vec2& to, bool cancel = false)
-    {
-        ASSERT_NE(from, nullptr);
-        engine::Vec2 start = centreOf(from);
-        engine::EventDispatcher* touches = director->getEventDispatcher();
-        touches->touchBegan(1, start);
-        frames(1);
-        const int steps = 6;
-        for (int i = 1; i <= steps; ++i) {
-            touches->touchMoved(1, engine::Vec2(start.x + (to.x - start.x) * float(i) / steps,
-                                       start.y + (to.y - start.y) * float(i) / steps));
-            frames(1);
-        }
-        if (cancel)
-            touches->touchCancelled(1, to);
-        else
-            touches->touchEnded(1, to);
-        frames(1);
-    }
     void later(double seconds) { now += seconds; }
     // The message box on top of the messages layer, null when none is open.
     MessageView* topMessageBox() const

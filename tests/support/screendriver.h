@@ -174,6 +174,26 @@ protected:
         director->getEventDispatcher()->tap(1, point);
         frames(1);
     }
+    // A drag from the node's centre to the world point in a few moves, a frame each.
+    void dragTo(engine::Node* from, const engine::Vec2& to, bool cancel = false)
+    {
+        ASSERT_NE(from, nullptr);
+        engine::Vec2 start = centreOf(from);
+        engine::EventDispatcher* touches = director->getEventDispatcher();
+        touches->touchBegan(1, start);
+        frames(1);
+        const int steps = 6;
+        for (int i = 1; i <= steps; ++i) {
+            touches->touchMoved(1, engine::Vec2(start.x + (to.x - start.x) * float(i) / steps,
+                                       start.y + (to.y - start.y) * float(i) / steps));
+            frames(1);
+        }
+        if (cancel)
+            touches->touchCancelled(1, to);
+        else
+            touches->touchEnded(1, to);
+        frames(1);
+    }
     // A drag from the member's centre by the offset in `steps` moves, a frame each.
     bool drag(const std::string& name, const engine::Vec2& offset, int steps = 8)
     {
