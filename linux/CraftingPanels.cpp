@@ -35,6 +35,95 @@ engine::Director* director()
     return engine::Director::getInstance();
 }
 
+engine::Vec2 centreOf(engine::Node* node)
+{
+    const engine::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+}
+
+std::string nameOf(Item* item)
+{
+    return item ? item->getDisplayName() : std::string("nothing");
+}
+
+bool showSmithy(BackView* camp)
+{
+    SmithyView* smithy = SmithyView::createFromCCB("ccb/ui/smithy", nullptr);
+    if (!openOver(camp, smithy))
+        return false;
+    ItemView* grid = smithy->getItemView();
+    showBagPage(grid);
+    Item* piece = firstInBag(isPlainEquipment);
+    Item* material = firstInBag([](Item* item) { return item->getItemType() == 43; });
+    dragToMember(grid, piece, smithy, "drop_item_root");
+    dragToMember(grid, material, smithy, "drop_inte_root");
+    std::printf("crafting: the smithy strengthens %s with %s\n", nameOf(smithy->getEquipment()).c_str(),
+        nameOf(smithy->getMaterial(0)).c_str());
+    bool pictured = picture("ui/smithy");
+    tap(smithy, "entry_button_1");
+    tap(smithy, "remould_button_0");
+    pictured = picture("ui/smithy-remould") && pictured;
+    tap(smithy, "entry_button_2");
+    director()->runFrames(60);
+    tap(smithy, "recast_button_0");
+    pictured = picture("ui/smithy-recast") && pictured;
+    closePanel(smithy);
+    return pictured;
+}
+
+bool showInlay(BackView* camp)
+{
+    AlchemyView* inlay = AlchemyView::createFromCCB("ccb/ui/inset", nullptr);
+    if (!openOver(camp, inlay))
+        return false;
+    ItemView* grid = inlay->getItemView();
+    showBagPage(grid);
+    // The piece with the most sockets takes the gem.
+    Item* piece = nullptr;
+    firstInBag([&piece](Item* item) {
+        auto* equipment = dynamic_cast<Equipment*>(item);
+        if (equipment && isPlainEquipment(item)
+            && (!piece || equipment->getInlaySpace() > static_cast<Equipment*>(piece)->getInlaySpace()))
+            piece = item;
+        return false;
+    });
+    Item* gem = firstInBag([](Item* item) { return item->getItemType() == 42; });
+    dragToMember(grid, piece, inlay, "drop_equip_root");
+    dragToMember(grid, gem, inlay, "drop_item_root_0");
+    std::printf("crafting: the gem inlay holds %s with %s ready\n", nameOf(inlay->getEquipment()).c_str(),
+        nameOf(inlay->getReady(0)).c_str());
+    bool pictured = picture("ui/inset");
+    tap(inlay, "radio_btn_2");
+    for (int i = 0; i < 3; ++i)
+        dragToMember(grid, firstInBag([](Item* item) { return item->getItemType() == 42 && item->getDisplayCount() > 0; }),
+            inlay, "drop_equip_root");
+    int ready = 0;
+    for (int i = 0; i < AlchemyView::kHoles; ++i)
+        ready += inlay->getReady(i) ? 1 : 0;
+    std::printf("crafting: the transmutation holds %d of 3 items\n", ready);
+    pictured = picture("ui/inset-transmute") && pictured;
+    closePanel(inlay);
+    return pictured;
+}
+
+bool showBreakup(BackView* camp)
+{
+    BreakupView* breakup = BreakupView::createFromCCB("ccb/ui/decompose", nullptr);
+    if (!openOver(camp, breakup))
+        return false;
+    tap(breakup, "auto_button");
+    int waiting = 0;
+    for (int i = 0; i < BreakupView::kSlots; ++i)
+        waiting += breakup->getWaitItem(i) ? 1 : 0;
+    std::printf("crafting: the decomposition waits with %d pieces\n", waiting);
+    const bool pictured = picture("ui/decompose");
+    tap(breakup, "auto_button");
+    closePanel(breakup);
+    return pictured;
+}
+
+} // namespace
+
 engine::Node* findNode(engine::Node* root, const std::string& name)
 {
     if (!root)
@@ -45,12 +134,6 @@ engine::Node* findNode(engine::Node* root, const std::string& name)
         if (engine::Node* found = findNode(child, name))
             return found;
     return nullptr;
-}
-
-engine::Vec2 centreOf(engine::Node* node)
-{
-    const engine::Size& size = node->getContentSize();
-    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
 }
 
 void tap(engine::Node* under, const std::string& name)
@@ -103,16 +186,10 @@ bool isPlainEquipment(Item* item)
     return dynamic_cast<Equipment*>(item) && temp && !temp->isFashion();
 }
 
-std::string nameOf(Item* item)
+bool openOver(BackView* camp, ViewNode* panel)
 {
-    return item ? item->getDisplayName() : std::string("nothing");
-}
-
-template <class T> T* openOver(BackView* camp, const char* file)
-{
-    T* panel = T::createFromCCB(file, nullptr);
     if (!panel)
-        return nullptr;
+        return false;
     panel->setAutoRemove(true);
     engine::Node* holder = camp && camp->getWindowRoot() ? camp->getWindowRoot() : GameView::singleton();
     const engine::Size& size = holder->getContentSize();
@@ -120,7 +197,7 @@ template <class T> T* openOver(BackView* camp, const char* file)
     panel->open();
     holder->addChild(panel, 10);
     director()->runFrames(20);
-    return panel;
+    return true;
 }
 
 void showBagPage(ItemView* grid)
@@ -147,113 +224,39 @@ void closePanel(ViewNode* panel)
     director()->runFrames(30);
 }
 
-bool showSmithy(BackView* camp)
-{
-    SmithyView* smithy = openOver<SmithyView>(camp, "ccb/ui/smithy");
-    if (!smithy)
-        return false;
-    ItemView* grid = smithy->getItemView();
-    showBagPage(grid);
-    Item* piece = firstInBag(isPlainEquipment);
-    Item* material = firstInBag([](Item* item) { return item->getItemType() == 43; });
-    dragToMember(grid, piece, smithy, "drop_item_root");
-    dragToMember(grid, material, smithy, "drop_inte_root");
-    std::printf("crafting: the smithy strengthens %s with %s\n", nameOf(smithy->getEquipment()).c_str(),
-        nameOf(smithy->getMaterial(0)).c_str());
-    bool pictured = picture("ui/smithy");
-    tap(smithy, "entry_button_1");
-    tap(smithy, "remould_button_0");
-    pictured = picture("ui/smithy-remould") && pictured;
-    tap(smithy, "entry_button_2");
-    director()->runFrames(60);
-    tap(smithy, "recast_button_0");
-    pictured = picture("ui/smithy-recast") && pictured;
-    closePanel(smithy);
-    return pictured;
-}
-
-bool showInlay(BackView* camp)
-{
-    AlchemyView* inlay = openOver<AlchemyView>(camp, "ccb/ui/inset");
-    if (!inlay)
-        return false;
-    ItemView* grid = inlay->getItemView();
-    showBagPage(grid);
-    // The piece with the most sockets takes the gem.
-    Item* piece = nullptr;
-    firstInBag([&piece](Item* item) {
-        auto* equipment = dynamic_cast<Equipment*>(item);
-        if (equipment && isPlainEquipment(item)
-            && (!piece || equipment->getInlaySpace() > static_cast<Equipment*>(piece)->getInlaySpace()))
-            piece = item;
-        return false;
-    });
-    Item* gem = firstInBag([](Item* item) { return item->getItemType() == 42; });
-    dragToMember(grid, piece, inlay, "drop_equip_root");
-    dragToMember(grid, gem, inlay, "drop_item_root_0");
-    std::printf("crafting: the gem inlay holds %s with %s ready\n", nameOf(inlay->getEquipment()).c_str(),
-        nameOf(inlay->getReady(0)).c_str());
-    bool pictured = picture("ui/inset");
-    tap(inlay, "radio_btn_2");
-    for (int i = 0; i < 3; ++i)
-        dragToMember(grid, firstInBag([](Item* item) { return item->getItemType() == 42 && item->getDisplayCount() > 0; }),
-            inlay, "drop_equip_root");
-    int ready = 0;
-    for (int i = 0; i < AlchemyView::kHoles; ++i)
-        ready += inlay->getReady(i) ? 1 : 0;
-    std::printf("crafting: the transmutation holds %d of 3 items\n", ready);
-    pictured = picture("ui/inset-transmute") && pictured;
-    closePanel(inlay);
-    return pictured;
-}
-
-bool showBreakup(BackView* camp)
-{
-    BreakupView* breakup = openOver<BreakupView>(camp, "ccb/ui/decompose");
-    if (!breakup)
-        return false;
-    tap(breakup, "auto_button");
-    int waiting = 0;
-    for (int i = 0; i < BreakupView::kSlots; ++i)
-        waiting += breakup->getWaitItem(i) ? 1 : 0;
-    std::printf("crafting: the decomposition waits with %d pieces\n", waiting);
-    const bool pictured = picture("ui/decompose");
-    tap(breakup, "auto_button");
-    closePanel(breakup);
-    return pictured;
-}
-
-} // namespace
-
-bool showCraftingPanels()
+BackView* openCamp(bool fromSave)
 {
     GameController* controller = GameController::singleton();
-    if (GameView::singleton()->getParent()) {
-        director()->replaceScene(engine::Scene::create());
-        director()->mainLoop(0);
-        CongratulationView::destroySingleton();
-        GameView::destroySingleton();
-        director()->mainLoop(0);
-    }
+    if (GameView::singleton()->getParent())
+        leaveScene();
     director()->replaceScene(GameView::createScene());
-    if (controller->hasGameSave())
+    if (fromSave && controller->hasGameSave())
         controller->loadGame();
     director()->runFrames(75);
     engine::Dictionary* go = engine::Dictionary::create();
     go->setString("from", "main");
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_CAMP"), go);
     director()->runFrames(75);
-    auto* camp = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
-    const bool smithy = showSmithy(camp);
-    const bool inlay = showInlay(camp);
-    const bool breakup = showBreakup(camp);
+    return dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
+}
 
-    director()->getScheduler()->unscheduleUpdate(controller);
+void leaveScene()
+{
+    director()->getScheduler()->unscheduleUpdate(GameController::singleton());
     director()->replaceScene(engine::Scene::create());
     director()->mainLoop(0);
     CongratulationView::destroySingleton();
     GameView::destroySingleton();
     director()->mainLoop(0);
+}
+
+bool showCraftingPanels()
+{
+    BackView* camp = openCamp(true);
+    const bool smithy = showSmithy(camp);
+    const bool inlay = showInlay(camp);
+    const bool breakup = showBreakup(camp);
+    leaveScene();
     return camp && smithy && inlay && breakup;
 }
 
