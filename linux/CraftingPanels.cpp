@@ -7,6 +7,7 @@
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/value.h"
+#include "linux/ServerExchange.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/component/RichButton.h"
@@ -20,6 +21,7 @@
 #include "src/view/CongratulationView.h"
 #include "src/view/GameView.h"
 #include "src/view/ItemView.h"
+#include "src/view/MessageView.h"
 #include "src/view/PropItem.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/SmithyView.h"
@@ -126,33 +128,27 @@ bool showBreakup(BackView* camp)
 
 engine::Node* findNode(engine::Node* root, const std::string& name)
 {
-    if (!root)
-        return nullptr;
-    if (root->getName() == name)
-        return root;
-    for (engine::Node* child : root->getChildren())
-        if (engine::Node* found = findNode(child, name))
-            return found;
-    return nullptr;
+    return findNodeIf(root, [&name](engine::Node* node) { return node->getName() == name; });
 }
 
 void tap(engine::Node* under, const std::string& name)
 {
-    if (engine::Node* node = findNode(under, name)) {
-        director()->getEventDispatcher()->tap(1, centreOf(node));
-        director()->runFrames(2);
-    }
+    if (engine::Node* node = findNode(under, name))
+        tapNode(node);
 }
 
-// A finger from the item's grid cell to the centre of the panel's member, a frame a step.
-bool dragToMember(ItemView* grid, Item* item, engine::Node* panel, const std::string& target)
+void tapNode(engine::Node* node)
 {
-    PropItem* cell = grid && item ? grid->findCellWithIK(item->getIndexKey()) : nullptr;
-    engine::Node* area = findNode(panel, target);
-    if (!cell || !area)
-        return false;
-    const engine::Vec2 from = centreOf(cell);
-    const engine::Vec2 to = centreOf(area);
+    director()->getEventDispatcher()->tap(1, centreOf(node));
+    director()->runFrames(2);
+}
+
+namespace
+{
+
+// A finger put down at one point, moved to the other a frame a step and lifted there.
+void dragBetween(const engine::Vec2& from, const engine::Vec2& to)
+{
     engine::EventDispatcher* touches = director()->getEventDispatcher();
     touches->touchBegan(1, from);
     director()->runFrames(1);
@@ -163,7 +159,77 @@ bool dragToMember(ItemView* grid, Item* item, engine::Node* panel, const std::st
     }
     touches->touchEnded(1, to);
     director()->runFrames(2);
+}
+
+// The item's cell, the grid turned by its page tabs to the page that shows it; null when none does.
+PropItem* cellShowing(ItemView* grid, Item* item)
+{
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    const int pages = player ? player->getPackPage() : 0;
+    PropItem* cell = grid->findCellWithIK(item->getIndexKey());
+    for (int page = 1; !cell && page <= pages; ++page) {
+        tap(grid, "page_btn_" + std::to_string(page));
+        cell = grid->findCellWithIK(item->getIndexKey());
+    }
+    return cell;
+}
+
+} // namespace
+
+bool dragToMember(ItemView* grid, Item* item, engine::Node* panel, const std::string& target)
+{
+    PropItem* cell = grid && item ? cellShowing(grid, item) : nullptr;
+    engine::Node* area = findNode(panel, target);
+    if (!cell || !area)
+        return false;
+    dragBetween(centreOf(cell), centreOf(area));
     return true;
+}
+
+bool dragNodeToMember(engine::Node* node, engine::Node* panel, const std::string& target)
+{
+    engine::Node* area = findNode(panel, target);
+    if (!node || !area)
+        return false;
+    dragBetween(centreOf(node), centreOf(area));
+    return true;
+}
+
+engine::Node* findNodeIf(engine::Node* root, const std::function<bool(engine::Node*)>& test)
+{
+    if (!root)
+        return nullptr;
+    if (test(root))
+        return root;
+    for (engine::Node* child : root->getChildren())
+        if (engine::Node* found = findNodeIf(child, test))
+            return found;
+    return nullptr;
+}
+
+engine::Node* gameView()
+{
+    return GameView::singleton();
+}
+
+void runWhile(const std::function<bool()>& busy, int limit)
+{
+    for (int i = 0; i < limit && busy(); ++i)
+        director()->runFrames(1);
+}
+
+void settleLogin()
+{
+    server_exchange::awaitAnswers();
+    director()->runFrames(2);
+    for (int boxes = 0; boxes < 8; ++boxes) {
+        engine::Node* box = findNodeIf(GameView::singleton()->getLayer(GAME_LAYER_MESSAGE),
+            [](engine::Node* node) { return dynamic_cast<MessageView*>(node) && node->isVisible(); });
+        if (!box || !findNode(box, "close"))
+            break;
+        tap(box, "close");
+        director()->runFrames(30);
+    }
 }
 
 // The bag's first item that passes the test, in bag order; null when none does.
@@ -233,10 +299,12 @@ BackView* openCamp(bool fromSave)
     if (fromSave && controller->hasGameSave())
         controller->loadGame();
     director()->runFrames(75);
+    settleLogin();
     engine::Dictionary* go = engine::Dictionary::create();
     go->setString("from", "main");
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_CAMP"), go);
     director()->runFrames(75);
+    settleLogin();
     return dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
 }
 

@@ -9,14 +9,12 @@
 #include <functional>
 #include <string>
 
+#include "engine/node.h"
+
 class BackView;
 class Item;
 class ItemView;
 class ViewNode;
-namespace engine
-{
-class Node;
-}
 
 namespace crafting_panels
 {
@@ -25,8 +23,11 @@ namespace crafting_panels
 bool showCraftingPanels();
 
 // The game scene started afresh and switched to the camp (from the save when asked and there is
-// one); null when the camp did not show.
+// one), its start screen's login answered and the notice boxes it opened closed; null when the camp
+// did not show.
 BackView* openCamp(bool fromSave);
+// The replies in flight waited for (by the clock), then every notice box closed by its close button.
+void settleLogin();
 // The game scene taken down again, the controller's update stopped.
 void leaveScene();
 // Opens the panel over the camp's window root (or the game view), placed at its centre.
@@ -36,8 +37,26 @@ void closePanel(ViewNode* panel);
 engine::Node* findNode(engine::Node* root, const std::string& name);
 // A tap on the centre of the named member through the touch dispatcher, two frames after.
 void tap(engine::Node* under, const std::string& name);
-// A finger from the item's grid cell to the centre of the panel's member; false when either is missing.
+// A tap on the centre of the node through the touch dispatcher, two frames after.
+void tapNode(engine::Node* node);
+// A finger from the item's grid cell (the grid turned to its page first) to the centre of the panel's
+// member; false when either is missing.
 bool dragToMember(ItemView* grid, Item* item, engine::Node* panel, const std::string& target);
+// A finger from the centre of the node to the centre of the panel's member; false when either is missing.
+bool dragNodeToMember(engine::Node* node, engine::Node* panel, const std::string& target);
+// The first node under the root, itself included, that passes the test; null when none does.
+engine::Node* findNodeIf(engine::Node* root, const std::function<bool(engine::Node*)>& test);
+// The game view, root of the scene's layers.
+engine::Node* gameView();
+// The first shown panel of the kind in the game view, looked up afresh (a panel may go in any frame).
+template <class Panel> Panel* shownPanel()
+{
+    return static_cast<Panel*>(findNodeIf(gameView(), [](engine::Node* node) {
+        return dynamic_cast<Panel*>(node) != nullptr && node->isVisible();
+    }));
+}
+// Frames until the test no longer holds, at most `limit`.
+void runWhile(const std::function<bool()>& busy, int limit);
 // The grid turned to the bag's first page as its page button does.
 void showBagPage(ItemView* grid);
 // The bag's first item that passes the test, in bag order; null when none does.
