@@ -33,6 +33,8 @@
 #include "src/view/ForgeView.h"
 #include "src/view/GameView.h"
 #include "src/view/ShopView.h"
+#include "src/view/SkillButton.h"
+#include "src/view/SkillView.h"
 #include "src/view/SmithyView.h"
 #include "src/view/WareHouseView.h"
 
@@ -429,7 +431,30 @@ void useShopAndWarehouse(Steps& steps)
     crafting_panels::closePanel(crafting_panels::shownPanel<WareHouseView>());
 }
 
-// Learning, feeding and claiming are the controller's commands called as the panels of the hub would.
+// The skill's group opened by a tap on its cell of the skill tree, the skill chosen in the group's
+// panel and learnt by its button.
+void learnInTheTree(unsigned skill, Steps& steps)
+{
+    const auto* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skill);
+    SkillView* tree = openPanel(SkillView::createFromCCB("ccb/ui/skill", nullptr), "the skill tree", steps);
+    if (!tree || !temp)
+        return;
+    crafting_panels::tap(tree->getCell(temp->_group - 1), "button");
+    director()->runFrames(20);
+    auto choice = [skill](engine::Node* node) {
+        return dynamic_cast<LearnSkillButton*>(node) && unsigned(node->getTag()) == skill;
+    };
+    if (engine::Node* button = crafting_panels::findNodeIf(crafting_panels::shownPanel<LearnSkillView>(), choice))
+        crafting_panels::tapNode(button);
+    tapAndSettle(crafting_panels::shownPanel<LearnSkillView>(), "ok_button");
+    director()->runFrames(70);
+    steps.answer("learn a skill", answerShown(hero()->getOwnSkill(skill) != nullptr), "skill " + std::to_string(skill));
+    if (LearnSkillView* group = crafting_panels::shownPanel<LearnSkillView>())
+        crafting_panels::closePanel(group);
+    crafting_panels::closePanel(crafting_panels::shownPanel<SkillView>());
+}
+
+// Feeding and claiming are the controller's commands called as the pet and task panels would.
 void learnFeedAndClaim(Steps& steps)
 {
     GameController* controller = GameController::singleton();
@@ -443,7 +468,7 @@ void learnFeedAndClaim(Steps& steps)
     if (learnable == 0)
         steps.fail("no skill the hero can learn");
     else
-        steps.answer("learn a skill", controller->feedbackLearnSkill(learnable), "skill " + std::to_string(learnable));
+        learnInTheTree(learnable, steps);
 
     if (!player->getOwnPetWithID(kPet) && player->addOwnPet(kPet))
         std::printf("town: the camp hands over pet %u\n", kPet);
