@@ -36,6 +36,7 @@
 #include "src/view/SkillButton.h"
 #include "src/view/SkillView.h"
 #include "src/view/SmithyView.h"
+#include "src/view/TaskView.h"
 #include "src/view/WareHouseView.h"
 
 namespace
@@ -454,7 +455,33 @@ void learnInTheTree(unsigned skill, Steps& steps)
     crafting_panels::closePanel(crafting_panels::shownPanel<SkillView>());
 }
 
-// Feeding and claiming are the controller's commands called as the pet and task panels would.
+// What the task list shows of the daily task of the index; a claimed task makes way for a new one.
+std::string taskShown(int index)
+{
+    Task* task = hero()->getDailyTaskWithIndex(index);
+    return task ? task->getName() + "|" + task->getProgress() + "|" + std::to_string(task->getState()) : "";
+}
+
+// The task tapped in the task list, its reward claimed by the get button of its detail.
+void claimInTheTaskList(int index, Steps& steps)
+{
+    TaskView* list = openPanel(dynamic_cast<TaskView*>(ViewNode::createFromCCB("ccb/ui/taskbar", nullptr)), "the task list", steps);
+    if (!list)
+        return;
+    const std::string before = taskShown(index);
+    if (list->getTaskButton(index))
+        crafting_panels::tapNode(list->getTaskButton(index));
+    FloatMessage::singleton()->clearNotices();
+    TaskBar* bar = crafting_panels::shownPanel<TaskView>()->getDetailBar();
+    if (bar && bar->getGetButton())
+        crafting_panels::tapNode(bar->getGetButton());
+    director()->runFrames(30);
+    steps.answer("claim a task reward", answerShown(taskShown(index) != before), "task " + std::to_string(index));
+    crafting_panels::closePanel(crafting_panels::shownPanel<TaskView>());
+}
+
+// The pet is fed by the controller's command: the feeding panel picks its foods from the whole bag
+// (pieces of equipment too), where the session feeds the one food it chose.
 void learnFeedAndClaim(Steps& steps)
 {
     GameController* controller = GameController::singleton();
@@ -488,13 +515,10 @@ void learnFeedAndClaim(Steps& steps)
             completed = index;
     }
     if (completed < 0) {
-        std::printf("town: no daily task is complete: task 0 asked anyway\n");
-        const int code = controller->feedbackObtainTaskReward(0);
-        std::printf("town: claim a task reward: answer %d\n", code);
+        std::printf("town: no daily task is complete: no reward to claim\n");
         return;
     }
-    steps.answer(
-        "claim a task reward", controller->feedbackObtainTaskReward(completed), "task " + std::to_string(completed));
+    claimInTheTaskList(completed, steps);
 }
 
 } // namespace
