@@ -13,6 +13,7 @@
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
+#include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/Goods.h"
@@ -32,6 +33,10 @@
 #include "src/view/BreakupView.h"
 #include "src/view/ForgeView.h"
 #include "src/view/GameView.h"
+#include "src/view/LobbyView.h"
+#include "src/view/PetDetailView.h"
+#include "src/view/PetListView.h"
+#include "src/view/PetUpgradeView.h"
 #include "src/view/ShopView.h"
 #include "src/view/SkillButton.h"
 #include "src/view/SkillView.h"
@@ -480,11 +485,73 @@ void claimInTheTaskList(int index, Steps& steps)
     crafting_panels::closePanel(crafting_panels::shownPanel<TaskView>());
 }
 
-// The pet is fed by the controller's command: the feeding panel picks its foods from the whole bag
-// (pieces of equipment too), where the session feeds the one food it chose.
+// The pet fed in the pet hall: the hall opened from the camp, the pet's row tapped in its list, the
+// feeding panel opened from the detail. The panel picks foods itself, pieces of equipment among them:
+// all but the session's one food are tapped off before the feeding button is tapped. Then back to
+// the camp by the hall's back button.
+void feedInThePetHall(unsigned food, Steps& steps)
+{
+    int row = -1;
+    for (int i = 0; i < hero()->getOwnPetCount(); ++i)
+        if (Pet* pet = hero()->getOwnPetWithIndex(i); pet && pet == hero()->getOwnPetWithID(kPet))
+            row = i;
+    engine::Dictionary* go = engine::Dictionary::create();
+    go->setString("from", "camp");
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_LOBBY"), go);
+    crafting_panels::runWhile([] { return !crafting_panels::shownPanel<LobbyView>(); }, 300);
+    director()->runFrames(30);
+    crafting_panels::tap(crafting_panels::shownPanel<LobbyView>(), "list_button");
+    director()->runFrames(20);
+    PetListView* list = crafting_panels::shownPanel<PetListView>();
+    engine::Node* cell = list && list->getScroll() ? list->getScroll()->getItemByIndex(row) : nullptr;
+    if (cell)
+        crafting_panels::tapNode(cell);
+    director()->runFrames(30);
+    crafting_panels::tap(crafting_panels::shownPanel<PetDetailView>(), "upgrade_button");
+    director()->runFrames(10);
+    PetUpgradeView* feeding = crafting_panels::shownPanel<PetUpgradeView>();
+    if (!cell || !feeding) {
+        steps.fail("the pet's feeding panel did not open");
+    } else {
+        // The panel's own picks are on its first page.
+        for (int i = 0; i < PetUpgradeView::kCells; ++i) {
+            feeding = crafting_panels::shownPanel<PetUpgradeView>();
+            const std::vector<unsigned>& foods = feeding->getFoods();
+            if (std::size_t(i) < foods.size() && foods[std::size_t(i)] != food && feeding->getSelection().count(foods[std::size_t(i)]))
+                crafting_panels::tapNode(feeding->getCell(i));
+        }
+        feeding = crafting_panels::shownPanel<PetUpgradeView>();
+        const std::vector<unsigned> foods = feeding->getFoods();
+        const auto at = std::find(foods.begin(), foods.end(), food);
+        if (at != foods.end() && !feeding->getSelection().count(food)) {
+            const int index = int(at - foods.begin());
+            for (int page = 0; page < index / PetUpgradeView::kCells; ++page)
+                crafting_panels::tap(crafting_panels::shownPanel<PetUpgradeView>(), "right_button");
+            crafting_panels::tapNode(crafting_panels::shownPanel<PetUpgradeView>()->getCell(index % PetUpgradeView::kCells));
+        }
+        feeding = crafting_panels::shownPanel<PetUpgradeView>();
+        const bool chosen = feeding->getSelection() == std::set<unsigned>{ food };
+        const int level = hero()->getOwnPetWithID(kPet)->getLevel();
+        const int before = hero()->getOwnPetWithID(kPet)->getExp();
+        tapAndSettle(feeding, "upgrade_button");
+        crafting_panels::runWhile(
+            [] { return (Veil::singleton()->getMask() & PetDetailView::kLevelUpVeilBit) != 0; }, 600);
+        Pet* pet = hero()->getOwnPetWithID(kPet);
+        const bool fed = pet->getLevel() > level || pet->getExp() > before;
+        steps.answer("feed the pet", chosen ? answerShown(fed) : -1,
+            "experience " + std::to_string(before) + " to " + std::to_string(pet->getExp()));
+    }
+    if (PetUpgradeView* panel = crafting_panels::shownPanel<PetUpgradeView>())
+        crafting_panels::closePanel(panel);
+    if (PetDetailView* detail = crafting_panels::shownPanel<PetDetailView>())
+        crafting_panels::closePanel(detail);
+    crafting_panels::tap(crafting_panels::shownPanel<LobbyView>(), "back_button");
+    crafting_panels::runWhile([] { return crafting_panels::shownPanel<LobbyView>() != nullptr; }, 300);
+    director()->runFrames(30);
+}
+
 void learnFeedAndClaim(Steps& steps)
 {
-    GameController* controller = GameController::singleton();
     MyPlayer* player = hero();
     unsigned learnable = 0;
     EntityMgr::singleton()->forEachTemplateWithType<SkillTemplate>([player, &learnable](SkillTemplate* skill) {
@@ -502,11 +569,7 @@ void learnFeedAndClaim(Steps& steps)
     if (!bagItem(kPetFood))
         campGives(GameAsset(ASSET_ITEM, kPetFood, 1), "pet food");
     Item* food = bagItem(kPetFood);
-    int levels = 0;
-    int before = 0;
-    int after = 0;
-    const int fed = controller->feedbackPetUpgrade(kPet, { food ? food->getIndexKey() : 0u }, &levels, &before, &after);
-    steps.answer("feed the pet", fed, "experience " + std::to_string(before) + " to " + std::to_string(after));
+    feedInThePetHall(food ? food->getIndexKey() : 0u, steps);
 
     int completed = -1;
     for (int index = 0; index < 16 && completed < 0; ++index) {
