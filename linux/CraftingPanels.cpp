@@ -286,6 +286,8 @@ bool picture(const char* name)
 
 void closePanel(ViewNode* panel)
 {
+    if (!panel)
+        return;
     panel->close();
     director()->runFrames(30);
 }

@@ -32,6 +32,7 @@ void settleLogin();
 void leaveScene();
 // Opens the panel over the camp's window root (or the game view), placed at its centre.
 bool openOver(BackView* camp, ViewNode* panel);
+// Closes the panel (null is passed over) and lets its closing play.
 void closePanel(ViewNode* panel);
 // The first node of the name under the root, itself included; null when none.
 engine::Node* findNode(engine::Node* root, const std::string& name);

@@ -160,6 +160,12 @@ Equipment* piece(unsigned ik)
     return dynamic_cast<Equipment*>(hero()->getPackage()->findItemWithIK(ik));
 }
 
+// The piece's strengthening, -1 once it is gone.
+int levelOf(unsigned ik)
+{
+    return piece(ik) ? piece(ik)->getIntensifyLevel() : -1;
+}
+
 // Hands the hero what the run did not bring home.
 void campGives(const GameAsset& asset, const char* what)
 {
@@ -186,7 +192,8 @@ std::vector<std::string> valuesOf(Equipment* equipment)
     return values;
 }
 
-void tapAndSettle(ViewNode* panel, const char* button)
+// The command's button tapped, the notices of earlier commands cleared first.
+void tapCommand(ViewNode* panel, const char* button)
 {
     FloatMessage::singleton()->clearNotices();
     crafting_panels::tap(panel, button);
@@ -205,9 +212,10 @@ template <class Panel> Panel* openPanel(Panel* made, const char* what, Steps& st
 // The bag item dragged out of the panel's grid onto its member, the grid first on the bag's page.
 template <class Panel> void dragIn(Item* item, const char* target)
 {
-    crafting_panels::showBagPage(crafting_panels::shownPanel<Panel>()->getItemView());
-    Panel* panel = crafting_panels::shownPanel<Panel>();
-    crafting_panels::dragToMember(panel->getItemView(), item, panel, target);
+    if (Panel* panel = crafting_panels::shownPanel<Panel>())
+        crafting_panels::showBagPage(panel->getItemView());
+    if (Panel* panel = crafting_panels::shownPanel<Panel>())
+        crafting_panels::dragToMember(panel->getItemView(), item, panel, target);
 }
 
 // Frames while the open panel of the kind is busy with its result, at most ten seconds.
@@ -227,26 +235,26 @@ void useSmithy(unsigned ik, Steps& steps)
         return;
     dragIn<SmithyView>(piece(ik), "drop_item_root");
     SmithyView* smithy = crafting_panels::shownPanel<SmithyView>();
-    if (!smithy->getEquipment() || smithy->getEquipment()->getIndexKey() != ik) {
+    if (!smithy || !smithy->getEquipment() || smithy->getEquipment()->getIndexKey() != ik) {
         steps.fail("the piece did not go onto the smithy's cell");
         crafting_panels::closePanel(smithy);
         return;
     }
     // Strengthened at least once, and on until its first gem socket opens, as the player does before
     // an inlay. A strengthening that fails by chance is part of the game: the player tries again.
-    for (int attempt = 0; attempt < 12 && (attempt == 0 || piece(ik)->getIntensifyLevel() < kSocketLevel); ++attempt) {
-        const int level = piece(ik)->getIntensifyLevel();
+    for (int attempt = 0; attempt < 12 && (attempt == 0 || levelOf(ik) < kSocketLevel); ++attempt) {
+        const int level = levelOf(ik);
         const Purse purse;
-        tapAndSettle(crafting_panels::shownPanel<SmithyView>(), "ok_button");
+        tapCommand(crafting_panels::shownPanel<SmithyView>(), "ok_button");
         whileBusy(&SmithyView::isPresenting);
-        int code = answerShown(piece(ik)->getIntensifyLevel() > level);
-        if (code < 0 && purse.paid())
+        int code = answerShown(levelOf(ik) > level);
+        if (code < 0 && purse.paid() && levelOf(ik) == level)
             code = kFailedByChance;
         if (code == kFailedByChance) {
-            std::printf("town: strengthen: answer %d, failed by chance, level %d\n", code, piece(ik)->getIntensifyLevel());
+            std::printf("town: strengthen: answer %d, failed by chance, level %d\n", code, levelOf(ik));
             continue;
         }
-        if (!steps.answer("strengthen", code, "level " + std::to_string(piece(ik)->getIntensifyLevel())))
+        if (!steps.answer("strengthen", code, "level " + std::to_string(levelOf(ik))))
             break;
     }
 
@@ -254,7 +262,7 @@ void useSmithy(unsigned ik, Steps& steps)
     Purse purse;
     crafting_panels::tap(crafting_panels::shownPanel<SmithyView>(), "entry_button_1");
     crafting_panels::tap(crafting_panels::shownPanel<SmithyView>(), "remould_button_0");
-    tapAndSettle(crafting_panels::shownPanel<SmithyView>(), "ok_button");
+    tapCommand(crafting_panels::shownPanel<SmithyView>(), "ok_button");
     whileBusy(&SmithyView::isPresenting);
     const std::vector<std::string> after = valuesOf(piece(ik));
     std::size_t changed = 0;
@@ -267,7 +275,7 @@ void useSmithy(unsigned ik, Steps& steps)
     // The affixes appear one after another.
     director()->runFrames(60);
     crafting_panels::tap(crafting_panels::shownPanel<SmithyView>(), "recast_button_0");
-    tapAndSettle(crafting_panels::shownPanel<SmithyView>(), "ok_button");
+    tapCommand(crafting_panels::shownPanel<SmithyView>(), "ok_button");
     whileBusy(&SmithyView::isPresenting);
     Equipment* recast = piece(ik);
     const EquipEffect* affix = recast && recast->getAffixCount() > 0 ? recast->getAffixWithIndex(0) : nullptr;
@@ -285,7 +293,7 @@ void useInlay(unsigned ik, Steps& steps)
     dragIn<AlchemyView>(piece(ik), "drop_equip_root");
     dragIn<AlchemyView>(bagItem(kGem), "drop_item_root_0");
     const int gems = piece(ik) ? piece(ik)->getGemCount() : 0;
-    tapAndSettle(crafting_panels::shownPanel<AlchemyView>(), "confirm_btn");
+    tapCommand(crafting_panels::shownPanel<AlchemyView>(), "confirm_btn");
     director()->runFrames(90);
     steps.answer("inlay", answerShown(piece(ik) && piece(ik)->getGemCount() > gems));
     crafting_panels::closePanel(crafting_panels::shownPanel<AlchemyView>());
@@ -322,7 +330,7 @@ void useForge(Steps& steps)
     const unsigned product = recipe ? recipe->_output.id : 0;
     const int products = hero()->getPackage()->findItemNumberWithID(product);
     const unsigned chosen = crafting_panels::shownPanel<ForgeView>()->getCurrentRecipe();
-    tapAndSettle(crafting_panels::shownPanel<ForgeView>(), "ok_button");
+    tapCommand(crafting_panels::shownPanel<ForgeView>(), "ok_button");
     whileBusy(&ForgeView::isMaking);
     unsigned made = 0;
     hero()->getPackage()->forEachItem([&held, &made](Item* item) {
@@ -342,7 +350,7 @@ void useBreakup(unsigned ik, Steps& steps)
     if (!openPanel(BreakupView::createFromCCB("ccb/ui/decompose", nullptr), "the decomposition", steps))
         return;
     dragIn<BreakupView>(piece(ik), "drop_up_root");
-    tapAndSettle(crafting_panels::shownPanel<BreakupView>(), "ok_button");
+    tapCommand(crafting_panels::shownPanel<BreakupView>(), "ok_button");
     whileBusy(&BreakupView::isRunning);
     steps.answer("break up", answerShown(hero()->findItemWithIK(ik, nullptr) == nullptr));
     crafting_panels::closePanel(crafting_panels::shownPanel<BreakupView>());
@@ -452,7 +460,7 @@ void learnInTheTree(unsigned skill, Steps& steps)
     };
     if (engine::Node* button = crafting_panels::findNodeIf(crafting_panels::shownPanel<LearnSkillView>(), choice))
         crafting_panels::tapNode(button);
-    tapAndSettle(crafting_panels::shownPanel<LearnSkillView>(), "ok_button");
+    tapCommand(crafting_panels::shownPanel<LearnSkillView>(), "ok_button");
     director()->runFrames(70);
     steps.answer("learn a skill", answerShown(hero()->getOwnSkill(skill) != nullptr), "skill " + std::to_string(skill));
     if (LearnSkillView* group = crafting_panels::shownPanel<LearnSkillView>())
@@ -533,7 +541,7 @@ void feedInThePetHall(unsigned food, Steps& steps)
         const bool chosen = feeding->getSelection() == std::set<unsigned>{ food };
         const int level = hero()->getOwnPetWithID(kPet)->getLevel();
         const int before = hero()->getOwnPetWithID(kPet)->getExp();
-        tapAndSettle(feeding, "upgrade_button");
+        tapCommand(feeding, "upgrade_button");
         crafting_panels::runWhile(
             [] { return (Veil::singleton()->getMask() & PetDetailView::kLevelUpVeilBit) != 0; }, 600);
         Pet* pet = hero()->getOwnPetWithID(kPet);
