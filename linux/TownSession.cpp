@@ -10,6 +10,7 @@
 #include "linux/CraftingPanels.h"
 #include "linux/ServerExchange.h"
 #include "mylib/common/msgcenter.h"
+#include "mylib/common/jsonobject.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
@@ -438,9 +439,11 @@ void useShopAndWarehouse(Steps& steps)
     const unsigned stored = hero()->getPackage()->findItemWithIK(ik)->getTemplateID();
     if (!openPanel(WareHouseView::createFromCCB("ccb/ui/warehouse", nullptr), "the warehouse", steps))
         return;
+    // An item the warehouse holds already goes onto its stack there.
+    const int kept = hero()->getWarehouse()->findItemNumberWithID(stored);
     FloatMessage::singleton()->clearNotices();
     dragIn<WareHouseView>(hero()->getPackage()->findItemWithIK(ik), "drop_body_root");
-    steps.answer("to the warehouse", answerShown(hero()->getWarehouse()->findItemWithIK(ik) != nullptr),
+    steps.answer("to the warehouse", answerShown(hero()->getWarehouse()->findItemNumberWithID(stored) > kept),
         "item " + std::to_string(stored));
     crafting_panels::closePanel(crafting_panels::shownPanel<WareHouseView>());
 }
@@ -561,16 +564,25 @@ void feedInThePetHall(unsigned food, Steps& steps)
 void learnFeedAndClaim(Steps& steps)
 {
     MyPlayer* player = hero();
-    unsigned learnable = 0;
-    EntityMgr::singleton()->forEachTemplateWithType<SkillTemplate>([player, &learnable](SkillTemplate* skill) {
-        if (skill && player->checkLearnSkill(skill->getID()) == 0)
-            learnable = skill->getID();
-        return learnable == 0;
+    // A skill of the tree's groups is learnt there; one of no group the tree shows has no panel, and
+    // the controller's command learns it as before.
+    unsigned inTree = 0;
+    unsigned elsewhere = 0;
+    EntityMgr::singleton()->forEachTemplateWithType<SkillTemplate>([player, &inTree, &elsewhere](SkillTemplate* skill) {
+        if (skill && player->checkLearnSkill(skill->getID()) == 0) {
+            unsigned& learnable = skill->_group >= 1 && skill->_group <= SKILL_GROUP_COUNT ? inTree : elsewhere;
+            if (learnable == 0)
+                learnable = skill->getID();
+        }
+        return inTree == 0;
     });
-    if (learnable == 0)
-        steps.fail("no skill the hero can learn");
+    if (inTree != 0)
+        learnInTheTree(inTree, steps);
+    else if (elsewhere != 0)
+        steps.answer("learn a skill", GameController::singleton()->feedbackLearnSkill(elsewhere),
+            "skill " + std::to_string(elsewhere) + ", which no panel offers");
     else
-        learnInTheTree(learnable, steps);
+        steps.fail("no skill the hero can learn");
 
     if (!player->getOwnPetWithID(kPet) && player->addOwnPet(kPet))
         std::printf("town: the camp hands over pet %u\n", kPet);
@@ -608,9 +620,17 @@ std::vector<std::string> playInTown()
     auto* confirmations = new Confirmations();
     std::printf("town: back in town, role %u, %zu reports awaiting the server\n", controller->getMyPlayer()->getRoleID(),
         controller->getCheckMessages().size());
-    // The camp's scene starts from the save: what the run brought home is saved first.
-    controller->saveGame();
-    if (!crafting_panels::openCamp(true) || !hero()) {
+    // The camp's scene starts from the save, as the game does: what the run brought home is saved
+    // first. A hero that cannot be saved (it has no role yet) is carried into the scene as its record.
+    const bool saved = controller->saveGame();
+    engine::Ref* carried = saved ? nullptr : controller->getMyPlayer()->pack()->generateObject();
+    const bool inCamp = crafting_panels::openCamp(saved) != nullptr;
+    if (carried) {
+        if (auto* record = dynamic_cast<engine::Dictionary*>(carried); record && hero())
+            hero()->unpack(record);
+        carried->release();
+    }
+    if (!inCamp || !hero()) {
         steps.fail("the camp did not show");
     } else {
         workOnPieces(steps);
