@@ -436,7 +436,12 @@ void useShopAndWarehouse(Steps& steps)
     crafting_panels::closePanel(crafting_panels::shownPanel<ShopView>());
 
     const unsigned ik = items[items.size() - 2];
-    const unsigned stored = hero()->getPackage()->findItemWithIK(ik)->getTemplateID();
+    Item* toStore = hero()->getPackage()->findItemWithIK(ik);
+    if (!toStore) {
+        steps.fail("the item to store left the bag");
+        return;
+    }
+    const unsigned stored = toStore->getTemplateID();
     if (!openPanel(WareHouseView::createFromCCB("ccb/ui/warehouse", nullptr), "the warehouse", steps))
         return;
     // An item the warehouse holds already goes onto its stack there.
@@ -453,8 +458,9 @@ void useShopAndWarehouse(Steps& steps)
 void learnInTheTree(unsigned skill, Steps& steps)
 {
     const auto* temp = EntityMgr::singleton()->getTemplate<SkillTemplate>(skill);
-    SkillView* tree = openPanel(SkillView::createFromCCB("ccb/ui/skill", nullptr), "the skill tree", steps);
-    if (!tree || !temp)
+    SkillView* tree =
+        temp ? openPanel(SkillView::createFromCCB("ccb/ui/skill", nullptr), "the skill tree", steps) : nullptr;
+    if (!tree)
         return;
     crafting_panels::tap(tree->getCell(temp->_group - 1), "button");
     director()->runFrames(20);
