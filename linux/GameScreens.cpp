@@ -7,6 +7,7 @@
 #include "engine/httpclient.h"
 #include "engine/value.h"
 #include "linux/HubScreens.h"
+#include "linux/ServerExchange.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
@@ -28,6 +29,9 @@ void runUntilAnswered(int limit)
     engine::Director* director = engine::Director::getInstance();
     for (int i = 0; i < limit && engine::HttpClient::getInstance()->getPendingCount() > 0; ++i)
         director->runFrames(1);
+    // A reply still on its way (the server's thread is slow on a loaded machine) is waited for by the
+    // clock, the game's time standing still.
+    server_exchange::awaitAnswers();
     director->runFrames(1);
 }
 

@@ -12,7 +12,8 @@ namespace game_screens
 // False when a screen did not show or its picture was not written.
 bool walkGameScreens();
 
-// Frames until the HTTP client has nothing in flight, at most `limit`.
+// Frames until the HTTP client has nothing in flight, at most `limit`; a reply still awaited after
+// them is waited for by the clock (at most 20 s) with the game's time standing still.
 void runUntilAnswered(int limit);
 // The layout file of the full screen shown, "none" without one.
 std::string currentScreen();
