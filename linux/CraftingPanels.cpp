@@ -7,6 +7,8 @@
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/value.h"
+#include "linux/GameScreens.h"
+#include "linux/ServerExchange.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/component/RichButton.h"
@@ -20,6 +22,7 @@
 #include "src/view/CongratulationView.h"
 #include "src/view/GameView.h"
 #include "src/view/ItemView.h"
+#include "src/view/MessageView.h"
 #include "src/view/PropItem.h"
 #include "src/view/ScreenPictures.h"
 #include "src/view/SmithyView.h"
@@ -35,72 +38,10 @@ engine::Director* director()
     return engine::Director::getInstance();
 }
 
-engine::Node* findNode(engine::Node* root, const std::string& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->getName() == name)
-        return root;
-    for (engine::Node* child : root->getChildren())
-        if (engine::Node* found = findNode(child, name))
-            return found;
-    return nullptr;
-}
-
 engine::Vec2 centreOf(engine::Node* node)
 {
     const engine::Size& size = node->getContentSize();
     return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-}
-
-void tap(engine::Node* under, const std::string& name)
-{
-    if (engine::Node* node = findNode(under, name)) {
-        director()->getEventDispatcher()->tap(1, centreOf(node));
-        director()->runFrames(2);
-    }
-}
-
-// A finger from the item's grid cell to the centre of the panel's member, a frame a step.
-bool dragToMember(ItemView* grid, Item* item, engine::Node* panel, const std::string& target)
-{
-    PropItem* cell = grid && item ? grid->findCellWithIK(item->getIndexKey()) : nullptr;
-    engine::Node* area = findNode(panel, target);
-    if (!cell || !area)
-        return false;
-    const engine::Vec2 from = centreOf(cell);
-    const engine::Vec2 to = centreOf(area);
-    engine::EventDispatcher* touches = director()->getEventDispatcher();
-    touches->touchBegan(1, from);
-    director()->runFrames(1);
-    for (int i = 1; i <= 10; ++i) {
-        const float f = float(i) / 10.0f;
-        touches->touchMoved(1, engine::Vec2(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f));
-        director()->runFrames(1);
-    }
-    touches->touchEnded(1, to);
-    director()->runFrames(2);
-    return true;
-}
-
-// The bag's first item that passes the test, in bag order; null when none does.
-Item* firstInBag(const std::function<bool(Item*)>& test)
-{
-    Item* found = nullptr;
-    MyPlayer* player = GameController::singleton()->getMyPlayer();
-    if (player)
-        player->getPackage()->forEachItem([&](Item* item) {
-            if (test(item))
-                found = item;
-            return found == nullptr;
-        });
-    return found;
-}
-
-bool isPlainEquipment(Item* item)
-{
-    ItemTemplate* temp = item->getTemplate();
-    return dynamic_cast<Equipment*>(item) && temp && !temp->isFashion();
 }
 
 std::string nameOf(Item* item)
@@ -108,49 +49,10 @@ std::string nameOf(Item* item)
     return item ? item->getDisplayName() : std::string("nothing");
 }
 
-template <class T> T* openOver(BackView* camp, const char* file)
-{
-    T* panel = T::createFromCCB(file, nullptr);
-    if (!panel)
-        return nullptr;
-    panel->setAutoRemove(true);
-    engine::Node* holder = camp && camp->getWindowRoot() ? camp->getWindowRoot() : GameView::singleton();
-    const engine::Size& size = holder->getContentSize();
-    panel->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-    panel->open();
-    holder->addChild(panel, 10);
-    director()->runFrames(20);
-    return panel;
-}
-
-void showBagPage(ItemView* grid)
-{
-    if (!grid)
-        return;
-    if (findNode(grid, "page_btn_1"))
-        tap(grid, "page_btn_1");
-    if (grid->getCurrentPage() != 1) {
-        grid->selectPage(1);
-        grid->updateItems();
-    }
-}
-
-bool picture(const char* name)
-{
-    director()->runFrames(30);
-    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
-}
-
-void closePanel(ViewNode* panel)
-{
-    panel->close();
-    director()->runFrames(30);
-}
-
 bool showSmithy(BackView* camp)
 {
-    SmithyView* smithy = openOver<SmithyView>(camp, "ccb/ui/smithy");
-    if (!smithy)
+    SmithyView* smithy = SmithyView::createFromCCB("ccb/ui/smithy", nullptr);
+    if (!openOver(camp, smithy))
         return false;
     ItemView* grid = smithy->getItemView();
     showBagPage(grid);
@@ -174,8 +76,8 @@ bool showSmithy(BackView* camp)
 
 bool showInlay(BackView* camp)
 {
-    AlchemyView* inlay = openOver<AlchemyView>(camp, "ccb/ui/inset");
-    if (!inlay)
+    AlchemyView* inlay = AlchemyView::createFromCCB("ccb/ui/inset", nullptr);
+    if (!openOver(camp, inlay))
         return false;
     ItemView* grid = inlay->getItemView();
     showBagPage(grid);
@@ -209,8 +111,8 @@ bool showInlay(BackView* camp)
 
 bool showBreakup(BackView* camp)
 {
-    BreakupView* breakup = openOver<BreakupView>(camp, "ccb/ui/decompose");
-    if (!breakup)
+    BreakupView* breakup = BreakupView::createFromCCB("ccb/ui/decompose", nullptr);
+    if (!openOver(camp, breakup))
         return false;
     tap(breakup, "auto_button");
     int waiting = 0;
@@ -225,35 +127,200 @@ bool showBreakup(BackView* camp)
 
 } // namespace
 
-bool showCraftingPanels()
+engine::Node* findNode(engine::Node* root, const std::string& name)
+{
+    return findNodeIf(root, [&name](engine::Node* node) { return node->getName() == name; });
+}
+
+void tap(engine::Node* under, const std::string& name)
+{
+    if (engine::Node* node = findNode(under, name))
+        tapNode(node);
+}
+
+void tapNode(engine::Node* node)
+{
+    director()->getEventDispatcher()->tap(1, centreOf(node));
+    director()->runFrames(2);
+}
+
+namespace
+{
+
+// A finger put down at one point, moved to the other a frame a step and lifted there.
+void dragBetween(const engine::Vec2& from, const engine::Vec2& to)
+{
+    engine::EventDispatcher* touches = director()->getEventDispatcher();
+    touches->touchBegan(1, from);
+    director()->runFrames(1);
+    for (int i = 1; i <= 10; ++i) {
+        const float f = float(i) / 10.0f;
+        touches->touchMoved(1, engine::Vec2(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f));
+        director()->runFrames(1);
+    }
+    touches->touchEnded(1, to);
+    director()->runFrames(2);
+}
+
+// The item's cell, the grid turned by its page tabs to the page that shows it; null when none does.
+PropItem* cellShowing(ItemView* grid, Item* item)
+{
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    const int pages = player ? player->getPackPage() : 0;
+    PropItem* cell = grid->findCellWithIK(item->getIndexKey());
+    for (int page = 1; !cell && page <= pages; ++page) {
+        tap(grid, "page_btn_" + std::to_string(page));
+        cell = grid->findCellWithIK(item->getIndexKey());
+    }
+    return cell;
+}
+
+} // namespace
+
+bool dragToMember(ItemView* grid, Item* item, engine::Node* panel, const std::string& target)
+{
+    PropItem* cell = grid && item ? cellShowing(grid, item) : nullptr;
+    engine::Node* area = findNode(panel, target);
+    if (!cell || !area)
+        return false;
+    dragBetween(centreOf(cell), centreOf(area));
+    return true;
+}
+
+bool dragNodeToMember(engine::Node* node, engine::Node* panel, const std::string& target)
+{
+    engine::Node* area = findNode(panel, target);
+    if (!node || !area)
+        return false;
+    dragBetween(centreOf(node), centreOf(area));
+    return true;
+}
+
+engine::Node* findNodeIf(engine::Node* root, const std::function<bool(engine::Node*)>& test)
+{
+    if (!root)
+        return nullptr;
+    if (test(root))
+        return root;
+    for (engine::Node* child : root->getChildren())
+        if (engine::Node* found = findNodeIf(child, test))
+            return found;
+    return nullptr;
+}
+
+engine::Node* gameView()
+{
+    return GameView::singleton();
+}
+
+void runWhile(const std::function<bool()>& busy, int limit)
+{
+    for (int i = 0; i < limit && busy(); ++i)
+        director()->runFrames(1);
+}
+
+void settleLogin()
+{
+    server_exchange::awaitAnswers();
+    director()->runFrames(2);
+    game_screens::answerNotices("town");
+}
+
+// The bag's first item that passes the test, in bag order; null when none does.
+Item* firstInBag(const std::function<bool(Item*)>& test)
+{
+    Item* found = nullptr;
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    if (player)
+        player->getPackage()->forEachItem([&](Item* item) {
+            if (test(item))
+                found = item;
+            return found == nullptr;
+        });
+    return found;
+}
+
+bool isPlainEquipment(Item* item)
+{
+    ItemTemplate* temp = item->getTemplate();
+    return dynamic_cast<Equipment*>(item) && temp && !temp->isFashion();
+}
+
+bool openOver(BackView* camp, ViewNode* panel)
+{
+    if (!panel)
+        return false;
+    panel->setAutoRemove(true);
+    engine::Node* holder = camp && camp->getWindowRoot() ? camp->getWindowRoot() : GameView::singleton();
+    const engine::Size& size = holder->getContentSize();
+    panel->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+    panel->open();
+    holder->addChild(panel, 10);
+    director()->runFrames(20);
+    return true;
+}
+
+void showBagPage(ItemView* grid)
+{
+    if (!grid)
+        return;
+    if (findNode(grid, "page_btn_1"))
+        tap(grid, "page_btn_1");
+    if (grid->getCurrentPage() != 1) {
+        grid->selectPage(1);
+        grid->updateItems();
+    }
+}
+
+bool picture(const char* name)
+{
+    director()->runFrames(30);
+    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+}
+
+void closePanel(ViewNode* panel)
+{
+    if (!panel)
+        return;
+    panel->close();
+    director()->runFrames(30);
+}
+
+BackView* openCamp(bool fromSave)
 {
     GameController* controller = GameController::singleton();
-    if (GameView::singleton()->getParent()) {
-        director()->replaceScene(engine::Scene::create());
-        director()->mainLoop(0);
-        CongratulationView::destroySingleton();
-        GameView::destroySingleton();
-        director()->mainLoop(0);
-    }
+    if (GameView::singleton()->getParent())
+        leaveScene();
     director()->replaceScene(GameView::createScene());
-    if (controller->hasGameSave())
+    if (fromSave && controller->hasGameSave())
         controller->loadGame();
     director()->runFrames(75);
+    settleLogin();
     engine::Dictionary* go = engine::Dictionary::create();
     go->setString("from", "main");
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_CAMP"), go);
     director()->runFrames(75);
-    auto* camp = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
-    const bool smithy = showSmithy(camp);
-    const bool inlay = showInlay(camp);
-    const bool breakup = showBreakup(camp);
+    settleLogin();
+    return dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
+}
 
-    director()->getScheduler()->unscheduleUpdate(controller);
+void leaveScene()
+{
+    director()->getScheduler()->unscheduleUpdate(GameController::singleton());
     director()->replaceScene(engine::Scene::create());
     director()->mainLoop(0);
     CongratulationView::destroySingleton();
     GameView::destroySingleton();
     director()->mainLoop(0);
+}
+
+bool showCraftingPanels()
+{
+    BackView* camp = openCamp(true);
+    const bool smithy = showSmithy(camp);
+    const bool inlay = showInlay(camp);
+    const bool breakup = showBreakup(camp);
+    leaveScene();
     return camp && smithy && inlay && breakup;
 }
 

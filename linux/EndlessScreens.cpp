@@ -51,9 +51,9 @@ bool walkEndlessScreens()
     game_screens::enterHub();
     GameView* root = GameView::singleton();
     // The sign-in's late replies settle first; its notice box would cover the panels.
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     run(2);
-    root->removeAllSubViews(GAME_LAYER_MESSAGE);
+    game_screens::answerNotices("endless");
     bool ok = true;
 
     EndlessEntryView* entry = EndlessEntryView::createFromCCB("ccb/ui/albus-entry", nullptr);
@@ -79,7 +79,7 @@ bool walkEndlessScreens()
         MsgMap::singleton()->getMsgNumber("S_EL_REWARD_INFO"), opener, msg_selector(RewardOpener::receive));
     GameSession::singleton()->sendEndlessRewardInfo();
     run(2);
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     run(2);
     MsgCenter::singleton()->removeReceiver(opener);
     if (opener->panel)

@@ -1,14 +1,13 @@
 #include "linux/GameScreens.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "engine/director.h"
 #include "engine/httpclient.h"
 #include "engine/value.h"
 #include "linux/HubScreens.h"
+#include "linux/ServerExchange.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
@@ -24,15 +23,13 @@
 namespace game_screens
 {
 
-// Frames until the HTTP client has nothing in flight, at most `limit`.
 void runUntilAnswered()
 {
     engine::Director* director = engine::Director::getInstance();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        director->runFrames(1);
-    }
+    director->runFrames(1);
+    // A reply on its way (the server's thread is slow on a loaded machine) is waited for by the
+    // clock, the game's time standing still, so that the frames run do not depend on its speed.
+    server_exchange::awaitAnswers();
     director->runFrames(1);
 }
 

@@ -12,8 +12,8 @@ namespace game_screens
 // False when a screen did not show or its picture was not written.
 bool walkGameScreens();
 
-// Frames until the HTTP client has nothing in flight (at most 20 s of wall time), then one more
-// for what the replies posted.
+// A frame, the replies in flight waited for by the clock (at most 20 s) with the game's time
+// standing still, then one more frame for what they posted.
 void runUntilAnswered();
 // The notice boxes that came on their own (a late login's real-name notice, the question whether
 // to take up an unfinished run or a cloud save) answered from the top one down, as a player does:

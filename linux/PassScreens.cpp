@@ -62,29 +62,14 @@ template <class T> T* inLayer(EGameLayer layer)
     return nullptr;
 }
 
-// The sign-in's notices are closed as a player closes them: the close button of a one-button box,
-// the cancel button of a two-button one.
-void closeNotices()
-{
-    for (int i = 0; i < 8; ++i) {
-        MessageView* box = inLayer<MessageView>(GAME_LAYER_MESSAGE);
-        if (!box)
-            return;
-        RichButton* button = box->getButton(0) ? box->getButton(0) : box->getButton(2);
-        if (!tap(button))
-            return;
-        run(30);
-    }
-}
-
 } // namespace
 
 bool showPassScreens()
 {
     game_screens::enterHub();
-    game_screens::runUntilAnswered(600);
+    game_screens::runUntilAnswered();
     run(2);
-    closeNotices();
+    game_screens::answerNotices("pass");
     auto* hub = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
     if (!hub || !tap(hub->getButton("_mowang_button"))) {
         std::printf("pass: the hub's battle-pass button is missing\n");
@@ -93,7 +78,7 @@ bool showPassScreens()
     }
     // The task list comes first; the pass then asks for the reward list, which opens the screen.
     for (int i = 0; i < 3 && !passIn(hub); ++i) {
-        game_screens::runUntilAnswered(600);
+        game_screens::runUntilAnswered();
         run(2);
     }
     // The ladder's rows rise into place.
@@ -117,7 +102,7 @@ bool showPassScreens()
         run(30);
         pass->close();
         run(30);
-        game_screens::runUntilAnswered(600);
+        game_screens::runUntilAnswered();
     }
     std::printf("pass: the battle-pass screen %s\n", ok ? "shown" : "failed");
     game_screens::leaveGameScene();

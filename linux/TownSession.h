@@ -1,9 +1,12 @@
-// The hero's time in town after the tower run, in the command-line program: it strengthens,
-// remoulds, recasts, inlays, forges and breaks up pieces it found, buys and sells in the shop, moves
-// an item to the warehouse, learns a skill, feeds a pet and claims a task reward, each command
-// printed with its answer and the server's confirmations printed as they arrive; then it leaves
-// the game. What the run did not bring home (a gem, forge materials, a pet and its food) the camp
-// hands over first, printed as such.
+// The hero's time in town after the tower run, in the command-line program. The run's state is
+// saved and the camp opened from it; then every command goes as a player gives it, items dragged from
+// the panels' grids and buttons tapped: the pieces it found strengthened, remoulded and recast in the
+// smithy, inlaid with a gem, a recipe forged, a piece broken up, an offer bought and an item sold in
+// the shop, an item moved into the warehouse, a skill learnt in the skill tree, the pet fed in the pet
+// hall and a task reward claimed in the task list. Each outcome is read from the model (a refusal
+// from the notice the panel shows) and printed with its answer, the server's confirmations as they
+// arrive; then the hero leaves the game and the scene goes. What the run did not bring home (a gem,
+// forge materials, a pet and its food) the camp hands over first, printed as such.
 #pragma once
 
 #include <string>
