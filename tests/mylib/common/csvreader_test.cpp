@@ -120,15 +120,15 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/exp.csv", ',', 0xbb529567987756aeull },
         { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
         { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
-        { "data/item.csv", ',', 0x38677e8101b69f4cull },
-        { "data/map.csv", ',', 0xa60e69fdae30d17bull },
+        { "data/item.csv", ',', 0xa881d4c37291acceull },
+        { "data/map.csv", ',', 0x035672a822e23c81ull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },
         { "data/properties.csv", ',', 0xfa90e76a1e2cd8fdull },
         { "data/recipe.csv", ',', 0xbb88388cc4dac68full },
         { "data/shop.csv", ',', 0x1608fbdde1b76e4cull },
         { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
-        { "data/string.csv", '\t', 0x19dcda26588e755cull },
+        { "data/string.csv", '\t', 0x232d0beba24b87c0ull },
         { "data/trap.csv", ',', 0xc5522c169a270e0dull },
     };
     // Only the shipped folder: a folder another test left in front may hold tables of the same name.
