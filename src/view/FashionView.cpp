@@ -5,7 +5,6 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
-#include "mylib/component/DragView.h"
 #include "src/control/GameController.h"
 #include "src/control/ResMgr.h"
 #include "src/control/ScriptMgr.h"
@@ -151,20 +150,12 @@ void FashionView::layout()
             if (isVisible() && getRunningAnimation() != "close")
                 close();
         });
-    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    _highlight = highlight ? highlight : ViewNode::create();
-    _highlight->setTag(0);
-    _highlight->retain();
+    _highlight = createItemHighlight();
     if (_drop_body_root)
         _drop_body_root->setVisible(false);
     if (_drop_pack_root)
         _drop_pack_root->setVisible(false);
-
-    _item_view = ItemView::createFromCCB("ccb/ui/item", nullptr);
-    if (_item_view) {
-        _item_view->setDelegate(this);
-        (_item_root ? _item_root : this)->addChild(_item_view);
-    }
+    _item_view = ItemView::createForPanel(this, _item_root ? _item_root : this);
     MyPlayer* p = player();
     if (_hide_button) {
         _hide_button->setChecked(p && !p->getShowFashion());
@@ -219,10 +210,7 @@ void FashionView::clearGridSelection()
 
 PropItem* FashionView::getSlotCell(int slot) const
 {
-    if (slot < 0 || slot >= kSlots || !_equip_root[slot])
-        return nullptr;
-    auto* cell = static_cast<PropItem*>(_equip_root[slot]->getChildByTag(slot));
-    return cell && cell->isVisible() ? cell : nullptr;
+    return worn_cells::shownSlotCell(_equip_root, kSlots, slot);
 }
 
 void FashionView::updatePlayerInfo()
@@ -272,23 +260,13 @@ void FashionView::resetItemSourceIKs()
 
 void FashionView::unselectEquip()
 {
-    if (_highlight) {
-        _highlight->setTag(0);
-        _highlight->removeFromParent();
-    }
+    clearItemHighlight(_highlight);
     hideSlotHints();
 }
 
 void FashionView::hideSlotHints()
 {
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (!_equip_root[slot])
-            continue;
-        if (_equip_hint[slot])
-            _equip_hint[slot]->setVisible(false);
-        if (PropItem* cell = worn_cells::slotCell(_equip_root[slot], slot))
-            cell->runAnimation("normal");
-    }
+    worn_cells::hideHints(_equip_root, _equip_hint, kSlots);
 }
 
 int FashionView::onSlotCellEvent(RichButton* button, int event)
@@ -299,32 +277,13 @@ int FashionView::onSlotCellEvent(RichButton* button, int event)
     const int slot = button->getTag();
     Equipment* costume = slot >= 0 && slot < kSlots ? p->getFashion(page, EquipType(slot)) : nullptr;
     MYLIB_CHECK_RETURN(costume, 0);
-    auto* cell = static_cast<PropItem*>(button);
-    return worn_cells::onCellEvent(_drag, cell, costume, event, _drop_pack_root,
-        [this, costume, cell] {
-            _highlight->setTag(int(costume->getIndexKey()));
-            _highlight->removeFromParent();
-            _highlight->runAnimationCover("hint");
-            cell->addHintNode(_highlight);
-            if (_item_view) {
-                _item_view->unselectItem();
-                _item_view->updateItemDetail(costume);
-            }
+    return worn_cells::onCellEvent(_drag, static_cast<PropItem*>(button), costume, event, _item_view, _highlight,
+        _drop_pack_root,
+        [this] {
             hideSlotHints();
             updatePlayerInfo();
         },
-        [this, costume] {
-            const int code = GameController::singleton()->feedbackRemoveFashion(costume->getIndexKey());
-            if (code == 0) {
-                _highlight->setTag(0);
-                _highlight->removeFromParent();
-                if (_item_view) {
-                    _item_view->updateItemDetail(nullptr);
-                    _item_view->updateUpScoreEquipments();
-                }
-            }
-            return code;
-        });
+        [costume] { return GameController::singleton()->feedbackRemoveFashion(costume->getIndexKey()); });
 }
 
 void FashionView::onPageTab(RichButton* button)
@@ -364,14 +323,7 @@ void FashionView::onTouchDownItem(ItemView*, Item* item, PropItem*)
     unselectEquip();
     if (!dynamic_cast<Equipment*>(item))
         return;
-    const int slot = slotOf(item);
-    if (slot < 0)
-        return;
-    if (_equip_hint[slot])
-        _equip_hint[slot]->setVisible(true);
-    if (PropItem* cell = worn_cells::slotCell(_equip_root[slot], slot))
-        if (cell->hasAnimation("hint-1"))
-            cell->runAnimation("hint-1");
+    worn_cells::showHint(_equip_root, _equip_hint, kSlots, slotOf(item));
 }
 
 void FashionView::onClickItem(ItemView*, Item*, PropItem*, bool) {}
@@ -392,12 +344,8 @@ bool FashionView::onDropItem(ItemView* view, Item* item, PropItem*, engine::Vec2
     const int code = GameController::singleton()->feedbackChangeFashion(item->getIndexKey(), p ? p->getCurFashionPage() : 0);
     if (code != 0)
         return false;
-    view->unselectItem();
-    view->updateItemDetail(nullptr);
-    view->updateUpScoreEquipments();
     unselectEquip();
-    DragView::singleton()->cancelDrag();
-    playItemDragSound(item);
+    worn_cells::onPieceWorn(view, item);
     return true;
 }
 

@@ -61,7 +61,7 @@ private:
     ItemView* _item_view = nullptr;
     ViewNode* _highlight = nullptr;
     RadioGroup* _page_group = nullptr;
-    worn_cells::Drag _drag;
+    CellDrag _drag;
 
     RichButton* _close_btn = nullptr;
     CheckButton* _hide_button = nullptr;

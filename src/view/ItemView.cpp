@@ -80,13 +80,6 @@ bool wornByPlayer(unsigned ik)
 }
 
 
-// The selection highlight; a bare view when its layout cannot be read, so the grid still works.
-ViewNode* loadHighlight()
-{
-    ViewNode* node = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    return node ? node : ViewNode::create();
-}
-
 // A reference on the view for as long as a pop-up's function may still call it.
 template <class T> std::shared_ptr<T> holdView(T* view)
 {
@@ -122,6 +115,97 @@ bool nodeContainsWorldPoint(engine::Node* node, const engine::Vec2& worldPoint)
     engine::Vec2 p = node->convertToNodeSpace(worldPoint);
     const engine::Size& size = node->getContentSize();
     return p.x >= 0 && p.y >= 0 && p.x <= size.width && p.y <= size.height;
+}
+
+ViewNode* createItemHighlight()
+{
+    // A bare view when the layout cannot be read, so that the panel still works.
+    ViewNode* node = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
+    if (!node)
+        node = ViewNode::create();
+    node->retain();
+    node->setTag(0);
+    return node;
+}
+
+void putItemHighlight(ViewNode* highlight, int tag, PropItem* cell)
+{
+    if (!highlight || !cell)
+        return;
+    highlight->setTag(tag);
+    highlight->removeFromParent();
+    highlight->runAnimationCover("hint");
+    cell->addHintNode(highlight);
+}
+
+void clearItemHighlight(ViewNode* highlight)
+{
+    if (!highlight)
+        return;
+    highlight->setTag(0);
+    highlight->removeFromParent();
+}
+
+int onCellDragEvent(CellDrag& drag, PropItem* cell, Item* item, int event, engine::Node* dropArea,
+    const CellDragSteps& steps)
+{
+    const engine::Vec2 point = DragView::singleton()->getTouchPosition();
+    switch (event) {
+    case BUTTON_TOUCH_DOWN:
+        if (steps.touchDown)
+            steps.touchDown();
+        break;
+    case BUTTON_DRAG_INSIDE:
+    case BUTTON_DRAG_OUTSIDE:
+        if (!drag.dragging)
+            break;
+        if (dropArea)
+            dropArea->setVisible(nodeContainsWorldPoint(dropArea, point));
+        if (steps.moved)
+            steps.moved(point);
+        break;
+    case BUTTON_DRAG_EXIT:
+        if (drag.dragging || !steps.icon)
+            break;
+        if (PropItem* icon = steps.icon()) {
+            DragView::singleton()->setDragItem(icon);
+            playItemDragSound(item);
+            cell->setVisible(false);
+            drag.dragging = true;
+            drag.slot = cell->getTag();
+        }
+        break;
+    case BUTTON_TOUCH_UP_INSIDE:
+    case BUTTON_TOUCH_UP_OUTSIDE:
+    case BUTTON_TOUCH_CANCEL: {
+        if (!drag.dragging)
+            break;
+        drag = CellDrag();
+        // A cancelled touch is no drop.
+        const bool offered = event != BUTTON_TOUCH_CANCEL && (!dropArea || nodeContainsWorldPoint(dropArea, point));
+        if (dropArea)
+            dropArea->setVisible(false);
+        DragView::singleton()->cancelDrag();
+        if (!(offered && steps.drop && steps.drop(point)))
+            cell->setVisible(true);
+        return 1;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+void cancelCellDrag(CellDrag& drag, PropItem* cell, engine::Node* dropArea)
+{
+    if (!drag.dragging)
+        return;
+    drag = CellDrag();
+    DragView::singleton()->cancelDrag();
+    if (cell)
+        cell->setVisible(true);
+    if (dropArea)
+        dropArea->setVisible(false);
 }
 
 namespace
@@ -171,18 +255,23 @@ int64_t clockData(engine::Node* node)
 
 ItemView* ItemView::create()
 {
-    ItemView* view = new (std::nothrow) ItemView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createWithInit<ItemView>();
 }
 
 ItemView* ItemView::createFromCCB(const std::string& file, engine::Ref* owner)
 {
     return createFromCCBAs<ItemView>(file, owner, "ItemView");
+}
+
+ItemView* ItemView::createForPanel(ItemViewDelegate* owner, engine::Node* holder)
+{
+    ItemView* grid = createFromCCB("ccb/ui/item", nullptr);
+    if (!grid)
+        return nullptr;
+    grid->setDelegate(owner);
+    if (holder)
+        holder->addChild(grid);
+    return grid;
 }
 
 ItemView::ItemView() = default;
@@ -296,9 +385,7 @@ void ItemView::onButtonEvent(engine::Ref*, int event)
 void ItemView::layout()
 {
     ViewNode::layout();
-    _highlight = loadHighlight();
-    _highlight->retain();
-    _highlight->setTag(0);
+    _highlight = createItemHighlight();
     setClockData(_highlight, 0);
 
     _page_group = RadioGroup::create();
@@ -567,11 +654,8 @@ void ItemView::selectItem(Item* item)
     PropItem* cell = findCellWithIK(ik);
     if (!cell)
         return;
-    _highlight->setTag(int(ik));
     setClockData(_highlight, 0);
-    _highlight->removeFromParent();
-    _highlight->runAnimationCover("hint");
-    cell->addHintNode(_highlight);
+    putItemHighlight(_highlight, int(ik), cell);
 }
 
 void ItemView::unselectItem()
@@ -583,9 +667,8 @@ void ItemView::clearHighlight()
 {
     if (!_highlight)
         return;
-    _highlight->setTag(0);
     setClockData(_highlight, 0);
-    _highlight->removeFromParent();
+    clearItemHighlight(_highlight);
 }
 
 unsigned ItemView::getSelectItemIK() const

@@ -178,21 +178,12 @@ void PackageView::layout()
     setLabel(_id_value, FormatFirstValue(NewLocalStringMgr::singleton()->getString("useful_068"),
                             roleID == 0 ? std::string("-") : StringWithFormat("%u", roleID)));
 
-    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    _highlight = highlight ? highlight : ViewNode::create();
-    _highlight->setTag(0);
-    _highlight->retain();
-
+    _highlight = createItemHighlight();
     if (_drop_body_root)
         _drop_body_root->setVisible(false);
     if (_drop_pack_root)
         _drop_pack_root->setVisible(false);
-
-    _item_view = ItemView::createFromCCB("ccb/ui/item", nullptr);
-    if (_item_view) {
-        _item_view->setDelegate(this);
-        (_item_root ? _item_root : this)->addChild(_item_view);
-    }
+    _item_view = ItemView::createForPanel(this, _item_root ? _item_root : this);
 
     _page_group = RadioGroup::create();
     _page_group->retain();
@@ -262,10 +253,7 @@ void PackageView::setItemViewState(ItemViewState state)
 
 PropItem* PackageView::getEquipCell(int slot) const
 {
-    if (slot < 0 || slot >= kSlots || !_equip_root[slot])
-        return nullptr;
-    auto* cell = static_cast<PropItem*>(_equip_root[slot]->getChildByTag(slot));
-    return cell && cell->isVisible() ? cell : nullptr;
+    return worn_cells::shownSlotCell(_equip_root, kSlots, slot);
 }
 
 void PackageView::updatePlayerInfo()
@@ -407,21 +395,12 @@ void PackageView::updateEquipments()
 
 void PackageView::hideEquipHint()
 {
-    for (int t = 0; t < kSlots; ++t) {
-        if (_equip_hint[t])
-            _equip_hint[t]->setVisible(false);
-        if (_equip_root[t])
-            if (auto* cell = dynamic_cast<PropItem*>(_equip_root[t]->getChildByTag(t)))
-                cell->runAnimation("normal");
-    }
+    worn_cells::hideHints(_equip_root, _equip_hint, kSlots);
 }
 
 void PackageView::unselectEquip()
 {
-    if (_highlight) {
-        _highlight->setTag(0);
-        _highlight->removeFromParent();
-    }
+    clearItemHighlight(_highlight);
     hideEquipHint();
 }
 
@@ -431,32 +410,13 @@ int PackageView::onEquipCellEvent(RichButton* button, int event)
     MyPlayer* p = player();
     Equipment* worn = p && slot >= 0 && slot < kSlots ? p->getEquipmentWithType(EquipType(slot)) : nullptr;
     MYLIB_CHECK_RETURN(worn, 0);
-    auto* cell = static_cast<PropItem*>(button);
-    return worn_cells::onCellEvent(_drag, cell, worn, event, _drop_pack_root,
-        [this, worn, cell] {
-            _highlight->setTag(int(worn->getIndexKey()));
-            _highlight->removeFromParent();
-            _highlight->runAnimationCover("hint");
-            cell->addHintNode(_highlight);
-            if (_item_view) {
-                _item_view->unselectItem();
-                _item_view->updateItemDetail(worn);
-            }
+    return worn_cells::onCellEvent(_drag, static_cast<PropItem*>(button), worn, event, _item_view, _highlight,
+        _drop_pack_root,
+        [this] {
             hideEquipHint();
             updatePlayerInfo();
         },
-        [this, slot] {
-            int code = GameController::singleton()->feedbackRemoveEquipment(EquipType(slot));
-            if (code == 0) {
-                _highlight->setTag(0);
-                _highlight->removeFromParent();
-                if (_item_view) {
-                    _item_view->updateItemDetail(nullptr);
-                    _item_view->updateUpScoreEquipments();
-                }
-            }
-            return code;
-        });
+        [slot] { return GameController::singleton()->feedbackRemoveEquipment(EquipType(slot)); });
 }
 
 void PackageView::onPageTab(RichButton* button)
@@ -481,15 +441,7 @@ void PackageView::onTouchDownItem(ItemView*, Item* item, PropItem*)
     EquipmentTemplate* temp = equipment ? equipment->getTemplate() : nullptr;
     if (!temp || temp->isFashion())
         return;
-    int slot = temp->getEquipType();
-    if (slot < 0 || slot >= kSlots)
-        return;
-    if (_equip_hint[slot])
-        _equip_hint[slot]->setVisible(true);
-    if (_equip_root[slot])
-        if (auto* cell = dynamic_cast<PropItem*>(_equip_root[slot]->getChildByTag(slot)))
-            if (cell->hasAnimation("hint-1"))
-                cell->runAnimation("hint-1");
+    worn_cells::showHint(_equip_root, _equip_hint, kSlots, temp->getEquipType());
 }
 
 void PackageView::onClickItem(ItemView* view, Item* item, PropItem*, bool doubleClick)
@@ -529,12 +481,8 @@ bool PackageView::onDropItem(ItemView* view, Item* item, PropItem*, engine::Vec2
         return false;
     int code = GameController::singleton()->feedbackUseItem(item->getIndexKey(), nullptr);
     if (code == 0) {
-        view->unselectItem();
-        view->updateItemDetail(nullptr);
         unselectEquip();
-        view->updateUpScoreEquipments();
-        DragView::singleton()->cancelDrag();
-        playItemDragSound(item);
+        worn_cells::onPieceWorn(view, item);
         return true;
     }
     if (code != 1 && code != 8)
@@ -571,7 +519,13 @@ PropItem* slotCell(engine::Node* root, int slot)
     return root ? dynamic_cast<PropItem*>(root->getChildByTag(slot)) : nullptr;
 }
 
-void updateSlotCell(engine::Node* root, int slot, Item* piece, const Drag& drag, const RichButton::Handler& handler)
+PropItem* shownSlotCell(engine::Node* const* roots, int count, int slot)
+{
+    PropItem* cell = slot >= 0 && slot < count ? slotCell(roots[slot], slot) : nullptr;
+    return cell && cell->isVisible() ? cell : nullptr;
+}
+
+void updateSlotCell(engine::Node* root, int slot, Item* piece, const CellDrag& drag, const RichButton::Handler& handler)
 {
     if (!root)
         return;
@@ -591,67 +545,70 @@ void updateSlotCell(engine::Node* root, int slot, Item* piece, const Drag& drag,
         cell->setVisible(piece != nullptr && !(drag.dragging && drag.slot == slot));
 }
 
-int onCellEvent(Drag& drag, PropItem* cell, Item* piece, int event, engine::Node* dropPackRoot,
-    const std::function<void()>& touchDown, const std::function<int()>& takeOff)
+void hideHints(engine::Node* const* roots, engine::Node* const* hints, int count)
 {
-    engine::Vec2 point = DragView::singleton()->getTouchPosition();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
-        touchDown();
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (drag.dragging && dropPackRoot)
-            dropPackRoot->setVisible(nodeContainsWorldPoint(dropPackRoot, point));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!drag.dragging)
-            if (PropItem* icon = PropItem::createWithItem(piece)) {
-                DragView::singleton()->setDragItem(icon);
-                playItemDragSound(piece);
-                cell->setVisible(false);
-                drag.dragging = true;
-                drag.slot = cell->getTag();
-            }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL: {
-        if (!drag.dragging)
-            break;
-        drag = Drag();
-        const bool inside = event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(dropPackRoot, point);
-        if (dropPackRoot)
-            dropPackRoot->setVisible(false);
-        if (inside) {
-            const int code = takeOff();
-            if (code == 0) {
-                playItemDragSound(piece);
-                return 1;
-            }
-            if (code != 1 && code != 8)
-                floatResultCode(code);
-        }
-        DragView::singleton()->cancelDrag();
-        cell->setVisible(true);
-        return 1;
+    for (int slot = 0; slot < count; ++slot) {
+        if (hints[slot])
+            hints[slot]->setVisible(false);
+        if (PropItem* cell = slotCell(roots[slot], slot))
+            cell->runAnimation("normal");
     }
-    default:
-        break;
-    }
-    return 0;
 }
 
-void cancelDrag(Drag& drag, engine::Node* const* roots, engine::Node* dropPackRoot)
+void showHint(engine::Node* const* roots, engine::Node* const* hints, int count, int slot)
 {
-    if (!drag.dragging)
+    if (slot < 0 || slot >= count)
         return;
+    if (hints[slot])
+        hints[slot]->setVisible(true);
+    if (PropItem* cell = slotCell(roots[slot], slot))
+        if (cell->hasAnimation("hint-1"))
+            cell->runAnimation("hint-1");
+}
+
+int onCellEvent(CellDrag& drag, PropItem* cell, Item* piece, int event, ItemView* grid, ViewNode* highlight,
+    engine::Node* dropPackRoot, const std::function<void()>& touched, const std::function<int()>& takeOff)
+{
+    CellDragSteps steps;
+    steps.touchDown = [cell, piece, grid, highlight, &touched] {
+        putItemHighlight(highlight, int(piece->getIndexKey()), cell);
+        if (grid) {
+            grid->unselectItem();
+            grid->updateItemDetail(piece);
+        }
+        touched();
+    };
+    steps.icon = [piece] { return PropItem::createWithItem(piece); };
+    steps.drop = [piece, grid, highlight, &takeOff](const engine::Vec2&) {
+        const int code = takeOff();
+        if (code == 0) {
+            clearItemHighlight(highlight);
+            if (grid) {
+                grid->updateItemDetail(nullptr);
+                grid->updateUpScoreEquipments();
+            }
+            playItemDragSound(piece);
+            return true;
+        }
+        if (code != 1 && code != 8)
+            floatResultCode(code);
+        return false;
+    };
+    return onCellDragEvent(drag, cell, piece, event, dropPackRoot, steps);
+}
+
+void cancelDrag(CellDrag& drag, engine::Node* const* roots, engine::Node* dropPackRoot)
+{
+    cancelCellDrag(drag, drag.slot >= 0 ? slotCell(roots[drag.slot], drag.slot) : nullptr, dropPackRoot);
+}
+
+void onPieceWorn(ItemView* grid, Item* piece)
+{
+    grid->unselectItem();
+    grid->updateItemDetail(nullptr);
+    grid->updateUpScoreEquipments();
     DragView::singleton()->cancelDrag();
-    if (PropItem* cell = drag.slot >= 0 ? slotCell(roots[drag.slot], drag.slot) : nullptr)
-        cell->setVisible(true);
-    drag = Drag();
-    if (dropPackRoot)
-        dropPackRoot->setVisible(false);
+    playItemDragSound(piece);
 }
 
 } // namespace worn_cells

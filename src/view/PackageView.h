@@ -17,28 +17,32 @@
 class Equipment;
 
 // The worn cells of a body screen (the bag's equipment slots, the costume pages): one cell a slot
-// root, and a cell dragged onto the bag area that takes its piece off.
+// root with its hint node, the selection highlight on a touched cell, and a cell dragged onto the
+// bag area that takes its piece off.
 namespace worn_cells
 {
 
-// The drag of a worn cell under the finger.
-struct Drag {
-    bool dragging = false;
-    int slot = -1;
-};
-
 // Shows the piece in the root's cell of the slot (tag = slot), made on first need at the root's
 // centre; the cell is visible exactly when there is a piece and it is not the one dragged.
-void updateSlotCell(engine::Node* root, int slot, Item* piece, const Drag& drag, const RichButton::Handler& handler);
+void updateSlotCell(engine::Node* root, int slot, Item* piece, const CellDrag& drag, const RichButton::Handler& handler);
 // The root's cell of the slot, null when there is none.
 PropItem* slotCell(engine::Node* root, int slot);
-// One touch event of a worn cell: touchDown on a touch down; at a drop inside the bag area
-// takeOff gives the result code, and on 0 the cell stays hidden until the redraw; any other code
-// but 1 and 8 shows its text, and the cell shows again.
-int onCellEvent(Drag& drag, PropItem* cell, Item* piece, int event, engine::Node* dropPackRoot,
-    const std::function<void()>& touchDown, const std::function<int()>& takeOff);
+// The slot's cell while it shows a piece, null otherwise.
+PropItem* shownSlotCell(engine::Node* const* roots, int count, int slot);
+// Hides every slot's hint node and puts its cell back to its "normal" timeline.
+void hideHints(engine::Node* const* roots, engine::Node* const* hints, int count);
+// Shows the hint of the slot that the grid's touched piece would go to, -1 for none.
+void showHint(engine::Node* const* roots, engine::Node* const* hints, int count, int slot);
+// One touch event of a worn cell: a touch down puts the highlight on it, shows the piece in the
+// grid's detail and calls touched; at a drop inside the bag area takeOff gives the result code,
+// and on 0 the highlight and the detail go and the cell stays hidden until the redraw; any other
+// code but 1 and 8 shows its text, and the cell shows again.
+int onCellEvent(CellDrag& drag, PropItem* cell, Item* piece, int event, ItemView* grid, ViewNode* highlight,
+    engine::Node* dropPackRoot, const std::function<void()>& touched, const std::function<int()>& takeOff);
 // The piece under the finger when the screen goes is no drop: its cell shows again.
-void cancelDrag(Drag& drag, engine::Node* const* roots, engine::Node* dropPackRoot);
+void cancelDrag(CellDrag& drag, engine::Node* const* roots, engine::Node* dropPackRoot);
+// A grid item has gone on: nothing stays picked, the grid's arrows are redrawn and the drag ends.
+void onPieceWorn(ItemView* grid, Item* piece);
 
 } // namespace worn_cells
 
@@ -95,7 +99,7 @@ private:
     RadioGroup* _page_group = nullptr;
     bool _fighting = false;
     bool _skill_enabled = true;
-    worn_cells::Drag _drag;
+    CellDrag _drag;
 
     engine::Node* _exp_bar = nullptr;
     engine::Label* _exp_value = nullptr;

@@ -7,7 +7,6 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/output.h"
 #include "mylib/component/AudioMgr.h"
-#include "mylib/component/DragView.h"
 #include "src/control/GameController.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
@@ -57,13 +56,7 @@ int cellNumber(const std::string& name)
 
 ShortcutView* ShortcutView::create()
 {
-    auto* view = new (std::nothrow) ShortcutView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createWithInit<ShortcutView>();
 }
 
 ShortcutView* ShortcutView::createFromCCB(const std::string& file, engine::Ref* owner)
@@ -92,10 +85,7 @@ void ShortcutView::onExit()
 {
     MsgCenter::singleton()->removeReceiver(this);
     // The picker may go (a fight began) with an entry under the finger: the drag ends with it.
-    if (_dragging) {
-        DragView::singleton()->cancelDrag();
-        endDrag();
-    }
+    cancelCellDrag(_drag, _drag.slot >= 0 && _drag.slot < kCells ? _cells[_drag.slot] : nullptr, nullptr);
     ViewNode::onExit();
 }
 
@@ -137,9 +127,8 @@ engine::ControlHandler ShortcutView::onResolveControlSelector(engine::Ref* targe
 void ShortcutView::layout()
 {
     ViewNode::layout();
-    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    _highlight = highlight ? highlight : ViewNode::create();
-    _highlight->retain();
+    // Cells are numbered from 0: the highlight on no cell is tagged -1.
+    _highlight = createItemHighlight();
     _highlight->setTag(-1);
     if (_left_button)
         _left_button->setClickHandler([this](RichButton*) {
@@ -259,10 +248,7 @@ void ShortcutView::selectItem(PropItem* cell)
     }
     if (_highlight->getTag() == cell->getTag())
         return;
-    _highlight->removeFromParent();
-    _highlight->setTag(cell->getTag());
-    _highlight->runAnimationCover("hint");
-    cell->addHintNode(_highlight);
+    putItemHighlight(_highlight, cell->getTag(), cell);
 }
 
 void ShortcutView::updateDescription(unsigned itemID)
@@ -295,14 +281,6 @@ void ShortcutView::onDoubleClickItem(unsigned itemID)
     }
 }
 
-void ShortcutView::endDrag()
-{
-    _dragging = false;
-    if (PropItem* cell = _drag_slot >= 0 && _drag_slot < kCells ? _cells[_drag_slot] : nullptr)
-        cell->setVisible(true);
-    _drag_slot = -1;
-}
-
 int ShortcutView::onCellEvent(RichButton* button, int event)
 {
     auto* cell = static_cast<PropItem*>(button);
@@ -310,50 +288,31 @@ int ShortcutView::onCellEvent(RichButton* button, int event)
     ItemTemplate* temp = templateOf(itemID);
     if (!temp)
         return 0;
-    engine::Vec2 point = DragView::singleton()->getTouchPosition();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
+    CellDragSteps steps;
+    steps.touchDown = [this, cell, itemID] {
         selectItem(cell);
         updateDescription(itemID);
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _dragging_call)
+    };
+    steps.icon = [cell, temp] {
+        PropItem* icon = PropItem::createWithAsset(cell->getAsset());
+        if (icon && !temp->getDragSound().empty())
+            AudioMgr::singleton()->playSound(temp->getDragSound());
+        return icon;
+    };
+    steps.moved = [this, itemID](const engine::Vec2& point) {
+        if (_dragging_call)
             _dragging_call(itemID, point);
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging) {
-            if (PropItem* icon = PropItem::createWithAsset(cell->getAsset())) {
-                DragView::singleton()->setDragItem(icon);
-                if (!temp->getDragSound().empty())
-                    AudioMgr::singleton()->playSound(temp->getDragSound());
-                cell->setVisible(false);
-                _dragging = true;
-                _drag_slot = cell->getTag();
-            }
-        }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL: {
-        if (!_dragging)
-            break;
-        _dragging = false;
-        _drag_slot = -1;
-        cell->setVisible(true);
-        DragView::singleton()->cancelDrag();
-        // A cancelled touch is no drop.
+    };
+    // The entry stays in the picker whatever the tower screen does with it.
+    steps.drop = [this, itemID](const engine::Vec2& point) {
         DropCall drop = _drop_call;
-        if (event != BUTTON_TOUCH_CANCEL && drop && drop(itemID, point)) {
+        if (drop && drop(itemID, point)) {
             takeHighlightAway();
             updateDescription(itemID);
         }
-        return 1;
-    }
-    default:
-        break;
-    }
-    return 0;
+        return false;
+    };
+    return onCellDragEvent(_drag, cell, nullptr, event, nullptr, steps);
 }
 
 void ShortcutView::onCellClick(RichButton* button)

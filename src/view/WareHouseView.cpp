@@ -60,13 +60,7 @@ int unlockedPages()
 
 WareHouseView* WareHouseView::create()
 {
-    auto* view = new (std::nothrow) WareHouseView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createWithInit<WareHouseView>();
 }
 
 WareHouseView* WareHouseView::createFromCCB(const std::string& file, engine::Ref* owner)
@@ -96,10 +90,7 @@ void WareHouseView::onExit()
 {
     MsgCenter::singleton()->removeReceiver(this);
     // A warehouse item under the finger when the panel goes stays where it was.
-    if (_dragging) {
-        DragView::singleton()->cancelDrag();
-        endDrag();
-    }
+    cancelCellDrag(_drag, _drag.slot >= 0 ? cellOf(_drag.slot) : nullptr, _drop_pack_root);
     if (_drop_body_root)
         _drop_body_root->setVisible(false);
     ViewNode::onExit();
@@ -144,10 +135,7 @@ bool WareHouseView::onAssignMember(engine::Ref* target, const std::string& name,
 void WareHouseView::layout()
 {
     ViewNode::layout();
-    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    _highlight = highlight ? highlight : ViewNode::create();
-    _highlight->retain();
-    _highlight->setTag(0);
+    _highlight = createItemHighlight();
     if (_close_btn)
         _close_btn->setClickHandler([this](RichButton*) {
             if (isVisible() && getRunningAnimation() != "close")
@@ -157,11 +145,7 @@ void WareHouseView::layout()
         _drop_body_root->setVisible(false);
     if (_drop_pack_root)
         _drop_pack_root->setVisible(false);
-    _item_view = ItemView::createFromCCB("ccb/ui/item", nullptr);
-    if (_item_view) {
-        _item_view->setDelegate(this);
-        (_item_root ? _item_root : this)->addChild(_item_view);
-    }
+    _item_view = ItemView::createForPanel(this, _item_root ? _item_root : this);
     _page_group = RadioGroup::create();
     _page_group->retain();
     for (int i = 0; i < kPages; ++i) {
@@ -231,15 +215,20 @@ void WareHouseView::updateItems()
             }
         }
         if (cell)
-            cell->setVisible(item != nullptr && !(_dragging && _drag_slot == j));
+            cell->setVisible(item != nullptr && !(_drag.dragging && _drag.slot == j));
     }
+}
+
+PropItem* WareHouseView::cellOf(int slot) const
+{
+    if (slot < 0 || slot >= kCells || !_cell_root[slot])
+        return nullptr;
+    return static_cast<PropItem*>(_cell_root[slot]->getChildByTag(slot));
 }
 
 PropItem* WareHouseView::getCell(int slot) const
 {
-    if (slot < 0 || slot >= kCells || !_cell_root[slot])
-        return nullptr;
-    auto* cell = static_cast<PropItem*>(_cell_root[slot]->getChildByTag(slot));
+    PropItem* cell = cellOf(slot);
     return cell && cell->isVisible() ? cell : nullptr;
 }
 
@@ -250,10 +239,7 @@ void WareHouseView::selectItem(Item* item)
     for (int j = 0; j < kCells; ++j) {
         PropItem* cell = getCell(j);
         if (cell && cell->getItemIK() == item->getIndexKey()) {
-            _highlight->setTag(int(item->getIndexKey()));
-            _highlight->removeFromParent();
-            _highlight->runAnimationCover("hint");
-            cell->addHintNode(_highlight);
+            putItemHighlight(_highlight, int(item->getIndexKey()), cell);
             return;
         }
     }
@@ -266,10 +252,7 @@ void WareHouseView::unselectItem()
 
 void WareHouseView::takeHighlightAway()
 {
-    if (!_highlight)
-        return;
-    _highlight->setTag(0);
-    _highlight->removeFromParent();
+    clearItemHighlight(_highlight);
 }
 
 void WareHouseView::clearGridSelection()
@@ -310,81 +293,37 @@ void WareHouseView::promptUnlock()
         nullptr, "", "", true);
 }
 
-void WareHouseView::endDrag()
-{
-    _dragging = false;
-    if (PropItem* cell = _drag_slot >= 0 && _cell_root[_drag_slot]
-            ? static_cast<PropItem*>(_cell_root[_drag_slot]->getChildByTag(_drag_slot))
-            : nullptr)
-        cell->setVisible(true);
-    _drag_slot = -1;
-    if (_drop_pack_root)
-        _drop_pack_root->setVisible(false);
-}
-
 int WareHouseView::onCellEvent(RichButton* button, int event)
 {
     auto* cell = static_cast<PropItem*>(button);
     Item* item = cell->getItemIK() ? EntityMgr::singleton()->getEntity<Item>(cell->getItemIK()) : nullptr;
     MYLIB_CHECK_RETURN(item, 0);
-    engine::Vec2 point = DragView::singleton()->getTouchPosition();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
+    CellDragSteps steps;
+    steps.touchDown = [this, item] {
         if (unsigned(_highlight->getTag()) == item->getIndexKey())
-            break;
+            return;
         selectItem(item);
         if (_item_view) {
             _item_view->unselectItem();
             _item_view->updateItemDetail(item);
         }
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _drop_pack_root)
-            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, point));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging) {
-            if (PropItem* icon = PropItem::createWithItem(item)) {
-                DragView::singleton()->setDragItem(icon);
-                playItemDragSound(item);
-                cell->setVisible(false);
-                _dragging = true;
-                _drag_slot = cell->getTag();
-            }
+    };
+    steps.icon = [item] { return PropItem::createWithItem(item); };
+    steps.drop = [this, item](const engine::Vec2&) {
+        const int code = GameController::singleton()->feedbackGetItemToPackage(item->getIndexKey());
+        if (code == 0) {
+            updateItems();
+            takeHighlightAway();
+            if (_item_view)
+                _item_view->updateItemDetail(nullptr);
+            playItemDragSound(item);
+            return true;
         }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL: {
-        if (!_dragging)
-            break;
-        const bool inside = event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_pack_root, point);
-        _dragging = false;
-        _drag_slot = -1;
-        if (_drop_pack_root)
-            _drop_pack_root->setVisible(false);
-        DragView::singleton()->cancelDrag();
-        if (inside) {
-            const int code = GameController::singleton()->feedbackGetItemToPackage(item->getIndexKey());
-            if (code == 0) {
-                updateItems();
-                takeHighlightAway();
-                if (_item_view)
-                    _item_view->updateItemDetail(nullptr);
-                playItemDragSound(item);
-                return 1;
-            }
-            if (code != 1 && code != 8)
-                floatResultCode(code);
-        }
-        cell->setVisible(true);
-        return 1;
-    }
-    default:
-        break;
-    }
-    return 0;
+        if (code != 1 && code != 8)
+            floatResultCode(code);
+        return false;
+    };
+    return onCellDragEvent(_drag, cell, item, event, _drop_pack_root, steps);
 }
 
 void WareHouseView::onTouchDownItem(ItemView*, Item*, PropItem*)
