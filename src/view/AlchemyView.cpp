@@ -574,8 +574,7 @@ void AlchemyView::confirmInlay()
             gem->setDisplayCount(-1);
             return true;
         });
-    static const char* const kAnimations[] = { "ing1", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("inlay", kAnimations);
+    playNpcWork("inlay", "ing1");
     resetDisplayCounts();
     clearReady();
     DropView::takeHighlightAway(_highlight);
@@ -603,8 +602,7 @@ void AlchemyView::confirmTransmute()
         panels::showCode(result);
         return;
     }
-    static const char* const kAnimations[] = { "ing2", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("inlay", kAnimations);
+    playNpcWork("inlay", "ing2");
     runAnimation("done-1");
     for (int i = 0; i < kHoles; ++i)
         if (keys[i])

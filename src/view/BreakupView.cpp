@@ -312,8 +312,7 @@ void BreakupView::onDone()
         resetItemSourceIKs();
         if (_grid)
             _grid->updateItems();
-        static const char* const kAnimations[] = { "ing1", "stand", nullptr };
-        GameController::singleton()->notifyCampNpcAnimations("breakup", kAnimations);
+        playNpcWork("breakup", "ing1");
         AudioMgr::singleton()->playSound("media/sound/qte-1", false, 0, 0, 0, 1.0f, 0.0f, 1.0f);
         if (_auto_button && _auto_button->getChecked()) {
             if (fullWaitItems() > 0) {

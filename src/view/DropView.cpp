@@ -127,6 +127,12 @@ void DropView::onPlacedCellEvent(PropItem* cell, int event, const std::function<
     onCellDragEvent(_drag, cell, item, event, _drop_down_root, steps);
 }
 
+void DropView::playNpcWork(const char* npc, const char* work)
+{
+    const char* const animations[] = { work, "stand", nullptr };
+    GameController::singleton()->notifyCampNpcAnimations(npc, animations);
+}
+
 bool DropView::memberIndex(const std::string& name, const char* prefix, int first, int count, int* index)
 {
     const std::size_t n = std::strlen(prefix);

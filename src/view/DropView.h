@@ -45,6 +45,8 @@ public:
     // item's key; nothing when it sits in that cell already.
     static void moveHighlight(ViewNode* highlight, Item* item, PropItem* cell);
     static void takeHighlightAway(ViewNode* highlight);
+    // The camp's worker at the panel plays the work timeline once and stands again.
+    static void playNpcWork(const char* npc, const char* work);
     // The number after the prefix less `first` when the name is the prefix and a number and the
     // result lies from 0 to count - 1.
     static bool memberIndex(const std::string& name, const char* prefix, int first, int count, int* index);

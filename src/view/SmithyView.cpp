@@ -539,6 +539,44 @@ void SmithyView::showNone()
         _none_label->setString(NewLocalStringMgr::singleton()->getString("package_018"));
 }
 
+bool SmithyView::showSection(Equipment* equipment, engine::Node* section)
+{
+    if (!equipment) {
+        showNone();
+        return false;
+    }
+    for (engine::Node* other : { _none_root, _intensify_root, _remould_root, _recast_root })
+        if (other && other != section)
+            other->setVisible(false);
+    if (_common_root)
+        _common_root->setVisible(true);
+    if (section)
+        section->setVisible(true);
+    return true;
+}
+
+void SmithyView::showRefusal(engine::Node* section, int code)
+{
+    if (_equip_name_label)
+        _equip_name_label->setString("");
+    if (_none_root)
+        _none_root->setVisible(true);
+    if (section)
+        section->setVisible(false);
+    if (_none_label)
+        _none_label->setString(NewLocalStringMgr::singleton()->getStringWithCode(code));
+    if (_ok_button)
+        _ok_button->setEnabledAutoGray(false);
+}
+
+void SmithyView::showEquipName(Equipment* equipment)
+{
+    if (!_equip_name_label)
+        return;
+    _equip_name_label->setString(equipment->getDisplayName());
+    _equip_name_label->setColor(ResMgr::getColorWithQuality(equipment->getQuality()));
+}
+
 std::string SmithyView::genCostText(int gold, int diamonds, int* code) const
 {
     return costText(gold, diamonds, code);
@@ -548,35 +586,14 @@ std::string SmithyView::genCostText(int gold, int diamonds, int* code) const
 
 void SmithyView::showIntensifyEquipment(Equipment* equipment, bool fresh)
 {
-    if (!equipment) {
-        showNone();
+    if (!showSection(equipment, _intensify_root))
         return;
-    }
-    if (_none_root)
-        _none_root->setVisible(false);
-    if (_common_root)
-        _common_root->setVisible(true);
-    if (_intensify_root)
-        _intensify_root->setVisible(true);
-    if (_remould_root)
-        _remould_root->setVisible(false);
-    if (_recast_root)
-        _recast_root->setVisible(false);
 
     Equipment* next = Equipment::createWithOther(equipment);
     engine::Dictionary* cost = ScriptMgr::singleton()->calEquipmentIntensify(equipment);
     int code = player() ? player()->checkIntensifyCondition(equipment) : 2;
     if (code == 206) {
-        if (_equip_name_label)
-            _equip_name_label->setString("");
-        if (_none_root)
-            _none_root->setVisible(true);
-        if (_intensify_root)
-            _intensify_root->setVisible(false);
-        if (_none_label)
-            _none_label->setString(NewLocalStringMgr::singleton()->getStringWithCode(206));
-        if (_ok_button)
-            _ok_button->setEnabledAutoGray(false);
+        showRefusal(_intensify_root, code);
         return;
     }
     for (int i = 0; i < kMaterialSlots; ++i) {
@@ -597,10 +614,7 @@ void SmithyView::showIntensifyEquipment(Equipment* equipment, bool fresh)
         }
         next->setIntensifyLevel(equipment->getIntensifyLevel() + 1);
     }
-    if (_equip_name_label) {
-        _equip_name_label->setString(equipment->getDisplayName());
-        _equip_name_label->setColor(ResMgr::getColorWithQuality(equipment->getQuality()));
-    }
+    showEquipName(equipment);
     if (_cost_label)
         _cost_label->setString(genCostText(intOf(cost, "gold"), intOf(cost, "diamond"), &code));
     const float success = cost ? cost->floatForKey("success") : 0.0f;
@@ -751,8 +765,7 @@ void SmithyView::confirmIntensify(Equipment* equipment)
     for (int i = 0; i < kMaterialSlots; ++i)
         stones[i] = _inte_materials[i] && _inte_materials[i]->isVisible() ? _inte_materials[i]->getItemIK() : 0;
     const int result = GameController::singleton()->feedbackIntensify(ik, stones, false);
-    static const char* const kAnimations[] = { "ing1", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("smithy", kAnimations);
+    playNpcWork("smithy", "ing1");
     if (MyPlayer* p = player())
         p->resetAllItemsDisplayCount();
     clearInteMaterial();
@@ -787,20 +800,8 @@ void SmithyView::confirmIntensify(Equipment* equipment)
 
 void SmithyView::showRemouldEquipment(Equipment* equipment, bool fresh)
 {
-    if (!equipment) {
-        showNone();
+    if (!showSection(equipment, _remould_root))
         return;
-    }
-    if (_none_root)
-        _none_root->setVisible(false);
-    if (_common_root)
-        _common_root->setVisible(true);
-    if (_remould_root)
-        _remould_root->setVisible(true);
-    if (_intensify_root)
-        _intensify_root->setVisible(false);
-    if (_recast_root)
-        _recast_root->setVisible(false);
 
     int n = 0;
     for (RemouldButton* button : _remould_buttons) {
@@ -834,10 +835,7 @@ void SmithyView::showRemouldEquipment(Equipment* equipment, bool fresh)
     for (RemouldButton* button : _remould_buttons)
         if (button)
             button->setGray(n >= 1 && !button->getChecked());
-    if (_equip_name_label) {
-        _equip_name_label->setString(equipment->getDisplayName());
-        _equip_name_label->setColor(ResMgr::getColorWithQuality(equipment->getQuality()));
-    }
+    showEquipName(equipment);
     int code = 0;
     if (_cost_label)
         _cost_label->setString(genCostText(intOf(cost, "gold"), intOf(cost, "diamond"), &code));
@@ -913,8 +911,7 @@ void SmithyView::confirmRemould(Equipment* equipment)
         panels::showCode(result);
         return;
     }
-    static const char* const kAnimations[] = { "ing2", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("smithy", kAnimations);
+    playNpcWork("smithy", "ing2");
     beginPresentation(kVeilBit);
     if (_grid) {
         _grid->unselectItem();
@@ -972,31 +969,13 @@ void SmithyView::showRemouldChange(int index, const std::string& text)
 
 void SmithyView::showRecastEquipment(Equipment* equipment, bool fresh)
 {
-    if (!equipment) {
-        showNone();
+    if (!showSection(equipment, _recast_root))
         return;
-    }
-    for (engine::Node* section : { _none_root, _intensify_root, _remould_root })
-        if (section)
-            section->setVisible(false);
-    if (_common_root)
-        _common_root->setVisible(true);
-    if (_recast_root)
-        _recast_root->setVisible(true);
 
     MyPlayer* p = player();
     const int refusal = p ? p->checkRecastCondition(equipment, -1) : 2;
     if (refusal != 0) {
-        if (_equip_name_label)
-            _equip_name_label->setString("");
-        if (_none_root)
-            _none_root->setVisible(true);
-        if (_recast_root)
-            _recast_root->setVisible(false);
-        if (_none_label)
-            _none_label->setString(NewLocalStringMgr::singleton()->getStringWithCode(refusal));
-        if (_ok_button)
-            _ok_button->setEnabledAutoGray(false);
+        showRefusal(_recast_root, refusal);
         return;
     }
     Shop* shop = GameController::singleton()->getShop();
@@ -1049,10 +1028,7 @@ void SmithyView::showRecastEquipment(Equipment* equipment, bool fresh)
     } else if (_cost_label) {
         _cost_label->setString("");
     }
-    if (_equip_name_label) {
-        _equip_name_label->setString(equipment->getDisplayName());
-        _equip_name_label->setColor(ResMgr::getColorWithQuality(equipment->getQuality()));
-    }
+    showEquipName(equipment);
     if (_ok_button)
         _ok_button->setEnabledAutoGray(!fresh && affordable && chosen);
     if (_action_node)
@@ -1120,8 +1096,7 @@ void SmithyView::confirmRecast(Equipment* equipment)
         panels::showCode(result);
         return;
     }
-    static const char* const kAnimations[] = { "ing1", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("smithy", kAnimations);
+    playNpcWork("smithy", "ing1");
     beginPresentation(kVeilBit);
     if (ShowNode* flash = ShowNode::createFromCCB("ccb/object/uieffect-1-4", nullptr)) {
         flash->setAutoRemove(true);

@@ -111,6 +111,11 @@ private:
     void refreshPool();
     int onCellEvent(RichButton* button, int event);
     void showMode(Equipment* equipment, bool fresh);
+    // Shows the mode's section beside the common one, or the empty panel without a piece (false).
+    bool showSection(Equipment* equipment, engine::Node* section);
+    // The piece cannot be worked in the mode: the refusal's text instead of the section.
+    void showRefusal(engine::Node* section, int code);
+    void showEquipName(Equipment* equipment);
     void showRemouldValue(int button, EquipEffect* value, engine::Dictionary* ranges, const std::string& key,
         bool fresh, int* dropped);
     void showRemouldChange(int button, const std::string& text);
