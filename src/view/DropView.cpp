@@ -1,8 +1,5 @@
 #include "src/view/DropView.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/DragView.h"
@@ -131,21 +128,6 @@ void DropView::playNpcWork(const char* npc, const char* work)
 {
     const char* const animations[] = { work, "stand", nullptr };
     GameController::singleton()->notifyCampNpcAnimations(npc, animations);
-}
-
-bool DropView::memberIndex(const std::string& name, const char* prefix, int first, int count, int* index)
-{
-    const std::size_t n = std::strlen(prefix);
-    int value = 0;
-    char tail = 0;
-    if (name.size() == n || name.compare(0, n, prefix) != 0
-        || std::sscanf(name.c_str() + n, "%d%c", &value, &tail) != 1)
-        return false;
-    value -= first;
-    if (value < 0 || value >= count)
-        return false;
-    *index = value;
-    return true;
 }
 
 bool DropView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)

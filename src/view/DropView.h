@@ -4,7 +4,7 @@
 // for the panel's life), the drag of a placed item back to the grid and the wait veil while a
 // result plays. Every close, the button's and the back key's, runs the panel's closing step first.
 // Never made on its own. Its static helpers serve every crafting panel: the cost text, the
-// highlight's move into a cell and the reading of numbered member names.
+// highlight's move into a cell and the camp worker's timeline.
 #pragma once
 
 #include <functional>
@@ -47,9 +47,6 @@ public:
     static void takeHighlightAway(ViewNode* highlight);
     // The camp's worker at the panel plays the work timeline once and stands again.
     static void playNpcWork(const char* npc, const char* work);
-    // The number after the prefix less `first` when the name is the prefix and a number and the
-    // result lies from 0 to count - 1.
-    static bool memberIndex(const std::string& name, const char* prefix, int first, int count, int* index);
 
 protected:
     // What the panel gives back or stops when it closes; runs once a close, before the panel goes.

@@ -117,6 +117,24 @@ bool nodeContainsWorldPoint(engine::Node* node, const engine::Vec2& worldPoint)
     return p.x >= 0 && p.y >= 0 && p.x <= size.width && p.y <= size.height;
 }
 
+bool memberIndex(const std::string& name, const char* prefix, int first, int count, int* index)
+{
+    const std::size_t n = std::char_traits<char>::length(prefix);
+    if (name.size() <= n || name.size() > n + 3 || name.compare(0, n, prefix) != 0)
+        return false;
+    int value = 0;
+    for (std::size_t i = n; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+        value = value * 10 + (name[i] - '0');
+    }
+    value -= first;
+    if (value < 0 || value >= count)
+        return false;
+    *index = value;
+    return true;
+}
+
 ViewNode* createItemHighlight()
 {
     // A bare view when the layout cannot be read, so that the panel still works.
@@ -211,30 +229,6 @@ void cancelCellDrag(CellDrag& drag, PropItem* cell, engine::Node* dropArea)
 namespace
 {
 
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
-// The number after the prefix when the name is the prefix and a number from first to last.
-bool indexedName(const std::string& name, const char* prefix, int first, int last, int* index)
-{
-    std::size_t n = std::char_traits<char>::length(prefix);
-    if (name.size() <= n || name.compare(0, n, prefix) != 0 || name.size() > n + 3)
-        return false;
-    int value = 0;
-    for (std::size_t i = n; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-        value = value * 10 + (name[i] - '0');
-    }
-    if (value < first || value > last)
-        return false;
-    *index = value;
-    return true;
-}
-
 void setClockData(engine::Node* node, int64_t ms)
 {
     node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(ms)));
@@ -246,12 +240,6 @@ int64_t clockData(engine::Node* node)
 }
 
 } // namespace
-
-#define ITEM_VIEW_BIND(member, field)                                                                                  \
-    if (name == member) {                                                                                              \
-        ENGINE_ASSERT(bindTo(node, field), member);                                                                    \
-        return true;                                                                                                   \
-    }
 
 ItemView* ItemView::create()
 {
@@ -309,52 +297,52 @@ bool ItemView::onAssignMember(engine::Ref* target, const std::string& name, engi
 {
     if (target == this) {
         int i = 0;
-        if (indexedName(name, "page_btn_", 0, kMaxPage, &i)) {
-            ENGINE_ASSERT(bindTo(node, _page_btn[i]), "page_btn_%d");
+        if (memberIndex(name, "page_btn_", 0, kMaxPage + 1, &i)) {
+            VIEW_BIND_MEMBER(_page_btn[i], node, "page_btn_%d");
             return true;
         }
-        if (indexedName(name, "lock_btn_", 0, kMaxPage, &i)) {
-            ENGINE_ASSERT(bindTo(node, _lock_btn[i]), "lock_btn_%d");
+        if (memberIndex(name, "lock_btn_", 0, kMaxPage + 1, &i)) {
+            VIEW_BIND_MEMBER(_lock_btn[i], node, "lock_btn_%d");
             return true;
         }
-        if (indexedName(name, "item_", 1, kSlots, &i)) {
-            _item_root[i - 1] = node;
+        if (memberIndex(name, "item_", 1, kSlots, &i)) {
+            _item_root[i] = node;
             ENGINE_ASSERT(node, "item_%d");
             return true;
         }
-        if (indexedName(name, "junk_button_", 1, 2, &i)) {
-            ENGINE_ASSERT(bindTo(node, _junk_button[i - 1]), "junk_button_%d");
+        if (memberIndex(name, "junk_button_", 1, 2, &i)) {
+            VIEW_BIND_MEMBER(_junk_button[i], node, "junk_button_%d");
             return true;
         }
-        if (indexedName(name, "sell_button_", 1, 2, &i)) {
-            ENGINE_ASSERT(bindTo(node, _sell_button[i - 1]), "sell_button_%d");
+        if (memberIndex(name, "sell_button_", 1, 2, &i)) {
+            VIEW_BIND_MEMBER(_sell_button[i], node, "sell_button_%d");
             return true;
         }
-        if (indexedName(name, "confirm_button_", 1, 2, &i)) {
-            ENGINE_ASSERT(bindTo(node, _confirm_button[i - 1]), "confirm_button_%d");
+        if (memberIndex(name, "confirm_button_", 1, 2, &i)) {
+            VIEW_BIND_MEMBER(_confirm_button[i], node, "confirm_button_%d");
             return true;
         }
-        ITEM_VIEW_BIND("op_hint_root", _op_hint_root)
-        ITEM_VIEW_BIND("junk_node", _junk_node)
-        ITEM_VIEW_BIND("sell_node", _sell_node)
-        ITEM_VIEW_BIND("confirm_node", _confirm_node)
-        ITEM_VIEW_BIND("box_effect_node", _box_effect_node)
-        ITEM_VIEW_BIND("coin_node", _coin_node)
-        ITEM_VIEW_BIND("coin_value", _coin_value)
-        ITEM_VIEW_BIND("icon_root", _icon_root)
-        ITEM_VIEW_BIND("item_icon", _item_icon)
-        ITEM_VIEW_BIND("item_lock", _item_lock)
-        ITEM_VIEW_BIND("item_type", _item_type)
-        ITEM_VIEW_BIND("item_score", _item_score)
-        ITEM_VIEW_BIND("item_name", _item_name)
-        ITEM_VIEW_BIND("item_tips", _item_tips)
-        ITEM_VIEW_BIND("attr_level", _attr_level)
-        ITEM_VIEW_BIND("item_base", _item_base)
-        ITEM_VIEW_BIND("item_info_root", _item_info_root)
-        ITEM_VIEW_BIND("outside_button", _outside_button)
-        ITEM_VIEW_BIND("left_btn", _left_btn)
-        ITEM_VIEW_BIND("right_btn", _right_btn)
-        ITEM_VIEW_BIND("page_label", _page_label)
+        ITEM_PANEL_BIND("op_hint_root", _op_hint_root)
+        ITEM_PANEL_BIND("junk_node", _junk_node)
+        ITEM_PANEL_BIND("sell_node", _sell_node)
+        ITEM_PANEL_BIND("confirm_node", _confirm_node)
+        ITEM_PANEL_BIND("box_effect_node", _box_effect_node)
+        ITEM_PANEL_BIND("coin_node", _coin_node)
+        ITEM_PANEL_BIND("coin_value", _coin_value)
+        ITEM_PANEL_BIND("icon_root", _icon_root)
+        ITEM_PANEL_BIND("item_icon", _item_icon)
+        ITEM_PANEL_BIND("item_lock", _item_lock)
+        ITEM_PANEL_BIND("item_type", _item_type)
+        ITEM_PANEL_BIND("item_score", _item_score)
+        ITEM_PANEL_BIND("item_name", _item_name)
+        ITEM_PANEL_BIND("item_tips", _item_tips)
+        ITEM_PANEL_BIND("attr_level", _attr_level)
+        ITEM_PANEL_BIND("item_base", _item_base)
+        ITEM_PANEL_BIND("item_info_root", _item_info_root)
+        ITEM_PANEL_BIND("outside_button", _outside_button)
+        ITEM_PANEL_BIND("left_btn", _left_btn)
+        ITEM_PANEL_BIND("right_btn", _right_btn)
+        ITEM_PANEL_BIND("page_label", _page_label)
     }
     return ViewNode::onAssignMember(target, name, node);
 }
@@ -1197,14 +1185,14 @@ void CleanNoticeView::onExit()
 bool CleanNoticeView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        ITEM_VIEW_BIND("item_name", _item_name)
-        ITEM_VIEW_BIND("item_score", _item_score)
-        ITEM_VIEW_BIND("item_level", _item_level)
-        ITEM_VIEW_BIND("item_quality_0", _item_quality[0])
-        ITEM_VIEW_BIND("item_quality_1", _item_quality[1])
-        ITEM_VIEW_BIND("item_icon", _item_icon)
-        ITEM_VIEW_BIND("confirm_button", _confirm_button)
-        ITEM_VIEW_BIND("cancel_button", _cancel_button)
+        ITEM_PANEL_BIND("item_name", _item_name)
+        ITEM_PANEL_BIND("item_score", _item_score)
+        ITEM_PANEL_BIND("item_level", _item_level)
+        ITEM_PANEL_BIND("item_quality_0", _item_quality[0])
+        ITEM_PANEL_BIND("item_quality_1", _item_quality[1])
+        ITEM_PANEL_BIND("item_icon", _item_icon)
+        ITEM_PANEL_BIND("confirm_button", _confirm_button)
+        ITEM_PANEL_BIND("cancel_button", _cancel_button)
     }
     return ViewNode::onAssignMember(target, name, node);
 }
@@ -1329,14 +1317,14 @@ bool BatchSellView::onAssignMember(engine::Ref* target, const std::string& name,
 {
     if (target == this) {
         int q = 0;
-        if (indexedName(name, "qual_button_", 1, 5, &q)) {
-            ENGINE_ASSERT(bindTo(node, _qual_button[q - 1]), "qual_button_%d");
+        if (memberIndex(name, "qual_button_", 1, 5, &q)) {
+            VIEW_BIND_MEMBER(_qual_button[q], node, "qual_button_%d");
             return true;
         }
-        ITEM_VIEW_BIND("title_label", _title_label)
-        ITEM_VIEW_BIND("remark_label", _remark_label)
-        ITEM_VIEW_BIND("confirm_button", _confirm_button)
-        ITEM_VIEW_BIND("cancel_button", _cancel_button)
+        ITEM_PANEL_BIND("title_label", _title_label)
+        ITEM_PANEL_BIND("remark_label", _remark_label)
+        ITEM_PANEL_BIND("confirm_button", _confirm_button)
+        ITEM_PANEL_BIND("cancel_button", _cancel_button)
     }
     return ViewNode::onAssignMember(target, name, node);
 }

@@ -29,6 +29,16 @@ void playItemDragSound(Item* item);
 // The text of a refused command's result code as a floating notice for 3 s.
 void floatResultCode(int code);
 
+// The index of a numbered layout member: the number after the prefix less `first`, when the name
+// is the prefix and up to three digits and the index lies from 0 to count - 1.
+bool memberIndex(const std::string& name, const char* prefix, int first, int count, int* index);
+// In onAssignMember: binds the member of that name to the field, of the field's type, and returns.
+#define ITEM_PANEL_BIND(member, field)                                                                                 \
+    if (name == member) {                                                                                              \
+        VIEW_BIND_MEMBER(field, node, member);                                                                         \
+        return true;                                                                                                   \
+    }
+
 // The selection highlight of an item panel (its layout, or a bare view when that cannot be read),
 // retained for the caller, who releases it; tag 0, on no cell.
 ViewNode* createItemHighlight();

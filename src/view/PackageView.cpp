@@ -46,12 +46,6 @@ void scaleBar(engine::Node* bar, float fraction)
 }
 
 
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
 // Attribute numbers of the sheet.
 enum SheetAttrib {
     A_MIN_ATK = 1, A_MAX_ATK = 2, A_DEF = 4, A_HP = 5, A_MP = 6, A_FIRE_DEF = 7, A_COLD_DEF = 8, A_LIGHT_DEF = 9,
@@ -99,58 +93,52 @@ void PackageView::onExit()
     ViewNode::onExit();
 }
 
-#define PACKAGE_BIND(member, field)                                                                                    \
-    if (name == member) {                                                                                              \
-        ENGINE_ASSERT(bindTo(node, field), member);                                                                    \
-        return true;                                                                                                   \
-    }
-
 bool PackageView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
         static const char* const kElemAtk[4] = { "fire_atk_value", "cold_atk_value", "light_atk_value", "poison_atk_value" };
         static const char* const kElemDef[4] = { "fire_def_value", "cold_def_value", "light_def_value", "poison_def_value" };
         for (int i = 0; i < 4; ++i) {
-            PACKAGE_BIND(kElemAtk[i], _elem_atk[i])
-            PACKAGE_BIND(kElemDef[i], _elem_def[i])
+            ITEM_PANEL_BIND(kElemAtk[i], _elem_atk[i])
+            ITEM_PANEL_BIND(kElemDef[i], _elem_def[i])
         }
         for (int t = 0; t < kSlots; ++t) {
             char root[24];
             char hint[24];
             std::snprintf(root, sizeof root, "equip_root_%d", t);
             std::snprintf(hint, sizeof hint, "equip_hint_%d", t);
-            PACKAGE_BIND(root, _equip_root[t])
-            PACKAGE_BIND(hint, _equip_hint[t])
+            ITEM_PANEL_BIND(root, _equip_root[t])
+            ITEM_PANEL_BIND(hint, _equip_hint[t])
         }
-        PACKAGE_BIND("equ_page_button_1", _page_button[0])
-        PACKAGE_BIND("equ_page_button_2", _page_button[1])
-        PACKAGE_BIND("exp_bar", _exp_bar)
-        PACKAGE_BIND("exp_value", _exp_value)
-        PACKAGE_BIND("level", _level)
-        PACKAGE_BIND("id_value", _id_value)
-        PACKAGE_BIND("name", _name)
-        PACKAGE_BIND("score", _score)
-        PACKAGE_BIND("hp_bar", _hp_bar)
-        PACKAGE_BIND("mp_bar", _mp_bar)
-        PACKAGE_BIND("hp_value", _hp_value)
-        PACKAGE_BIND("mp_value", _mp_value)
-        PACKAGE_BIND("health_hp", _health_hp)
-        PACKAGE_BIND("health_mp", _health_mp)
-        PACKAGE_BIND("atk_value", _atk_value)
-        PACKAGE_BIND("def_value", _def_value)
-        PACKAGE_BIND("atk_speed_value", _atk_speed_value)
-        PACKAGE_BIND("crit_value", _crit_value)
-        PACKAGE_BIND("crit_damage_value", _crit_damage_value)
-        PACKAGE_BIND("hit_value", _hit_value)
-        PACKAGE_BIND("dodge_value", _dodge_value)
-        PACKAGE_BIND("fortunate_value", _fortunate_value)
-        PACKAGE_BIND("exp_extra_value", _exp_extra_value)
-        PACKAGE_BIND("gold_extra_value", _gold_extra_value)
-        PACKAGE_BIND("drop_body_root", _drop_body_root)
-        PACKAGE_BIND("drop_pack_root", _drop_pack_root)
-        PACKAGE_BIND("item_root", _item_root)
-        PACKAGE_BIND("close_btn", _close_btn)
-        PACKAGE_BIND("skill_button", _skill_button)
+        ITEM_PANEL_BIND("equ_page_button_1", _page_button[0])
+        ITEM_PANEL_BIND("equ_page_button_2", _page_button[1])
+        ITEM_PANEL_BIND("exp_bar", _exp_bar)
+        ITEM_PANEL_BIND("exp_value", _exp_value)
+        ITEM_PANEL_BIND("level", _level)
+        ITEM_PANEL_BIND("id_value", _id_value)
+        ITEM_PANEL_BIND("name", _name)
+        ITEM_PANEL_BIND("score", _score)
+        ITEM_PANEL_BIND("hp_bar", _hp_bar)
+        ITEM_PANEL_BIND("mp_bar", _mp_bar)
+        ITEM_PANEL_BIND("hp_value", _hp_value)
+        ITEM_PANEL_BIND("mp_value", _mp_value)
+        ITEM_PANEL_BIND("health_hp", _health_hp)
+        ITEM_PANEL_BIND("health_mp", _health_mp)
+        ITEM_PANEL_BIND("atk_value", _atk_value)
+        ITEM_PANEL_BIND("def_value", _def_value)
+        ITEM_PANEL_BIND("atk_speed_value", _atk_speed_value)
+        ITEM_PANEL_BIND("crit_value", _crit_value)
+        ITEM_PANEL_BIND("crit_damage_value", _crit_damage_value)
+        ITEM_PANEL_BIND("hit_value", _hit_value)
+        ITEM_PANEL_BIND("dodge_value", _dodge_value)
+        ITEM_PANEL_BIND("fortunate_value", _fortunate_value)
+        ITEM_PANEL_BIND("exp_extra_value", _exp_extra_value)
+        ITEM_PANEL_BIND("gold_extra_value", _gold_extra_value)
+        ITEM_PANEL_BIND("drop_body_root", _drop_body_root)
+        ITEM_PANEL_BIND("drop_pack_root", _drop_pack_root)
+        ITEM_PANEL_BIND("item_root", _item_root)
+        ITEM_PANEL_BIND("close_btn", _close_btn)
+        ITEM_PANEL_BIND("skill_button", _skill_button)
     }
     return ViewNode::onAssignMember(target, name, node);
 }

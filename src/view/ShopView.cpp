@@ -29,27 +29,6 @@ constexpr int64_t kRefreshRepeatMs = 500;
 
 const engine::Color4B kWhite(255, 255, 255, 255);
 
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
-// The number after the prefix when the name is the prefix and a number from 1 to last.
-int slotNumber(const std::string& name, const char* prefix, int last)
-{
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    if (name.size() <= n || name.size() > n + 2 || name.compare(0, n, prefix) != 0)
-        return 0;
-    int value = 0;
-    for (std::size_t i = n; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return 0;
-        value = value * 10 + (name[i] - '0');
-    }
-    return value >= 1 && value <= last ? value : 0;
-}
-
 bool isTowerStorage(int storage)
 {
     return storage == SHOP_STORAGE_TOWER || storage == SHOP_STORAGE_ENDLESS || storage == SHOP_STORAGE_SPECIAL;
@@ -115,39 +94,25 @@ void ShopView::onExit()
 bool ShopView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        if (int i = slotNumber(name, "item_", kSlots)) {
-            _slots[i - 1].root = node;
+        int i = 0;
+        if (memberIndex(name, "item_", 1, kSlots, &i)) {
+            _slots[i].root = node;
             ENGINE_ASSERT(node, "item_%d");
             return true;
         }
-        if (int i = slotNumber(name, "cost_icon_", kSlots)) {
-            ENGINE_ASSERT(bindTo(node, _slots[i - 1].cost_icon), "cost_icon_%d");
+        if (memberIndex(name, "cost_icon_", 1, kSlots, &i)) {
+            VIEW_BIND_MEMBER(_slots[i].cost_icon, node, "cost_icon_%d");
             return true;
         }
-        if (int i = slotNumber(name, "cost_label_", kSlots)) {
-            ENGINE_ASSERT(bindTo(node, _slots[i - 1].cost_label), "cost_label_%d");
+        if (memberIndex(name, "cost_label_", 1, kSlots, &i)) {
+            VIEW_BIND_MEMBER(_slots[i].cost_label, node, "cost_label_%d");
             return true;
         }
-        if (name == "close_button") {
-            ENGINE_ASSERT(bindTo(node, _close_button), "close_button");
-            return true;
-        }
-        if (name == "refresh_button") {
-            ENGINE_ASSERT(bindTo(node, _refresh_button), "refresh_button");
-            return true;
-        }
-        if (name == "item_root") {
-            ENGINE_ASSERT(bindTo(node, _item_root), "item_root");
-            return true;
-        }
-        if (name == "drop_pack_root") {
-            ENGINE_ASSERT(bindTo(node, _drop_pack_root), "drop_pack_root");
-            return true;
-        }
-        if (name == "drop_shop_root") {
-            ENGINE_ASSERT(bindTo(node, _drop_shop_root), "drop_shop_root");
-            return true;
-        }
+        ITEM_PANEL_BIND("close_button", _close_button)
+        ITEM_PANEL_BIND("refresh_button", _refresh_button)
+        ITEM_PANEL_BIND("item_root", _item_root)
+        ITEM_PANEL_BIND("drop_pack_root", _drop_pack_root)
+        ITEM_PANEL_BIND("drop_shop_root", _drop_shop_root)
     }
     return ViewNode::onAssignMember(target, name, node);
 }

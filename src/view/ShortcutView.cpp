@@ -20,12 +20,6 @@ namespace
 
 constexpr double kDoubleClickSeconds = 0.5;
 
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
 Package* bag()
 {
     MyPlayer* p = GameController::singleton()->getMyPlayer();
@@ -35,21 +29,6 @@ Package* bag()
 ItemTemplate* templateOf(unsigned itemID)
 {
     return itemID ? EntityMgr::singleton()->getTemplate<ItemTemplate>(itemID) : nullptr;
-}
-
-// The cell number of "item_node_%d", 0 to 11; -1 for any other name.
-int cellNumber(const std::string& name)
-{
-    static const std::string kPrefix = "item_node_";
-    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 2 || name.compare(0, kPrefix.size(), kPrefix) != 0)
-        return -1;
-    int value = 0;
-    for (std::size_t i = kPrefix.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return -1;
-        value = value * 10 + (name[i] - '0');
-    }
-    return value < 12 ? value : -1;
 }
 
 } // namespace
@@ -92,27 +71,15 @@ void ShortcutView::onExit()
 bool ShortcutView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        int i = cellNumber(name);
-        if (i >= 0) {
-            ENGINE_ASSERT(bindTo(node, _cells[i]), "item_node_%d");
+        int i = 0;
+        if (memberIndex(name, "item_node_", 0, kCells, &i)) {
+            VIEW_BIND_MEMBER(_cells[i], node, "item_node_%d");
             return true;
         }
-        if (name == "left_button") {
-            ENGINE_ASSERT(bindTo(node, _left_button), "left_button");
-            return true;
-        }
-        if (name == "right_button") {
-            ENGINE_ASSERT(bindTo(node, _right_button), "right_button");
-            return true;
-        }
-        if (name == "desc_root") {
-            ENGINE_ASSERT(bindTo(node, _desc_root), "desc_root");
-            return true;
-        }
-        if (name == "desc_label") {
-            ENGINE_ASSERT(bindTo(node, _desc_label), "desc_label");
-            return true;
-        }
+        ITEM_PANEL_BIND("left_button", _left_button)
+        ITEM_PANEL_BIND("right_button", _right_button)
+        ITEM_PANEL_BIND("desc_root", _desc_root)
+        ITEM_PANEL_BIND("desc_label", _desc_label)
     }
     return ViewNode::onAssignMember(target, name, node);
 }

@@ -24,27 +24,6 @@ namespace
 constexpr int kCellZ = 20;
 constexpr int kPanelLevel = 10;
 
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
-// The number after the prefix when the name is the prefix and a number from first to last.
-int indexOf(const std::string& name, const char* prefix, int first, int last)
-{
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    if (name.size() <= n || name.size() > n + 2 || name.compare(0, n, prefix) != 0)
-        return 0;
-    int value = 0;
-    for (std::size_t i = n; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return 0;
-        value = value * 10 + (name[i] - '0');
-    }
-    return value >= first && value <= last ? value : 0;
-}
-
 MyPlayer* player()
 {
     return GameController::singleton()->getMyPlayer();
@@ -99,35 +78,25 @@ void WareHouseView::onExit()
 bool WareHouseView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        if (int i = indexOf(name, "page_btn_", 1, kPages)) {
-            ENGINE_ASSERT(bindTo(node, _page_btn[i - 1]), "page_btn_%d");
+        int i = 0;
+        if (memberIndex(name, "page_btn_", 1, kPages, &i)) {
+            VIEW_BIND_MEMBER(_page_btn[i], node, "page_btn_%d");
             return true;
         }
-        if (int i = indexOf(name, "lock_btn_", 2, kPages)) {
-            ENGINE_ASSERT(bindTo(node, _lock_btn[i - 1]), "lock_btn_%d");
+        // The first page is always open: the lock buttons begin with the second.
+        if (memberIndex(name, "lock_btn_", 2, kPages - 1, &i)) {
+            VIEW_BIND_MEMBER(_lock_btn[i + 1], node, "lock_btn_%d");
             return true;
         }
-        if (int i = indexOf(name, "item_", 1, kCells)) {
-            _cell_root[i - 1] = node;
+        if (memberIndex(name, "item_", 1, kCells, &i)) {
+            _cell_root[i] = node;
             ENGINE_ASSERT(node, "item_%d");
             return true;
         }
-        if (name == "close_btn") {
-            ENGINE_ASSERT(bindTo(node, _close_btn), "close_btn");
-            return true;
-        }
-        if (name == "drop_body_root") {
-            ENGINE_ASSERT(bindTo(node, _drop_body_root), "drop_body_root");
-            return true;
-        }
-        if (name == "drop_pack_root") {
-            ENGINE_ASSERT(bindTo(node, _drop_pack_root), "drop_pack_root");
-            return true;
-        }
-        if (name == "item_root") {
-            ENGINE_ASSERT(bindTo(node, _item_root), "item_root");
-            return true;
-        }
+        ITEM_PANEL_BIND("close_btn", _close_btn)
+        ITEM_PANEL_BIND("drop_body_root", _drop_body_root)
+        ITEM_PANEL_BIND("drop_pack_root", _drop_pack_root)
+        ITEM_PANEL_BIND("item_root", _item_root)
     }
     return ViewNode::onAssignMember(target, name, node);
 }
