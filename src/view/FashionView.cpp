@@ -1,7 +1,5 @@
 #include "src/view/FashionView.h"
 
-#include <cstdio>
-
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
@@ -47,12 +45,6 @@ FashionView* FashionView::createFromCCB(const std::string& file, engine::Ref* ow
     return createFromCCBAs<FashionView>(file, owner, "FashionView");
 }
 
-FashionView::~FashionView()
-{
-    engine::safeRelease(_highlight);
-    engine::safeRelease(_page_group);
-}
-
 void FashionView::onEnter()
 {
     ViewNode::onEnter();
@@ -65,62 +57,14 @@ void FashionView::onEnter()
     addViewMessages(this, kHandlers);
 }
 
-void FashionView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    worn_cells::cancelDrag(_drag, _equip_root, _drop_pack_root);
-    ViewNode::onExit();
-}
-
 bool FashionView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        char wanted[24];
-        for (int i = 0; i < kPages; ++i) {
-            std::snprintf(wanted, sizeof wanted, "page_button_%d", i + 1);
-            if (name == wanted) {
-                VIEW_BIND_MEMBER(_page_button[i], node, wanted);
-                return true;
-            }
-            std::snprintf(wanted, sizeof wanted, "lock_button_%d", i + 1);
-            if (name == wanted) {
-                VIEW_BIND_MEMBER(_lock_button[i], node, wanted);
-                return true;
-            }
-        }
-        for (int i = 0; i < kSlots; ++i) {
-            std::snprintf(wanted, sizeof wanted, "equip_root_%d", i);
-            if (name == wanted) {
-                VIEW_BIND_MEMBER(_equip_root[i], node, wanted);
-                return true;
-            }
-            std::snprintf(wanted, sizeof wanted, "equip_hint_%d", i);
-            if (name == wanted) {
-                VIEW_BIND_MEMBER(_equip_hint[i], node, wanted);
-                return true;
-            }
-        }
-        struct Binding {
-            const char* name;
-            engine::Node** field;
-        };
-        const Binding plain[] = { { "drop_body_root", &_drop_body_root }, { "drop_pack_root", &_drop_pack_root },
-            { "item_root", &_item_root } };
-        for (const Binding& b : plain)
-            if (name == b.name) {
-                VIEW_BIND_MEMBER(*b.field, node, b.name);
-                return true;
-            }
-        if (name == "close_btn") {
-            VIEW_BIND_MEMBER(_close_btn, node, "close_btn");
-            return true;
-        }
-        if (name == "hide_button") {
-            VIEW_BIND_MEMBER(_hide_button, node, "hide_button");
-            return true;
-        }
+        ITEM_PANEL_BIND_NUMBERED("page_button_", 1, _page_button)
+        ITEM_PANEL_BIND_NUMBERED("lock_button_", 1, _lock_button)
+        ITEM_PANEL_BIND("hide_button", _hide_button)
     }
-    return ViewNode::onAssignMember(target, name, node);
+    return BodyView::onAssignMember(target, name, node);
 }
 
 engine::MenuHandler FashionView::onResolveMenuSelector(engine::Ref* target, const std::string& name)
@@ -140,22 +84,7 @@ engine::ControlHandler FashionView::onResolveControlSelector(engine::Ref* target
 
 void FashionView::layout()
 {
-    ViewNode::layout();
-    if (_close_btn)
-        _close_btn->setClickHandler([this](RichButton*) {
-            clearGridSelection();
-            unselectEquip();
-            updatePlayerInfo();
-            // A second tap while the panel closes closes nothing more.
-            if (isVisible() && getRunningAnimation() != "close")
-                close();
-        });
-    _highlight = createItemHighlight();
-    if (_drop_body_root)
-        _drop_body_root->setVisible(false);
-    if (_drop_pack_root)
-        _drop_pack_root->setVisible(false);
-    _item_view = ItemView::createForPanel(this, _item_root ? _item_root : this);
+    BodyView::layout();
     MyPlayer* p = player();
     if (_hide_button) {
         _hide_button->setChecked(p && !p->getShowFashion());
@@ -166,8 +95,6 @@ void FashionView::layout()
             GameController::singleton()->notifyEquipmentChange(true);
         });
     }
-    _page_group = RadioGroup::create();
-    _page_group->retain();
     for (int page = 0; page < kPages; ++page) {
         if (RadioButton* tab = _page_button[page]) {
             tab->setGroup(_page_group);
@@ -200,17 +127,9 @@ void FashionView::open()
     ScriptMgr::singleton()->triggerOpenFashion();
 }
 
-void FashionView::clearGridSelection()
-{
-    if (_item_view) {
-        _item_view->unselectItem();
-        _item_view->updateItemDetail(nullptr);
-    }
-}
-
 PropItem* FashionView::getSlotCell(int slot) const
 {
-    return worn_cells::shownSlotCell(_equip_root, kSlots, slot);
+    return shownSlotCell(slot);
 }
 
 void FashionView::updatePlayerInfo()
@@ -258,17 +177,6 @@ void FashionView::resetItemSourceIKs()
         _item_view->setItemIKs(keys);
 }
 
-void FashionView::unselectEquip()
-{
-    clearItemHighlight(_highlight);
-    hideSlotHints();
-}
-
-void FashionView::hideSlotHints()
-{
-    worn_cells::hideHints(_equip_root, _equip_hint, kSlots);
-}
-
 int FashionView::onSlotCellEvent(RichButton* button, int event)
 {
     MyPlayer* p = player();
@@ -277,22 +185,14 @@ int FashionView::onSlotCellEvent(RichButton* button, int event)
     const int slot = button->getTag();
     Equipment* costume = slot >= 0 && slot < kSlots ? p->getFashion(page, EquipType(slot)) : nullptr;
     MYLIB_CHECK_RETURN(costume, 0);
-    return worn_cells::onCellEvent(_drag, static_cast<PropItem*>(button), costume, event, _item_view, _highlight,
-        _drop_pack_root,
-        [this] {
-            hideSlotHints();
-            updatePlayerInfo();
-        },
-        [costume] { return GameController::singleton()->feedbackRemoveFashion(costume->getIndexKey()); });
+    return onWornCellEvent(
+        button, event, costume, [costume] { return GameController::singleton()->feedbackRemoveFashion(costume->getIndexKey()); });
 }
 
 void FashionView::onPageTab(RichButton* button)
 {
     GameController::singleton()->feedbackSetCurFashion(button->getTag());
-    clearGridSelection();
-    if (_item_view)
-        _item_view->updateUpScoreEquipments();
-    unselectEquip();
+    onPageSwitched();
 }
 
 void FashionView::onUnlock()
@@ -313,17 +213,12 @@ void FashionView::onUnlock()
         nullptr, std::string(), std::string(), true);
 }
 
-void FashionView::onStateReset(ItemView*)
-{
-    unselectEquip();
-}
-
 void FashionView::onTouchDownItem(ItemView*, Item* item, PropItem*)
 {
     unselectEquip();
     if (!dynamic_cast<Equipment*>(item))
         return;
-    worn_cells::showHint(_equip_root, _equip_hint, kSlots, slotOf(item));
+    showSlotHint(slotOf(item));
 }
 
 void FashionView::onClickItem(ItemView*, Item*, PropItem*, bool) {}

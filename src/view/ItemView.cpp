@@ -296,32 +296,12 @@ void ItemView::onExit()
 bool ItemView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        int i = 0;
-        if (memberIndex(name, "page_btn_", 0, kMaxPage + 1, &i)) {
-            VIEW_BIND_MEMBER(_page_btn[i], node, "page_btn_%d");
-            return true;
-        }
-        if (memberIndex(name, "lock_btn_", 0, kMaxPage + 1, &i)) {
-            VIEW_BIND_MEMBER(_lock_btn[i], node, "lock_btn_%d");
-            return true;
-        }
-        if (memberIndex(name, "item_", 1, kSlots, &i)) {
-            _item_root[i] = node;
-            ENGINE_ASSERT(node, "item_%d");
-            return true;
-        }
-        if (memberIndex(name, "junk_button_", 1, 2, &i)) {
-            VIEW_BIND_MEMBER(_junk_button[i], node, "junk_button_%d");
-            return true;
-        }
-        if (memberIndex(name, "sell_button_", 1, 2, &i)) {
-            VIEW_BIND_MEMBER(_sell_button[i], node, "sell_button_%d");
-            return true;
-        }
-        if (memberIndex(name, "confirm_button_", 1, 2, &i)) {
-            VIEW_BIND_MEMBER(_confirm_button[i], node, "confirm_button_%d");
-            return true;
-        }
+        ITEM_PANEL_BIND_NUMBERED("page_btn_", 0, _page_btn)
+        ITEM_PANEL_BIND_NUMBERED("lock_btn_", 0, _lock_btn)
+        ITEM_PANEL_BIND_NUMBERED("item_", 1, _item_root)
+        ITEM_PANEL_BIND_NUMBERED("junk_button_", 1, _junk_button)
+        ITEM_PANEL_BIND_NUMBERED("sell_button_", 1, _sell_button)
+        ITEM_PANEL_BIND_NUMBERED("confirm_button_", 1, _confirm_button)
         ITEM_PANEL_BIND("op_hint_root", _op_hint_root)
         ITEM_PANEL_BIND("junk_node", _junk_node)
         ITEM_PANEL_BIND("sell_node", _sell_node)
@@ -1316,11 +1296,7 @@ void BatchSellView::onExit()
 bool BatchSellView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        int q = 0;
-        if (memberIndex(name, "qual_button_", 1, 5, &q)) {
-            VIEW_BIND_MEMBER(_qual_button[q], node, "qual_button_%d");
-            return true;
-        }
+        ITEM_PANEL_BIND_NUMBERED("qual_button_", 1, _qual_button)
         ITEM_PANEL_BIND("title_label", _title_label)
         ITEM_PANEL_BIND("remark_label", _remark_label)
         ITEM_PANEL_BIND("confirm_button", _confirm_button)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ bool memberIndex(const std::string& name, const char* prefix, int first, int cou
     if (name == member) {                                                                                              \
         VIEW_BIND_MEMBER(field, node, member);                                                                         \
         return true;                                                                                                   \
+    }
+// In onAssignMember: binds "<prefix><n>" (a string literal prefix) to element n - first of the field
+// array, for n from first on, and returns.
+#define ITEM_PANEL_BIND_NUMBERED(prefix, first, fields)                                                                \
+    {                                                                                                                  \
+        int index_ = 0;                                                                                                \
+        if (memberIndex(name, prefix, first, int(std::size(fields)), &index_)) {                                       \
+            VIEW_BIND_MEMBER(fields[index_], node, prefix "%d");                                                       \
+            return true;                                                                                               \
+        }                                                                                                              \
     }
 
 // The selection highlight of an item panel (its layout, or a bare view when that cannot be read),

@@ -1,7 +1,6 @@
 #include "src/view/PackageView.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
@@ -69,12 +68,6 @@ PackageView* PackageView::createFromCCB(const std::string& file, engine::Ref* ow
 
 PackageView::PackageView() = default;
 
-PackageView::~PackageView()
-{
-    engine::safeRelease(_highlight);
-    engine::safeRelease(_page_group);
-}
-
 void PackageView::onEnter()
 {
     ViewNode::onEnter();
@@ -86,13 +79,6 @@ void PackageView::onEnter()
     addViewMessages(this, kHandlers);
 }
 
-void PackageView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    worn_cells::cancelDrag(_drag, _equip_root, _drop_pack_root);
-    ViewNode::onExit();
-}
-
 bool PackageView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
@@ -101,14 +87,6 @@ bool PackageView::onAssignMember(engine::Ref* target, const std::string& name, e
         for (int i = 0; i < 4; ++i) {
             ITEM_PANEL_BIND(kElemAtk[i], _elem_atk[i])
             ITEM_PANEL_BIND(kElemDef[i], _elem_def[i])
-        }
-        for (int t = 0; t < kSlots; ++t) {
-            char root[24];
-            char hint[24];
-            std::snprintf(root, sizeof root, "equip_root_%d", t);
-            std::snprintf(hint, sizeof hint, "equip_hint_%d", t);
-            ITEM_PANEL_BIND(root, _equip_root[t])
-            ITEM_PANEL_BIND(hint, _equip_hint[t])
         }
         ITEM_PANEL_BIND("equ_page_button_1", _page_button[0])
         ITEM_PANEL_BIND("equ_page_button_2", _page_button[1])
@@ -134,26 +112,15 @@ bool PackageView::onAssignMember(engine::Ref* target, const std::string& name, e
         ITEM_PANEL_BIND("fortunate_value", _fortunate_value)
         ITEM_PANEL_BIND("exp_extra_value", _exp_extra_value)
         ITEM_PANEL_BIND("gold_extra_value", _gold_extra_value)
-        ITEM_PANEL_BIND("drop_body_root", _drop_body_root)
-        ITEM_PANEL_BIND("drop_pack_root", _drop_pack_root)
-        ITEM_PANEL_BIND("item_root", _item_root)
-        ITEM_PANEL_BIND("close_btn", _close_btn)
         ITEM_PANEL_BIND("skill_button", _skill_button)
     }
-    return ViewNode::onAssignMember(target, name, node);
+    return BodyView::onAssignMember(target, name, node);
 }
 
 void PackageView::layout()
 {
-    ViewNode::layout();
+    BodyView::layout();
     _fighting = GameController::singleton()->isInTower();
-    if (_close_btn)
-        _close_btn->setClickHandler([this](RichButton*) {
-            clearGridSelection();
-            unselectEquip();
-            updatePlayerInfo();
-            closeScreen();
-        });
     if (_skill_button)
         _skill_button->setClickHandler([](RichButton*) {
             engine::Dictionary* payload = engine::Dictionary::create();
@@ -165,16 +132,6 @@ void PackageView::layout()
     unsigned roleID = p ? p->getRoleID() : 0;
     setLabel(_id_value, FormatFirstValue(NewLocalStringMgr::singleton()->getString("useful_068"),
                             roleID == 0 ? std::string("-") : StringWithFormat("%u", roleID)));
-
-    _highlight = createItemHighlight();
-    if (_drop_body_root)
-        _drop_body_root->setVisible(false);
-    if (_drop_pack_root)
-        _drop_pack_root->setVisible(false);
-    _item_view = ItemView::createForPanel(this, _item_root ? _item_root : this);
-
-    _page_group = RadioGroup::create();
-    _page_group->retain();
     for (int i = 0; i < 2; ++i) {
         RadioButton* tab = _page_button[i];
         if (!tab)
@@ -211,21 +168,6 @@ void PackageView::open()
     checkPageTabs();
 }
 
-void PackageView::closeScreen()
-{
-    // A second tap while the screen closes closes nothing more.
-    if (isVisible() && getRunningAnimation() != "close")
-        close();
-}
-
-void PackageView::clearGridSelection()
-{
-    if (_item_view) {
-        _item_view->unselectItem();
-        _item_view->updateItemDetail(nullptr);
-    }
-}
-
 void PackageView::setSkillButtonEnabled(bool on)
 {
     _skill_enabled = on;
@@ -241,7 +183,7 @@ void PackageView::setItemViewState(ItemViewState state)
 
 PropItem* PackageView::getEquipCell(int slot) const
 {
-    return worn_cells::shownSlotCell(_equip_root, kSlots, slot);
+    return shownSlotCell(slot);
 }
 
 void PackageView::updatePlayerInfo()
@@ -383,13 +325,7 @@ void PackageView::updateEquipments()
 
 void PackageView::hideEquipHint()
 {
-    worn_cells::hideHints(_equip_root, _equip_hint, kSlots);
-}
-
-void PackageView::unselectEquip()
-{
-    clearItemHighlight(_highlight);
-    hideEquipHint();
+    hideSlotHints();
 }
 
 int PackageView::onEquipCellEvent(RichButton* button, int event)
@@ -398,27 +334,14 @@ int PackageView::onEquipCellEvent(RichButton* button, int event)
     MyPlayer* p = player();
     Equipment* worn = p && slot >= 0 && slot < kSlots ? p->getEquipmentWithType(EquipType(slot)) : nullptr;
     MYLIB_CHECK_RETURN(worn, 0);
-    return worn_cells::onCellEvent(_drag, static_cast<PropItem*>(button), worn, event, _item_view, _highlight,
-        _drop_pack_root,
-        [this] {
-            hideEquipHint();
-            updatePlayerInfo();
-        },
-        [slot] { return GameController::singleton()->feedbackRemoveEquipment(EquipType(slot)); });
+    return onWornCellEvent(
+        button, event, worn, [slot] { return GameController::singleton()->feedbackRemoveEquipment(EquipType(slot)); });
 }
 
 void PackageView::onPageTab(RichButton* button)
 {
     GameController::singleton()->feedbackSetCurEquipment(button->getTag());
-    clearGridSelection();
-    if (_item_view)
-        _item_view->updateUpScoreEquipments();
-    unselectEquip();
-}
-
-void PackageView::onStateReset(ItemView*)
-{
-    unselectEquip();
+    onPageSwitched();
 }
 
 void PackageView::onTouchDownItem(ItemView*, Item* item, PropItem*)
@@ -429,7 +352,7 @@ void PackageView::onTouchDownItem(ItemView*, Item* item, PropItem*)
     EquipmentTemplate* temp = equipment ? equipment->getTemplate() : nullptr;
     if (!temp || temp->isFashion())
         return;
-    worn_cells::showHint(_equip_root, _equip_hint, kSlots, temp->getEquipType());
+    showSlotHint(temp->getEquipType());
 }
 
 void PackageView::onClickItem(ItemView* view, Item* item, PropItem*, bool doubleClick)
@@ -497,6 +420,111 @@ void PackageView::msg_C_EQUIPMENT_CHANGE(unsigned, engine::Ref*)
 {
     updateEquipments();
     updatePlayerInfo();
+}
+
+BodyView::~BodyView()
+{
+    engine::safeRelease(_highlight);
+    engine::safeRelease(_page_group);
+}
+
+void BodyView::onExit()
+{
+    MsgCenter::singleton()->removeReceiver(this);
+    worn_cells::cancelDrag(_drag, _equip_root, _drop_pack_root);
+    ViewNode::onExit();
+}
+
+bool BodyView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
+{
+    if (target == this) {
+        ITEM_PANEL_BIND_NUMBERED("equip_root_", 0, _equip_root)
+        ITEM_PANEL_BIND_NUMBERED("equip_hint_", 0, _equip_hint)
+        ITEM_PANEL_BIND("drop_body_root", _drop_body_root)
+        ITEM_PANEL_BIND("drop_pack_root", _drop_pack_root)
+        ITEM_PANEL_BIND("item_root", _item_root)
+        ITEM_PANEL_BIND("close_btn", _close_btn)
+    }
+    return ViewNode::onAssignMember(target, name, node);
+}
+
+void BodyView::layout()
+{
+    ViewNode::layout();
+    if (_close_btn)
+        _close_btn->setClickHandler([this](RichButton*) {
+            clearGridSelection();
+            unselectEquip();
+            updatePlayerInfo();
+            closeScreen();
+        });
+    _highlight = createItemHighlight();
+    if (_drop_body_root)
+        _drop_body_root->setVisible(false);
+    if (_drop_pack_root)
+        _drop_pack_root->setVisible(false);
+    _item_view = ItemView::createForPanel(this, _item_root ? _item_root : this);
+    _page_group = RadioGroup::create();
+    _page_group->retain();
+}
+
+void BodyView::onStateReset(ItemView*)
+{
+    unselectEquip();
+}
+
+void BodyView::unselectEquip()
+{
+    clearItemHighlight(_highlight);
+    hideSlotHints();
+}
+
+PropItem* BodyView::shownSlotCell(int slot) const
+{
+    return worn_cells::shownSlotCell(_equip_root, kSlots, slot);
+}
+
+void BodyView::hideSlotHints()
+{
+    worn_cells::hideHints(_equip_root, _equip_hint, kSlots);
+}
+
+void BodyView::showSlotHint(int slot)
+{
+    worn_cells::showHint(_equip_root, _equip_hint, kSlots, slot);
+}
+
+void BodyView::clearGridSelection()
+{
+    if (_item_view) {
+        _item_view->unselectItem();
+        _item_view->updateItemDetail(nullptr);
+    }
+}
+
+void BodyView::closeScreen()
+{
+    if (isVisible() && getRunningAnimation() != "close")
+        close();
+}
+
+void BodyView::onPageSwitched()
+{
+    clearGridSelection();
+    if (_item_view)
+        _item_view->updateUpScoreEquipments();
+    unselectEquip();
+}
+
+int BodyView::onWornCellEvent(RichButton* button, int event, Item* piece, const std::function<int()>& takeOff)
+{
+    return worn_cells::onCellEvent(_drag, static_cast<PropItem*>(button), piece, event, _item_view, _highlight,
+        _drop_pack_root,
+        [this] {
+            hideSlotHints();
+            updatePlayerInfo();
+        },
+        takeOff);
 }
 
 namespace worn_cells

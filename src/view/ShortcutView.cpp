@@ -71,11 +71,7 @@ void ShortcutView::onExit()
 bool ShortcutView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        int i = 0;
-        if (memberIndex(name, "item_node_", 0, kCells, &i)) {
-            VIEW_BIND_MEMBER(_cells[i], node, "item_node_%d");
-            return true;
-        }
+        ITEM_PANEL_BIND_NUMBERED("item_node_", 0, _cells)
         ITEM_PANEL_BIND("left_button", _left_button)
         ITEM_PANEL_BIND("right_button", _right_button)
         ITEM_PANEL_BIND("desc_root", _desc_root)

@@ -79,20 +79,13 @@ bool WareHouseView::onAssignMember(engine::Ref* target, const std::string& name,
 {
     if (target == this) {
         int i = 0;
-        if (memberIndex(name, "page_btn_", 1, kPages, &i)) {
-            VIEW_BIND_MEMBER(_page_btn[i], node, "page_btn_%d");
-            return true;
-        }
+        ITEM_PANEL_BIND_NUMBERED("page_btn_", 1, _page_btn)
         // The first page is always open: the lock buttons begin with the second.
         if (memberIndex(name, "lock_btn_", 2, kPages - 1, &i)) {
             VIEW_BIND_MEMBER(_lock_btn[i + 1], node, "lock_btn_%d");
             return true;
         }
-        if (memberIndex(name, "item_", 1, kCells, &i)) {
-            _cell_root[i] = node;
-            ENGINE_ASSERT(node, "item_%d");
-            return true;
-        }
+        ITEM_PANEL_BIND_NUMBERED("item_", 1, _cell_root)
         ITEM_PANEL_BIND("close_btn", _close_btn)
         ITEM_PANEL_BIND("drop_body_root", _drop_body_root)
         ITEM_PANEL_BIND("drop_pack_root", _drop_pack_root)
