@@ -1,16 +1,12 @@
 #include "src/view/AlchemyView.h"
 
 #include <cstdio>
-#include <type_traits>
 #include <vector>
 
-#include "mylib/common/msgcenter.h"
-#include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/DragView.h"
 #include "mylib/component/ShowNode.h"
-#include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/Item.h"
@@ -18,14 +14,8 @@
 #include "src/model/player/Package.h"
 #include "src/model/world/Entity.h"
 #include "src/view/CongratulationView.h"
-#include "src/view/DropView.h"
+#include "src/view/PanelSupport.h"
 #include "src/view/PropItem.h"
-
-#define BIND_INDEXED(field, node, name)                                                                                \
-    do {                                                                                                               \
-        field = dynamic_cast<std::remove_reference_t<decltype(field)>>(node);                                          \
-        ENGINE_ASSERT(field, name);                                                                                    \
-    } while (0)
 
 namespace
 {
@@ -57,12 +47,6 @@ void resetDisplayCounts()
         p->resetAllItemsDisplayCount();
 }
 
-void showCode(int code)
-{
-    if (code != 0 && code != 1 && code != 8)
-        floatResultCode(code);
-}
-
 void addEffect(const char* file, engine::Node* parent)
 {
     if (!parent)
@@ -84,96 +68,54 @@ AlchemyView* AlchemyView::createFromCCB(const std::string& file, engine::Ref* ow
 
 AlchemyView::~AlchemyView()
 {
-    for (Item*& item : _ready) {
-        if (item)
-            item->release();
-        item = nullptr;
-    }
-    if (_highlight)
-        _highlight->release();
-    if (_tab_group)
-        _tab_group->release();
-}
-
-void AlchemyView::onEnter()
-{
-    ViewNode::onEnter();
-    MsgCenter* center = MsgCenter::singleton();
-    MsgMap* names = MsgMap::singleton();
-    center->addReceiver(names->getMsgNumber("C_PACKAGE_CHANGE"), this, msg_selector(AlchemyView::msg_C_PACKAGE_CHANGE));
-    center->addReceiver(names->getMsgNumber("C_COMMON_BACK"), this, msg_selector(AlchemyView::msg_C_COMMON_BACK));
-}
-
-void AlchemyView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    endPresentation();
-    ViewNode::onExit();
+    clearReady();
+    engine::safeRelease(_tab_group);
 }
 
 bool AlchemyView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target != this)
-        return ViewNode::onAssignMember(target, name, node);
+        return DropView::onAssignMember(target, name, node);
     int n = -1;
-    char tail = 0;
-    auto indexed = [&](const char* prefix, int first, int count) {
-        const std::string p(prefix);
-        if (name.compare(0, p.size(), p) != 0 || name.size() == p.size())
-            return false;
-        if (std::sscanf(name.c_str() + p.size(), "%d%c", &n, &tail) != 1)
-            return false;
-        n -= first;
-        return n >= 0 && n < count;
-    };
+    auto indexed = [&](const char* prefix, int first, int count) { return memberIndex(name, prefix, first, count, &n); };
     if (name == "close_btn")
-        VIEW_BIND_MEMBER(_close_btn, node, "close_btn");
+        VIEW_BIND_MEMBER(_close_button, node, "close_btn");
     else if (name == "confirm_btn")
         VIEW_BIND_MEMBER(_confirm_btn, node, "confirm_btn");
     else if (indexed("radio_btn_", 1, 2))
-        BIND_INDEXED(_radio_btns[n], node, "radio_btn_%d");
+        VIEW_BIND_MEMBER(_radio_btns[n], node, "radio_btn_%d");
     else if (indexed("color_", 1, 2))
-        BIND_INDEXED(_colors[n], node, "color_%d");
+        VIEW_BIND_MEMBER(_colors[n], node, "color_%d");
     else if (indexed("obj_", 1, 9))
-        BIND_INDEXED(_objs[n], node, "obj_%d");
+        VIEW_BIND_MEMBER(_objs[n], node, "obj_%d");
     else if (name == "cost_label")
         VIEW_BIND_MEMBER(_cost_label, node, "cost_label");
-    else if (name == "item_root")
-        VIEW_BIND_MEMBER(_item_root, node, "item_root");
     else if (name == "equip_root")
         VIEW_BIND_MEMBER(_equip_root, node, "equip_root");
     else if (name == "drop_equip_root")
         VIEW_BIND_MEMBER(_drop_equip_root, node, "drop_equip_root");
     else if (name == "drop_pack_root")
-        VIEW_BIND_MEMBER(_drop_pack_root, node, "drop_pack_root");
+        VIEW_BIND_MEMBER(_drop_down_root, node, "drop_pack_root");
     else if (indexed("item_node_", 0, kHoles))
-        BIND_INDEXED(_item_nodes[n], node, "item_node_%d");
+        VIEW_BIND_MEMBER(_item_nodes[n], node, "item_node_%d");
     else if (indexed("drop_item_root_", 0, kHoles))
-        BIND_INDEXED(_drop_item_roots[n], node, "drop_item_root_%d");
+        VIEW_BIND_MEMBER(_drop_item_roots[n], node, "drop_item_root_%d");
     else if (indexed("lock_root_", 0, kHoles))
-        BIND_INDEXED(_lock_roots[n], node, "lock_root_%d");
+        VIEW_BIND_MEMBER(_lock_roots[n], node, "lock_root_%d");
     else if (indexed("mark_root_", 0, kHoles))
-        BIND_INDEXED(_mark_roots[n], node, "mark_root_%d");
+        VIEW_BIND_MEMBER(_mark_roots[n], node, "mark_root_%d");
     else if (indexed("effect_node_", 1, kHoles))
-        BIND_INDEXED(_effect_nodes[n], node, "effect_node_%d");
+        VIEW_BIND_MEMBER(_effect_nodes[n], node, "effect_node_%d");
     else
-        return ViewNode::onAssignMember(target, name, node);
+        return DropView::onAssignMember(target, name, node);
     return true;
 }
 
 void AlchemyView::layout()
 {
-    ViewNode::layout();
-    if (_close_btn)
-        _close_btn->setClickHandler([this](RichButton*) { close(); });
+    DropView::layout();
     if (_confirm_btn)
         _confirm_btn->setEnabledAutoGray(false);
-    _highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    if (_highlight) {
-        _highlight->retain();
-        _highlight->setTag(0);
-    }
-    _grid = createPanelGrid(this, _item_root);
     resetItemSourceIKs();
 
     auto handler = [this](RichButton* button, int event) { return onCellEvent(button, event); };
@@ -228,13 +170,8 @@ void AlchemyView::layout()
     }
 }
 
-void AlchemyView::close()
+void AlchemyView::onClosing()
 {
-    if (!isVisible())
-        return;
-    // A transmutation still playing ends with the panel; the veil goes at once.
-    endPresentation();
-    ViewNode::close();
     resetDisplayCounts();
 }
 
@@ -264,11 +201,7 @@ PropItem* AlchemyView::getReadyCell(int hole) const
 
 void AlchemyView::setReady(int hole, Item* item)
 {
-    if (item)
-        item->retain();
-    if (_ready[hole])
-        _ready[hole]->release();
-    _ready[hole] = item;
+    engine::assignRef(_ready[hole], item);
 }
 
 void AlchemyView::clearReady()
@@ -294,13 +227,6 @@ int AlchemyView::openHoles() const
     return equipment ? equipment->getInlaySpace() : 0;
 }
 
-void AlchemyView::endPresentation()
-{
-    if (_presenting)
-        Veil::singleton()->setEnabled(false, kVeilBit, 60, false);
-    _presenting = false;
-}
-
 void AlchemyView::resetItemSourceIKs()
 {
     MyPlayer* p = player();
@@ -320,7 +246,7 @@ void AlchemyView::resetItemSourceIKs()
 
 void AlchemyView::hideDropAreas()
 {
-    for (engine::Node* area : { _drop_pack_root, _drop_equip_root })
+    for (engine::Node* area : { _drop_down_root, _drop_equip_root })
         if (area)
             area->setVisible(false);
     for (engine::Node* area : _drop_item_roots)
@@ -330,7 +256,7 @@ void AlchemyView::hideDropAreas()
 
 void AlchemyView::onTab(int mode)
 {
-    if (_presenting)
+    if (isPresenting())
         return;
     const engine::Color3B tint = mode == 0 ? engine::Color3B(255, 200, 0) : engine::Color3B(200, 0, 255);
     for (engine::Node* sprite : _colors)
@@ -461,11 +387,6 @@ std::string AlchemyView::genCostText(int gold, int diamonds, int* code) const
 
 // ---- the grid's answers ------------------------------------------------------------------------------
 
-void AlchemyView::onTouchDownItem(ItemView*, Item*, PropItem*)
-{
-    DropView::takeHighlightAway(_highlight);
-}
-
 void AlchemyView::onDraggingItem(ItemView*, Item* item, PropItem*, engine::Vec2& point)
 {
     const bool equipmentArea = getMode() == 0 && dynamic_cast<Equipment*>(item);
@@ -480,7 +401,7 @@ void AlchemyView::onDraggingItem(ItemView*, Item* item, PropItem*, engine::Vec2&
 bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& point)
 {
     hideDropAreas();
-    if (!item || !_grid || _presenting)
+    if (!item || !_grid || isPresenting())
         return false;
     int hole = -1;
     for (int i = 0; i < kHoles && hole < 0; ++i)
@@ -528,7 +449,7 @@ bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poi
         if (nodeContainsWorldPoint(_drop_equip_root, point)) {
             const int code = player() ? player()->checkInlayCondition(piece, nullptr) : 2;
             if (code != 0) {
-                showCode(code);
+                panels::showCode(code);
                 return false;
             }
             giveReadyBack();
@@ -579,54 +500,14 @@ bool AlchemyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poi
 int AlchemyView::onCellEvent(RichButton* button, int event)
 {
     auto* cell = dynamic_cast<PropItem*>(button);
-    Item* item = cell ? EntityMgr::singleton()->getEntity<Item>(cell->getItemIK()) : nullptr;
-    MYLIB_CHECK_LOG(item);
-    if (!item)
-        return 0;
-    const int hole = cell->getParent() ? cell->getParent()->getTag() : -1;
-    DragView* drag = DragView::singleton();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
-        DropView::moveHighlight(_highlight, item, cell);
-        if (_grid) {
-            _grid->unselectItem();
-            _grid->updateItemDetail(item);
-        }
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _drop_pack_root)
-            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, drag->getTouchPosition()));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging && cell->getTag() == 1 && !_presenting) {
-            if (PropItem* carried = PropItem::createWithItem(item)) {
-                carried->setCount(1);
-                drag->setDragItem(carried);
-            }
-            playItemDragSound(item);
-            cell->setVisible(false);
-            _dragging = true;
-        }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL:
-        if (_dragging) {
-            _dragging = false;
-            if (_drop_pack_root)
-                _drop_pack_root->setVisible(false);
-            const engine::Vec2 point = drag->getTouchPosition();
-            if (event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_pack_root, point))
-                onInlayDropOut(item, hole, point);
-            else
-                cell->setVisible(true);
-            drag->cancelDrag();
-        }
-        break;
-    default:
-        break;
-    }
+    const int hole = cell && cell->getParent() ? cell->getParent()->getTag() : -1;
+    // The inlaid gems (tag 0) stay in their sockets; the equipment and the placed items can go back.
+    onPlacedCellEvent(
+        cell, event, [this, cell] { return cell->getTag() == 1 && !isPresenting(); },
+        [this, hole](Item* item) {
+            onInlayDropOut(item, hole, DragView::singleton()->getTouchPosition());
+            return true;
+        });
     return 0;
 }
 
@@ -662,7 +543,7 @@ void AlchemyView::onInlayDropOut(Item* item, int hole, const engine::Vec2&)
 void AlchemyView::onConfirm()
 {
     // One command per result: taps while a transmutation plays are dropped.
-    if (_presenting)
+    if (isPresenting())
         return;
     if (getMode() == 0)
         confirmInlay();
@@ -681,7 +562,7 @@ void AlchemyView::confirmInlay()
     const unsigned ik = equipment->getIndexKey();
     const int result = GameController::singleton()->feedbackInlay(ik, keys, false);
     if (result != 0) {
-        showCode(result);
+        panels::showCode(result);
         return;
     }
     for (int i = 0; i < kHoles; ++i)
@@ -693,8 +574,7 @@ void AlchemyView::confirmInlay()
             gem->setDisplayCount(-1);
             return true;
         });
-    static const char* const kAnimations[] = { "ing1", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("inlay", kAnimations);
+    playNpcWork("inlay", "ing1");
     resetDisplayCounts();
     clearReady();
     DropView::takeHighlightAway(_highlight);
@@ -719,20 +599,18 @@ void AlchemyView::confirmTransmute()
     Item* made = nullptr;
     const int result = GameController::singleton()->feedbackTransmute(keys, &made);
     if (result != 0) {
-        showCode(result);
+        panels::showCode(result);
         return;
     }
-    static const char* const kAnimations[] = { "ing2", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("inlay", kAnimations);
+    playNpcWork("inlay", "ing2");
     runAnimation("done-1");
     for (int i = 0; i < kHoles; ++i)
         if (keys[i])
             addEffect("ccb/object/uieffect-1-6", _effect_nodes[i]);
-    _presenting = true;
-    Veil::singleton()->setEnabled(true, kVeilBit, -1, false);
+    beginPresentation(kVeilBit);
     const unsigned madeIK = made ? made->getIndexKey() : 0;
     delayAction(2.3f, [this, madeIK] {
-        if (!_presenting)
+        if (!isPresenting())
             return;
         endPresentation();
         resetDisplayCounts();
@@ -750,21 +628,4 @@ void AlchemyView::confirmTransmute()
             CongratulationView::singleton()->showWithItem(item);
         addEffect("ccb/object/uieffect-1-5", _equip_root);
     });
-}
-
-// ---- messages ----------------------------------------------------------------------------------------
-
-void AlchemyView::msg_C_PACKAGE_CHANGE(unsigned, engine::Ref*)
-{
-    if (_grid)
-        _grid->updateItems();
-}
-
-void AlchemyView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
-{
-    GameController* controller = GameController::singleton();
-    if (controller->getResponseBack() > 9 || !isVisible())
-        return;
-    controller->setResponseBack(10);
-    close();
 }

@@ -3,7 +3,7 @@
 // the three slots, turned by the scripts into a new item that the panel then shows. Placed items
 // stay out of the embedded grid (a whole piece, one unit of a stack) until used, taken back or the
 // mode changes; every close gives them back and ends the transmutation's wait veil. The panel holds
-// the placed items and the selection highlight; layout members are not held.
+// the placed items; layout members are not held. Its drop area back to the grid is "drop_pack_root".
 #pragma once
 
 #include <string>
@@ -12,13 +12,13 @@
 #include "mylib/component/RichButton.h"
 #include "mylib/component/RichLabel.h"
 #include "mylib/component/ViewNode.h"
-#include "src/view/ItemView.h"
+#include "src/view/DropView.h"
 
 class Equipment;
 class Item;
 class PropItem;
 
-class AlchemyView : public ViewNode, public ItemViewDelegate
+class AlchemyView : public DropView
 {
 public:
     // Mask bit of the wait veil while a transmutation plays.
@@ -30,17 +30,11 @@ public:
     AlchemyView() = default;
     ~AlchemyView() override;
 
-    void onEnter() override;
-    void onExit() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     void layout() override;
-    void close() override;
 
-    void onTouchDownItem(ItemView* grid, Item* item, PropItem* cell) override;
     void onDraggingItem(ItemView* grid, Item* item, PropItem* cell, engine::Vec2& point) override;
     bool onDropItem(ItemView* grid, Item* item, PropItem* cell, engine::Vec2& point) override;
-    virtual void msg_C_PACKAGE_CHANGE(unsigned msg, engine::Ref* payload);
-    virtual void msg_C_COMMON_BACK(unsigned msg, engine::Ref* payload);
 
     void resetItemSourceIKs();
     void showInlayEquipment(Equipment* equipment);
@@ -51,12 +45,13 @@ public:
 
     Equipment* getEquipment() const;
     Item* getReady(int hole) const;
-    ItemView* getItemView() const { return _grid; }
     PropItem* getEquipCell() const { return _equip_cell; }
     PropItem* getReadyCell(int hole) const;
     PropItem* getGemCell(int hole) const { return hole >= 0 && hole < kHoles ? _gem_cells[hole] : nullptr; }
     int getMode() const;
-    bool isPresenting() const { return _presenting; }
+
+protected:
+    void onClosing() override;
 
 private:
     void onTab(int mode);
@@ -68,29 +63,21 @@ private:
     void clearReady();
     void giveReadyBack();
     void hideDropAreas();
-    void endPresentation();
     int openHoles() const;
 
-    ItemView* _grid = nullptr;
     PropItem* _equip_cell = nullptr;
     PropItem* _gem_cells[kHoles] = { nullptr, nullptr, nullptr };
     PropItem* _ready_cells[kHoles] = { nullptr, nullptr, nullptr };
     Item* _ready[kHoles] = { nullptr, nullptr, nullptr };
-    ViewNode* _highlight = nullptr;
-    bool _dragging = false;
-    bool _presenting = false;
     RadioGroup* _tab_group = nullptr;
 
-    RichButton* _close_btn = nullptr;
     RichButton* _confirm_btn = nullptr;
     RadioButton* _radio_btns[2] = { nullptr, nullptr };
     engine::Node* _colors[2] = { nullptr, nullptr };
     engine::Node* _objs[9] = {};
     RichLabel* _cost_label = nullptr;
-    engine::Node* _item_root = nullptr;
     engine::Node* _equip_root = nullptr;
     engine::Node* _drop_equip_root = nullptr;
-    engine::Node* _drop_pack_root = nullptr;
     engine::Node* _item_nodes[kHoles] = {};
     engine::Node* _drop_item_roots[kHoles] = {};
     engine::Node* _lock_roots[kHoles] = {};

@@ -1,17 +1,13 @@
 #include "src/view/BreakupView.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <type_traits>
 #include <vector>
 
 #include "mylib/common/msgcenter.h"
-#include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/AudioMgr.h"
 #include "mylib/component/CaptureView.h"
-#include "mylib/component/DragView.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/control/GameController.h"
 #include "src/model/player/Item.h"
@@ -19,12 +15,6 @@
 #include "src/model/player/Package.h"
 #include "src/model/world/Entity.h"
 #include "src/view/PropItem.h"
-
-#define BIND_INDEXED(field, node, name)                                                                                \
-    do {                                                                                                               \
-        field = dynamic_cast<std::remove_reference_t<decltype(field)>>(node);                                          \
-        ENGINE_ASSERT(field, name);                                                                                    \
-    } while (0)
 
 namespace
 {
@@ -46,15 +36,6 @@ BreakupView::~BreakupView()
     clearWaitItems();
 }
 
-void BreakupView::onEnter()
-{
-    DropView::onEnter();
-    MsgCenter* center = MsgCenter::singleton();
-    MsgMap* names = MsgMap::singleton();
-    center->addReceiver(names->getMsgNumber("C_PACKAGE_CHANGE"), this, msg_selector(BreakupView::msg_C_PACKAGE_CHANGE));
-    center->addReceiver(names->getMsgNumber("C_COMMON_BACK"), this, msg_selector(BreakupView::msg_C_COMMON_BACK));
-}
-
 void BreakupView::onExit()
 {
     // The capture layer's function points at this panel: it cannot outlive it.
@@ -67,16 +48,7 @@ bool BreakupView::onAssignMember(engine::Ref* target, const std::string& name, e
     if (target != this)
         return DropView::onAssignMember(target, name, node);
     int n = -1;
-    char tail = 0;
-    auto indexed = [&](const char* prefix) {
-        const std::string p(prefix);
-        if (name.compare(0, p.size(), p) != 0 || name.size() == p.size())
-            return false;
-        if (std::sscanf(name.c_str() + p.size(), "%d%c", &n, &tail) != 1)
-            return false;
-        n -= 1;
-        return n >= 0 && n < kSlots;
-    };
+    auto indexed = [&](const char* prefix) { return memberIndex(name, prefix, 1, kSlots, &n); };
     if (name == "ok_button")
         VIEW_BIND_MEMBER(_ok_button, node, "ok_button");
     else if (name == "stop_button")
@@ -86,9 +58,9 @@ bool BreakupView::onAssignMember(engine::Ref* target, const std::string& name, e
     else if (name == "auto_button")
         VIEW_BIND_MEMBER(_auto_button, node, "auto_button");
     else if (indexed("item_node_"))
-        BIND_INDEXED(_item_nodes[n], node, "item_node_%d");
+        VIEW_BIND_MEMBER(_item_nodes[n], node, "item_node_%d");
     else if (indexed("mate_node_"))
-        BIND_INDEXED(_mate_nodes[n], node, "mate_node_%d");
+        VIEW_BIND_MEMBER(_mate_nodes[n], node, "mate_node_%d");
     else
         return DropView::onAssignMember(target, name, node);
     return true;
@@ -133,22 +105,15 @@ void BreakupView::layout()
     }
 }
 
-void BreakupView::close()
+void BreakupView::onClosing()
 {
-    if (!isVisible())
-        return;
     // Closing in the middle of a cycle stops it, as the stop button does.
     stopCycle();
-    DropView::close();
 }
 
 void BreakupView::setWait(int slot, Item* item)
 {
-    if (item)
-        item->retain();
-    if (_wait[slot])
-        _wait[slot]->release();
-    _wait[slot] = item;
+    engine::assignRef(_wait[slot], item);
 }
 
 void BreakupView::clearWaitItems()
@@ -268,58 +233,18 @@ bool BreakupView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poi
 int BreakupView::onCellEvent(RichButton* button, int event)
 {
     auto* cell = dynamic_cast<PropItem*>(button);
-    Item* item = cell ? EntityMgr::singleton()->getEntity<Item>(cell->getItemIK()) : nullptr;
-    MYLIB_CHECK_LOG(item);
-    if (!item)
-        return 0;
-    DragView* drag = DragView::singleton();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
-        selectItem(item, cell);
-        if (_grid) {
-            _grid->unselectItem();
-            _grid->updateItemDetail(item);
-        }
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _drop_down_root)
-            _drop_down_root->setVisible(nodeContainsWorldPoint(_drop_down_root, drag->getTouchPosition()));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging && !_running) {
-            if (PropItem* carried = PropItem::createWithItem(item)) {
-                carried->setCount(1);
-                drag->setDragItem(carried);
-            }
-            playItemDragSound(item);
-            cell->setVisible(false);
-            _dragging = true;
-        }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL:
-        if (_dragging) {
-            _dragging = false;
-            if (_drop_down_root)
-                _drop_down_root->setVisible(false);
+    onPlacedCellEvent(
+        cell, event, [this] { return !_running; },
+        [this, cell](Item* item) {
             const int slot = cell->getTag();
-            if (event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_down_root, drag->getTouchPosition())
-                && slot >= 0 && slot < kSlots && _grid) {
-                _grid->addCurrentItemIK(item->getIndexKey(), 1);
-                _grid->updateItems();
-                setWait(slot, nullptr);
-                updateBreakupContent();
-            } else {
-                cell->setVisible(true);
-            }
-            drag->cancelDrag();
-        }
-        break;
-    default:
-        break;
-    }
+            if (slot < 0 || slot >= kSlots || !_grid)
+                return false;
+            _grid->addCurrentItemIK(item->getIndexKey(), 1);
+            _grid->updateItems();
+            setWait(slot, nullptr);
+            updateBreakupContent();
+            return true;
+        });
     return 0;
 }
 
@@ -387,8 +312,7 @@ void BreakupView::onDone()
         resetItemSourceIKs();
         if (_grid)
             _grid->updateItems();
-        static const char* const kAnimations[] = { "ing1", "stand", nullptr };
-        GameController::singleton()->notifyCampNpcAnimations("breakup", kAnimations);
+        playNpcWork("breakup", "ing1");
         AudioMgr::singleton()->playSound("media/sound/qte-1", false, 0, 0, 0, 1.0f, 0.0f, 1.0f);
         if (_auto_button && _auto_button->getChecked()) {
             if (fullWaitItems() > 0) {
@@ -402,21 +326,4 @@ void BreakupView::onDone()
         floatResultCode(code);
     }
     stopCycle();
-}
-
-// ---- messages ----------------------------------------------------------------------------------------
-
-void BreakupView::msg_C_PACKAGE_CHANGE(unsigned, engine::Ref*)
-{
-    if (_grid)
-        _grid->updateItems();
-}
-
-void BreakupView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
-{
-    GameController* controller = GameController::singleton();
-    if (controller->getResponseBack() > 9 || !isVisible())
-        return;
-    controller->setResponseBack(10);
-    close();
 }

@@ -20,16 +20,12 @@ public:
     BreakupView() = default;
     ~BreakupView() override;
 
-    void onEnter() override;
     void onExit() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     void layout() override;
-    void close() override;
 
     void onDraggingItem(ItemView* grid, Item* item, PropItem* cell, engine::Vec2& point) override;
     bool onDropItem(ItemView* grid, Item* item, PropItem* cell, engine::Vec2& point) override;
-    virtual void msg_C_PACKAGE_CHANGE(unsigned msg, engine::Ref* payload);
-    virtual void msg_C_COMMON_BACK(unsigned msg, engine::Ref* payload);
 
     void resetItemSourceIKs();
     void updateBreakupContent();
@@ -38,6 +34,9 @@ public:
 
     Item* getWaitItem(int slot) const { return slot >= 0 && slot < kSlots ? _wait[slot] : nullptr; }
     bool isRunning() const { return _running; }
+
+protected:
+    void onClosing() override;
 
 private:
     int onCellEvent(RichButton* button, int event);

@@ -59,17 +59,6 @@ const RecordKey kResultKeys[] = {
     { "r", RecordKind::INT, INT_MIN, INT_MAX, 0 },
 };
 
-std::string number(int64_t n)
-{
-    return std::to_string(n);
-}
-
-void setLabel(engine::Label* label, const std::string& value)
-{
-    if (label)
-        label->setString(value);
-}
-
 void setShown(engine::Node* node, bool on)
 {
     if (node)
@@ -105,6 +94,27 @@ engine::Dictionary* offerOf(engine::Dictionary* dict, int index)
 std::string activeText(int64_t end)
 {
     return fillText(FormatString(text("useful_124")), { LocalTime::singleton()->formatTimeString(end, "%F %R") });
+}
+
+// Red while the player cannot pay the price.
+void colourPrice(engine::Label* label, int diamonds, int price)
+{
+    label->setColor(diamonds < price ? kRedPrice : engine::Color3B::WHITE);
+}
+
+// Shows from the check reply's end time whether the buff runs: until when, with its hint played,
+// or nothing of the offer; true when it runs.
+bool showRunning(int64_t end, engine::Node* buyRoot, engine::Label* buffLabel, ViewNode* getNode)
+{
+    const bool running = end >= 1;
+    setShown(buyRoot, running);
+    setShown(buffLabel, running);
+    if (running) {
+        setLabelText(buffLabel, activeText(end));
+        if (getNode)
+            getNode->runAnimation("hint-1");
+    }
+    return running;
 }
 
 // A result code of a reply, 0 when it has none.
@@ -144,7 +154,7 @@ bool bindHeading(const std::string& name, engine::Node* node, engine::Label*& ti
 
 void fillHeading(engine::Label* title, engine::Sprite* icon)
 {
-    setLabel(title, text("useful_128"));
+    setLabelText(title, text("useful_128"));
     if (icon)
         icon->setTexture(NewLocalStringMgr::singleton()->getResourceWithSuffix("image/ui/expicon2.png"));
 }
@@ -233,7 +243,7 @@ void BuffShopView::colourPrices(int index)
     const int* prices = storedPrices(index);
     for (int option = 0; option < 2; ++option)
         if (engine::Label* label = _price_label[index][option])
-            label->setColor(diamonds < prices[option] ? kRedPrice : engine::Color3B::WHITE);
+            colourPrice(label, diamonds, prices[option]);
 }
 
 void BuffShopView::updateWithData(engine::Ref* payload)
@@ -246,14 +256,14 @@ void BuffShopView::updateWithData(engine::Ref* payload)
         const RecordReader offer(offerOf(dict, i), std::string("buff ") + kNames[i], kShopOfferKeys);
         const int prices[2] = { offer.intValue("price1"), offer.intValue("price2") };
         const int hours[2] = { offer.intValue("hour1"), offer.intValue("hour2") };
-        setLabel(_buff_title[i], fillText(text(kTitleKeys[i]), { number(offer.intValue("p1")) }));
+        setLabelText(_buff_title[i], fillText(text(kTitleKeys[i]), { numberText(offer.intValue("p1")) }));
         for (int option = 0; option < 2; ++option) {
             if (engine::Label* label = _price_label[i][option]) {
-                label->setString(number(prices[option]));
-                label->setColor(diamonds < prices[option] ? kRedPrice : engine::Color3B::WHITE);
+                label->setString(numberText(prices[option]));
+                colourPrice(label, diamonds, prices[option]);
             }
             if (RichButton* button = _buy_button[i][option])
-                button->setText(fillText(text("useful_123"), { number(hours[option]) }));
+                button->setText(fillText(text("useful_123"), { numberText(hours[option]) }));
         }
         setShown(_buff_label[i], false);
         setShown(_buy_root[i], true);
@@ -291,18 +301,8 @@ void BuffShopView::msg_S_CHECK_BUFF(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(dict);
     const RecordReader reply(dict, "buff check", kCheckKeys);
     for (int i = 0; i < kBuffCount; ++i) {
-        const int64_t end = reply.int64Value(kNames[i]);
-        if (end >= 1) {
-            setShown(_buy_root[i], true);
-            setShown(_buff_label[i], true);
-            setLabel(_buff_label[i], activeText(end));
-            if (_get_node[i])
-                _get_node[i]->runAnimation("hint-1");
-        } else {
-            setShown(_buy_root[i], false);
-            setShown(_buff_label[i], false);
+        if (!showRunning(reply.int64Value(kNames[i]), _buy_root[i], _buff_label[i], _get_node[i]))
             colourPrices(i);
-        }
     }
 }
 
@@ -388,7 +388,7 @@ void BuffAdView::onEnter()
 
 void BuffAdView::showProgress(int index, int watched, int required)
 {
-    setLabel(_progress_label[index], fillText(FormatString(text("useful_198")), { number(watched), number(required) }));
+    setLabelText(_progress_label[index], fillText(FormatString(text("useful_198")), { numberText(watched), numberText(required) }));
 }
 
 void BuffAdView::updateWithData(engine::Ref* payload)
@@ -398,11 +398,11 @@ void BuffAdView::updateWithData(engine::Ref* payload)
     for (int i = 0; i < kBuffCount; ++i) {
         const RecordReader offer(offerOf(dict, i), std::string("ad buff ") + kNames[i], kAdOfferKeys);
         const int minutes = offer.intValue("sec") / 60;
-        setLabel(_buff_title[i], fillText(text(kTitleKeys[i]), { number(offer.intValue("p1")) }));
+        setLabelText(_buff_title[i], fillText(text(kTitleKeys[i]), { numberText(offer.intValue("p1")) }));
         showProgress(i, offer.intValue("prog"), offer.intValue("req"));
         if (_buy_button[i])
-            _buy_button[i]->setText(fillText(text("useful_193"), { number(minutes) }));
-        setLabel(_time_label[i], fillText(text("useful_209"), { number(minutes) }));
+            _buy_button[i]->setText(fillText(text("useful_193"), { numberText(minutes) }));
+        setLabelText(_time_label[i], fillText(text("useful_209"), { numberText(minutes) }));
         setShown(_buff_label[i], false);
         setShown(_buy_root[i], true);
     }
@@ -436,18 +436,8 @@ void BuffAdView::msg_S_CHECK_BUFF(unsigned, engine::Ref* payload)
     for (int i = 0; i < kBuffCount; ++i) {
         const std::string name = kNames[i];
         showProgress(i, reply.intValue((name + "pr").c_str()), reply.intValue((name + "re").c_str()));
-        const int64_t end = reply.int64Value(kNames[i]);
-        if (end >= 1) {
-            setShown(_buy_root[i], true);
-            setShown(_buff_label[i], true);
-            setLabel(_buff_label[i], activeText(end));
-            if (_get_node[i])
-                _get_node[i]->runAnimation("hint-1");
+        if (showRunning(reply.int64Value(kNames[i]), _buy_root[i], _buff_label[i], _get_node[i]))
             setShown(_time_label[i], false);
-        } else {
-            setShown(_buy_root[i], false);
-            setShown(_buff_label[i], false);
-        }
     }
 }
 

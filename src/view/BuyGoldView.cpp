@@ -28,17 +28,6 @@ const RecordKey kResultKeys[] = {
     { "r", RecordKind::INT, INT_MIN, INT_MAX, 0 },
 };
 
-std::string number(int64_t n)
-{
-    return std::to_string(n);
-}
-
-void setLabel(engine::Label* label, const std::string& value)
-{
-    if (label)
-        label->setString(value);
-}
-
 void showObtained(const GameAsset& asset)
 {
     showNotice(FormatFirstValue(text("useful_047"), ResMgr::getAssetString(asset, kAssetTextScale)));
@@ -122,12 +111,12 @@ void BuyGoldView::layout()
     const int* prices = GameController::singleton()->getGoldPrices();
     for (int i = 0; i < kShownTiers; ++i) {
         const int tier = first + i;
-        RichButton* button = RichButton::createFromCCB("ccb/object/button-48-" + number(tier + 1), nullptr);
+        RichButton* button = RichButton::createFromCCB("ccb/object/button-48-" + numberText(tier + 1), nullptr);
         if (!button)
             continue;
         button->setTag(tier);
-        button->setText("+" + number(gold[tier]));
-        button->setText2(number(prices[tier]));
+        button->setText("+" + numberText(gold[tier]));
+        button->setText2(numberText(prices[tier]));
         button->setClickHandler([this](RichButton* b) { choose(b->getTag()); });
         _buttons[i] = button;
         if (_buy_root[i])
@@ -142,7 +131,7 @@ void BuyGoldView::choose(int tier)
     const int gold = GameController::singleton()->getGoldAmounts()[tier];
     const int price = GameController::singleton()->getGoldPrices()[tier];
     MessageView::showWithConfirmCancel(
-        fillText(text("useful_070"), { number(gold), number(price) }), "",
+        fillText(text("useful_070"), { numberText(gold), numberText(price) }), "",
         [gold, price] {
             MyPlayer* p = player();
             if (!p || p->getDiamond() < price) {
@@ -231,8 +220,8 @@ void BuyCrystalCell::setInfoData(int count, int price)
 {
     _count = count;
     _price = price;
-    setLabel(_text_label, text("item_610008") + "x" + number(count));
-    setLabel(_text_label2, number(price));
+    setLabelText(_text_label, text("item_610008") + "x" + numberText(count));
+    setLabelText(_text_label2, numberText(price));
     const bool ad = price < 1;
     if (_diamond_node)
         _diamond_node->setVisible(!ad);
@@ -264,7 +253,7 @@ void BuyCrystalCell::onClick()
     const int count = _count;
     const int price = _price;
     MessageView::showWithConfirmCancel(
-        fillText(text("useful_238"), { number(count), number(price) }), "",
+        fillText(text("useful_238"), { numberText(count), numberText(price) }), "",
         [count, price] {
             MyPlayer* p = player();
             if (!p || p->getDiamond() < price) {

@@ -2,43 +2,132 @@
 
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/tools.h"
+#include "mylib/component/DragView.h"
+#include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/world/Entity.h"
 #include "src/view/PropItem.h"
+#include "src/view/ViewMessages.h"
+
+namespace
+{
+
+// The panel's level of the back key.
+constexpr int kPanelLevel = 10;
+
+} // namespace
 
 ItemView* createPanelGrid(ItemViewDelegate* owner, engine::Node* holder)
 {
-    ItemView* grid = ItemView::createFromCCB("ccb/ui/item", nullptr);
+    ItemView* grid = ItemView::createForPanel(owner, holder);
     if (!grid)
         return nullptr;
     grid->setPageStyle(0);
     grid->selectPage(0);
-    grid->setDelegate(owner);
     if (holder) {
         const engine::Size& size = holder->getContentSize();
         const engine::Vec2& anchor = grid->getAnchorPoint();
         grid->setPosition(engine::Vec2(size.width * anchor.x, size.height * anchor.y));
-        holder->addChild(grid);
     }
     return grid;
 }
 
 DropView::~DropView()
 {
-    if (_highlight)
-        _highlight->release();
+    engine::safeRelease(_highlight);
 }
 
 void DropView::onEnter()
 {
     ViewNode::onEnter();
+    static const ViewMessage kHandlers[] = {
+        { "C_PACKAGE_CHANGE", msg_selector(DropView::msg_C_PACKAGE_CHANGE) },
+        { "C_COMMON_BACK", msg_selector(DropView::msg_C_COMMON_BACK) },
+    };
+    addViewMessages(this, kHandlers);
 }
 
 void DropView::onExit()
 {
     MsgCenter::singleton()->removeReceiver(this);
+    // A result still playing ends with the panel: its completion is dropped with the panel's
+    // children, so the veil it holds is let go here.
+    endPresentation();
     ViewNode::onExit();
+}
+
+void DropView::close()
+{
+    if (!isVisible())
+        return;
+    // A result still playing ends with the panel; the veil goes at once.
+    endPresentation();
+    onClosing();
+    ViewNode::close();
+}
+
+void DropView::beginPresentation(unsigned veilBit)
+{
+    _presenting = true;
+    _veil_bit = veilBit;
+    Veil::singleton()->setEnabled(true, veilBit, -1, false);
+}
+
+void DropView::endPresentation()
+{
+    if (_presenting)
+        Veil::singleton()->setEnabled(false, _veil_bit, 60, false);
+    _presenting = false;
+}
+
+void DropView::msg_C_PACKAGE_CHANGE(unsigned, engine::Ref*)
+{
+    if (_grid)
+        _grid->updateItems();
+}
+
+void DropView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
+{
+    GameController* controller = GameController::singleton();
+    if (controller->getResponseBack() >= kPanelLevel || !isVisible())
+        return;
+    controller->setResponseBack(kPanelLevel);
+    close();
+}
+
+void DropView::onPlacedCellEvent(PropItem* cell, int event, const std::function<bool()>& canCarry,
+    const std::function<bool(Item* item)>& back)
+{
+    Item* item = cell ? EntityMgr::singleton()->getEntity<Item>(cell->getItemIK()) : nullptr;
+    MYLIB_CHECK_LOG(item);
+    if (!item)
+        return;
+    CellDragSteps steps;
+    steps.touchDown = [this, item, cell] {
+        selectItem(item, cell);
+        if (_grid) {
+            _grid->unselectItem();
+            _grid->updateItemDetail(item);
+        }
+    };
+    steps.icon = [item, &canCarry]() -> PropItem* {
+        if (canCarry && !canCarry())
+            return nullptr;
+        PropItem* carried = PropItem::createWithItem(item);
+        if (carried)
+            carried->setCount(1);
+        return carried;
+    };
+    steps.drop = [item, &back](const engine::Vec2&) { return back && back(item); };
+    onCellDragEvent(_drag, cell, item, event, _drop_down_root, steps);
+}
+
+void DropView::playNpcWork(const char* npc, const char* work)
+{
+    const char* const animations[] = { work, "stand", nullptr };
+    GameController::singleton()->notifyCampNpcAnimations(npc, animations);
 }
 
 bool DropView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
@@ -63,11 +152,7 @@ void DropView::layout()
     ViewNode::layout();
     if (_close_button)
         _close_button->setClickHandler([this](RichButton*) { close(); });
-    _highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    if (_highlight) {
-        _highlight->retain();
-        _highlight->setTag(0);
-    }
+    _highlight = createItemHighlight();
     _grid = createPanelGrid(this, _item_root);
     if (_drop_up_root)
         _drop_up_root->setVisible(false);
@@ -124,16 +209,10 @@ void DropView::moveHighlight(ViewNode* highlight, Item* item, PropItem* cell)
     for (engine::Node* up = highlight->getParent(); up; up = up->getParent())
         if (up == cell)
             return;
-    highlight->setTag(int(item->getIndexKey()));
-    highlight->removeFromParent();
-    highlight->runAnimationCover("hint");
-    cell->addHintNode(highlight);
+    putItemHighlight(highlight, int(item->getIndexKey()), cell);
 }
 
 void DropView::takeHighlightAway(ViewNode* highlight)
 {
-    if (!highlight)
-        return;
-    highlight->setTag(0);
-    highlight->removeFromParent();
+    clearItemHighlight(highlight);
 }

@@ -1,11 +1,8 @@
 #include "src/view/FashionView.h"
 
-#include <cstdio>
-
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
-#include "mylib/component/DragView.h"
 #include "src/control/GameController.h"
 #include "src/control/ResMgr.h"
 #include "src/control/ScriptMgr.h"
@@ -48,12 +45,6 @@ FashionView* FashionView::createFromCCB(const std::string& file, engine::Ref* ow
     return createFromCCBAs<FashionView>(file, owner, "FashionView");
 }
 
-FashionView::~FashionView()
-{
-    engine::safeRelease(_highlight);
-    engine::safeRelease(_page_group);
-}
-
 void FashionView::onEnter()
 {
     ViewNode::onEnter();
@@ -66,62 +57,14 @@ void FashionView::onEnter()
     addViewMessages(this, kHandlers);
 }
 
-void FashionView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    worn_cells::cancelDrag(_drag, _equip_root, _drop_pack_root);
-    ViewNode::onExit();
-}
-
 bool FashionView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        char wanted[24];
-        for (int i = 0; i < kPages; ++i) {
-            std::snprintf(wanted, sizeof wanted, "page_button_%d", i + 1);
-            if (name == wanted) {
-                VIEW_BIND_MEMBER(_page_button[i], node, wanted);
-                return true;
-            }
-            std::snprintf(wanted, sizeof wanted, "lock_button_%d", i + 1);
-            if (name == wanted) {
-                VIEW_BIND_MEMBER(_lock_button[i], node, wanted);
-                return true;
-            }
-        }
-        for (int i = 0; i < kSlots; ++i) {
-            std::snprintf(wanted, sizeof wanted, "equip_root_%d", i);
-            if (name == wanted) {
-                VIEW_BIND_MEMBER(_equip_root[i], node, wanted);
-                return true;
-            }
-            std::snprintf(wanted, sizeof wanted, "equip_hint_%d", i);
-            if (name == wanted) {
-                VIEW_BIND_MEMBER(_equip_hint[i], node, wanted);
-                return true;
-            }
-        }
-        struct Binding {
-            const char* name;
-            engine::Node** field;
-        };
-        const Binding plain[] = { { "drop_body_root", &_drop_body_root }, { "drop_pack_root", &_drop_pack_root },
-            { "item_root", &_item_root } };
-        for (const Binding& b : plain)
-            if (name == b.name) {
-                VIEW_BIND_MEMBER(*b.field, node, b.name);
-                return true;
-            }
-        if (name == "close_btn") {
-            VIEW_BIND_MEMBER(_close_btn, node, "close_btn");
-            return true;
-        }
-        if (name == "hide_button") {
-            VIEW_BIND_MEMBER(_hide_button, node, "hide_button");
-            return true;
-        }
+        ITEM_PANEL_BIND_NUMBERED("page_button_", 1, _page_button)
+        ITEM_PANEL_BIND_NUMBERED("lock_button_", 1, _lock_button)
+        ITEM_PANEL_BIND("hide_button", _hide_button)
     }
-    return ViewNode::onAssignMember(target, name, node);
+    return BodyView::onAssignMember(target, name, node);
 }
 
 engine::MenuHandler FashionView::onResolveMenuSelector(engine::Ref* target, const std::string& name)
@@ -141,30 +84,7 @@ engine::ControlHandler FashionView::onResolveControlSelector(engine::Ref* target
 
 void FashionView::layout()
 {
-    ViewNode::layout();
-    if (_close_btn)
-        _close_btn->setClickHandler([this](RichButton*) {
-            clearGridSelection();
-            unselectEquip();
-            updatePlayerInfo();
-            // A second tap while the panel closes closes nothing more.
-            if (isVisible() && getRunningAnimation() != "close")
-                close();
-        });
-    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    _highlight = highlight ? highlight : ViewNode::create();
-    _highlight->setTag(0);
-    _highlight->retain();
-    if (_drop_body_root)
-        _drop_body_root->setVisible(false);
-    if (_drop_pack_root)
-        _drop_pack_root->setVisible(false);
-
-    _item_view = ItemView::createFromCCB("ccb/ui/item", nullptr);
-    if (_item_view) {
-        _item_view->setDelegate(this);
-        (_item_root ? _item_root : this)->addChild(_item_view);
-    }
+    BodyView::layout();
     MyPlayer* p = player();
     if (_hide_button) {
         _hide_button->setChecked(p && !p->getShowFashion());
@@ -175,8 +95,6 @@ void FashionView::layout()
             GameController::singleton()->notifyEquipmentChange(true);
         });
     }
-    _page_group = RadioGroup::create();
-    _page_group->retain();
     for (int page = 0; page < kPages; ++page) {
         if (RadioButton* tab = _page_button[page]) {
             tab->setGroup(_page_group);
@@ -209,20 +127,9 @@ void FashionView::open()
     ScriptMgr::singleton()->triggerOpenFashion();
 }
 
-void FashionView::clearGridSelection()
-{
-    if (_item_view) {
-        _item_view->unselectItem();
-        _item_view->updateItemDetail(nullptr);
-    }
-}
-
 PropItem* FashionView::getSlotCell(int slot) const
 {
-    if (slot < 0 || slot >= kSlots || !_equip_root[slot])
-        return nullptr;
-    auto* cell = static_cast<PropItem*>(_equip_root[slot]->getChildByTag(slot));
-    return cell && cell->isVisible() ? cell : nullptr;
+    return shownSlotCell(slot);
 }
 
 void FashionView::updatePlayerInfo()
@@ -270,27 +177,6 @@ void FashionView::resetItemSourceIKs()
         _item_view->setItemIKs(keys);
 }
 
-void FashionView::unselectEquip()
-{
-    if (_highlight) {
-        _highlight->setTag(0);
-        _highlight->removeFromParent();
-    }
-    hideSlotHints();
-}
-
-void FashionView::hideSlotHints()
-{
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (!_equip_root[slot])
-            continue;
-        if (_equip_hint[slot])
-            _equip_hint[slot]->setVisible(false);
-        if (PropItem* cell = worn_cells::slotCell(_equip_root[slot], slot))
-            cell->runAnimation("normal");
-    }
-}
-
 int FashionView::onSlotCellEvent(RichButton* button, int event)
 {
     MyPlayer* p = player();
@@ -299,41 +185,14 @@ int FashionView::onSlotCellEvent(RichButton* button, int event)
     const int slot = button->getTag();
     Equipment* costume = slot >= 0 && slot < kSlots ? p->getFashion(page, EquipType(slot)) : nullptr;
     MYLIB_CHECK_RETURN(costume, 0);
-    auto* cell = static_cast<PropItem*>(button);
-    return worn_cells::onCellEvent(_drag, cell, costume, event, _drop_pack_root,
-        [this, costume, cell] {
-            _highlight->setTag(int(costume->getIndexKey()));
-            _highlight->removeFromParent();
-            _highlight->runAnimationCover("hint");
-            cell->addHintNode(_highlight);
-            if (_item_view) {
-                _item_view->unselectItem();
-                _item_view->updateItemDetail(costume);
-            }
-            hideSlotHints();
-            updatePlayerInfo();
-        },
-        [this, costume] {
-            const int code = GameController::singleton()->feedbackRemoveFashion(costume->getIndexKey());
-            if (code == 0) {
-                _highlight->setTag(0);
-                _highlight->removeFromParent();
-                if (_item_view) {
-                    _item_view->updateItemDetail(nullptr);
-                    _item_view->updateUpScoreEquipments();
-                }
-            }
-            return code;
-        });
+    return onWornCellEvent(
+        button, event, costume, [costume] { return GameController::singleton()->feedbackRemoveFashion(costume->getIndexKey()); });
 }
 
 void FashionView::onPageTab(RichButton* button)
 {
     GameController::singleton()->feedbackSetCurFashion(button->getTag());
-    clearGridSelection();
-    if (_item_view)
-        _item_view->updateUpScoreEquipments();
-    unselectEquip();
+    onPageSwitched();
 }
 
 void FashionView::onUnlock()
@@ -354,24 +213,12 @@ void FashionView::onUnlock()
         nullptr, std::string(), std::string(), true);
 }
 
-void FashionView::onStateReset(ItemView*)
-{
-    unselectEquip();
-}
-
 void FashionView::onTouchDownItem(ItemView*, Item* item, PropItem*)
 {
     unselectEquip();
     if (!dynamic_cast<Equipment*>(item))
         return;
-    const int slot = slotOf(item);
-    if (slot < 0)
-        return;
-    if (_equip_hint[slot])
-        _equip_hint[slot]->setVisible(true);
-    if (PropItem* cell = worn_cells::slotCell(_equip_root[slot], slot))
-        if (cell->hasAnimation("hint-1"))
-            cell->runAnimation("hint-1");
+    showSlotHint(slotOf(item));
 }
 
 void FashionView::onClickItem(ItemView*, Item*, PropItem*, bool) {}
@@ -392,12 +239,8 @@ bool FashionView::onDropItem(ItemView* view, Item* item, PropItem*, engine::Vec2
     const int code = GameController::singleton()->feedbackChangeFashion(item->getIndexKey(), p ? p->getCurFashionPage() : 0);
     if (code != 0)
         return false;
-    view->unselectItem();
-    view->updateItemDetail(nullptr);
-    view->updateUpScoreEquipments();
     unselectEquip();
-    DragView::singleton()->cancelDrag();
-    playItemDragSound(item);
+    worn_cells::onPieceWorn(view, item);
     return true;
 }
 

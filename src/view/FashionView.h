@@ -13,17 +13,14 @@
 #include "src/view/ItemView.h"
 #include "src/view/PackageView.h"
 
-class FashionView : public ViewNode, public ItemViewDelegate
+class FashionView : public BodyView
 {
 public:
     static constexpr int kPages = 12;
-    static constexpr int kSlots = 9;
 
     static FashionView* createFromCCB(const std::string& file, engine::Ref* owner);
-    ~FashionView() override;
 
     void onEnter() override;
-    void onExit() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     engine::MenuHandler onResolveMenuSelector(engine::Ref* target, const std::string& name) override;
     engine::TimelineCallback onResolveTimelineCallback(engine::Ref* target, const std::string& name) override;
@@ -31,7 +28,6 @@ public:
     void layout() override;
     void open() override;
 
-    void onStateReset(ItemView* view) override;
     void onTouchDownItem(ItemView* view, Item* item, PropItem* cell) override;
     void onClickItem(ItemView* view, Item* item, PropItem* cell, bool doubleClick) override;
     void onDraggingItem(ItemView* view, Item* item, PropItem* cell, engine::Vec2& point) override;
@@ -41,35 +37,19 @@ public:
     virtual void msg_C_EQUIPMENT_CHANGE(unsigned msg, engine::Ref* payload);
     virtual void msg_C_COMMON_BACK(unsigned msg, engine::Ref* payload);
 
-    void updatePlayerInfo();
+    void updatePlayerInfo() override;
     void updateEquipments();
     void resetItemSourceIKs();
-    void unselectEquip();
 
-    ItemView* getItemView() const { return _item_view; }
     // The shown cell of the slot, null when the current page has nothing there.
     PropItem* getSlotCell(int slot) const;
-    ViewNode* getHighlight() const { return _highlight; }
 
 private:
     int onSlotCellEvent(RichButton* button, int event);
     void onPageTab(RichButton* button);
     void onUnlock();
-    void clearGridSelection();
-    void hideSlotHints();
 
-    ItemView* _item_view = nullptr;
-    ViewNode* _highlight = nullptr;
-    RadioGroup* _page_group = nullptr;
-    worn_cells::Drag _drag;
-
-    RichButton* _close_btn = nullptr;
     CheckButton* _hide_button = nullptr;
     RadioButton* _page_button[kPages] = {};
     RichButton* _lock_button[kPages] = {};
-    engine::Node* _equip_root[kSlots] = {};
-    engine::Node* _equip_hint[kSlots] = {};
-    engine::Node* _drop_body_root = nullptr;
-    engine::Node* _drop_pack_root = nullptr;
-    engine::Node* _item_root = nullptr;
 };

@@ -80,13 +80,6 @@ bool wornByPlayer(unsigned ik)
 }
 
 
-// The selection highlight; a bare view when its layout cannot be read, so the grid still works.
-ViewNode* loadHighlight()
-{
-    ViewNode* node = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    return node ? node : ViewNode::create();
-}
-
 // A reference on the view for as long as a pop-up's function may still call it.
 template <class T> std::shared_ptr<T> holdView(T* view)
 {
@@ -124,20 +117,10 @@ bool nodeContainsWorldPoint(engine::Node* node, const engine::Vec2& worldPoint)
     return p.x >= 0 && p.y >= 0 && p.x <= size.width && p.y <= size.height;
 }
 
-namespace
+bool memberIndex(const std::string& name, const char* prefix, int first, int count, int* index)
 {
-
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
-// The number after the prefix when the name is the prefix and a number from first to last.
-bool indexedName(const std::string& name, const char* prefix, int first, int last, int* index)
-{
-    std::size_t n = std::char_traits<char>::length(prefix);
-    if (name.size() <= n || name.compare(0, n, prefix) != 0 || name.size() > n + 3)
+    const std::size_t n = std::char_traits<char>::length(prefix);
+    if (name.size() <= n || name.size() > n + 3 || name.compare(0, n, prefix) != 0)
         return false;
     int value = 0;
     for (std::size_t i = n; i < name.size(); ++i) {
@@ -145,11 +128,106 @@ bool indexedName(const std::string& name, const char* prefix, int first, int las
             return false;
         value = value * 10 + (name[i] - '0');
     }
-    if (value < first || value > last)
+    value -= first;
+    if (value < 0 || value >= count)
         return false;
     *index = value;
     return true;
 }
+
+ViewNode* createItemHighlight()
+{
+    // A bare view when the layout cannot be read, so that the panel still works.
+    ViewNode* node = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
+    if (!node)
+        node = ViewNode::create();
+    node->retain();
+    node->setTag(0);
+    return node;
+}
+
+void putItemHighlight(ViewNode* highlight, int tag, PropItem* cell)
+{
+    if (!highlight || !cell)
+        return;
+    highlight->setTag(tag);
+    highlight->removeFromParent();
+    highlight->runAnimationCover("hint");
+    cell->addHintNode(highlight);
+}
+
+void clearItemHighlight(ViewNode* highlight)
+{
+    if (!highlight)
+        return;
+    highlight->setTag(0);
+    highlight->removeFromParent();
+}
+
+int onCellDragEvent(CellDrag& drag, PropItem* cell, Item* item, int event, engine::Node* dropArea,
+    const CellDragSteps& steps)
+{
+    const engine::Vec2 point = DragView::singleton()->getTouchPosition();
+    switch (event) {
+    case BUTTON_TOUCH_DOWN:
+        if (steps.touchDown)
+            steps.touchDown();
+        break;
+    case BUTTON_DRAG_INSIDE:
+    case BUTTON_DRAG_OUTSIDE:
+        if (!drag.dragging)
+            break;
+        if (dropArea)
+            dropArea->setVisible(nodeContainsWorldPoint(dropArea, point));
+        if (steps.moved)
+            steps.moved(point);
+        break;
+    case BUTTON_DRAG_EXIT:
+        if (drag.dragging || !steps.icon)
+            break;
+        if (PropItem* icon = steps.icon()) {
+            DragView::singleton()->setDragItem(icon);
+            playItemDragSound(item);
+            cell->setVisible(false);
+            drag.dragging = true;
+            drag.slot = cell->getTag();
+        }
+        break;
+    case BUTTON_TOUCH_UP_INSIDE:
+    case BUTTON_TOUCH_UP_OUTSIDE:
+    case BUTTON_TOUCH_CANCEL: {
+        if (!drag.dragging)
+            break;
+        drag = CellDrag();
+        // A cancelled touch is no drop.
+        const bool offered = event != BUTTON_TOUCH_CANCEL && (!dropArea || nodeContainsWorldPoint(dropArea, point));
+        if (dropArea)
+            dropArea->setVisible(false);
+        DragView::singleton()->cancelDrag();
+        if (!(offered && steps.drop && steps.drop(point)))
+            cell->setVisible(true);
+        return 1;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+void cancelCellDrag(CellDrag& drag, PropItem* cell, engine::Node* dropArea)
+{
+    if (!drag.dragging)
+        return;
+    drag = CellDrag();
+    DragView::singleton()->cancelDrag();
+    if (cell)
+        cell->setVisible(true);
+    if (dropArea)
+        dropArea->setVisible(false);
+}
+
+namespace
+{
 
 void setClockData(engine::Node* node, int64_t ms)
 {
@@ -163,26 +241,25 @@ int64_t clockData(engine::Node* node)
 
 } // namespace
 
-#define ITEM_VIEW_BIND(member, field)                                                                                  \
-    if (name == member) {                                                                                              \
-        ENGINE_ASSERT(bindTo(node, field), member);                                                                    \
-        return true;                                                                                                   \
-    }
-
 ItemView* ItemView::create()
 {
-    ItemView* view = new (std::nothrow) ItemView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createWithInit<ItemView>();
 }
 
 ItemView* ItemView::createFromCCB(const std::string& file, engine::Ref* owner)
 {
     return createFromCCBAs<ItemView>(file, owner, "ItemView");
+}
+
+ItemView* ItemView::createForPanel(ItemViewDelegate* owner, engine::Node* holder)
+{
+    ItemView* grid = createFromCCB("ccb/ui/item", nullptr);
+    if (!grid)
+        return nullptr;
+    grid->setDelegate(owner);
+    if (holder)
+        holder->addChild(grid);
+    return grid;
 }
 
 ItemView::ItemView() = default;
@@ -219,53 +296,33 @@ void ItemView::onExit()
 bool ItemView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        int i = 0;
-        if (indexedName(name, "page_btn_", 0, kMaxPage, &i)) {
-            ENGINE_ASSERT(bindTo(node, _page_btn[i]), "page_btn_%d");
-            return true;
-        }
-        if (indexedName(name, "lock_btn_", 0, kMaxPage, &i)) {
-            ENGINE_ASSERT(bindTo(node, _lock_btn[i]), "lock_btn_%d");
-            return true;
-        }
-        if (indexedName(name, "item_", 1, kSlots, &i)) {
-            _item_root[i - 1] = node;
-            ENGINE_ASSERT(node, "item_%d");
-            return true;
-        }
-        if (indexedName(name, "junk_button_", 1, 2, &i)) {
-            ENGINE_ASSERT(bindTo(node, _junk_button[i - 1]), "junk_button_%d");
-            return true;
-        }
-        if (indexedName(name, "sell_button_", 1, 2, &i)) {
-            ENGINE_ASSERT(bindTo(node, _sell_button[i - 1]), "sell_button_%d");
-            return true;
-        }
-        if (indexedName(name, "confirm_button_", 1, 2, &i)) {
-            ENGINE_ASSERT(bindTo(node, _confirm_button[i - 1]), "confirm_button_%d");
-            return true;
-        }
-        ITEM_VIEW_BIND("op_hint_root", _op_hint_root)
-        ITEM_VIEW_BIND("junk_node", _junk_node)
-        ITEM_VIEW_BIND("sell_node", _sell_node)
-        ITEM_VIEW_BIND("confirm_node", _confirm_node)
-        ITEM_VIEW_BIND("box_effect_node", _box_effect_node)
-        ITEM_VIEW_BIND("coin_node", _coin_node)
-        ITEM_VIEW_BIND("coin_value", _coin_value)
-        ITEM_VIEW_BIND("icon_root", _icon_root)
-        ITEM_VIEW_BIND("item_icon", _item_icon)
-        ITEM_VIEW_BIND("item_lock", _item_lock)
-        ITEM_VIEW_BIND("item_type", _item_type)
-        ITEM_VIEW_BIND("item_score", _item_score)
-        ITEM_VIEW_BIND("item_name", _item_name)
-        ITEM_VIEW_BIND("item_tips", _item_tips)
-        ITEM_VIEW_BIND("attr_level", _attr_level)
-        ITEM_VIEW_BIND("item_base", _item_base)
-        ITEM_VIEW_BIND("item_info_root", _item_info_root)
-        ITEM_VIEW_BIND("outside_button", _outside_button)
-        ITEM_VIEW_BIND("left_btn", _left_btn)
-        ITEM_VIEW_BIND("right_btn", _right_btn)
-        ITEM_VIEW_BIND("page_label", _page_label)
+        ITEM_PANEL_BIND_NUMBERED("page_btn_", 0, _page_btn)
+        ITEM_PANEL_BIND_NUMBERED("lock_btn_", 0, _lock_btn)
+        ITEM_PANEL_BIND_NUMBERED("item_", 1, _item_root)
+        ITEM_PANEL_BIND_NUMBERED("junk_button_", 1, _junk_button)
+        ITEM_PANEL_BIND_NUMBERED("sell_button_", 1, _sell_button)
+        ITEM_PANEL_BIND_NUMBERED("confirm_button_", 1, _confirm_button)
+        ITEM_PANEL_BIND("op_hint_root", _op_hint_root)
+        ITEM_PANEL_BIND("junk_node", _junk_node)
+        ITEM_PANEL_BIND("sell_node", _sell_node)
+        ITEM_PANEL_BIND("confirm_node", _confirm_node)
+        ITEM_PANEL_BIND("box_effect_node", _box_effect_node)
+        ITEM_PANEL_BIND("coin_node", _coin_node)
+        ITEM_PANEL_BIND("coin_value", _coin_value)
+        ITEM_PANEL_BIND("icon_root", _icon_root)
+        ITEM_PANEL_BIND("item_icon", _item_icon)
+        ITEM_PANEL_BIND("item_lock", _item_lock)
+        ITEM_PANEL_BIND("item_type", _item_type)
+        ITEM_PANEL_BIND("item_score", _item_score)
+        ITEM_PANEL_BIND("item_name", _item_name)
+        ITEM_PANEL_BIND("item_tips", _item_tips)
+        ITEM_PANEL_BIND("attr_level", _attr_level)
+        ITEM_PANEL_BIND("item_base", _item_base)
+        ITEM_PANEL_BIND("item_info_root", _item_info_root)
+        ITEM_PANEL_BIND("outside_button", _outside_button)
+        ITEM_PANEL_BIND("left_btn", _left_btn)
+        ITEM_PANEL_BIND("right_btn", _right_btn)
+        ITEM_PANEL_BIND("page_label", _page_label)
     }
     return ViewNode::onAssignMember(target, name, node);
 }
@@ -296,9 +353,7 @@ void ItemView::onButtonEvent(engine::Ref*, int event)
 void ItemView::layout()
 {
     ViewNode::layout();
-    _highlight = loadHighlight();
-    _highlight->retain();
-    _highlight->setTag(0);
+    _highlight = createItemHighlight();
     setClockData(_highlight, 0);
 
     _page_group = RadioGroup::create();
@@ -567,11 +622,8 @@ void ItemView::selectItem(Item* item)
     PropItem* cell = findCellWithIK(ik);
     if (!cell)
         return;
-    _highlight->setTag(int(ik));
     setClockData(_highlight, 0);
-    _highlight->removeFromParent();
-    _highlight->runAnimationCover("hint");
-    cell->addHintNode(_highlight);
+    putItemHighlight(_highlight, int(ik), cell);
 }
 
 void ItemView::unselectItem()
@@ -583,9 +635,8 @@ void ItemView::clearHighlight()
 {
     if (!_highlight)
         return;
-    _highlight->setTag(0);
     setClockData(_highlight, 0);
-    _highlight->removeFromParent();
+    clearItemHighlight(_highlight);
 }
 
 unsigned ItemView::getSelectItemIK() const
@@ -1114,14 +1165,14 @@ void CleanNoticeView::onExit()
 bool CleanNoticeView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        ITEM_VIEW_BIND("item_name", _item_name)
-        ITEM_VIEW_BIND("item_score", _item_score)
-        ITEM_VIEW_BIND("item_level", _item_level)
-        ITEM_VIEW_BIND("item_quality_0", _item_quality[0])
-        ITEM_VIEW_BIND("item_quality_1", _item_quality[1])
-        ITEM_VIEW_BIND("item_icon", _item_icon)
-        ITEM_VIEW_BIND("confirm_button", _confirm_button)
-        ITEM_VIEW_BIND("cancel_button", _cancel_button)
+        ITEM_PANEL_BIND("item_name", _item_name)
+        ITEM_PANEL_BIND("item_score", _item_score)
+        ITEM_PANEL_BIND("item_level", _item_level)
+        ITEM_PANEL_BIND("item_quality_0", _item_quality[0])
+        ITEM_PANEL_BIND("item_quality_1", _item_quality[1])
+        ITEM_PANEL_BIND("item_icon", _item_icon)
+        ITEM_PANEL_BIND("confirm_button", _confirm_button)
+        ITEM_PANEL_BIND("cancel_button", _cancel_button)
     }
     return ViewNode::onAssignMember(target, name, node);
 }
@@ -1245,15 +1296,11 @@ void BatchSellView::onExit()
 bool BatchSellView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        int q = 0;
-        if (indexedName(name, "qual_button_", 1, 5, &q)) {
-            ENGINE_ASSERT(bindTo(node, _qual_button[q - 1]), "qual_button_%d");
-            return true;
-        }
-        ITEM_VIEW_BIND("title_label", _title_label)
-        ITEM_VIEW_BIND("remark_label", _remark_label)
-        ITEM_VIEW_BIND("confirm_button", _confirm_button)
-        ITEM_VIEW_BIND("cancel_button", _cancel_button)
+        ITEM_PANEL_BIND_NUMBERED("qual_button_", 1, _qual_button)
+        ITEM_PANEL_BIND("title_label", _title_label)
+        ITEM_PANEL_BIND("remark_label", _remark_label)
+        ITEM_PANEL_BIND("confirm_button", _confirm_button)
+        ITEM_PANEL_BIND("cancel_button", _cancel_button)
     }
     return ViewNode::onAssignMember(target, name, node);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,61 @@ bool nodeContainsWorldPoint(engine::Node* node, const engine::Vec2& worldPoint);
 void playItemDragSound(Item* item);
 // The text of a refused command's result code as a floating notice for 3 s.
 void floatResultCode(int code);
+
+// The index of a numbered layout member: the number after the prefix less `first`, when the name
+// is the prefix and up to three digits and the index lies from 0 to count - 1.
+bool memberIndex(const std::string& name, const char* prefix, int first, int count, int* index);
+// In onAssignMember: binds the member of that name to the field, of the field's type, and returns.
+#define ITEM_PANEL_BIND(member, field)                                                                                 \
+    if (name == member) {                                                                                              \
+        VIEW_BIND_MEMBER(field, node, member);                                                                         \
+        return true;                                                                                                   \
+    }
+// In onAssignMember: binds "<prefix><n>" (a string literal prefix) to element n - first of the field
+// array, for n from first on, and returns.
+#define ITEM_PANEL_BIND_NUMBERED(prefix, first, fields)                                                                \
+    {                                                                                                                  \
+        int index_ = 0;                                                                                                \
+        if (memberIndex(name, prefix, first, int(std::size(fields)), &index_)) {                                       \
+            VIEW_BIND_MEMBER(fields[index_], node, prefix "%d");                                                       \
+            return true;                                                                                               \
+        }                                                                                                              \
+    }
+
+// The selection highlight of an item panel (its layout, or a bare view when that cannot be read),
+// retained for the caller, who releases it; tag 0, on no cell.
+ViewNode* createItemHighlight();
+// Puts the highlight on the cell with its "hint" timeline restarted, tagged with the key.
+void putItemHighlight(ViewNode* highlight, int tag, PropItem* cell);
+// Takes the highlight off its cell, tag 0; null is passed over.
+void clearItemHighlight(ViewNode* highlight);
+
+// A panel's own cell carried out of the panel by a drag (an offer onto the bag, a worn piece off
+// the body, a warehouse item back): which cell is carried. The carried icon is the drag overlay's.
+struct CellDrag {
+    bool dragging = false;
+    int slot = -1;
+};
+
+// What a panel does at the steps of its cell's drag; any step may be empty.
+struct CellDragSteps {
+    std::function<void()> touchDown;
+    // The icon to carry, null when the cell cannot be carried now.
+    std::function<PropItem*()> icon;
+    // While carried, at each move of the finger.
+    std::function<void(const engine::Vec2& point)> moved;
+    // A release that is no cancel, inside the drop area (with no area, any such release): true
+    // when the cell's content has left it, so that it stays hidden until redrawn.
+    std::function<bool(const engine::Vec2& point)> drop;
+};
+
+// One touch event of a cell carried onto the drop area, which lights while the finger is over it;
+// `item`'s drag sound plays when the drag begins. The cell hides while carried and shows again at
+// a release that was no drop. 1 for a release that ended a drag, otherwise 0.
+int onCellDragEvent(CellDrag& drag, PropItem* cell, Item* item, int event, engine::Node* dropArea,
+    const CellDragSteps& steps);
+// The drag ends with no drop (the panel goes): the icon goes, the cell shows again, the area darkens.
+void cancelCellDrag(CellDrag& drag, PropItem* cell, engine::Node* dropArea);
 
 // 1 normal, 2 picking items to discard, 3 picking items to sell; other values are only stored.
 typedef int ItemViewState;
@@ -66,6 +122,8 @@ class ItemView : public ViewNode
 public:
     static ItemView* create();
     static ItemView* createFromCCB(const std::string& file, engine::Ref* owner);
+    // The grid of "ccb/ui/item" with the owner as its delegate, added to the holder when given.
+    static ItemView* createForPanel(ItemViewDelegate* owner, engine::Node* holder);
     ItemView();
     ~ItemView() override;
 

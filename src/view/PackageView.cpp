@@ -1,7 +1,6 @@
 #include "src/view/PackageView.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
@@ -46,12 +45,6 @@ void scaleBar(engine::Node* bar, float fraction)
 }
 
 
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
 // Attribute numbers of the sheet.
 enum SheetAttrib {
     A_MIN_ATK = 1, A_MAX_ATK = 2, A_DEF = 4, A_HP = 5, A_MP = 6, A_FIRE_DEF = 7, A_COLD_DEF = 8, A_LIGHT_DEF = 9,
@@ -75,12 +68,6 @@ PackageView* PackageView::createFromCCB(const std::string& file, engine::Ref* ow
 
 PackageView::PackageView() = default;
 
-PackageView::~PackageView()
-{
-    engine::safeRelease(_highlight);
-    engine::safeRelease(_page_group);
-}
-
 void PackageView::onEnter()
 {
     ViewNode::onEnter();
@@ -92,80 +79,48 @@ void PackageView::onEnter()
     addViewMessages(this, kHandlers);
 }
 
-void PackageView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    worn_cells::cancelDrag(_drag, _equip_root, _drop_pack_root);
-    ViewNode::onExit();
-}
-
-#define PACKAGE_BIND(member, field)                                                                                    \
-    if (name == member) {                                                                                              \
-        ENGINE_ASSERT(bindTo(node, field), member);                                                                    \
-        return true;                                                                                                   \
-    }
-
 bool PackageView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
         static const char* const kElemAtk[4] = { "fire_atk_value", "cold_atk_value", "light_atk_value", "poison_atk_value" };
         static const char* const kElemDef[4] = { "fire_def_value", "cold_def_value", "light_def_value", "poison_def_value" };
         for (int i = 0; i < 4; ++i) {
-            PACKAGE_BIND(kElemAtk[i], _elem_atk[i])
-            PACKAGE_BIND(kElemDef[i], _elem_def[i])
+            ITEM_PANEL_BIND(kElemAtk[i], _elem_atk[i])
+            ITEM_PANEL_BIND(kElemDef[i], _elem_def[i])
         }
-        for (int t = 0; t < kSlots; ++t) {
-            char root[24];
-            char hint[24];
-            std::snprintf(root, sizeof root, "equip_root_%d", t);
-            std::snprintf(hint, sizeof hint, "equip_hint_%d", t);
-            PACKAGE_BIND(root, _equip_root[t])
-            PACKAGE_BIND(hint, _equip_hint[t])
-        }
-        PACKAGE_BIND("equ_page_button_1", _page_button[0])
-        PACKAGE_BIND("equ_page_button_2", _page_button[1])
-        PACKAGE_BIND("exp_bar", _exp_bar)
-        PACKAGE_BIND("exp_value", _exp_value)
-        PACKAGE_BIND("level", _level)
-        PACKAGE_BIND("id_value", _id_value)
-        PACKAGE_BIND("name", _name)
-        PACKAGE_BIND("score", _score)
-        PACKAGE_BIND("hp_bar", _hp_bar)
-        PACKAGE_BIND("mp_bar", _mp_bar)
-        PACKAGE_BIND("hp_value", _hp_value)
-        PACKAGE_BIND("mp_value", _mp_value)
-        PACKAGE_BIND("health_hp", _health_hp)
-        PACKAGE_BIND("health_mp", _health_mp)
-        PACKAGE_BIND("atk_value", _atk_value)
-        PACKAGE_BIND("def_value", _def_value)
-        PACKAGE_BIND("atk_speed_value", _atk_speed_value)
-        PACKAGE_BIND("crit_value", _crit_value)
-        PACKAGE_BIND("crit_damage_value", _crit_damage_value)
-        PACKAGE_BIND("hit_value", _hit_value)
-        PACKAGE_BIND("dodge_value", _dodge_value)
-        PACKAGE_BIND("fortunate_value", _fortunate_value)
-        PACKAGE_BIND("exp_extra_value", _exp_extra_value)
-        PACKAGE_BIND("gold_extra_value", _gold_extra_value)
-        PACKAGE_BIND("drop_body_root", _drop_body_root)
-        PACKAGE_BIND("drop_pack_root", _drop_pack_root)
-        PACKAGE_BIND("item_root", _item_root)
-        PACKAGE_BIND("close_btn", _close_btn)
-        PACKAGE_BIND("skill_button", _skill_button)
+        ITEM_PANEL_BIND("equ_page_button_1", _page_button[0])
+        ITEM_PANEL_BIND("equ_page_button_2", _page_button[1])
+        ITEM_PANEL_BIND("exp_bar", _exp_bar)
+        ITEM_PANEL_BIND("exp_value", _exp_value)
+        ITEM_PANEL_BIND("level", _level)
+        ITEM_PANEL_BIND("id_value", _id_value)
+        ITEM_PANEL_BIND("name", _name)
+        ITEM_PANEL_BIND("score", _score)
+        ITEM_PANEL_BIND("hp_bar", _hp_bar)
+        ITEM_PANEL_BIND("mp_bar", _mp_bar)
+        ITEM_PANEL_BIND("hp_value", _hp_value)
+        ITEM_PANEL_BIND("mp_value", _mp_value)
+        ITEM_PANEL_BIND("health_hp", _health_hp)
+        ITEM_PANEL_BIND("health_mp", _health_mp)
+        ITEM_PANEL_BIND("atk_value", _atk_value)
+        ITEM_PANEL_BIND("def_value", _def_value)
+        ITEM_PANEL_BIND("atk_speed_value", _atk_speed_value)
+        ITEM_PANEL_BIND("crit_value", _crit_value)
+        ITEM_PANEL_BIND("crit_damage_value", _crit_damage_value)
+        ITEM_PANEL_BIND("hit_value", _hit_value)
+        ITEM_PANEL_BIND("dodge_value", _dodge_value)
+        ITEM_PANEL_BIND("fortunate_value", _fortunate_value)
+        ITEM_PANEL_BIND("exp_extra_value", _exp_extra_value)
+        ITEM_PANEL_BIND("gold_extra_value", _gold_extra_value)
+        ITEM_PANEL_BIND("skill_button", _skill_button)
     }
-    return ViewNode::onAssignMember(target, name, node);
+    return BodyView::onAssignMember(target, name, node);
 }
 
 void PackageView::layout()
 {
-    ViewNode::layout();
+    BodyView::layout();
     _fighting = GameController::singleton()->isInTower();
-    if (_close_btn)
-        _close_btn->setClickHandler([this](RichButton*) {
-            clearGridSelection();
-            unselectEquip();
-            updatePlayerInfo();
-            closeScreen();
-        });
     if (_skill_button)
         _skill_button->setClickHandler([](RichButton*) {
             engine::Dictionary* payload = engine::Dictionary::create();
@@ -177,25 +132,6 @@ void PackageView::layout()
     unsigned roleID = p ? p->getRoleID() : 0;
     setLabel(_id_value, FormatFirstValue(NewLocalStringMgr::singleton()->getString("useful_068"),
                             roleID == 0 ? std::string("-") : StringWithFormat("%u", roleID)));
-
-    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    _highlight = highlight ? highlight : ViewNode::create();
-    _highlight->setTag(0);
-    _highlight->retain();
-
-    if (_drop_body_root)
-        _drop_body_root->setVisible(false);
-    if (_drop_pack_root)
-        _drop_pack_root->setVisible(false);
-
-    _item_view = ItemView::createFromCCB("ccb/ui/item", nullptr);
-    if (_item_view) {
-        _item_view->setDelegate(this);
-        (_item_root ? _item_root : this)->addChild(_item_view);
-    }
-
-    _page_group = RadioGroup::create();
-    _page_group->retain();
     for (int i = 0; i < 2; ++i) {
         RadioButton* tab = _page_button[i];
         if (!tab)
@@ -232,21 +168,6 @@ void PackageView::open()
     checkPageTabs();
 }
 
-void PackageView::closeScreen()
-{
-    // A second tap while the screen closes closes nothing more.
-    if (isVisible() && getRunningAnimation() != "close")
-        close();
-}
-
-void PackageView::clearGridSelection()
-{
-    if (_item_view) {
-        _item_view->unselectItem();
-        _item_view->updateItemDetail(nullptr);
-    }
-}
-
 void PackageView::setSkillButtonEnabled(bool on)
 {
     _skill_enabled = on;
@@ -262,10 +183,7 @@ void PackageView::setItemViewState(ItemViewState state)
 
 PropItem* PackageView::getEquipCell(int slot) const
 {
-    if (slot < 0 || slot >= kSlots || !_equip_root[slot])
-        return nullptr;
-    auto* cell = static_cast<PropItem*>(_equip_root[slot]->getChildByTag(slot));
-    return cell && cell->isVisible() ? cell : nullptr;
+    return shownSlotCell(slot);
 }
 
 void PackageView::updatePlayerInfo()
@@ -407,22 +325,7 @@ void PackageView::updateEquipments()
 
 void PackageView::hideEquipHint()
 {
-    for (int t = 0; t < kSlots; ++t) {
-        if (_equip_hint[t])
-            _equip_hint[t]->setVisible(false);
-        if (_equip_root[t])
-            if (auto* cell = dynamic_cast<PropItem*>(_equip_root[t]->getChildByTag(t)))
-                cell->runAnimation("normal");
-    }
-}
-
-void PackageView::unselectEquip()
-{
-    if (_highlight) {
-        _highlight->setTag(0);
-        _highlight->removeFromParent();
-    }
-    hideEquipHint();
+    hideSlotHints();
 }
 
 int PackageView::onEquipCellEvent(RichButton* button, int event)
@@ -431,46 +334,14 @@ int PackageView::onEquipCellEvent(RichButton* button, int event)
     MyPlayer* p = player();
     Equipment* worn = p && slot >= 0 && slot < kSlots ? p->getEquipmentWithType(EquipType(slot)) : nullptr;
     MYLIB_CHECK_RETURN(worn, 0);
-    auto* cell = static_cast<PropItem*>(button);
-    return worn_cells::onCellEvent(_drag, cell, worn, event, _drop_pack_root,
-        [this, worn, cell] {
-            _highlight->setTag(int(worn->getIndexKey()));
-            _highlight->removeFromParent();
-            _highlight->runAnimationCover("hint");
-            cell->addHintNode(_highlight);
-            if (_item_view) {
-                _item_view->unselectItem();
-                _item_view->updateItemDetail(worn);
-            }
-            hideEquipHint();
-            updatePlayerInfo();
-        },
-        [this, slot] {
-            int code = GameController::singleton()->feedbackRemoveEquipment(EquipType(slot));
-            if (code == 0) {
-                _highlight->setTag(0);
-                _highlight->removeFromParent();
-                if (_item_view) {
-                    _item_view->updateItemDetail(nullptr);
-                    _item_view->updateUpScoreEquipments();
-                }
-            }
-            return code;
-        });
+    return onWornCellEvent(
+        button, event, worn, [slot] { return GameController::singleton()->feedbackRemoveEquipment(EquipType(slot)); });
 }
 
 void PackageView::onPageTab(RichButton* button)
 {
     GameController::singleton()->feedbackSetCurEquipment(button->getTag());
-    clearGridSelection();
-    if (_item_view)
-        _item_view->updateUpScoreEquipments();
-    unselectEquip();
-}
-
-void PackageView::onStateReset(ItemView*)
-{
-    unselectEquip();
+    onPageSwitched();
 }
 
 void PackageView::onTouchDownItem(ItemView*, Item* item, PropItem*)
@@ -481,15 +352,7 @@ void PackageView::onTouchDownItem(ItemView*, Item* item, PropItem*)
     EquipmentTemplate* temp = equipment ? equipment->getTemplate() : nullptr;
     if (!temp || temp->isFashion())
         return;
-    int slot = temp->getEquipType();
-    if (slot < 0 || slot >= kSlots)
-        return;
-    if (_equip_hint[slot])
-        _equip_hint[slot]->setVisible(true);
-    if (_equip_root[slot])
-        if (auto* cell = dynamic_cast<PropItem*>(_equip_root[slot]->getChildByTag(slot)))
-            if (cell->hasAnimation("hint-1"))
-                cell->runAnimation("hint-1");
+    showSlotHint(temp->getEquipType());
 }
 
 void PackageView::onClickItem(ItemView* view, Item* item, PropItem*, bool doubleClick)
@@ -529,12 +392,8 @@ bool PackageView::onDropItem(ItemView* view, Item* item, PropItem*, engine::Vec2
         return false;
     int code = GameController::singleton()->feedbackUseItem(item->getIndexKey(), nullptr);
     if (code == 0) {
-        view->unselectItem();
-        view->updateItemDetail(nullptr);
         unselectEquip();
-        view->updateUpScoreEquipments();
-        DragView::singleton()->cancelDrag();
-        playItemDragSound(item);
+        worn_cells::onPieceWorn(view, item);
         return true;
     }
     if (code != 1 && code != 8)
@@ -563,6 +422,111 @@ void PackageView::msg_C_EQUIPMENT_CHANGE(unsigned, engine::Ref*)
     updatePlayerInfo();
 }
 
+BodyView::~BodyView()
+{
+    engine::safeRelease(_highlight);
+    engine::safeRelease(_page_group);
+}
+
+void BodyView::onExit()
+{
+    MsgCenter::singleton()->removeReceiver(this);
+    worn_cells::cancelDrag(_drag, _equip_root, _drop_pack_root);
+    ViewNode::onExit();
+}
+
+bool BodyView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
+{
+    if (target == this) {
+        ITEM_PANEL_BIND_NUMBERED("equip_root_", 0, _equip_root)
+        ITEM_PANEL_BIND_NUMBERED("equip_hint_", 0, _equip_hint)
+        ITEM_PANEL_BIND("drop_body_root", _drop_body_root)
+        ITEM_PANEL_BIND("drop_pack_root", _drop_pack_root)
+        ITEM_PANEL_BIND("item_root", _item_root)
+        ITEM_PANEL_BIND("close_btn", _close_btn)
+    }
+    return ViewNode::onAssignMember(target, name, node);
+}
+
+void BodyView::layout()
+{
+    ViewNode::layout();
+    if (_close_btn)
+        _close_btn->setClickHandler([this](RichButton*) {
+            clearGridSelection();
+            unselectEquip();
+            updatePlayerInfo();
+            closeScreen();
+        });
+    _highlight = createItemHighlight();
+    if (_drop_body_root)
+        _drop_body_root->setVisible(false);
+    if (_drop_pack_root)
+        _drop_pack_root->setVisible(false);
+    _item_view = ItemView::createForPanel(this, _item_root ? _item_root : this);
+    _page_group = RadioGroup::create();
+    _page_group->retain();
+}
+
+void BodyView::onStateReset(ItemView*)
+{
+    unselectEquip();
+}
+
+void BodyView::unselectEquip()
+{
+    clearItemHighlight(_highlight);
+    hideSlotHints();
+}
+
+PropItem* BodyView::shownSlotCell(int slot) const
+{
+    return worn_cells::shownSlotCell(_equip_root, kSlots, slot);
+}
+
+void BodyView::hideSlotHints()
+{
+    worn_cells::hideHints(_equip_root, _equip_hint, kSlots);
+}
+
+void BodyView::showSlotHint(int slot)
+{
+    worn_cells::showHint(_equip_root, _equip_hint, kSlots, slot);
+}
+
+void BodyView::clearGridSelection()
+{
+    if (_item_view) {
+        _item_view->unselectItem();
+        _item_view->updateItemDetail(nullptr);
+    }
+}
+
+void BodyView::closeScreen()
+{
+    if (isVisible() && getRunningAnimation() != "close")
+        close();
+}
+
+void BodyView::onPageSwitched()
+{
+    clearGridSelection();
+    if (_item_view)
+        _item_view->updateUpScoreEquipments();
+    unselectEquip();
+}
+
+int BodyView::onWornCellEvent(RichButton* button, int event, Item* piece, const std::function<int()>& takeOff)
+{
+    return worn_cells::onCellEvent(_drag, static_cast<PropItem*>(button), piece, event, _item_view, _highlight,
+        _drop_pack_root,
+        [this] {
+            hideSlotHints();
+            updatePlayerInfo();
+        },
+        takeOff);
+}
+
 namespace worn_cells
 {
 
@@ -571,7 +535,13 @@ PropItem* slotCell(engine::Node* root, int slot)
     return root ? dynamic_cast<PropItem*>(root->getChildByTag(slot)) : nullptr;
 }
 
-void updateSlotCell(engine::Node* root, int slot, Item* piece, const Drag& drag, const RichButton::Handler& handler)
+PropItem* shownSlotCell(engine::Node* const* roots, int count, int slot)
+{
+    PropItem* cell = slot >= 0 && slot < count ? slotCell(roots[slot], slot) : nullptr;
+    return cell && cell->isVisible() ? cell : nullptr;
+}
+
+void updateSlotCell(engine::Node* root, int slot, Item* piece, const CellDrag& drag, const RichButton::Handler& handler)
 {
     if (!root)
         return;
@@ -591,67 +561,70 @@ void updateSlotCell(engine::Node* root, int slot, Item* piece, const Drag& drag,
         cell->setVisible(piece != nullptr && !(drag.dragging && drag.slot == slot));
 }
 
-int onCellEvent(Drag& drag, PropItem* cell, Item* piece, int event, engine::Node* dropPackRoot,
-    const std::function<void()>& touchDown, const std::function<int()>& takeOff)
+void hideHints(engine::Node* const* roots, engine::Node* const* hints, int count)
 {
-    engine::Vec2 point = DragView::singleton()->getTouchPosition();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
-        touchDown();
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (drag.dragging && dropPackRoot)
-            dropPackRoot->setVisible(nodeContainsWorldPoint(dropPackRoot, point));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!drag.dragging)
-            if (PropItem* icon = PropItem::createWithItem(piece)) {
-                DragView::singleton()->setDragItem(icon);
-                playItemDragSound(piece);
-                cell->setVisible(false);
-                drag.dragging = true;
-                drag.slot = cell->getTag();
-            }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL: {
-        if (!drag.dragging)
-            break;
-        drag = Drag();
-        const bool inside = event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(dropPackRoot, point);
-        if (dropPackRoot)
-            dropPackRoot->setVisible(false);
-        if (inside) {
-            const int code = takeOff();
-            if (code == 0) {
-                playItemDragSound(piece);
-                return 1;
-            }
-            if (code != 1 && code != 8)
-                floatResultCode(code);
-        }
-        DragView::singleton()->cancelDrag();
-        cell->setVisible(true);
-        return 1;
+    for (int slot = 0; slot < count; ++slot) {
+        if (hints[slot])
+            hints[slot]->setVisible(false);
+        if (PropItem* cell = slotCell(roots[slot], slot))
+            cell->runAnimation("normal");
     }
-    default:
-        break;
-    }
-    return 0;
 }
 
-void cancelDrag(Drag& drag, engine::Node* const* roots, engine::Node* dropPackRoot)
+void showHint(engine::Node* const* roots, engine::Node* const* hints, int count, int slot)
 {
-    if (!drag.dragging)
+    if (slot < 0 || slot >= count)
         return;
+    if (hints[slot])
+        hints[slot]->setVisible(true);
+    if (PropItem* cell = slotCell(roots[slot], slot))
+        if (cell->hasAnimation("hint-1"))
+            cell->runAnimation("hint-1");
+}
+
+int onCellEvent(CellDrag& drag, PropItem* cell, Item* piece, int event, ItemView* grid, ViewNode* highlight,
+    engine::Node* dropPackRoot, const std::function<void()>& touched, const std::function<int()>& takeOff)
+{
+    CellDragSteps steps;
+    steps.touchDown = [cell, piece, grid, highlight, &touched] {
+        putItemHighlight(highlight, int(piece->getIndexKey()), cell);
+        if (grid) {
+            grid->unselectItem();
+            grid->updateItemDetail(piece);
+        }
+        touched();
+    };
+    steps.icon = [piece] { return PropItem::createWithItem(piece); };
+    steps.drop = [piece, grid, highlight, &takeOff](const engine::Vec2&) {
+        const int code = takeOff();
+        if (code == 0) {
+            clearItemHighlight(highlight);
+            if (grid) {
+                grid->updateItemDetail(nullptr);
+                grid->updateUpScoreEquipments();
+            }
+            playItemDragSound(piece);
+            return true;
+        }
+        if (code != 1 && code != 8)
+            floatResultCode(code);
+        return false;
+    };
+    return onCellDragEvent(drag, cell, piece, event, dropPackRoot, steps);
+}
+
+void cancelDrag(CellDrag& drag, engine::Node* const* roots, engine::Node* dropPackRoot)
+{
+    cancelCellDrag(drag, drag.slot >= 0 ? slotCell(roots[drag.slot], drag.slot) : nullptr, dropPackRoot);
+}
+
+void onPieceWorn(ItemView* grid, Item* piece)
+{
+    grid->unselectItem();
+    grid->updateItemDetail(nullptr);
+    grid->updateUpScoreEquipments();
     DragView::singleton()->cancelDrag();
-    if (PropItem* cell = drag.slot >= 0 ? slotCell(roots[drag.slot], drag.slot) : nullptr)
-        cell->setVisible(true);
-    drag = Drag();
-    if (dropPackRoot)
-        dropPackRoot->setVisible(false);
+    playItemDragSound(piece);
 }
 
 } // namespace worn_cells

@@ -7,7 +7,6 @@
 #include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/component/AudioMgr.h"
-#include "mylib/component/DragView.h"
 #include "mylib/component/UIColors.h"
 #include "src/control/GameController.h"
 #include "src/control/ResMgr.h"
@@ -30,27 +29,6 @@ constexpr int64_t kRefreshRepeatMs = 500;
 
 const engine::Color4B kWhite(255, 255, 255, 255);
 
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
-// The number after the prefix when the name is the prefix and a number from 1 to last.
-int slotNumber(const std::string& name, const char* prefix, int last)
-{
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    if (name.size() <= n || name.size() > n + 2 || name.compare(0, n, prefix) != 0)
-        return 0;
-    int value = 0;
-    for (std::size_t i = n; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return 0;
-        value = value * 10 + (name[i] - '0');
-    }
-    return value >= 1 && value <= last ? value : 0;
-}
-
 bool isTowerStorage(int storage)
 {
     return storage == SHOP_STORAGE_TOWER || storage == SHOP_STORAGE_ENDLESS || storage == SHOP_STORAGE_SPECIAL;
@@ -67,13 +45,7 @@ GameAsset goodsAsset(Goods* goods)
 
 ShopView* ShopView::create()
 {
-    auto* view = new (std::nothrow) ShopView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createWithInit<ShopView>();
 }
 
 ShopView* ShopView::createWithStorage(int storage)
@@ -113,10 +85,7 @@ void ShopView::onExit()
 {
     MsgCenter::singleton()->removeReceiver(this);
     // An offer under the finger when the screen goes is no purchase: the drag ends here.
-    if (_dragging) {
-        DragView::singleton()->cancelDrag();
-        endGoodsDrag();
-    }
+    cancelCellDrag(_drag, _drag.slot >= 0 && _drag.slot < kSlots ? _slots[_drag.slot].cell : nullptr, _drop_pack_root);
     if (_drop_shop_root)
         _drop_shop_root->setVisible(false);
     ViewNode::onExit();
@@ -125,39 +94,25 @@ void ShopView::onExit()
 bool ShopView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        if (int i = slotNumber(name, "item_", kSlots)) {
-            _slots[i - 1].root = node;
+        int i = 0;
+        if (memberIndex(name, "item_", 1, kSlots, &i)) {
+            _slots[i].root = node;
             ENGINE_ASSERT(node, "item_%d");
             return true;
         }
-        if (int i = slotNumber(name, "cost_icon_", kSlots)) {
-            ENGINE_ASSERT(bindTo(node, _slots[i - 1].cost_icon), "cost_icon_%d");
+        if (memberIndex(name, "cost_icon_", 1, kSlots, &i)) {
+            VIEW_BIND_MEMBER(_slots[i].cost_icon, node, "cost_icon_%d");
             return true;
         }
-        if (int i = slotNumber(name, "cost_label_", kSlots)) {
-            ENGINE_ASSERT(bindTo(node, _slots[i - 1].cost_label), "cost_label_%d");
+        if (memberIndex(name, "cost_label_", 1, kSlots, &i)) {
+            VIEW_BIND_MEMBER(_slots[i].cost_label, node, "cost_label_%d");
             return true;
         }
-        if (name == "close_button") {
-            ENGINE_ASSERT(bindTo(node, _close_button), "close_button");
-            return true;
-        }
-        if (name == "refresh_button") {
-            ENGINE_ASSERT(bindTo(node, _refresh_button), "refresh_button");
-            return true;
-        }
-        if (name == "item_root") {
-            ENGINE_ASSERT(bindTo(node, _item_root), "item_root");
-            return true;
-        }
-        if (name == "drop_pack_root") {
-            ENGINE_ASSERT(bindTo(node, _drop_pack_root), "drop_pack_root");
-            return true;
-        }
-        if (name == "drop_shop_root") {
-            ENGINE_ASSERT(bindTo(node, _drop_shop_root), "drop_shop_root");
-            return true;
-        }
+        ITEM_PANEL_BIND("close_button", _close_button)
+        ITEM_PANEL_BIND("refresh_button", _refresh_button)
+        ITEM_PANEL_BIND("item_root", _item_root)
+        ITEM_PANEL_BIND("drop_pack_root", _drop_pack_root)
+        ITEM_PANEL_BIND("drop_shop_root", _drop_shop_root)
     }
     return ViewNode::onAssignMember(target, name, node);
 }
@@ -172,21 +127,15 @@ void ShopView::layout()
         _refresh_button->setText(StringWithFormat("%d", shop ? shop->getRefreshGoodsDiamond() : 0));
         _refresh_button->setClickHandler([this](RichButton*) { onRefresh(); });
     }
-    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    _highlight = highlight ? highlight : ViewNode::create();
-    _highlight->retain();
-    _highlight->setTag(0);
+    _highlight = createItemHighlight();
     if (_drop_pack_root)
         _drop_pack_root->setVisible(false);
     if (_drop_shop_root)
         _drop_shop_root->setVisible(false);
 
-    _item_view = ItemView::createFromCCB("ccb/ui/item", nullptr);
-    if (_item_view) {
+    _item_view = ItemView::createForPanel(this, _item_root ? _item_root : this);
+    if (_item_view)
         _item_view->setPageStyle(2);
-        _item_view->setDelegate(this);
-        (_item_root ? _item_root : this)->addChild(_item_view);
-    }
     for (int i = 0; i < kSlots; ++i) {
         engine::Node* root = _slots[i].root;
         if (!root)
@@ -225,7 +174,7 @@ void ShopView::updateGoodsInfo()
         const std::string icon = ResMgr::getAssetIconName(price);
         const int code = player ? player->checkBuyGoods(goods) : 2;
         if (slot.cell)
-            slot.cell->setVisible(!(_dragging && _drag_slot == i));
+            slot.cell->setVisible(!(_drag.dragging && _drag.slot == i));
         if (!icon.empty() && slot.cost_icon) {
             if (price.type == ASSET_GOLD || price.type == ASSET_DIAMOND)
                 slot.cost_icon->setSpriteFrame(icon);
@@ -277,10 +226,7 @@ void ShopView::clearGridDetail()
 
 void ShopView::unselectGoods()
 {
-    if (!_highlight)
-        return;
-    _highlight->setTag(0);
-    _highlight->removeFromParent();
+    clearItemHighlight(_highlight);
 }
 
 void ShopView::selectGoods(unsigned indexKey)
@@ -289,10 +235,7 @@ void ShopView::selectGoods(unsigned indexKey)
         return;
     for (const Slot& slot : _slots) {
         if (slot.cell && slot.cell->getItemIK() == indexKey) {
-            _highlight->setTag(int(indexKey));
-            _highlight->removeFromParent();
-            _highlight->runAnimationCover("hint");
-            slot.cell->addHintNode(_highlight);
+            putItemHighlight(_highlight, int(indexKey), slot.cell);
             return;
         }
     }
@@ -322,16 +265,6 @@ void ShopView::onRefresh()
     }
 }
 
-void ShopView::endGoodsDrag()
-{
-    _dragging = false;
-    if (_drag_slot >= 0 && _drag_slot < kSlots && _slots[_drag_slot].cell)
-        _slots[_drag_slot].cell->setVisible(true);
-    _drag_slot = -1;
-    if (_drop_pack_root)
-        _drop_pack_root->setVisible(false);
-}
-
 int ShopView::onGoodsCellEvent(RichButton* button, int event)
 {
     auto* cell = static_cast<PropItem*>(button);
@@ -339,57 +272,20 @@ int ShopView::onGoodsCellEvent(RichButton* button, int event)
     // An offer of gold, diamonds or experience has no item: it is shown and bought as its asset.
     Item* item = goods ? goods->getItem() : nullptr;
     MYLIB_CHECK_RETURN(goods && (item || goods->getTemplate()), 0);
-    engine::Vec2 point = DragView::singleton()->getTouchPosition();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
-        if (unsigned(_highlight->getTag()) != goods->getIndexKey()) {
-            _highlight->setTag(int(goods->getIndexKey()));
-            _highlight->removeFromParent();
-            _highlight->runAnimationCover("hint");
-            cell->addHintNode(_highlight);
-        }
+    CellDragSteps steps;
+    steps.touchDown = [this, goods, item, cell] {
+        if (unsigned(_highlight->getTag()) != goods->getIndexKey())
+            putItemHighlight(_highlight, int(goods->getIndexKey()), cell);
         if (_item_view) {
             _item_view->unselectItem();
             _item_view->updateItemDetail(item);
         }
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _drop_pack_root)
-            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, point));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging) {
-            PropItem* icon = item ? PropItem::createWithItem(item) : PropItem::createWithAsset(goodsAsset(goods));
-            if (icon) {
-                DragView::singleton()->setDragItem(icon);
-                playItemDragSound(item);
-                cell->setVisible(false);
-                _dragging = true;
-                _drag_slot = cell->getTag();
-            }
-        }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL: {
-        if (!_dragging)
-            break;
-        const bool inside = event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_pack_root, point);
-        _dragging = false;
-        _drag_slot = -1;
-        if (_drop_pack_root)
-            _drop_pack_root->setVisible(false);
-        DragView::singleton()->cancelDrag();
-        if (inside && onGoodsDropOut(goods, point))
-            return 1;
-        cell->setVisible(true);
-        return 1;
-    }
-    default:
-        break;
-    }
-    return 0;
+    };
+    steps.icon = [goods, item] {
+        return item ? PropItem::createWithItem(item) : PropItem::createWithAsset(goodsAsset(goods));
+    };
+    steps.drop = [this, goods](const engine::Vec2& point) { return onGoodsDropOut(goods, point); };
+    return onCellDragEvent(_drag, cell, item, event, _drop_pack_root, steps);
 }
 
 bool ShopView::onGoodsDropOut(Goods* goods, const engine::Vec2&)

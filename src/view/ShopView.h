@@ -66,7 +66,6 @@ private:
     int onGoodsCellEvent(RichButton* button, int event);
     void onRefresh();
     void clearGridDetail();
-    void endGoodsDrag();
 
     int _storage = 0;
     ItemView* _item_view = nullptr;
@@ -75,8 +74,7 @@ private:
     bool _bought = false;
     bool _sold = false;
     bool _closing = false;
-    bool _dragging = false;
-    int _drag_slot = -1;
+    CellDrag _drag;
     // When the last refresh was asked, so that a double tap pays once.
     int64_t _last_refresh_ms = 0;
 

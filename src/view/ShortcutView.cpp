@@ -7,7 +7,6 @@
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/output.h"
 #include "mylib/component/AudioMgr.h"
-#include "mylib/component/DragView.h"
 #include "src/control/GameController.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
@@ -21,12 +20,6 @@ namespace
 
 constexpr double kDoubleClickSeconds = 0.5;
 
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
 Package* bag()
 {
     MyPlayer* p = GameController::singleton()->getMyPlayer();
@@ -38,32 +31,11 @@ ItemTemplate* templateOf(unsigned itemID)
     return itemID ? EntityMgr::singleton()->getTemplate<ItemTemplate>(itemID) : nullptr;
 }
 
-// The cell number of "item_node_%d", 0 to 11; -1 for any other name.
-int cellNumber(const std::string& name)
-{
-    static const std::string kPrefix = "item_node_";
-    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 2 || name.compare(0, kPrefix.size(), kPrefix) != 0)
-        return -1;
-    int value = 0;
-    for (std::size_t i = kPrefix.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return -1;
-        value = value * 10 + (name[i] - '0');
-    }
-    return value < 12 ? value : -1;
-}
-
 } // namespace
 
 ShortcutView* ShortcutView::create()
 {
-    auto* view = new (std::nothrow) ShortcutView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createWithInit<ShortcutView>();
 }
 
 ShortcutView* ShortcutView::createFromCCB(const std::string& file, engine::Ref* owner)
@@ -92,37 +64,18 @@ void ShortcutView::onExit()
 {
     MsgCenter::singleton()->removeReceiver(this);
     // The picker may go (a fight began) with an entry under the finger: the drag ends with it.
-    if (_dragging) {
-        DragView::singleton()->cancelDrag();
-        endDrag();
-    }
+    cancelCellDrag(_drag, _drag.slot >= 0 && _drag.slot < kCells ? _cells[_drag.slot] : nullptr, nullptr);
     ViewNode::onExit();
 }
 
 bool ShortcutView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        int i = cellNumber(name);
-        if (i >= 0) {
-            ENGINE_ASSERT(bindTo(node, _cells[i]), "item_node_%d");
-            return true;
-        }
-        if (name == "left_button") {
-            ENGINE_ASSERT(bindTo(node, _left_button), "left_button");
-            return true;
-        }
-        if (name == "right_button") {
-            ENGINE_ASSERT(bindTo(node, _right_button), "right_button");
-            return true;
-        }
-        if (name == "desc_root") {
-            ENGINE_ASSERT(bindTo(node, _desc_root), "desc_root");
-            return true;
-        }
-        if (name == "desc_label") {
-            ENGINE_ASSERT(bindTo(node, _desc_label), "desc_label");
-            return true;
-        }
+        ITEM_PANEL_BIND_NUMBERED("item_node_", 0, _cells)
+        ITEM_PANEL_BIND("left_button", _left_button)
+        ITEM_PANEL_BIND("right_button", _right_button)
+        ITEM_PANEL_BIND("desc_root", _desc_root)
+        ITEM_PANEL_BIND("desc_label", _desc_label)
     }
     return ViewNode::onAssignMember(target, name, node);
 }
@@ -137,9 +90,8 @@ engine::ControlHandler ShortcutView::onResolveControlSelector(engine::Ref* targe
 void ShortcutView::layout()
 {
     ViewNode::layout();
-    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    _highlight = highlight ? highlight : ViewNode::create();
-    _highlight->retain();
+    // Cells are numbered from 0: the highlight on no cell is tagged -1.
+    _highlight = createItemHighlight();
     _highlight->setTag(-1);
     if (_left_button)
         _left_button->setClickHandler([this](RichButton*) {
@@ -259,10 +211,7 @@ void ShortcutView::selectItem(PropItem* cell)
     }
     if (_highlight->getTag() == cell->getTag())
         return;
-    _highlight->removeFromParent();
-    _highlight->setTag(cell->getTag());
-    _highlight->runAnimationCover("hint");
-    cell->addHintNode(_highlight);
+    putItemHighlight(_highlight, cell->getTag(), cell);
 }
 
 void ShortcutView::updateDescription(unsigned itemID)
@@ -295,14 +244,6 @@ void ShortcutView::onDoubleClickItem(unsigned itemID)
     }
 }
 
-void ShortcutView::endDrag()
-{
-    _dragging = false;
-    if (PropItem* cell = _drag_slot >= 0 && _drag_slot < kCells ? _cells[_drag_slot] : nullptr)
-        cell->setVisible(true);
-    _drag_slot = -1;
-}
-
 int ShortcutView::onCellEvent(RichButton* button, int event)
 {
     auto* cell = static_cast<PropItem*>(button);
@@ -310,50 +251,31 @@ int ShortcutView::onCellEvent(RichButton* button, int event)
     ItemTemplate* temp = templateOf(itemID);
     if (!temp)
         return 0;
-    engine::Vec2 point = DragView::singleton()->getTouchPosition();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
+    CellDragSteps steps;
+    steps.touchDown = [this, cell, itemID] {
         selectItem(cell);
         updateDescription(itemID);
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _dragging_call)
+    };
+    steps.icon = [cell, temp] {
+        PropItem* icon = PropItem::createWithAsset(cell->getAsset());
+        if (icon && !temp->getDragSound().empty())
+            AudioMgr::singleton()->playSound(temp->getDragSound());
+        return icon;
+    };
+    steps.moved = [this, itemID](const engine::Vec2& point) {
+        if (_dragging_call)
             _dragging_call(itemID, point);
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging) {
-            if (PropItem* icon = PropItem::createWithAsset(cell->getAsset())) {
-                DragView::singleton()->setDragItem(icon);
-                if (!temp->getDragSound().empty())
-                    AudioMgr::singleton()->playSound(temp->getDragSound());
-                cell->setVisible(false);
-                _dragging = true;
-                _drag_slot = cell->getTag();
-            }
-        }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL: {
-        if (!_dragging)
-            break;
-        _dragging = false;
-        _drag_slot = -1;
-        cell->setVisible(true);
-        DragView::singleton()->cancelDrag();
-        // A cancelled touch is no drop.
+    };
+    // The entry stays in the picker whatever the tower screen does with it.
+    steps.drop = [this, itemID](const engine::Vec2& point) {
         DropCall drop = _drop_call;
-        if (event != BUTTON_TOUCH_CANCEL && drop && drop(itemID, point)) {
+        if (drop && drop(itemID, point)) {
             takeHighlightAway();
             updateDescription(itemID);
         }
-        return 1;
-    }
-    default:
-        break;
-    }
-    return 0;
+        return false;
+    };
+    return onCellDragEvent(_drag, cell, nullptr, event, nullptr, steps);
 }
 
 void ShortcutView::onCellClick(RichButton* button)

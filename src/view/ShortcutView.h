@@ -12,6 +12,7 @@
 #include "mylib/component/RichButton.h"
 #include "mylib/component/RichLabel.h"
 #include "mylib/component/ViewNode.h"
+#include "src/view/ItemView.h"
 #include "src/view/PropItem.h"
 
 class ShortcutView : public ViewNode
@@ -63,13 +64,11 @@ private:
     int pageCount() const;
     void takeHighlightAway();
     void closePicker();
-    void endDrag();
 
     std::vector<ItemData> _entries;
     int _current_page = 0;
     ViewNode* _highlight = nullptr;
-    bool _dragging = false;
-    int _drag_slot = -1;
+    CellDrag _drag;
     int _last_click_tag = -1;
     double _last_click_time = 0;
     DraggingCall _dragging_call;

@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <type_traits>
 #include <vector>
 
 #include "engine/value.h"
 #include "mylib/common/msgcenter.h"
-#include "mylib/common/msgmap.h"
 #include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/DragView.h"
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/ShowNode.h"
-#include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/ResMgr.h"
 #include "src/control/ScriptMgr.h"
@@ -24,16 +21,10 @@
 #include "src/model/player/Shop.h"
 #include "src/model/skill/EquipEffect.h"
 #include "src/model/world/Entity.h"
-#include "src/view/DropView.h"
+#include "src/view/PanelSupport.h"
 #include "src/view/MessageView.h"
 #include "src/view/PropItem.h"
-
-// Binds a member of an indexed family (the fields are array elements).
-#define BIND_INDEXED(field, node, name)                                                                                \
-    do {                                                                                                               \
-        field = dynamic_cast<std::remove_reference_t<decltype(field)>>(node);                                          \
-        ENGINE_ASSERT(field, name);                                                                                    \
-    } while (0)
+#include "src/view/ViewMessages.h"
 
 namespace
 {
@@ -74,12 +65,6 @@ void readFour(const std::string& text, int out[4])
 MyPlayer* player()
 {
     return GameController::singleton()->getMyPlayer();
-}
-
-void showCode(int code)
-{
-    if (code != 0 && code != 1 && code != 8)
-        floatResultCode(code);
 }
 
 } // namespace
@@ -161,66 +146,37 @@ SmithyView::~SmithyView()
             material->release();
         material = nullptr;
     }
-    if (_highlight)
-        _highlight->release();
-    if (_tab_group)
-        _tab_group->release();
-    if (_recast_group)
-        _recast_group->release();
-    if (_pool_prompt)
-        _pool_prompt->release();
+    engine::safeRelease(_tab_group);
+    engine::safeRelease(_recast_group);
+    engine::safeRelease(_pool_prompt);
 }
 
 void SmithyView::onEnter()
 {
-    ViewNode::onEnter();
-    MsgCenter* center = MsgCenter::singleton();
-    MsgMap* names = MsgMap::singleton();
-    center->addReceiver(names->getMsgNumber("C_PLAYER_ATTRIB_CHANGE"), this,
-        msg_selector(SmithyView::msg_C_PLAYER_ATTRIB_CHANGE));
-    center->addReceiver(names->getMsgNumber("C_PACKAGE_CHANGE"), this, msg_selector(SmithyView::msg_C_PACKAGE_CHANGE));
-    center->addReceiver(
-        names->getMsgNumber("C_EQUIPMENT_CHANGE"), this, msg_selector(SmithyView::msg_C_EQUIPMENT_CHANGE));
-    center->addReceiver(names->getMsgNumber("C_COMMON_BACK"), this, msg_selector(SmithyView::msg_C_COMMON_BACK));
-}
-
-void SmithyView::onExit()
-{
-    MsgCenter::singleton()->removeReceiver(this);
-    // A result still playing ends with the panel: its completion is dropped with the panel's
-    // children, so the veil it holds is let go here.
-    endPresentation();
-    ViewNode::onExit();
+    DropView::onEnter();
+    static const ViewMessage kHandlers[] = {
+        { "C_PLAYER_ATTRIB_CHANGE", msg_selector(SmithyView::msg_C_PLAYER_ATTRIB_CHANGE) },
+        { "C_EQUIPMENT_CHANGE", msg_selector(SmithyView::msg_C_EQUIPMENT_CHANGE) },
+    };
+    addViewMessages(this, kHandlers);
 }
 
 bool SmithyView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target != this)
-        return ViewNode::onAssignMember(target, name, node);
+        return DropView::onAssignMember(target, name, node);
     int n = -1;
-    char tail = 0;
-    auto indexed = [&](const char* prefix, int count) {
-        const std::string p(prefix);
-        if (name.compare(0, p.size(), p) != 0 || name.size() == p.size())
-            return false;
-        if (std::sscanf(name.c_str() + p.size(), "%d%c", &n, &tail) != 1)
-            return false;
-        return n >= 0 && n < count;
-    };
-    if (name == "close_button")
-        VIEW_BIND_MEMBER(_close_button, node, "close_button");
-    else if (name == "ok_button")
+    auto indexed = [&](const char* prefix, int count) { return memberIndex(name, prefix, 0, count, &n); };
+    if (name == "ok_button")
         VIEW_BIND_MEMBER(_ok_button, node, "ok_button");
     else if (indexed("entry_button_", 3))
-        BIND_INDEXED(_entry_buttons[n], node, "entry_button_%d");
+        VIEW_BIND_MEMBER(_entry_buttons[n], node, "entry_button_%d");
     else if (name == "drop_pack_root")
-        VIEW_BIND_MEMBER(_drop_pack_root, node, "drop_pack_root");
+        VIEW_BIND_MEMBER(_drop_down_root, node, "drop_pack_root");
     else if (name == "drop_item_root")
         VIEW_BIND_MEMBER(_drop_item_root, node, "drop_item_root");
     else if (name == "drop_inte_root")
         VIEW_BIND_MEMBER(_drop_inte_root, node, "drop_inte_root");
-    else if (name == "item_root")
-        VIEW_BIND_MEMBER(_item_root, node, "item_root");
     else if (name == "equip_root")
         VIEW_BIND_MEMBER(_equip_root, node, "equip_root");
     else if (name == "none_root")
@@ -244,38 +200,35 @@ bool SmithyView::onAssignMember(engine::Ref* target, const std::string& name, en
     else if (name == "auto_button")
         VIEW_BIND_MEMBER(_auto_button, node, "auto_button");
     else if (indexed("inte_equip_root_", 2))
-        BIND_INDEXED(_inte_equip_roots[n], node, "inte_equip_root_%d");
+        VIEW_BIND_MEMBER(_inte_equip_roots[n], node, "inte_equip_root_%d");
     else if (indexed("inte_equip_base_", 2))
-        BIND_INDEXED(_inte_equip_bases[n], node, "inte_equip_base_%d");
+        VIEW_BIND_MEMBER(_inte_equip_bases[n], node, "inte_equip_base_%d");
     else if (indexed("inte_equip_", 2))
-        BIND_INDEXED(_inte_equips[n], node, "inte_equip_%d");
+        VIEW_BIND_MEMBER(_inte_equips[n], node, "inte_equip_%d");
     else if (indexed("new_hole_hint_", 2))
-        BIND_INDEXED(_new_hole_hints[n], node, "new_hole_hint_%d");
+        VIEW_BIND_MEMBER(_new_hole_hints[n], node, "new_hole_hint_%d");
     else if (indexed("inte_material_", kMaterialSlots))
-        BIND_INDEXED(_inte_materials[n], node, "inte_material_%d");
+        VIEW_BIND_MEMBER(_inte_materials[n], node, "inte_material_%d");
     else if (indexed("remould_button_", kRemouldButtons))
-        BIND_INDEXED(_remould_buttons[n], node, "remould_button_%d");
+        VIEW_BIND_MEMBER(_remould_buttons[n], node, "remould_button_%d");
     else if (indexed("recast_button_", kRecastButtons))
-        BIND_INDEXED(_recast_buttons[n], node, "recast_button_%d");
+        VIEW_BIND_MEMBER(_recast_buttons[n], node, "recast_button_%d");
     else if (indexed("alter_root_", kPoolPlaces))
-        BIND_INDEXED(_alter_roots[n], node, "alter_root_%d");
+        VIEW_BIND_MEMBER(_alter_roots[n], node, "alter_root_%d");
     else if (indexed("alter_label_", kPoolPlaces))
-        BIND_INDEXED(_alter_labels[n], node, "alter_label_%d");
+        VIEW_BIND_MEMBER(_alter_labels[n], node, "alter_label_%d");
     else if (name == "update_recast_button")
         VIEW_BIND_MEMBER(_update_recast_button, node, "update_recast_button");
     else
-        return ViewNode::onAssignMember(target, name, node);
+        return DropView::onAssignMember(target, name, node);
     return true;
 }
 
 void SmithyView::layout()
 {
-    ViewNode::layout();
+    DropView::layout();
     _action_node = engine::Node::create();
     addChild(_action_node);
-
-    if (_close_button)
-        _close_button->setClickHandler([this](RichButton*) { close(); });
 
     _tab_group = RadioGroup::create();
     _tab_group->retain();
@@ -295,7 +248,7 @@ void SmithyView::layout()
             section->setVisible(false);
     if (_none_root)
         _none_root->setVisible(true);
-    for (engine::Node* area : { _drop_item_root, _drop_pack_root, _drop_inte_root })
+    for (engine::Node* area : { _drop_item_root, _drop_inte_root })
         if (area)
             area->setVisible(false);
 
@@ -363,34 +316,14 @@ void SmithyView::layout()
         _inte_materials[i]->setHandler([this](RichButton* button, int event) { return onCellEvent(button, event); });
     }
 
-    _highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    if (_highlight) {
-        _highlight->retain();
-        _highlight->setTag(0);
-    }
-
-    _grid = ItemView::createFromCCB("ccb/ui/item", nullptr);
-    if (_grid) {
-        _grid->setDelegate(this);
-        _grid->setPageStyle(0);
-        _grid->selectPage(0);
-        if (_item_root) {
-            const engine::Size& size = _item_root->getContentSize();
-            const engine::Vec2& anchor = _grid->getAnchorPoint();
-            _grid->setPosition(engine::Vec2(size.width * anchor.x, size.height * anchor.y));
-            _item_root->addChild(_grid);
-        }
-    }
     resetItemSourceIKs();
     if (_grid)
         _grid->resetBodyData();
     showNone();
 }
 
-void SmithyView::close()
+void SmithyView::onClosing()
 {
-    if (!isVisible())
-        return;
     // Every close, the button's and the back key's, gives the held units back to the grid.
     if (MyPlayer* p = player())
         p->resetAllItemsDisplayCount();
@@ -398,21 +331,13 @@ void SmithyView::close()
         _grid->unselectItem();
         _grid->updateItemDetail(nullptr);
     }
-    // A result still playing ends with the panel; the veil goes at once.
-    endPresentation();
     if (_close_callback) {
         std::function<void()> callback = _close_callback;
         callback();
     }
-    ViewNode::close();
 }
 
 // ---- the grid's answers ------------------------------------------------------------------------------
-
-void SmithyView::onTouchDownItem(ItemView*, Item*, PropItem*)
-{
-    unselectItem();
-}
 
 void SmithyView::onDraggingItem(ItemView*, Item* item, PropItem*, engine::Vec2& point)
 {
@@ -437,7 +362,7 @@ bool SmithyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poin
     hideDropAreas();
     if (_equip_cell)
         _equip_cell->runAnimation("normal");
-    if (_presenting)
+    if (isPresenting())
         return false;
 
     if (auto* equipment = dynamic_cast<Equipment*>(item)) {
@@ -485,65 +410,26 @@ bool SmithyView::onDropItem(ItemView*, Item* item, PropItem*, engine::Vec2& poin
 int SmithyView::onCellEvent(RichButton* button, int event)
 {
     auto* cell = dynamic_cast<PropItem*>(button);
-    Item* item = cell ? EntityMgr::singleton()->getEntity<Item>(cell->getItemIK()) : nullptr;
-    MYLIB_CHECK_LOG(item);
-    if (!item)
-        return 0;
-    DragView* drag = DragView::singleton();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
-        DropView::moveHighlight(_highlight, item, cell);
-        if (_grid) {
-            _grid->unselectItem();
-            _grid->updateItemDetail(item);
-        }
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _drop_pack_root)
-            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, drag->getTouchPosition()));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging && !_presenting) {
-            if (PropItem* carried = PropItem::createWithItem(item)) {
-                carried->setCount(1);
-                drag->setDragItem(carried);
-            }
-            playItemDragSound(item);
-            cell->setVisible(false);
-            DropView::takeHighlightAway(_highlight);
-            _dragging = true;
-        }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL:
-        if (_dragging) {
-            _dragging = false;
-            engine::Vec2 point = drag->getTouchPosition();
-            if (_drop_pack_root)
-                _drop_pack_root->setVisible(false);
-            const bool back = event != BUTTON_TOUCH_CANCEL && onDropEquipOrMat(cell, item, point);
-            if (back) {
-                cell->updateWithItem(nullptr);
-                if (cell != _equip_cell)
-                    cell->setVisible(false);
-            } else {
-                cell->setVisible(true);
-                DropView::moveHighlight(_highlight, item, cell);
-            }
-            drag->cancelDrag();
-        }
-        break;
-    default:
-        break;
-    }
+    const bool carried = _drag.dragging;
+    onPlacedCellEvent(
+        cell, event, [this] { return !isPresenting(); },
+        [this, cell](Item* item) {
+            if (!onDropEquipOrMat(cell, item, DragView::singleton()->getTouchPosition()))
+                return false;
+            cell->updateWithItem(nullptr);
+            return true;
+        });
+    // The carried item is not the picked one; one that comes back to its cell is picked again.
+    if (!carried && _drag.dragging)
+        unselectItem();
+    else if (carried && !_drag.dragging && cell->isVisible())
+        selectItem(EntityMgr::singleton()->getEntity<Item>(cell->getItemIK()), cell);
     return 0;
 }
 
 bool SmithyView::onDropEquipOrMat(PropItem* cell, Item* item, const engine::Vec2& point)
 {
-    if (!nodeContainsWorldPoint(_drop_pack_root, point) || !_grid)
+    if (!nodeContainsWorldPoint(_drop_down_root, point) || !_grid)
         return false;
     const bool isEquipment = cell == _equip_cell;
     _grid->addCurrentItemIK(item->getIndexKey(), isEquipment ? 0 : 1);
@@ -584,11 +470,7 @@ int SmithyView::getMode() const
 
 void SmithyView::setMaterial(int slot, Consumable* material)
 {
-    if (material)
-        material->retain();
-    if (_materials[slot])
-        _materials[slot]->release();
-    _materials[slot] = material;
+    engine::assignRef(_materials[slot], material);
 }
 
 void SmithyView::resetItemSourceIKs()
@@ -605,16 +487,6 @@ void SmithyView::resetItemSourceIKs()
         return true;
     });
     _grid->setItemIKs(keys);
-}
-
-void SmithyView::selectItem(Item* item, PropItem* cell)
-{
-    DropView::moveHighlight(_highlight, item, cell);
-}
-
-void SmithyView::unselectItem()
-{
-    DropView::takeHighlightAway(_highlight);
 }
 
 void SmithyView::hideDropAreas()
@@ -667,44 +539,61 @@ void SmithyView::showNone()
         _none_label->setString(NewLocalStringMgr::singleton()->getString("package_018"));
 }
 
+bool SmithyView::showSection(Equipment* equipment, engine::Node* section)
+{
+    if (!equipment) {
+        showNone();
+        return false;
+    }
+    for (engine::Node* other : { _none_root, _intensify_root, _remould_root, _recast_root })
+        if (other && other != section)
+            other->setVisible(false);
+    if (_common_root)
+        _common_root->setVisible(true);
+    if (section)
+        section->setVisible(true);
+    return true;
+}
+
+void SmithyView::showRefusal(engine::Node* section, int code)
+{
+    if (_equip_name_label)
+        _equip_name_label->setString("");
+    if (_none_root)
+        _none_root->setVisible(true);
+    if (section)
+        section->setVisible(false);
+    if (_none_label)
+        _none_label->setString(NewLocalStringMgr::singleton()->getStringWithCode(code));
+    if (_ok_button)
+        _ok_button->setEnabledAutoGray(false);
+}
+
+void SmithyView::showEquipName(Equipment* equipment)
+{
+    if (!_equip_name_label)
+        return;
+    _equip_name_label->setString(equipment->getDisplayName());
+    _equip_name_label->setColor(ResMgr::getColorWithQuality(equipment->getQuality()));
+}
+
 std::string SmithyView::genCostText(int gold, int diamonds, int* code) const
 {
-    return DropView::costText(gold, diamonds, code);
+    return costText(gold, diamonds, code);
 }
 
 // ---- strengthening -----------------------------------------------------------------------------------
 
 void SmithyView::showIntensifyEquipment(Equipment* equipment, bool fresh)
 {
-    if (!equipment) {
-        showNone();
+    if (!showSection(equipment, _intensify_root))
         return;
-    }
-    if (_none_root)
-        _none_root->setVisible(false);
-    if (_common_root)
-        _common_root->setVisible(true);
-    if (_intensify_root)
-        _intensify_root->setVisible(true);
-    if (_remould_root)
-        _remould_root->setVisible(false);
-    if (_recast_root)
-        _recast_root->setVisible(false);
 
     Equipment* next = Equipment::createWithOther(equipment);
     engine::Dictionary* cost = ScriptMgr::singleton()->calEquipmentIntensify(equipment);
     int code = player() ? player()->checkIntensifyCondition(equipment) : 2;
     if (code == 206) {
-        if (_equip_name_label)
-            _equip_name_label->setString("");
-        if (_none_root)
-            _none_root->setVisible(true);
-        if (_intensify_root)
-            _intensify_root->setVisible(false);
-        if (_none_label)
-            _none_label->setString(NewLocalStringMgr::singleton()->getStringWithCode(206));
-        if (_ok_button)
-            _ok_button->setEnabledAutoGray(false);
+        showRefusal(_intensify_root, code);
         return;
     }
     for (int i = 0; i < kMaterialSlots; ++i) {
@@ -725,10 +614,7 @@ void SmithyView::showIntensifyEquipment(Equipment* equipment, bool fresh)
         }
         next->setIntensifyLevel(equipment->getIntensifyLevel() + 1);
     }
-    if (_equip_name_label) {
-        _equip_name_label->setString(equipment->getDisplayName());
-        _equip_name_label->setColor(ResMgr::getColorWithQuality(equipment->getQuality()));
-    }
+    showEquipName(equipment);
     if (_cost_label)
         _cost_label->setString(genCostText(intOf(cost, "gold"), intOf(cost, "diamond"), &code));
     const float success = cost ? cost->floatForKey("success") : 0.0f;
@@ -840,7 +726,7 @@ void SmithyView::onAuto()
 void SmithyView::onConfirm()
 {
     // One command per result: taps while a result plays are dropped.
-    if (_presenting)
+    if (isPresenting())
         return;
     Equipment* equipment = getEquipment();
     if (!equipment)
@@ -858,13 +744,6 @@ void SmithyView::onConfirm()
     default:
         break;
     }
-}
-
-void SmithyView::endPresentation()
-{
-    if (_presenting)
-        Veil::singleton()->setEnabled(false, kVeilBit, 60, false);
-    _presenting = false;
 }
 
 void SmithyView::confirmIntensify(Equipment* equipment)
@@ -886,16 +765,14 @@ void SmithyView::confirmIntensify(Equipment* equipment)
     for (int i = 0; i < kMaterialSlots; ++i)
         stones[i] = _inte_materials[i] && _inte_materials[i]->isVisible() ? _inte_materials[i]->getItemIK() : 0;
     const int result = GameController::singleton()->feedbackIntensify(ik, stones, false);
-    static const char* const kAnimations[] = { "ing1", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("smithy", kAnimations);
+    playNpcWork("smithy", "ing1");
     if (MyPlayer* p = player())
         p->resetAllItemsDisplayCount();
     clearInteMaterial();
-    _presenting = true;
-    Veil::singleton()->setEnabled(true, kVeilBit, -1, false);
+    beginPresentation(kVeilBit);
 
     auto finish = [this, ik, result] {
-        if (!_presenting)
+        if (!isPresenting())
             return;
         endPresentation();
         auto* piece = EntityMgr::singleton()->getEntity<Equipment>(ik);
@@ -923,20 +800,8 @@ void SmithyView::confirmIntensify(Equipment* equipment)
 
 void SmithyView::showRemouldEquipment(Equipment* equipment, bool fresh)
 {
-    if (!equipment) {
-        showNone();
+    if (!showSection(equipment, _remould_root))
         return;
-    }
-    if (_none_root)
-        _none_root->setVisible(false);
-    if (_common_root)
-        _common_root->setVisible(true);
-    if (_remould_root)
-        _remould_root->setVisible(true);
-    if (_intensify_root)
-        _intensify_root->setVisible(false);
-    if (_recast_root)
-        _recast_root->setVisible(false);
 
     int n = 0;
     for (RemouldButton* button : _remould_buttons) {
@@ -970,10 +835,7 @@ void SmithyView::showRemouldEquipment(Equipment* equipment, bool fresh)
     for (RemouldButton* button : _remould_buttons)
         if (button)
             button->setGray(n >= 1 && !button->getChecked());
-    if (_equip_name_label) {
-        _equip_name_label->setString(equipment->getDisplayName());
-        _equip_name_label->setColor(ResMgr::getColorWithQuality(equipment->getQuality()));
-    }
+    showEquipName(equipment);
     int code = 0;
     if (_cost_label)
         _cost_label->setString(genCostText(intOf(cost, "gold"), intOf(cost, "diamond"), &code));
@@ -1046,13 +908,11 @@ void SmithyView::confirmRemould(Equipment* equipment)
     const unsigned ik = equipment->getIndexKey();
     const int result = GameController::singleton()->feedbackRemould(ik, bases, affixes, &changes, false);
     if (result != 0) {
-        showCode(result);
+        panels::showCode(result);
         return;
     }
-    static const char* const kAnimations[] = { "ing2", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("smithy", kAnimations);
-    _presenting = true;
-    Veil::singleton()->setEnabled(true, kVeilBit, -1, false);
+    playNpcWork("smithy", "ing2");
+    beginPresentation(kVeilBit);
     if (_grid) {
         _grid->unselectItem();
         _grid->updateItemDetail(equipment);
@@ -1109,31 +969,13 @@ void SmithyView::showRemouldChange(int index, const std::string& text)
 
 void SmithyView::showRecastEquipment(Equipment* equipment, bool fresh)
 {
-    if (!equipment) {
-        showNone();
+    if (!showSection(equipment, _recast_root))
         return;
-    }
-    for (engine::Node* section : { _none_root, _intensify_root, _remould_root })
-        if (section)
-            section->setVisible(false);
-    if (_common_root)
-        _common_root->setVisible(true);
-    if (_recast_root)
-        _recast_root->setVisible(true);
 
     MyPlayer* p = player();
     const int refusal = p ? p->checkRecastCondition(equipment, -1) : 2;
     if (refusal != 0) {
-        if (_equip_name_label)
-            _equip_name_label->setString("");
-        if (_none_root)
-            _none_root->setVisible(true);
-        if (_recast_root)
-            _recast_root->setVisible(false);
-        if (_none_label)
-            _none_label->setString(NewLocalStringMgr::singleton()->getStringWithCode(refusal));
-        if (_ok_button)
-            _ok_button->setEnabledAutoGray(false);
+        showRefusal(_recast_root, refusal);
         return;
     }
     Shop* shop = GameController::singleton()->getShop();
@@ -1186,10 +1028,7 @@ void SmithyView::showRecastEquipment(Equipment* equipment, bool fresh)
     } else if (_cost_label) {
         _cost_label->setString("");
     }
-    if (_equip_name_label) {
-        _equip_name_label->setString(equipment->getDisplayName());
-        _equip_name_label->setColor(ResMgr::getColorWithQuality(equipment->getQuality()));
-    }
+    showEquipName(equipment);
     if (_ok_button)
         _ok_button->setEnabledAutoGray(!fresh && affordable && chosen);
     if (_action_node)
@@ -1241,7 +1080,7 @@ void SmithyView::refreshPool()
             showRecastEquipment(equipment, false);
         return;
     }
-    showCode(result);
+    panels::showCode(result);
 }
 
 void SmithyView::confirmRecast(Equipment* equipment)
@@ -1254,13 +1093,11 @@ void SmithyView::confirmRecast(Equipment* equipment)
     const unsigned ik = equipment->getIndexKey();
     const int result = GameController::singleton()->feedbackRecast(ik, affix, &poolIndex);
     if (result != 0) {
-        showCode(result);
+        panels::showCode(result);
         return;
     }
-    static const char* const kAnimations[] = { "ing1", "stand", nullptr };
-    GameController::singleton()->notifyCampNpcAnimations("smithy", kAnimations);
-    _presenting = true;
-    Veil::singleton()->setEnabled(true, kVeilBit, -1, false);
+    playNpcWork("smithy", "ing1");
+    beginPresentation(kVeilBit);
     if (ShowNode* flash = ShowNode::createFromCCB("ccb/object/uieffect-1-4", nullptr)) {
         flash->setAutoRemove(true);
         flash->runAnimationCover("hint-4");
@@ -1279,7 +1116,7 @@ void SmithyView::confirmRecast(Equipment* equipment)
         }
     }
     delayAction(2.0f, [this, ik] {
-        if (!_presenting)
+        if (!isPresenting())
             return;
         endPresentation();
         auto* piece = EntityMgr::singleton()->getEntity<Equipment>(ik);
@@ -1293,19 +1130,4 @@ void SmithyView::confirmRecast(Equipment* equipment)
 
 void SmithyView::msg_C_PLAYER_ATTRIB_CHANGE(unsigned, engine::Ref*) {}
 
-void SmithyView::msg_C_PACKAGE_CHANGE(unsigned, engine::Ref*)
-{
-    if (_grid)
-        _grid->updateItems();
-}
-
 void SmithyView::msg_C_EQUIPMENT_CHANGE(unsigned, engine::Ref*) {}
-
-void SmithyView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
-{
-    GameController* controller = GameController::singleton();
-    if (controller->getResponseBack() > 9 || !isVisible())
-        return;
-    controller->setResponseBack(10);
-    close();
-}

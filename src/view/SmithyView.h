@@ -2,7 +2,8 @@
 // equipment cell, is strengthened (with up to three strengthening materials), remoulded (chosen
 // values re-rolled) or recast (one affix replaced from the shop's recast pool). The panel decides
 // what it offers and shows; the controller does the work and its change messages redraw the grid.
-// It holds the materials in its slots and the selection highlight; layout members are not held.
+// It holds the materials in its slots; layout members are not held. Its drop area back to the grid
+// is "drop_pack_root".
 // Every way of closing gives back the units it held in the grid and ends its wait veil.
 #pragma once
 
@@ -15,7 +16,7 @@
 #include "mylib/component/RichButton.h"
 #include "mylib/component/RichLabel.h"
 #include "mylib/component/ViewNode.h"
-#include "src/view/ItemView.h"
+#include "src/view/DropView.h"
 
 class Consumable;
 class EquipEffect;
@@ -45,7 +46,7 @@ private:
     engine::Node* _max_root = nullptr;
 };
 
-class SmithyView : public ViewNode, public ItemViewDelegate
+class SmithyView : public DropView
 {
 public:
     // Mask bit of the wait veil while a result plays.
@@ -69,24 +70,17 @@ public:
     ~SmithyView() override;
 
     void onEnter() override;
-    void onExit() override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     void layout() override;
-    void close() override;
 
-    void onTouchDownItem(ItemView* grid, Item* item, PropItem* cell) override;
     void onDraggingItem(ItemView* grid, Item* item, PropItem* cell, engine::Vec2& point) override;
     bool onDropItem(ItemView* grid, Item* item, PropItem* cell, engine::Vec2& point) override;
     virtual void msg_C_PLAYER_ATTRIB_CHANGE(unsigned msg, engine::Ref* payload);
-    virtual void msg_C_PACKAGE_CHANGE(unsigned msg, engine::Ref* payload);
     virtual void msg_C_EQUIPMENT_CHANGE(unsigned msg, engine::Ref* payload);
-    virtual void msg_C_COMMON_BACK(unsigned msg, engine::Ref* payload);
     virtual const std::function<void()>& getCloseCallback() const { return _close_callback; }
     virtual void setCloseCallback(const std::function<void()>& f) { _close_callback = f; }
 
     void resetItemSourceIKs();
-    void selectItem(Item* item, PropItem* cell);
-    void unselectItem();
     void showNone();
     void showIntensifyEquipment(Equipment* equipment, bool fresh);
     void showRemouldEquipment(Equipment* equipment, bool fresh);
@@ -100,11 +94,11 @@ public:
     // The equipment in the equipment cell, or null.
     Equipment* getEquipment() const;
     Consumable* getMaterial(int slot) const;
-    ItemView* getItemView() const { return _grid; }
     PropItem* getEquipCell() const { return _equip_cell; }
     int getMode() const;
-    // True while a result plays; the panel takes no command then.
-    bool isPresenting() const { return _presenting; }
+
+protected:
+    void onClosing() override;
 
 private:
     void onTab(RichButton* tab);
@@ -117,20 +111,20 @@ private:
     void refreshPool();
     int onCellEvent(RichButton* button, int event);
     void showMode(Equipment* equipment, bool fresh);
+    // Shows the mode's section beside the common one, or the empty panel without a piece (false).
+    bool showSection(Equipment* equipment, engine::Node* section);
+    // The piece cannot be worked in the mode: the refusal's text instead of the section.
+    void showRefusal(engine::Node* section, int code);
+    void showEquipName(Equipment* equipment);
     void showRemouldValue(int button, EquipEffect* value, engine::Dictionary* ranges, const std::string& key,
         bool fresh, int* dropped);
     void showRemouldChange(int button, const std::string& text);
     void hideDropAreas();
-    void endPresentation();
     void setMaterial(int slot, Consumable* material);
     RemouldButton* remouldButton(int i) const { return _remould_buttons[i]; }
 
-    ItemView* _grid = nullptr;
     PropItem* _equip_cell = nullptr;
     Consumable* _materials[kMaterialSlots] = { nullptr, nullptr, nullptr };
-    ViewNode* _highlight = nullptr;
-    bool _dragging = false;
-    bool _presenting = false;
     engine::Node* _action_node = nullptr;
     RadioGroup* _tab_group = nullptr;
     RadioGroup* _recast_group = nullptr;
@@ -138,13 +132,10 @@ private:
     // The refresh prompt of the recast pool while it is open.
     engine::Node* _pool_prompt = nullptr;
 
-    RichButton* _close_button = nullptr;
     RichButton* _ok_button = nullptr;
     RadioButton* _entry_buttons[3] = { nullptr, nullptr, nullptr };
-    engine::Node* _drop_pack_root = nullptr;
     engine::Node* _drop_item_root = nullptr;
     engine::Node* _drop_inte_root = nullptr;
-    engine::Node* _item_root = nullptr;
     engine::Node* _equip_root = nullptr;
     engine::Node* _none_root = nullptr;
     engine::Label* _none_label = nullptr;

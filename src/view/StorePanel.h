@@ -1,13 +1,15 @@
-// What the store panels (buffs, gold and crystals, level fund, first gift) share: the floating
-// text of a result code, the back-key turn of a pop-up, the blur behind an open pop-up, the
+// What the store panels (buffs, gold and crystals, level fund, first gift) share: numbers and
+// label texts, the floating text of a result code, the back-key turn of a pop-up, the blur behind an open pop-up, the
 // no-network box, texts of the string table filled with values in order, and a token that tells a
 // late callback (a finished ad) whether its view is still there.
 #pragma once
 
 #include <initializer_list>
 #include <memory>
+#include <cstdint>
 #include <string>
 
+#include "engine/label.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/stringutil.h"
@@ -36,6 +38,18 @@ inline MyPlayer* player()
 inline std::string text(const char* key)
 {
     return NewLocalStringMgr::singleton()->getString(key);
+}
+
+inline std::string numberText(int64_t n)
+{
+    return std::to_string(n);
+}
+
+// The label's text; a missing label is passed over.
+inline void setLabelText(engine::Label* label, const std::string& value)
+{
+    if (label)
+        label->setString(value);
 }
 
 inline void showNotice(const std::string& notice)

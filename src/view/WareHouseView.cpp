@@ -24,27 +24,6 @@ namespace
 constexpr int kCellZ = 20;
 constexpr int kPanelLevel = 10;
 
-template <class T> bool bindTo(engine::Node* node, T*& field)
-{
-    field = dynamic_cast<T*>(node);
-    return field != nullptr;
-}
-
-// The number after the prefix when the name is the prefix and a number from first to last.
-int indexOf(const std::string& name, const char* prefix, int first, int last)
-{
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    if (name.size() <= n || name.size() > n + 2 || name.compare(0, n, prefix) != 0)
-        return 0;
-    int value = 0;
-    for (std::size_t i = n; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return 0;
-        value = value * 10 + (name[i] - '0');
-    }
-    return value >= first && value <= last ? value : 0;
-}
-
 MyPlayer* player()
 {
     return GameController::singleton()->getMyPlayer();
@@ -60,13 +39,7 @@ int unlockedPages()
 
 WareHouseView* WareHouseView::create()
 {
-    auto* view = new (std::nothrow) WareHouseView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createWithInit<WareHouseView>();
 }
 
 WareHouseView* WareHouseView::createFromCCB(const std::string& file, engine::Ref* owner)
@@ -96,10 +69,7 @@ void WareHouseView::onExit()
 {
     MsgCenter::singleton()->removeReceiver(this);
     // A warehouse item under the finger when the panel goes stays where it was.
-    if (_dragging) {
-        DragView::singleton()->cancelDrag();
-        endDrag();
-    }
+    cancelCellDrag(_drag, _drag.slot >= 0 ? cellOf(_drag.slot) : nullptr, _drop_pack_root);
     if (_drop_body_root)
         _drop_body_root->setVisible(false);
     ViewNode::onExit();
@@ -108,35 +78,18 @@ void WareHouseView::onExit()
 bool WareHouseView::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node)
 {
     if (target == this) {
-        if (int i = indexOf(name, "page_btn_", 1, kPages)) {
-            ENGINE_ASSERT(bindTo(node, _page_btn[i - 1]), "page_btn_%d");
+        int i = 0;
+        ITEM_PANEL_BIND_NUMBERED("page_btn_", 1, _page_btn)
+        // The first page is always open: the lock buttons begin with the second.
+        if (memberIndex(name, "lock_btn_", 2, kPages - 1, &i)) {
+            VIEW_BIND_MEMBER(_lock_btn[i + 1], node, "lock_btn_%d");
             return true;
         }
-        if (int i = indexOf(name, "lock_btn_", 2, kPages)) {
-            ENGINE_ASSERT(bindTo(node, _lock_btn[i - 1]), "lock_btn_%d");
-            return true;
-        }
-        if (int i = indexOf(name, "item_", 1, kCells)) {
-            _cell_root[i - 1] = node;
-            ENGINE_ASSERT(node, "item_%d");
-            return true;
-        }
-        if (name == "close_btn") {
-            ENGINE_ASSERT(bindTo(node, _close_btn), "close_btn");
-            return true;
-        }
-        if (name == "drop_body_root") {
-            ENGINE_ASSERT(bindTo(node, _drop_body_root), "drop_body_root");
-            return true;
-        }
-        if (name == "drop_pack_root") {
-            ENGINE_ASSERT(bindTo(node, _drop_pack_root), "drop_pack_root");
-            return true;
-        }
-        if (name == "item_root") {
-            ENGINE_ASSERT(bindTo(node, _item_root), "item_root");
-            return true;
-        }
+        ITEM_PANEL_BIND_NUMBERED("item_", 1, _cell_root)
+        ITEM_PANEL_BIND("close_btn", _close_btn)
+        ITEM_PANEL_BIND("drop_body_root", _drop_body_root)
+        ITEM_PANEL_BIND("drop_pack_root", _drop_pack_root)
+        ITEM_PANEL_BIND("item_root", _item_root)
     }
     return ViewNode::onAssignMember(target, name, node);
 }
@@ -144,10 +97,7 @@ bool WareHouseView::onAssignMember(engine::Ref* target, const std::string& name,
 void WareHouseView::layout()
 {
     ViewNode::layout();
-    ViewNode* highlight = ViewNode::createFromCCB("ccb/object/uieffect-1-2", nullptr);
-    _highlight = highlight ? highlight : ViewNode::create();
-    _highlight->retain();
-    _highlight->setTag(0);
+    _highlight = createItemHighlight();
     if (_close_btn)
         _close_btn->setClickHandler([this](RichButton*) {
             if (isVisible() && getRunningAnimation() != "close")
@@ -157,11 +107,7 @@ void WareHouseView::layout()
         _drop_body_root->setVisible(false);
     if (_drop_pack_root)
         _drop_pack_root->setVisible(false);
-    _item_view = ItemView::createFromCCB("ccb/ui/item", nullptr);
-    if (_item_view) {
-        _item_view->setDelegate(this);
-        (_item_root ? _item_root : this)->addChild(_item_view);
-    }
+    _item_view = ItemView::createForPanel(this, _item_root ? _item_root : this);
     _page_group = RadioGroup::create();
     _page_group->retain();
     for (int i = 0; i < kPages; ++i) {
@@ -231,15 +177,20 @@ void WareHouseView::updateItems()
             }
         }
         if (cell)
-            cell->setVisible(item != nullptr && !(_dragging && _drag_slot == j));
+            cell->setVisible(item != nullptr && !(_drag.dragging && _drag.slot == j));
     }
+}
+
+PropItem* WareHouseView::cellOf(int slot) const
+{
+    if (slot < 0 || slot >= kCells || !_cell_root[slot])
+        return nullptr;
+    return static_cast<PropItem*>(_cell_root[slot]->getChildByTag(slot));
 }
 
 PropItem* WareHouseView::getCell(int slot) const
 {
-    if (slot < 0 || slot >= kCells || !_cell_root[slot])
-        return nullptr;
-    auto* cell = static_cast<PropItem*>(_cell_root[slot]->getChildByTag(slot));
+    PropItem* cell = cellOf(slot);
     return cell && cell->isVisible() ? cell : nullptr;
 }
 
@@ -250,10 +201,7 @@ void WareHouseView::selectItem(Item* item)
     for (int j = 0; j < kCells; ++j) {
         PropItem* cell = getCell(j);
         if (cell && cell->getItemIK() == item->getIndexKey()) {
-            _highlight->setTag(int(item->getIndexKey()));
-            _highlight->removeFromParent();
-            _highlight->runAnimationCover("hint");
-            cell->addHintNode(_highlight);
+            putItemHighlight(_highlight, int(item->getIndexKey()), cell);
             return;
         }
     }
@@ -266,10 +214,7 @@ void WareHouseView::unselectItem()
 
 void WareHouseView::takeHighlightAway()
 {
-    if (!_highlight)
-        return;
-    _highlight->setTag(0);
-    _highlight->removeFromParent();
+    clearItemHighlight(_highlight);
 }
 
 void WareHouseView::clearGridSelection()
@@ -310,81 +255,37 @@ void WareHouseView::promptUnlock()
         nullptr, "", "", true);
 }
 
-void WareHouseView::endDrag()
-{
-    _dragging = false;
-    if (PropItem* cell = _drag_slot >= 0 && _cell_root[_drag_slot]
-            ? static_cast<PropItem*>(_cell_root[_drag_slot]->getChildByTag(_drag_slot))
-            : nullptr)
-        cell->setVisible(true);
-    _drag_slot = -1;
-    if (_drop_pack_root)
-        _drop_pack_root->setVisible(false);
-}
-
 int WareHouseView::onCellEvent(RichButton* button, int event)
 {
     auto* cell = static_cast<PropItem*>(button);
     Item* item = cell->getItemIK() ? EntityMgr::singleton()->getEntity<Item>(cell->getItemIK()) : nullptr;
     MYLIB_CHECK_RETURN(item, 0);
-    engine::Vec2 point = DragView::singleton()->getTouchPosition();
-    switch (event) {
-    case BUTTON_TOUCH_DOWN:
+    CellDragSteps steps;
+    steps.touchDown = [this, item] {
         if (unsigned(_highlight->getTag()) == item->getIndexKey())
-            break;
+            return;
         selectItem(item);
         if (_item_view) {
             _item_view->unselectItem();
             _item_view->updateItemDetail(item);
         }
-        break;
-    case BUTTON_DRAG_INSIDE:
-    case BUTTON_DRAG_OUTSIDE:
-        if (_dragging && _drop_pack_root)
-            _drop_pack_root->setVisible(nodeContainsWorldPoint(_drop_pack_root, point));
-        break;
-    case BUTTON_DRAG_EXIT:
-        if (!_dragging) {
-            if (PropItem* icon = PropItem::createWithItem(item)) {
-                DragView::singleton()->setDragItem(icon);
-                playItemDragSound(item);
-                cell->setVisible(false);
-                _dragging = true;
-                _drag_slot = cell->getTag();
-            }
+    };
+    steps.icon = [item] { return PropItem::createWithItem(item); };
+    steps.drop = [this, item](const engine::Vec2&) {
+        const int code = GameController::singleton()->feedbackGetItemToPackage(item->getIndexKey());
+        if (code == 0) {
+            updateItems();
+            takeHighlightAway();
+            if (_item_view)
+                _item_view->updateItemDetail(nullptr);
+            playItemDragSound(item);
+            return true;
         }
-        break;
-    case BUTTON_TOUCH_UP_INSIDE:
-    case BUTTON_TOUCH_UP_OUTSIDE:
-    case BUTTON_TOUCH_CANCEL: {
-        if (!_dragging)
-            break;
-        const bool inside = event != BUTTON_TOUCH_CANCEL && nodeContainsWorldPoint(_drop_pack_root, point);
-        _dragging = false;
-        _drag_slot = -1;
-        if (_drop_pack_root)
-            _drop_pack_root->setVisible(false);
-        DragView::singleton()->cancelDrag();
-        if (inside) {
-            const int code = GameController::singleton()->feedbackGetItemToPackage(item->getIndexKey());
-            if (code == 0) {
-                updateItems();
-                takeHighlightAway();
-                if (_item_view)
-                    _item_view->updateItemDetail(nullptr);
-                playItemDragSound(item);
-                return 1;
-            }
-            if (code != 1 && code != 8)
-                floatResultCode(code);
-        }
-        cell->setVisible(true);
-        return 1;
-    }
-    default:
-        break;
-    }
-    return 0;
+        if (code != 1 && code != 8)
+            floatResultCode(code);
+        return false;
+    };
+    return onCellDragEvent(_drag, cell, item, event, _drop_pack_root, steps);
 }
 
 void WareHouseView::onTouchDownItem(ItemView*, Item*, PropItem*)

@@ -51,13 +51,13 @@ private:
     void showPageButtons();
     void clearGridSelection();
     void takeHighlightAway();
-    void endDrag();
+    // The cell 0 to 11 of the current page, shown or not; null when none was made.
+    PropItem* cellOf(int slot) const;
 
     ItemView* _item_view = nullptr;
     ViewNode* _highlight = nullptr;
     RadioGroup* _page_group = nullptr;
-    bool _dragging = false;
-    int _drag_slot = -1;
+    CellDrag _drag;
 
     RichButton* _close_btn = nullptr;
     engine::Node* _drop_body_root = nullptr;
