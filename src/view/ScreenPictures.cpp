@@ -70,7 +70,7 @@ bool ScreenPictures::takePicture(const std::string& name)
     if (s_folder.empty())
         return false;
     char order[16];
-    std::snprintf(order, sizeof order, "%02d-", ++s_count);
+    std::snprintf(order, sizeof order, "%03d-", ++s_count);
     const std::string path = s_folder + order + pictureName(name) + ".png";
     if (!engine::writeLastFramePicture(path)) {
         OutputString(OUTPUT_WARNING, 8, "pictures: %s not written", path.c_str());

@@ -369,8 +369,8 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
              "-ui-dlc.png", "-ui-dialog-1.png", "-wait-veil.png", "-tower-fight.png" }) {
         bool found = false;
         for (const auto& entry : fs::directory_iterator(root + "pictures"))
-            found |= entry.path().filename().string().size() == 2 + std::strlen(name)
-                && entry.path().filename().string().substr(2) == name && fs::file_size(entry.path()) > 0;
+            found |= entry.path().filename().string().size() == 3 + std::strlen(name)
+                && entry.path().filename().string().substr(3) == name && fs::file_size(entry.path()) > 0;
         EXPECT_TRUE(found) << name;
     }
     EXPECT_TRUE(contains(second.output, "picture: the floor with the hero in a fight written")) << second.output;

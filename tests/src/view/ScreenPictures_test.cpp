@@ -67,8 +67,8 @@ TEST_F(ScreenPicturesTest, EveryScreenIsPictured)
     seconds(0.5f);
     ASSERT_TRUE(ScreenPictures::takePicture("ui/window-2-1"));
     EXPECT_EQ(ScreenPictures::getCount(), 9);
-    const char* names[] = { "01-ui-login", "02-ui-creat", "03-ui-main", "04-ui-camp", "05-ui-pet", "06-ui-dlc",
-        "07-ui-done", "08-ui-done-albus", "09-ui-window-2-1" };
+    const char* names[] = { "001-ui-login", "002-ui-creat", "003-ui-main", "004-ui-camp", "005-ui-pet", "006-ui-dlc",
+        "007-ui-done", "008-ui-done-albus", "009-ui-window-2-1" };
     for (const char* name : names)
         expectPicture(ScreenPictures::getFolder() + name + ".png");
 }
@@ -86,7 +86,7 @@ TEST_F(ScreenPicturesTest, ScreensPassedQuicklyArePicturedToo)
     post("C_GOTO_CAMP", payload({ { "from", "lobby" } }));
     seconds(1.2f);
     EXPECT_EQ(ScreenPictures::getCount(), 4);
-    for (const char* name : { "01-ui-login", "02-ui-dlc", "03-ui-pet", "04-ui-camp" })
+    for (const char* name : { "001-ui-login", "002-ui-dlc", "003-ui-pet", "004-ui-camp" })
         expectPicture(ScreenPictures::getFolder() + name + ".png");
 }
 
