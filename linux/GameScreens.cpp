@@ -36,6 +36,16 @@ void runUntilAnswered()
 namespace
 {
 
+bool shownInTree(engine::Node* node)
+{
+    for (; node; node = node->getParent())
+        if (!node->isVisible())
+            return false;
+    return true;
+}
+
+} // namespace
+
 engine::Node* findNamed(engine::Node* under, const std::string& name)
 {
     if (!under)
@@ -47,16 +57,6 @@ engine::Node* findNamed(engine::Node* under, const std::string& name)
             return found;
     return nullptr;
 }
-
-bool shownInTree(engine::Node* node)
-{
-    for (; node; node = node->getParent())
-        if (!node->isVisible())
-            return false;
-    return true;
-}
-
-} // namespace
 
 void answerNotices(const char* who)
 {
@@ -166,7 +166,7 @@ void enterHub()
     enterScreen("C_GOTO_MAIN", "launch");
 }
 
-void enterScreen(const char* message, const char* from)
+void startGameScene()
 {
     engine::Director* director = engine::Director::getInstance();
     GameController* controller = GameController::singleton();
@@ -176,6 +176,12 @@ void enterScreen(const char* message, const char* from)
     if (controller->hasGameSave())
         controller->loadGame();
     director->runFrames(75);
+}
+
+void enterScreen(const char* message, const char* from)
+{
+    engine::Director* director = engine::Director::getInstance();
+    startGameScene();
     engine::Dictionary* go = engine::Dictionary::create();
     go->setString("from", from);
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(message), go);

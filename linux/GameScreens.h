@@ -6,6 +6,11 @@
 
 #include <string>
 
+namespace engine
+{
+class Node;
+}
+
 namespace game_screens
 {
 
@@ -21,6 +26,11 @@ void runUntilAnswered();
 void answerNotices(const char* who);
 // The layout file of the full screen shown, "none" without one.
 std::string currentScreen();
+// The first node of the subtree (the root included) with the name, depth first; null when none.
+engine::Node* findNamed(engine::Node* under, const std::string& name);
+// A fresh game scene in place of the one shown, with the save read again after the root view's own
+// start, and its first frames run.
+void startGameScene();
 // A fresh game scene with the save read, switched to the hub once its veil is gone.
 void enterHub();
 // The same with the full screen the message switches to ("C_GOTO_CAMP", coming from "main").

@@ -43,18 +43,6 @@ template <class T> T* findView(engine::Node* under)
     return nullptr;
 }
 
-engine::Node* findNamed(engine::Node* under, const std::string& name)
-{
-    if (!under)
-        return nullptr;
-    if (under->getName() == name)
-        return under;
-    for (engine::Node* child : under->getChildren())
-        if (engine::Node* found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
-
 // A tap on the node's centre through the touch dispatcher, as a player's finger.
 void tap(engine::Node* node)
 {
@@ -80,12 +68,7 @@ bool walkPetScreens()
 {
     engine::Director* director = engine::Director::getInstance();
     GameController* controller = GameController::singleton();
-    if (GameView::singleton()->getParent())
-        game_screens::leaveGameScene();
-    director->replaceScene(GameView::createScene());
-    if (controller->hasGameSave())
-        controller->loadGame();
-    director->runFrames(75);
+    game_screens::startGameScene();
     controller->gotoLobby("camp");
     director->runFrames(2);
     game_screens::runUntilAnswered();
@@ -122,7 +105,7 @@ bool walkPetScreens()
         std::printf("pets: summoned, %d pets owned\n", player->getOwnPetCount());
     }
 
-    tap(findNamed(hall, "list_button"));
+    tap(game_screens::findNamed(hall, "list_button"));
     director->runFrames(30);
     PetListView* list = findView<PetListView>(hall);
     ok = list && picture("ui/pet-list") && ok;
@@ -137,13 +120,13 @@ bool walkPetScreens()
     if (detail && pet) {
         std::printf("pets: the detail of %s, %d stars, level %d\n", pet->getTemplate()->getName().c_str(),
             pet->getStar(), pet->getLevel());
-        tap(findNamed(detail, "switch_button"));
+        tap(game_screens::findNamed(detail, "switch_button"));
         director->runFrames(5);
         ok = picture("ui/pet-2-story") && ok;
         director->runFrames(5);
-        tap(findNamed(detail, "switch_button"));
+        tap(game_screens::findNamed(detail, "switch_button"));
 
-        tap(findNamed(detail, "upgrade_button"));
+        tap(game_screens::findNamed(detail, "upgrade_button"));
         director->runFrames(30);
         if (auto* feeding = findView<PetUpgradeView>(detail->getLevelUpRoot())) {
             std::printf("pets: feeding offers %zu foods, %zu picked\n", feeding->getFoods().size(),
@@ -165,7 +148,7 @@ bool walkPetScreens()
             pet->setLevel(pet->getLevelLimit());
             pet->setGeneCount(pet->getNextEvolveCount());
         }
-        tap(findNamed(detail, "evolve_button"));
+        tap(game_screens::findNamed(detail, "evolve_button"));
         director->runFrames(30);
         ok = picture("ui/pet-2-1") && ok;
         director->runFrames(5);

@@ -59,18 +59,6 @@ void answered()
     director()->runFrames(1);
 }
 
-engine::Node* find(engine::Node* root, const std::string& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->getName() == name)
-        return root;
-    for (engine::Node* child : root->getChildren())
-        if (engine::Node* found = find(child, name))
-            return found;
-    return nullptr;
-}
-
 // A tap on the named member's centre through the touch dispatcher, once the wait veil (a request
 // in flight, a teleport) is down and the notice boxes that came meanwhile (a late login's notice)
 // are answered, as a player does; false when the member is missing.
@@ -82,7 +70,7 @@ bool tap(engine::Node* under, const std::string& name)
     }
     if (!dynamic_cast<MessageView*>(under))
         game_screens::answerNotices("road");
-    engine::Node* node = find(under, name);
+    engine::Node* node = game_screens::findNamed(under, name);
     if (!node)
         return false;
     const engine::Size& size = node->getContentSize();

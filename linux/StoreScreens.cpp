@@ -88,22 +88,7 @@ bool show(ViewNode* panel, const char* picturePath, const std::function<void(Vie
 
 bool walkStoreScreens()
 {
-    engine::Director* director = engine::Director::getInstance();
-    GameController* controller = GameController::singleton();
-    if (GameView::singleton()->getParent())
-        game_screens::leaveGameScene();
-    director->replaceScene(GameView::createScene());
-    if (controller->hasGameSave())
-        controller->loadGame();
-    run(75);
-    engine::Dictionary* go = engine::Dictionary::create();
-    go->setString("from", "launch");
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
-    run(2);
-    game_screens::runUntilAnswered();
-    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
-        run(1);
-    run(30);
+    game_screens::enterHub();
 
     auto* reply = new Reply();
     bool ok = true;

@@ -1,18 +1,16 @@
 #include "linux/TowerPlay.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/director.h"
 #include "engine/event.h"
-#include "engine/httpclient.h"
 #include "engine/scheduler.h"
 #include "engine/value.h"
 #include "linux/AnimationRelay.h"
+#include "linux/GameScreens.h"
 #include "mylib/common/behavior.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
@@ -81,7 +79,7 @@ struct Play {
     // A tap on a member of the scene by name; false when it is not there.
     bool tapMember(const std::string& name)
     {
-        engine::Node* node = findNamed(tower, name);
+        engine::Node* node = game_screens::findNamed(tower, name);
         if (!node || !node->isVisible())
             return false;
         const engine::Size& size = node->getContentSize();
@@ -89,15 +87,6 @@ struct Play {
             1, node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
         frames(1);
         return true;
-    }
-    static engine::Node* findNamed(engine::Node* root, const std::string& name)
-    {
-        if (root->getName() == name)
-            return root;
-        for (engine::Node* child : root->getChildren())
-            if (engine::Node* found = findNamed(child, name))
-                return found;
-        return nullptr;
     }
     static int distance(TileCoord a, TileCoord b) { return std::abs(a.col - b.col) + std::abs(a.row - b.row); }
 
@@ -226,26 +215,9 @@ bool picture(const char* name, const char* what)
 // boxes, which would take the taps meant for the floor, are closed as a player closes them.
 void settleLogin(Play& play)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    game_screens::runUntilAnswered();
     play.director->runFrames(1);
-    while (engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        play.director->runFrames(1);
-    }
-    play.director->runFrames(2);
-    for (int boxes = 0; boxes < 8; ++boxes) {
-        MessageView* box = nullptr;
-        for (engine::Node* node : GameView::singleton()->getLayer(GAME_LAYER_MESSAGE)->getChildren())
-            if (auto* view = dynamic_cast<MessageView*>(node); view && view->isVisible())
-                box = view;
-        engine::Node* close = box ? Play::findNamed(box, "close") : nullptr;
-        if (!close)
-            break;
-        const engine::Size& size = close->getContentSize();
-        play.director->getEventDispatcher()->tap(
-            1, close->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
-        play.director->runFrames(30);
-    }
+    game_screens::answerNotices("tower play");
 }
 
 void tearDown()
