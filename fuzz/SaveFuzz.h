@@ -40,17 +40,23 @@ inline GameController* saveWorld()
     return controller;
 }
 
-// The save world with the toolkit's and the game's view loaders registered once, for the targets
-// that build screens from their layouts.
-inline GameController* screenWorld()
+// The toolkit's and the game's view loaders, registered once for the targets that build screens
+// from their layouts.
+inline void registerScreenLoaders()
 {
-    GameController* controller = saveWorld();
     static const bool loaders = [] {
         LoadCCBLorderExt();
         GameView::registerCCBILoaders();
         return true;
     }();
     (void)loaders;
+}
+
+// The save world with the screens' loaders registered.
+inline GameController* screenWorld()
+{
+    GameController* controller = saveWorld();
+    registerScreenLoaders();
     return controller;
 }
 
@@ -68,12 +74,7 @@ inline bool writeSaveInput(const std::string& name, const uint8_t* data, std::si
 // The running scene, with the view loaders registered on the first call.
 inline engine::Scene* screenScene()
 {
-    static const bool loaders = [] {
-        LoadCCBLorderExt();
-        GameView::registerCCBILoaders();
-        return true;
-    }();
-    (void)loaders;
+    registerScreenLoaders();
     engine::Director* director = engine::Director::getInstance();
     if (!director->getRunningScene()) {
         director->runWithScene(engine::Scene::create());

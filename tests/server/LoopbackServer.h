@@ -1,6 +1,7 @@
 // A small HTTP server on a loopback port for one test: it records every request it gets and
 // answers with the test's function (200 and an empty body by default); it stops when destroyed.
-// And the frame pump that waits until the engine's HTTP client has handed back every response.
+// The frame pump that waits until the engine's HTTP client has handed back every response comes
+// with it.
 #pragma once
 
 #include <httplib.h>
@@ -14,6 +15,7 @@
 
 #include "engine/director.h"
 #include "engine/httpclient.h"
+#include "tests/support/pump.h"
 
 namespace testing_support
 {
@@ -68,21 +70,5 @@ private:
     mutable std::mutex _mutex;
     std::vector<RecordedRequest> _requests;
 };
-
-// Runs frames until the HTTP client has handed back every response (at most 20 s of wall time);
-// false when some are still out.
-inline bool PumpUntilAnswered()
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (engine::HttpClient::getInstance()->getPendingCount() > 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine::Director::getInstance()->mainLoop(1.0f / 60);
-    }
-    // The message centre delivers what the responses posted at the start of the next frame.
-    engine::Director::getInstance()->mainLoop(1.0f / 60);
-    return true;
-}
 
 } // namespace testing_support

@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
-#include "engine/httpclient.h"
 #include "engine/layoutreader.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -34,6 +31,7 @@
 #include "src/view/MaskView.h"
 #include "support/messagelog.h"
 #include "support/outputmask.h"
+#include "support/pump.h"
 #include "support/worldteardown.h"
 
 namespace testing_support
@@ -113,18 +111,7 @@ protected:
     {
         startGameUnsettled();
         frames(2);
-        settleRequests();
-    }
-    // Frames until the HTTP client has handed back every response (at most 20 s of wall time), and
-    // one more for what they posted.
-    static void settleRequests()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            engine::Director::getInstance()->mainLoop(1.0f / 60);
-        }
-        engine::Director::getInstance()->mainLoop(1.0f / 60);
+        PumpUntilAnswered();
     }
 
     void frames(int n) { director->runFrames(n); }
