@@ -45,6 +45,11 @@ if wait "$shuffled"; then
     echo "shuffled run with seed $seed passed"
 else
     cat shuffled.log
+    # The log is long; the failures are repeated last, each from its first finding to its verdict.
+    echo "failures of the shuffled run:"
+    awk '/: Failure$|ERROR: AddressSanitizer|runtime error:/ {keep = 1}
+         keep {print}
+         /^\[  FAILED  \]/ {keep = 0}' shuffled.log | tail -n 200
     echo "shuffled run with seed $seed FAILED; replay in build-test: $replay"
     status=1
 fi

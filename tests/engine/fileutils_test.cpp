@@ -93,6 +93,7 @@ TEST_F(FileUtilsTest, WithoutSearchPathsNamesAreRelativeToTheCurrentFolder)
 TEST_F(FileUtilsTest, WritableFolderDefaultsUnderTheCurrentFolderAndIsCreatedOnUse)
 {
     enterTempFolder();
+    _files->setWritablePath("");
     EXPECT_EQ(_files->getWritablePath(), _temp.path() + "writable/");
     EXPECT_TRUE(_files->isDirectoryExist(_temp.path() + "writable"));
 

@@ -73,11 +73,19 @@ void FreshStateListener::OnTestProgramStart(const ::testing::UnitTest&)
 void FreshStateListener::OnTestStart(const ::testing::TestInfo&)
 {
     installTestSeams();
+    _writable = std::make_unique<TempFolder>(TempFolder::kNoUse);
+    if (_writable->ok())
+        engine::FileUtils::getInstance()->setWritablePath(_writable->path());
+    else
+        ADD_FAILURE() << "no writable folder for the test";
 }
 
 void FreshStateListener::OnTestEnd(const ::testing::TestInfo&)
 {
+    // The managers still write while they go (settings, the asset log): into the test's folder,
+    // which goes after them.
     restore();
+    _writable.reset();
 }
 
 void FreshStateListener::OnTestProgramEnd(const ::testing::UnitTest&)

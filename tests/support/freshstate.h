@@ -1,14 +1,19 @@
 // Starts every test of the test program from one process-wide state and puts that state back when
 // the test ends: the seeded random source, the fixed wall clock and time zone, the log filter and
 // sink, the engine's instances and the managers of the library and the game, none of them made yet.
+// Each test writes (saves, cookies, settings, logs) into a writable folder of its own, empty at its
+// start and removed at its end, so that neither a later test nor another test program running beside
+// it finds what it wrote.
 // A test may change any of it (set its own draws, clock or zone); nothing it leaves reaches the next.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/application.h"
+#include "support/tempfolder.h"
 
 namespace testing_support
 {
@@ -35,6 +40,7 @@ private:
     float _transition_time = 0;
     std::string _app_version;
     std::string _app_language_code;
+    std::unique_ptr<TempFolder> _writable;
     engine::LanguageType _app_language = engine::LanguageType::ENGLISH;
 };
 

@@ -28,8 +28,10 @@ TempFolder::TempFolder(unsigned uses)
         _saved_search_paths = files->getSearchPaths();
     if (_uses & kSearchPath)
         files->setSearchPaths({ _path });
-    if (_uses & kWritablePath)
+    if (_uses & kWritablePath) {
+        _saved_writable_path = files->getWritablePath();
         files->setWritablePath(_path);
+    }
 }
 
 TempFolder::~TempFolder()
@@ -43,7 +45,7 @@ TempFolder::~TempFolder()
     else if (_uses & kSearchPath)
         engine::FileUtils::getInstance()->setSearchPaths({});
     if (_uses & kWritablePath)
-        engine::FileUtils::getInstance()->setWritablePath("");
+        engine::FileUtils::getInstance()->setWritablePath(_saved_writable_path);
 }
 
 std::string TempFolder::write(const std::string& relativePath, const std::string& content) const

@@ -17,7 +17,8 @@ public:
         kNoUse = 0,
         // The only search path while the folder lives; the search paths are emptied at the end.
         kSearchPath = 1u << 0,
-        // The writable folder while the folder lives; the default writable folder applies again at the end.
+        // The writable folder while the folder lives; the writable folder found at the start applies
+        // again at the end.
         kWritablePath = 1u << 1,
         // The search paths found at the start are put back at the end (instead of emptied).
         kKeepSearchPaths = 1u << 2,
@@ -40,6 +41,7 @@ private:
     unsigned _uses = kNoUse;
     std::string _path;
     std::vector<std::string> _saved_search_paths;
+    std::string _saved_writable_path;
 };
 
 } // namespace testing_support

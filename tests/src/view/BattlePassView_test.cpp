@@ -192,6 +192,7 @@ TEST_F(BattlePassViewTest, RewardsAreClaimedOnThePassAdAndFreeTracks)
     const int before = items(400010);
     tapCell(1, BP_REWARD_FREE);
     pump();
+    pump(); // the save and the asset log the claim sets off
     EXPECT_EQ(items(400010), before + 1);
     EXPECT_TRUE(screen()->isClaimed(BP_REWARD_FREE, 1));
 

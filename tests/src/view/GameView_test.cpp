@@ -110,7 +110,7 @@ TEST_F(GameViewTest, SwitchMessagesShowTheirScreensAfterTheirDelays)
         { "C_FINISH_TOWER", { { "endless", "0" } }, -1, 0.05f, "ccb/ui/done", nullptr },
         { "C_FINISH_TOWER", { { "endless", "1" } }, -1, 0.05f, "ccb/ui/done-albus", nullptr },
     };
-    startGameUnsettled();
+    startGame();
     frames(1);
     for (const Case& c : cases) {
         root->removeAllSubViews(GAME_LAYER_SCREEN);
@@ -136,7 +136,7 @@ TEST_F(GameViewTest, SwitchMessagesShowTheirScreensAfterTheirDelays)
 
 TEST_F(GameViewTest, SwitchWithoutItsPayloadOnlyLogs)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     engine::LogCapture log;
     for (const char* message : { "C_GOTO_CREATE", "C_GOTO_MAIN", "C_GOTO_TOWER", "C_TELEPORT_TOWER", "C_FINISH_TOWER",
@@ -152,7 +152,7 @@ TEST_F(GameViewTest, SwitchWithoutItsPayloadOnlyLogs)
 // A screen that slowed time or raised the veil is gone with its effects.
 TEST_F(GameViewTest, SwitchPutsBackTimeScaleAndScreenVeilBits)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     director->getScheduler()->setTimeScale(0.1f);
     for (unsigned bit : { 32u, 256u, 512u })
@@ -200,7 +200,7 @@ TEST_F(GameViewTest, StartSetsUpTexturesFromTheSettings)
 
 TEST_F(GameViewTest, LanguageChangeRestartsServicesAndShowsTheStartScreen)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     post("C_GOTO_DLC");
     frames(1);
@@ -223,7 +223,7 @@ TEST_F(GameViewTest, LanguageChangeRestartsServicesAndShowsTheStartScreen)
 TEST_F(GameViewTest, RoleDeletionStartsANewRole)
 {
     testing_support::TempFolder saves(testing_support::TempFolder::kWritablePath);
-    startGameUnsettled();
+    startGame();
     frames(1);
     GameController* controller = GameController::singleton();
     MyPlayer* old = controller->getMyPlayer();
@@ -264,7 +264,7 @@ TEST_F(GameViewTest, RoleDeletionStartsANewRole)
 // One back press closes only the topmost view; with none left the quit box asks.
 TEST_F(GameViewTest, BackKeyClosesOneViewAPress)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     listen("C_MODAL_BACK");
     int closed[2] = { 0, 0 };
@@ -313,7 +313,7 @@ TEST_F(GameViewTest, BackKeyClosesOneViewAPress)
 
 TEST_F(GameViewTest, MessageBoxTextsButtonsAndFunctions)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     int confirmed = 0;
     MessageView* box = MessageView::showWithConfirmCancel(
@@ -381,7 +381,7 @@ TEST_F(GameViewTest, PlayTimeReportsEachMinuteAndItsStopSavesWarnsAndEnds)
         ++exits;
         return engine::JniValue();
     });
-    startGameUnsettled();
+    startGame();
     frames(1);
     GameSession::singleton()->setServerURL(server.url());
     GameController* gc = GameController::singleton();
@@ -437,7 +437,7 @@ TEST_F(GameViewTest, EndlessEntryStartsTheRunThroughTheController)
 {
     testing_support::OutputMaskGuard quiet(0);
     testing_support::TempFolder writable { testing_support::TempFolder::kWritablePath };
-    startGameUnsettled();
+    startGame();
     frames(1);
     listen("C_GOTO_MAIN", { "from" });
     GameController* gc = GameController::singleton();
@@ -469,7 +469,7 @@ TEST_F(GameViewTest, EndlessEntryStartsTheRunThroughTheController)
 // A box taken away without closing still ends its blur.
 TEST_F(GameViewTest, BoxRemovedAnotherWayEndsItsBlur)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     MessageView* box = MessageView::showWithClose("x", "", nullptr, "", true);
     seconds(0.5f);
@@ -488,7 +488,7 @@ TEST_F(GameViewTest, BoxRemovedAnotherWayEndsItsBlur)
 
 TEST_F(GameViewTest, GuideMaskLetsTouchesThroughItsHolesOnly)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     // The start screen's login asks the (absent) server first, and a tap on the screen asks
     // again: the wait veil would take the taps. The screen goes once its login has been answered.
@@ -531,7 +531,7 @@ TEST_F(GameViewTest, GuideMaskLetsTouchesThroughItsHolesOnly)
 
 TEST_F(GameViewTest, ItemPopUpShowsAssets)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     CongratulationView* pop = CongratulationView::singleton();
     ASSERT_NE(pop, nullptr);
@@ -551,7 +551,7 @@ TEST_F(GameViewTest, ItemPopUpShowsAssets)
 
 TEST_F(GameViewTest, LayoutsOfTheWrongClassOrOutsideTheDataAreRefused)
 {
-    startGameUnsettled();
+    startGame();
     engine::LogCapture log;
     EXPECT_EQ(MessageView::createFromCCB("ccb/ui/login", nullptr), nullptr);
     EXPECT_TRUE(log.contains("ccb 'ccb/ui/login' mismatch class 'MessageView'"));
@@ -567,7 +567,7 @@ TEST_F(GameViewTest, LayoutsOfTheWrongClassOrOutsideTheDataAreRefused)
 
 TEST_F(GameViewTest, GlobalEffectsActOnTheScreenLayer)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     engine::Dictionary* warp = payload({ { "t", "3" } });
     post("C_GLOBAL_EFFECT", warp);
@@ -588,7 +588,7 @@ TEST_F(GameViewTest, GlobalEffectsActOnTheScreenLayer)
 
 TEST_F(GameViewTest, MaskBlurEndBeforeBeginOnlyLogs)
 {
-    startGameUnsettled();
+    startGame();
     engine::LogCapture log;
     root->endMaskBlur(GAME_LAYER_SCREEN);
     EXPECT_TRUE(log.contains("check failed: _mask_tex"));
@@ -605,7 +605,7 @@ namespace
 // The scripts' guide functions on a Lua state of their own.
 TEST_F(GameViewTest, ScriptsShowAndHideTheGuideMask)
 {
-    startGameUnsettled();
+    startGame();
     frames(1);
     lua_State* L = luaL_newstate();
     lua_register(L, "ShowMask", ScriptMgr::LShowMask);
