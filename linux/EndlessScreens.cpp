@@ -50,10 +50,6 @@ bool walkEndlessScreens()
 {
     game_screens::enterHub();
     GameView* root = GameView::singleton();
-    // The sign-in's late replies settle first; its notice box would cover the panels.
-    game_screens::runUntilAnswered();
-    run(2);
-    game_screens::answerNotices("endless");
     bool ok = true;
 
     EndlessEntryView* entry = EndlessEntryView::createFromCCB("ccb/ui/albus-entry", nullptr);

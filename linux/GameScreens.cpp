@@ -191,6 +191,10 @@ void enterScreen(const char* message, const char* from)
     for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
         director->runFrames(1);
     director->runFrames(30);
+    // The start screen's own login may answer late; its notice would cover what the step shows.
+    runUntilAnswered();
+    director->runFrames(2);
+    answerNotices("entry");
 }
 
 } // namespace game_screens

@@ -31,7 +31,8 @@ engine::Node* findNamed(engine::Node* under, const std::string& name);
 // A fresh game scene in place of the one shown, with the save read again after the root view's own
 // start, and its first frames run.
 void startGameScene();
-// A fresh game scene with the save read, switched to the hub once its veil is gone.
+// A fresh game scene with the save read, switched to the hub once its veil is gone and the replies
+// are in, with the notice boxes they brought answered.
 void enterHub();
 // The same with the full screen the message switches to ("C_GOTO_CAMP", coming from "main").
 void enterScreen(const char* message, const char* from);

@@ -67,9 +67,6 @@ template <class T> T* inLayer(EGameLayer layer)
 bool showPassScreens()
 {
     game_screens::enterHub();
-    game_screens::runUntilAnswered();
-    run(2);
-    game_screens::answerNotices("pass");
     auto* hub = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
     if (!hub || !tap(hub->getButton("_mowang_button"))) {
         std::printf("pass: the hub's battle-pass button is missing\n");

@@ -97,7 +97,6 @@ void holdItemPrize(RouletteWheel* wheel)
 bool showRoulettes()
 {
     game_screens::enterScreen("C_GOTO_CAMP", "main");
-    game_screens::answerNotices("roulette");
     if (!dynamic_cast<CampView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN))) {
         std::printf("roulette: the camp did not open\n");
         game_screens::leaveGameScene();
