@@ -97,4 +97,28 @@ inline void endSaveInput()
     }
 }
 
+// One input for screens that read a server reply: the first byte chooses the reader, the rest is
+// the reply's text. `read(holder, choice, payload, text)` builds its screens under `holder` (in the
+// running scene) and feeds them the parsed payload (null when the text is no JSON value); a frame
+// runs after it, then the screens go and the input's requests are answered.
+template <class Read> int readScreenReply(const uint8_t* data, std::size_t size, Read read)
+{
+    if (size < 1 || size > std::size_t(INT_MAX))
+        return 0;
+    saveWorld();
+    engine::Director* director = engine::Director::getInstance();
+    screenScene();
+    engine::Node* holder = engine::Node::create();
+    director->getRunningScene()->addChild(holder);
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    JsonObject parser;
+    engine::Ref* payload = parser.parseJsonAsObject(text.data(), int(text.size()));
+    read(holder, data[0], payload, text);
+    engine::safeRelease(payload);
+    director->mainLoop(1.0f / 60);
+    holder->removeFromParent();
+    endSaveInput();
+    return 0;
+}
+
 } // namespace fuzz

@@ -60,24 +60,11 @@ void readConsent(engine::Node* holder, engine::Ref* payload)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input input;
-    if (size < 1 || size > std::size_t(INT_MAX))
-        return 0;
-    fuzz::saveWorld();
-    engine::Director* director = engine::Director::getInstance();
-    fuzz::screenScene();
-    engine::Node* holder = engine::Node::create();
-    director->getRunningScene()->addChild(holder);
-
-    const char* text = reinterpret_cast<const char*>(data) + 1;
-    JsonObject parser;
-    engine::Ref* payload = parser.parseJsonAsObject(text, int(size - 1));
-    if (data[0] % 2 == 0)
-        readRankRewards(holder, payload);
-    else
-        readConsent(holder, payload);
-    engine::safeRelease(payload);
-    director->mainLoop(1.0f / 60);
-    holder->removeFromParent();
-    fuzz::endSaveInput();
-    return 0;
+    return fuzz::readScreenReply(
+        data, size, [](engine::Node* holder, uint8_t choice, engine::Ref* payload, const std::string&) {
+            if (choice % 2 == 0)
+                readRankRewards(holder, payload);
+            else
+                readConsent(holder, payload);
+        });
 }

@@ -92,36 +92,23 @@ void readDetail(engine::Node* holder, engine::Ref* payload)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input input;
-    if (size < 1 || size > std::size_t(INT_MAX))
-        return 0;
-    fuzz::saveWorld();
-    engine::Director* director = engine::Director::getInstance();
-    fuzz::screenScene();
-    engine::Node* holder = engine::Node::create();
-    director->getRunningScene()->addChild(holder);
-
-    const char* text = reinterpret_cast<const char*>(data) + 1;
-    JsonObject parser;
-    engine::Ref* payload = parser.parseJsonAsObject(text, int(size - 1));
-    if (!dynamic_cast<engine::Dictionary*>(payload))
-        engine::safeRelease(payload);
-    switch (data[0] % 4) {
-    case 0:
-        readMailList(holder, payload);
-        break;
-    case 1:
-        readAttachments(holder, std::string(text, size - 1));
-        break;
-    case 2:
-        readRanking(holder, payload);
-        break;
-    default:
-        readDetail(holder, payload);
-        break;
-    }
-    engine::safeRelease(payload);
-    director->mainLoop(1.0f / 60);
-    holder->removeFromParent();
-    fuzz::endSaveInput();
-    return 0;
+    return fuzz::readScreenReply(
+        data, size, [](engine::Node* holder, uint8_t choice, engine::Ref* reply, const std::string& text) {
+            // The panels are handed dictionaries only.
+            engine::Ref* payload = dynamic_cast<engine::Dictionary*>(reply) ? reply : nullptr;
+            switch (choice % 4) {
+            case 0:
+                readMailList(holder, payload);
+                break;
+            case 1:
+                readAttachments(holder, text);
+                break;
+            case 2:
+                readRanking(holder, payload);
+                break;
+            default:
+                readDetail(holder, payload);
+                break;
+            }
+        });
 }
