@@ -18,8 +18,8 @@
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/world/Monster.h"
-#include "src/view/CongratulationView.h"
-#include "src/view/GameView.h"
+#include "src/view/frame/CongratulationView.h"
+#include "src/view/frame/GameView.h"
 
 namespace bench
 {

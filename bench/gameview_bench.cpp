@@ -15,9 +15,9 @@
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
-#include "src/view/CongratulationView.h"
-#include "src/view/GameView.h"
-#include "src/view/MessageView.h"
+#include "src/view/frame/CongratulationView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/frame/MessageView.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Package.h"
 #include "src/model/world/Entity.h"
-#include "src/view/ItemView.h"
-#include "src/view/MainInfoView.h"
-#include "src/view/PackageView.h"
+#include "src/view/items/ItemView.h"
+#include "src/view/items/MainInfoView.h"
+#include "src/view/items/PackageView.h"
 
 namespace
 {

@@ -22,9 +22,9 @@
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/Monster.h"
-#include "src/view/CongratulationView.h"
-#include "src/view/GameView.h"
-#include "src/view/TowerView.h"
+#include "src/view/frame/CongratulationView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/tower/TowerView.h"
 
 namespace
 {

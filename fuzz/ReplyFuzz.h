@@ -9,7 +9,7 @@
 #include "fuzz/SaveFuzz.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/component/ViewNode.h"
-#include "src/view/GameView.h"
+#include "src/view/frame/GameView.h"
 
 namespace fuzz
 {

@@ -22,7 +22,7 @@
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/MyPlayer.h"
-#include "src/view/GameView.h"
+#include "src/view/frame/GameView.h"
 
 namespace fuzz
 {

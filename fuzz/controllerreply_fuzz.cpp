@@ -13,7 +13,7 @@
 #include "mylib/common/jsonobject.h"
 #include "src/model/player/GoodsTemplate.h"
 #include "src/model/world/Entity.h"
-#include "src/view/GameView.h"
+#include "src/view/frame/GameView.h"
 
 namespace
 {

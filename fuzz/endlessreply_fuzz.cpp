@@ -12,8 +12,8 @@
 #include "fuzz/SaveFuzz.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/stringutil.h"
-#include "src/view/EndlessView.h"
-#include "src/view/GameView.h"
+#include "src/view/events/EndlessView.h"
+#include "src/view/frame/GameView.h"
 
 namespace
 {

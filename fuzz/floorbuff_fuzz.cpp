@@ -10,7 +10,7 @@
 #include "fuzz/SaveFuzz.h"
 #include "mylib/common/jsonobject.h"
 #include "src/model/player/MyPlayer.h"
-#include "src/view/TowerView.h"
+#include "src/view/tower/TowerView.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LuaSandbox.h"
-#include "src/view/MaskView.h"
+#include "src/view/frame/MaskView.h"
 
 namespace
 {

@@ -14,9 +14,9 @@
 #include "mylib/common/stringutil.h"
 #include "mylib/component/ViewNode.h"
 #include "src/model/player/MyPlayer.h"
-#include "src/view/GameView.h"
-#include "src/view/LeaderboardView.h"
-#include "src/view/MailView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/town/LeaderboardView.h"
+#include "src/view/town/MailView.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include "fuzz/SaveFuzz.h"
 #include "mylib/common/jsonobject.h"
 #include "src/model/player/BattlePass.h"
-#include "src/view/BattlePassView.h"
-#include "src/view/GameView.h"
+#include "src/view/events/BattlePassView.h"
+#include "src/view/frame/GameView.h"
 
 namespace
 {

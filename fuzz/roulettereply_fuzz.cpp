@@ -13,8 +13,8 @@
 #include "fuzz/ReplyFuzz.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/component/Veil.h"
-#include "src/view/GameView.h"
-#include "src/view/RouletteView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/events/RouletteView.h"
 
 namespace
 {

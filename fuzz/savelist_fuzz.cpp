@@ -7,7 +7,7 @@
 
 #include "fuzz/SaveFuzz.h"
 #include "mylib/common/tools.h"
-#include "src/view/SaveView.h"
+#include "src/view/store/SaveView.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

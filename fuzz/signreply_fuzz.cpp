@@ -11,8 +11,8 @@
 #include "engine/value.h"
 #include "fuzz/ReplyFuzz.h"
 #include "mylib/component/MyEffect.h"
-#include "src/view/GameView.h"
-#include "src/view/SevenView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/events/SevenView.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "engine/scene.h"
 #include "engine/skeleton.h"
 #include "fuzz/FuzzSupport.h"
-#include "src/view/CustomSkeleton.h"
+#include "src/view/tower/CustomSkeleton.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

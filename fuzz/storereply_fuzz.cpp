@@ -9,11 +9,11 @@
 
 #include "engine/value.h"
 #include "fuzz/ReplyFuzz.h"
-#include "src/view/BuffShopView.h"
-#include "src/view/BuyGoldView.h"
-#include "src/view/FirstGiftView.h"
-#include "src/view/GameView.h"
-#include "src/view/LevelGiftView.h"
+#include "src/view/store/BuffShopView.h"
+#include "src/view/store/BuyGoldView.h"
+#include "src/view/store/FirstGiftView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/store/LevelGiftView.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 
 #include "engine/texture.h"
 #include "fuzz/FuzzSupport.h"
-#include "src/view/GameView.h"
+#include "src/view/frame/GameView.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

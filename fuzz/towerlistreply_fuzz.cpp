@@ -16,8 +16,8 @@
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapTemplate.h"
-#include "src/view/GameView.h"
-#include "src/view/TowerListView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/tower/TowerListView.h"
 
 namespace
 {

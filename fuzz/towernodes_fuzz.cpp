@@ -12,10 +12,10 @@
 #include "engine/scene.h"
 #include "fuzz/FuzzSupport.h"
 #include "mylib/component/ViewNode.h"
-#include "src/view/BattleEffect.h"
-#include "src/view/MapObjectNode.h"
-#include "src/view/TowerView.h"
-#include "src/view/TrapNode.h"
+#include "src/view/tower/BattleEffect.h"
+#include "src/view/tower/MapObjectNode.h"
+#include "src/view/tower/TowerView.h"
+#include "src/view/tower/TrapNode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool registered = false;
     if (!registered) {
         LoadCCBLorderExt();
-        registerTowerLoaders(engine::NodeLoaderLibrary::getInstance());
+        registerTowerNodeLoaders(engine::NodeLoaderLibrary::getInstance());
         registered = true;
     }
     fuzz::Parts parts(data, size);

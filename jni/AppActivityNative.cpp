@@ -11,7 +11,7 @@
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/platform/PluginOfficial.h"
-#include "src/view/GameView.h"
+#include "src/view/frame/GameView.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "src/model/world/Pet.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
-#include "src/view/MessageView.h"
+#include "src/view/frame/MessageView.h"
 
 namespace
 {

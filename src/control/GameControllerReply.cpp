@@ -23,7 +23,7 @@
 #include "src/model/world/RecordKeys.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
-#include "src/view/MessageView.h"
+#include "src/view/frame/MessageView.h"
 
 namespace
 {

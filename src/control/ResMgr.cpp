@@ -21,9 +21,9 @@
 #include "src/model/world/MapObject.h"
 #include "src/model/world/RecordKeys.h"
 #include "src/model/world/Monster.h"
-#include "src/view/CustomSkeleton.h"
-#include "src/view/GameView.h"
-#include "src/view/MessageView.h"
+#include "src/view/tower/CustomSkeleton.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/frame/MessageView.h"
 
 namespace
 {

@@ -39,14 +39,14 @@
 #include "src/model/world/Monster.h"
 #include "src/model/world/Pet.h"
 #include "src/model/world/Unit.h"
-#include "src/view/CongratulationView.h"
-#include "src/view/DialogView.h"
-#include "src/view/GameView.h"
-#include "src/view/MapObjectNode.h"
-#include "src/view/MaskView.h"
-#include "src/view/MessageView.h"
-#include "src/view/TowerView.h"
-#include "src/view/UnitNode.h"
+#include "src/view/frame/CongratulationView.h"
+#include "src/view/town/DialogView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/tower/MapObjectNode.h"
+#include "src/view/frame/MaskView.h"
+#include "src/view/frame/MessageView.h"
+#include "src/view/tower/TowerView.h"
+#include "src/view/tower/UnitNode.h"
 
 namespace
 {

@@ -27,10 +27,10 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/RecordKeys.h"
 #include "src/platform/GameStat.h"
-#include "src/view/CodeView.h"
-#include "src/view/GameView.h"
-#include "src/view/MessageView.h"
-#include "src/view/RealNameView.h"
+#include "src/view/town/CodeView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/frame/MessageView.h"
+#include "src/view/store/RealNameView.h"
 
 namespace
 {

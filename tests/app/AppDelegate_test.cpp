@@ -22,7 +22,7 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
-#include "src/view/GameView.h"
+#include "src/view/frame/GameView.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
 #include "tests/server/LoopbackServer.h"

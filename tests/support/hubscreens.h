@@ -19,7 +19,7 @@
 #include "src/control/GameSession.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/MyPlayer.h"
-#include "src/view/MessageView.h"
+#include "src/view/frame/MessageView.h"
 #include "support/embeddedserver.h"
 #include "support/screendriver.h"
 

@@ -12,8 +12,8 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Package.h"
 #include "src/model/world/Entity.h"
-#include "src/view/ItemView.h"
-#include "src/view/MessageView.h"
+#include "src/view/items/ItemView.h"
+#include "src/view/frame/MessageView.h"
 #include "support/screendriver.h"
 #include "support/templates.h"
 

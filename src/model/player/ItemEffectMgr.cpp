@@ -24,7 +24,7 @@
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
-#include "src/view/MessageView.h"
+#include "src/view/frame/MessageView.h"
 
 namespace
 {

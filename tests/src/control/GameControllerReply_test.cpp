@@ -30,7 +30,7 @@
 #include "src/model/world/Entity.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
-#include "src/view/MessageView.h"
+#include "src/view/frame/MessageView.h"
 #include "support/gameserver.h"
 #include "support/replyprobe.h"
 #include "support/screendriver.h"

@@ -11,7 +11,7 @@
 #include "mylib/component/RichLabel.h"
 #include "src/control/GameSession.h"
 #include "src/platform/GamePlugin.h"
-#include "src/view/MessageView.h"
+#include "src/view/frame/MessageView.h"
 #include "support/screendriver.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/seams.h"
-#include "linux/AnimationRelay.h"
+#include "linux/walk/AnimationRelay.h"
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "src/model/player/GameRecord.h"

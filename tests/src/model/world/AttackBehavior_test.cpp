@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/AnimationRelay.h"
+#include "linux/walk/AnimationRelay.h"
 #include "src/model/world/MovementFixture.h"
 #include "engine/log.h"
 #include "src/model/world/MoveBehavior.h"

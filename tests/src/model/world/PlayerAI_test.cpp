@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/seams.h"
-#include "linux/AnimationRelay.h"
+#include "linux/walk/AnimationRelay.h"
 #include "src/model/player/Item.h"
 #include "src/model/world/MovementFixture.h"
 

@@ -1,0 +1,200 @@
+#include "linux/walk/GameScreens.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/director.h"
+#include "engine/httpclient.h"
+#include "engine/value.h"
+#include "linux/walk/HubScreens.h"
+#include "linux/ServerExchange.h"
+#include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
+#include "mylib/common/tools.h"
+#include "mylib/component/Veil.h"
+#include "src/control/GameController.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/view/frame/BackView.h"
+#include "src/view/frame/CongratulationView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/frame/MessageView.h"
+#include "src/view/frame/ScreenPictures.h"
+
+namespace game_screens
+{
+
+void runUntilAnswered()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->runFrames(1);
+    // A reply on its way (the server's thread is slow on a loaded machine) is waited for by the
+    // clock, the game's time standing still, so that the frames run do not depend on its speed.
+    server_exchange::awaitAnswers();
+    director->runFrames(1);
+}
+
+namespace
+{
+
+bool shownInTree(engine::Node* node)
+{
+    for (; node; node = node->getParent())
+        if (!node->isVisible())
+            return false;
+    return true;
+}
+
+} // namespace
+
+engine::Node* findNamed(engine::Node* under, const std::string& name)
+{
+    if (!under)
+        return nullptr;
+    if (under->getName() == name)
+        return under;
+    for (engine::Node* child : under->getChildren())
+        if (engine::Node* found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+void answerNotices(const char* who)
+{
+    engine::Director* director = engine::Director::getInstance();
+    for (int boxes = 0; boxes < 8; ++boxes) {
+        // The box on top takes the taps.
+        MessageView* box = nullptr;
+        const auto& children = GameView::singleton()->getLayer(GAME_LAYER_MESSAGE)->getChildren();
+        for (auto it = children.rbegin(); it != children.rend() && !box; ++it) {
+            auto* view = dynamic_cast<MessageView*>(*it);
+            if (view && view->isVisible())
+                box = view;
+        }
+        if (!box)
+            return;
+        engine::Node* button = nullptr;
+        const char* answer = nullptr;
+        for (const char* name : { "cancel", "close", "confirm" }) {
+            engine::Node* node = findNamed(box, name);
+            if (node && shownInTree(node)) {
+                button = node;
+                answer = name;
+                break;
+            }
+        }
+        if (!button)
+            return;
+        std::printf("%s: a notice box is answered with %s\n", who, answer);
+        const engine::Size& size = button->getContentSize();
+        director->getEventDispatcher()->tap(
+            1, button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        director->runFrames(30);
+    }
+}
+
+std::string currentScreen()
+{
+    auto* view = dynamic_cast<ViewNode*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
+    return view ? view->getCCBFileName() : std::string("none");
+}
+
+void leaveGameScene()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->unscheduleUpdate(GameController::singleton());
+    director->replaceScene(engine::Scene::create());
+    director->mainLoop(0);
+    CongratulationView::destroySingleton();
+    GameView::destroySingleton();
+    director->mainLoop(0);
+}
+
+bool walkGameScreens()
+{
+    engine::Director* director = engine::Director::getInstance();
+    GameController* controller = GameController::singleton();
+    const int picturesBefore = ScreenPictures::getCount();
+    // The launch's game scene is still up: a fresh one takes its place.
+    if (GameView::singleton()->getParent())
+        leaveGameScene();
+    director->replaceScene(GameView::createScene());
+    if (controller->hasGameSave())
+        controller->loadGame();
+    // The start screen comes with the end of the scene's entry; its picture a second later.
+    director->runFrames(75);
+    const std::string start = currentScreen();
+    std::printf("game scene: six layers; the start screen is %s\n", start.c_str());
+
+    engine::Dictionary* go = engine::Dictionary::create();
+    go->setString("from", "launch");
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
+    director->runFrames(2);
+    runUntilAnswered();
+    director->runFrames(75);
+    const std::string hub = currentScreen();
+    auto* base = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
+    std::printf("game scene: the hub is %s; its bar shows %s gold, %s diamonds, level %s\n", hub.c_str(),
+        base && base->getGoldLabel() ? base->getGoldLabel()->getString().c_str() : "no",
+        base && base->getDiamondLabel() ? base->getDiamondLabel()->getString().c_str() : "no",
+        base && base->getLevelLabel() ? base->getLevelLabel()->getString().c_str() : "no");
+
+    MessageView* box = MessageView::showWithClose(NewLocalStringMgr::singleton()->getString("useful_117"),
+        NewLocalStringMgr::singleton()->getString("prompt"), nullptr, "", true);
+    director->runFrames(30);
+    bool pictured = true;
+    if (!ScreenPictures::getFolder().empty()) {
+        pictured = ScreenPictures::takePicture("ui/window-1-1");
+        std::printf(
+            "pictures: %d of the game scene (start, hub, message box)\n", ScreenPictures::getCount() - picturesBefore);
+    }
+    if (box)
+        box->close();
+    director->runFrames(30);
+    const bool hubs = hub_screens::walkHubScreens();
+
+    leaveGameScene();
+    return start == "ccb/ui/login" && hub == "ccb/ui/main" && box && pictured && hubs;
+}
+
+} // namespace game_screens
+
+namespace game_screens
+{
+
+void enterHub()
+{
+    enterScreen("C_GOTO_MAIN", "launch");
+}
+
+void startGameScene()
+{
+    engine::Director* director = engine::Director::getInstance();
+    GameController* controller = GameController::singleton();
+    if (GameView::singleton()->getParent())
+        leaveGameScene();
+    director->replaceScene(GameView::createScene());
+    if (controller->hasGameSave())
+        controller->loadGame();
+    director->runFrames(75);
+}
+
+void enterScreen(const char* message, const char* from)
+{
+    engine::Director* director = engine::Director::getInstance();
+    startGameScene();
+    engine::Dictionary* go = engine::Dictionary::create();
+    go->setString("from", from);
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(message), go);
+    director->runFrames(2);
+    runUntilAnswered();
+    // The hub's switch holds the wait veil for a moment.
+    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
+        director->runFrames(1);
+    director->runFrames(30);
+    // The start screen's own login may answer late; its notice would cover what the step shows.
+    runUntilAnswered();
+    director->runFrames(2);
+    answerNotices("entry");
+}
+
+} // namespace game_screens

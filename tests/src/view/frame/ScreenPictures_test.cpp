@@ -1,0 +1,93 @@
+// One picture of every screen there is, for a reviewer to open: they are written into "pictures/"
+// in the folder the tests run in. Only their being whole PNG images of the window's size is checked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/texture.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/view/frame/MessageView.h"
+#include "src/view/frame/ScreenPictures.h"
+#include "support/screendriver.h"
+
+namespace
+{
+
+class ScreenPicturesTest : public testing_support::GameScreenFixture
+{
+protected:
+    void TearDown() override
+    {
+        ScreenPictures::setFolder("");
+        GameScreenFixture::TearDown();
+    }
+    static void expectPicture(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int w = 0, h = 0;
+        ASSERT_TRUE(engine::readImageSize(bytes.data(), bytes.size(), &w, &h)) << path;
+        EXPECT_EQ(w, 750) << path;
+        EXPECT_EQ(h, 1334) << path;
+        EXPECT_GT(bytes.size(), 2000u) << path << " is more than a header";
+    }
+};
+
+TEST_F(ScreenPicturesTest, EveryScreenIsPictured)
+{
+    ASSERT_TRUE(ScreenPictures::setFolder("pictures"));
+    startGame();
+    frames(1);
+    seconds(1.1f); // the start screen's picture
+    // The hub's bar with something to show.
+    MyPlayer* hero = GameController::singleton()->getMyPlayer();
+    ASSERT_NE(hero, nullptr);
+    hero->setGold(1250);
+    hero->setDiamond(36);
+    hero->setLevel(7);
+    hero->setExp(hero->getNextLevelExp() * 2 / 3);
+    GameController::singleton()->setFunctionUnlock(10, true);
+    struct Step {
+        const char* message;
+        std::map<std::string, std::string> payload;
+    };
+    const Step steps[] = { { "C_GOTO_CREATE", { { "delay", "0" } } }, { "C_GOTO_MAIN", { { "from", "camp" } } },
+        { "C_GOTO_CAMP", { { "from", "main" } } }, { "C_GOTO_LOBBY", {} }, { "C_GOTO_DLC", {} },
+        { "C_FINISH_TOWER", { { "endless", "0" } } }, { "C_FINISH_TOWER", { { "endless", "1" } } } };
+    for (const Step& s : steps) {
+        post(s.message, payload(s.payload));
+        seconds(1.2f);
+    }
+    MessageView::showWithConfirmCancel(
+        "Your last climb is not over.\nGo back into the tower?", "", nullptr, nullptr, "", "", true);
+    CongratulationView::singleton()->showWithAsset(GameAsset(ASSET_GOLD, 0, 120));
+    seconds(0.5f);
+    ASSERT_TRUE(ScreenPictures::takePicture("ui/window-2-1"));
+    EXPECT_EQ(ScreenPictures::getCount(), 9);
+    const char* names[] = { "001-ui-login", "002-ui-creat", "003-ui-main", "004-ui-camp", "005-ui-pet", "006-ui-dlc",
+        "007-ui-done", "008-ui-done-albus", "009-ui-window-2-1" };
+    for (const char* name : names)
+        expectPicture(ScreenPictures::getFolder() + name + ".png");
+}
+
+// Screens left before their second is up are pictured as the next one comes.
+TEST_F(ScreenPicturesTest, ScreensPassedQuicklyArePicturedToo)
+{
+    ASSERT_TRUE(ScreenPictures::setFolder("pictures/quick"));
+    startGame();
+    frames(1);
+    for (const char* message : { "C_GOTO_DLC", "C_GOTO_LOBBY" }) {
+        post(message);
+        seconds(0.3f);
+    }
+    post("C_GOTO_CAMP", payload({ { "from", "lobby" } }));
+    seconds(1.2f);
+    EXPECT_EQ(ScreenPictures::getCount(), 4);
+    for (const char* name : { "001-ui-login", "002-ui-dlc", "003-ui-pet", "004-ui-camp" })
+        expectPicture(ScreenPictures::getFolder() + name + ".png");
+}
+
+} // namespace
