@@ -286,7 +286,9 @@ TEST_F(GameSessionTest, LogLinesCarryNoSecretAndLongTextsOnlyTheirSize)
 TEST_F(GameSessionTest, ThePluginsAddressIsTakenOnlyForAConfiguredHttpHost)
 {
     testing_support::OutputMaskGuard mask(0);
-    const std::string fallback = "http://127.0.0.1:18080/ZIVodivo/index.php";
+    // The configured address (the test program's own).
+    const std::string fallback = AppSettings::singleton()->getString("server", "address", "");
+    ASSERT_FALSE(fallback.empty());
     struct Case {
         std::string address;
         bool taken;

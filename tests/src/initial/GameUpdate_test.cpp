@@ -18,6 +18,7 @@
 #include "mylib/common/appsettings.h"
 #include "server/UpdateFiles.h"
 #include "tests/server/LoopbackServer.h"
+#include "tests/support/httpserverthread.h"
 #include "tests/support/tempfolder.h"
 
 namespace
@@ -44,14 +45,9 @@ public:
             response.status = status;
             response.set_content(body, "application/octet-stream");
         });
-        _port = _http.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _http.listen_after_bind(); });
+        _port = _serving.start(_http);
     }
-    ~UpdateServer()
-    {
-        _http.stop();
-        _thread.join();
-    }
+    ~UpdateServer() { _serving.stop(); }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(_port) + UpdateFiles::kPrefix; }
     void setTamper(const Tamper& tamper) { _tamper = tamper; }
     int served() const { return _served.load(); }
@@ -60,8 +56,8 @@ private:
     const UpdateFiles& _files;
     Tamper _tamper;
     httplib::Server _http;
+    testing_support::HttpServerThread _serving;
     int _port = 0;
-    std::thread _thread;
     std::atomic<int> _served { 0 };
 };
 
