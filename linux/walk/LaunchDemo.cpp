@@ -1,8 +1,13 @@
 #include "linux/walk/LaunchDemo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "app/AppDelegate.h"
@@ -84,6 +89,53 @@ std::string labelText(engine::Label* label)
     return label ? label->getString() : std::string("(none)");
 }
 
+// The signing pair a run made, kept in the writable folder (readable by its owner alone): the update
+// that a run put in place holds its signature on the next run.
+constexpr const char* kUpdateKeysFile = "update-signing.keys";
+// Far longer than the hex of a P-256 key in DER form.
+constexpr std::size_t kLongestKey = 1024;
+
+bool isKeyText(const std::string& text)
+{
+    return !text.empty() && text.size() <= kLongestKey
+        && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+// The kept pair: a private key line and its public key line; false unless both read and belong
+// together.
+bool readKeptKeys(const std::string& path, std::string* privateKey, std::string* publicKey)
+{
+    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(path);
+    const std::size_t end = text.find('\n');
+    if (text.size() > 2 * kLongestKey + 2 || end == std::string::npos)
+        return false;
+    std::string second = text.substr(end + 1);
+    if (!second.empty() && second.back() == '\n')
+        second.pop_back();
+    const std::string first = text.substr(0, end);
+    if (!isKeyText(first) || !isKeyText(second))
+        return false;
+    const std::string probe = "update signing key";
+    if (!engine::verifyWithPublicKey(second, probe, engine::signWithPrivateKey(first, probe)))
+        return false;
+    *privateKey = first;
+    *publicKey = second;
+    return true;
+}
+
+bool keepKeys(const std::string& path, const std::string& privateKey, const std::string& publicKey)
+{
+    // The file is made for its owner alone before the key is written into it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return engine::FileUtils::getInstance()->writeStringToFile(privateKey + "\n" + publicKey + "\n", path);
+}
+
 } // namespace
 
 void shareUpdateKey()
@@ -96,13 +148,17 @@ void shareUpdateKey()
     }
     std::string privateKey;
     std::string publicKey;
-    if (!engine::generateSigningKeys(&privateKey, &publicKey)) {
+    const std::string kept = engine::FileUtils::getInstance()->getWritablePath() + kUpdateKeysFile;
+    const bool keptBefore = readKeptKeys(kept, &privateKey, &publicKey);
+    if (!keptBefore && !engine::generateSigningKeys(&privateKey, &publicKey)) {
         std::printf("update: no signing key could be made; the server offers no update\n");
         return;
     }
+    if (!keptBefore && !keepKeys(kept, privateKey, publicKey))
+        std::fprintf(stderr, "varizeri: the update's signing key could not be kept in '%s'\n", kept.c_str());
     settings->setString("gameserver", "update_key", privateKey);
     settings->setString("update", "public_key", publicKey);
-    std::printf("update: the embedded server and the game share a signing key made for this run\n");
+    std::printf("update: the embedded server and the game share the signing key of the writable folder\n");
 }
 
 bool launch(std::string* failure)
