@@ -19,6 +19,7 @@
 #include "engine/signature.h"
 #include "engine/value.h"
 #include "linux/LinuxPlugin.h"
+#include "linux/SigningKeys.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
@@ -92,36 +93,6 @@ std::string labelText(engine::Label* label)
 // The signing pair a run made, kept in the writable folder (readable by its owner alone): the update
 // that a run put in place holds its signature on the next run.
 constexpr const char* kUpdateKeysFile = "update-signing.keys";
-// Far longer than the hex of a P-256 key in DER form.
-constexpr std::size_t kLongestKey = 1024;
-
-bool isKeyText(const std::string& text)
-{
-    return !text.empty() && text.size() <= kLongestKey
-        && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-}
-
-// The kept pair: a private key line and its public key line; false unless both read and belong
-// together.
-bool readKeptKeys(const std::string& path, std::string* privateKey, std::string* publicKey)
-{
-    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(path);
-    const std::size_t end = text.find('\n');
-    if (text.size() > 2 * kLongestKey + 2 || end == std::string::npos)
-        return false;
-    std::string second = text.substr(end + 1);
-    if (!second.empty() && second.back() == '\n')
-        second.pop_back();
-    const std::string first = text.substr(0, end);
-    if (!isKeyText(first) || !isKeyText(second))
-        return false;
-    const std::string probe = "update signing key";
-    if (!engine::verifyWithPublicKey(second, probe, engine::signWithPrivateKey(first, probe)))
-        return false;
-    *privateKey = first;
-    *publicKey = second;
-    return true;
-}
 
 bool keepKeys(const std::string& path, const std::string& privateKey, const std::string& publicKey)
 {
@@ -133,7 +104,7 @@ bool keepKeys(const std::string& path, const std::string& privateKey, const std:
         return false;
     }
     ::close(fd);
-    return engine::FileUtils::getInstance()->writeStringToFile(privateKey + "\n" + publicKey + "\n", path);
+    return engine::FileUtils::getInstance()->writeStringToFile(signing_keys::pairText(privateKey, publicKey), path);
 }
 
 } // namespace
@@ -149,7 +120,9 @@ void shareUpdateKey()
     std::string privateKey;
     std::string publicKey;
     const std::string kept = engine::FileUtils::getInstance()->getWritablePath() + kUpdateKeysFile;
-    const bool keptBefore = readKeptKeys(kept, &privateKey, &publicKey);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const bool keptBefore
+        = files->isFileExist(kept) && signing_keys::readPair(files->getStringFromFile(kept), &privateKey, &publicKey);
     if (!keptBefore && !engine::generateSigningKeys(&privateKey, &publicKey)) {
         std::printf("update: no signing key could be made; the server offers no update\n");
         return;
