@@ -238,8 +238,10 @@ TEST_F(GameUpdateTest, AKilledUpdateLeavesTheOldFilesInUse)
     ASSERT_TRUE(updates.load(folder.path() + "update", privateKey));
     std::atomic<bool> hold { true };
     server->setTamper([&](const std::string& path, std::string*, int*) {
+        // Held until the kill, 30 s at most: a test that stops early still lets the server go.
         if (path == "/update/files/update/news.txt") {
-            while (hold.load())
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (hold.load() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
