@@ -3,12 +3,13 @@
 # sanitizer finding fails the run. Beside the one-process-per-test run of ctest, the whole suite runs
 # once more in one process in a shuffled order, so that a test leaning on another's leftovers fails.
 # The storage tests run on SQLite and on a throw-away PostgreSQL cluster that lives in a temporary
-# folder for the length of the run.
+# folder for the length of the run. VARIZERI_JOBS limits the build's parallel jobs (default: the
+# number of processors).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash ./setup.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVARIZERI_SANITIZE=ON -DVARIZERI_BENCH=ON >/dev/null
-cmake --build build-test -j"$(nproc)"
+cmake --build build-test -j"${VARIZERI_JOBS:-$(nproc)}"
 
 # PostgreSQL refuses to run as root: as root the cluster belongs to the package's "postgres" user.
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)

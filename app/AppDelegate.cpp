@@ -17,6 +17,7 @@
 #include "src/initial/GameInitial.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
+#include "src/view/frame/GameView.h"
 
 namespace
 {
@@ -31,20 +32,12 @@ void addFirstScene(engine::Scene* scene)
         scene->addChild(layer);
 }
 
-// The texture-archive key: four 32-bit words, a setting ("texture.key", hexadecimal words apart by
-// commas); absent words count 0.
+// The texture-archive key of the settings, handed to the engine before any texture loads.
 void giveTextureKey()
 {
-    const std::string text = AppSettings::singleton()->getString("texture", "key", "");
-    uint32_t words[4] = { 0, 0, 0, 0 };
-    std::size_t at = 0;
-    for (int i = 0; i < 4 && at < text.size(); ++i) {
-        const std::size_t comma = text.find(',', at);
-        const std::string word = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        words[i] = uint32_t(std::strtoul(word.c_str(), nullptr, 16));
-        at = comma == std::string::npos ? text.size() : comma + 1;
-    }
-    engine::setTextureArchiveKey(words[0], words[1], words[2], words[3]);
+    uint32_t words[4] = {};
+    if (GameView::textureArchiveKeyFromSettings(words))
+        engine::setTextureArchiveKey(words[0], words[1], words[2], words[3]);
 }
 
 } // namespace

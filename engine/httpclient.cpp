@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -18,6 +20,7 @@ namespace
 
 HttpClient* g_client = nullptr;
 std::once_flag g_curl_init;
+std::atomic<bool> g_lockstep { false };
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user)
 {
@@ -171,11 +174,32 @@ void HttpClient::setSSLVerification(const std::string& caFile)
     _ca_file = caFile;
 }
 
+void HttpClient::setLockstep(bool on)
+{
+    g_lockstep.store(on);
+}
+
+bool HttpClient::isLockstep()
+{
+    return g_lockstep.load();
+}
+
 void HttpClient::dispatchResponses()
 {
     std::deque<HttpResponse*> arrived;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (g_lockstep.load()) {
+            // Each transfer ends within its own limits; the wait gives up a little after them, so
+            // that a worker that cannot end does not hold the frame for ever.
+            const auto bound = std::chrono::seconds(_connect_timeout.load() + _read_timeout.load() + 10);
+            std::size_t seen = _responses.size();
+            while (_responses.size() < _pending.load()) {
+                if (!_arrived.wait_for(lock, bound, [this, seen] { return _responses.size() > seen; }))
+                    break;
+                seen = _responses.size();
+            }
+        }
         arrived.swap(_responses);
     }
     for (HttpResponse* response : arrived) {
@@ -218,8 +242,11 @@ void HttpClient::workerLoop()
         } else {
             response->setErrorBuffer("the HTTP library could not start");
         }
-        std::lock_guard<std::mutex> lock(_mutex);
-        _responses.push_back(response);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _responses.push_back(response);
+        }
+        _arrived.notify_all();
     }
     _share = nullptr;
     if (share)

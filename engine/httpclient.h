@@ -111,6 +111,11 @@ public:
 
     // Requests sent whose responses have not been handed over yet.
     std::size_t getPendingCount() const { return _pending.load(); }
+    // In lockstep (for every client of the process) a frame waits for the responses of every
+    // request sent before it, each within its transfer's own time limits, and hands them over:
+    // what a frame sees does not depend on how fast a server answers. Off by default.
+    static void setLockstep(bool on);
+    static bool isLockstep();
     // Hands every arrived response to its callback; the frame's before-update event calls it.
     void dispatchResponses();
 
@@ -126,6 +131,8 @@ private:
     std::thread _worker;
     std::mutex _mutex;
     std::condition_variable _wake;
+    // Told by the worker whenever a response has arrived.
+    std::condition_variable _arrived;
     std::deque<HttpRequest*> _requests;
     std::deque<HttpResponse*> _responses;
     std::string _cookie_file;

@@ -1,6 +1,7 @@
 #include "engine/value.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -297,33 +298,53 @@ const std::string& Dictionary::valueForKey(const std::string& key) const
     return text ? text->str() : emptyText();
 }
 
+void Dictionary::noteNumberRead(const std::string& key, const String* text) const
+{
+    if (!text || !_word_read_as_number.empty())
+        return;
+    const std::string& value = text->str();
+    const std::size_t first = value.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || std::isdigit(static_cast<unsigned char>(value[first])))
+        return;
+    const char* start = value.c_str() + first;
+    char* end = nullptr;
+    std::strtod(start, &end);
+    if (end == start)
+        _word_read_as_number = key;
+}
+
 int Dictionary::intForKey(const std::string& key) const
 {
     const String* text = asString(objectForKey(key));
+    noteNumberRead(key, text);
     return text ? text->intValue() : 0;
 }
 
 int64_t Dictionary::int64ForKey(const std::string& key) const
 {
     const String* text = asString(objectForKey(key));
+    noteNumberRead(key, text);
     return text ? text->int64Value() : 0;
 }
 
 unsigned Dictionary::uintForKey(const std::string& key) const
 {
     const String* text = asString(objectForKey(key));
+    noteNumberRead(key, text);
     return text ? text->uintValue() : 0;
 }
 
 float Dictionary::floatForKey(const std::string& key) const
 {
     const String* text = asString(objectForKey(key));
+    noteNumberRead(key, text);
     return text ? text->floatValue() : 0;
 }
 
 double Dictionary::doubleForKey(const std::string& key) const
 {
     const String* text = asString(objectForKey(key));
+    noteNumberRead(key, text);
     return text ? text->doubleValue() : 0;
 }
 

@@ -106,6 +106,9 @@ public:
     Dictionary* dictForKey(const std::string& key) const;
     Array* arrayForKey(const std::string& key) const;
     std::vector<std::string> allKeys() const;
+    // The first key whose text was read as a number (int, int64, uint, float or double) but holds a
+    // word, no number at all (read as 0); empty when every such read found a number or nothing.
+    const std::string& getWordReadAsNumber() const { return _word_read_as_number; }
 
     // Calls f for each entry in key order while it returns true.
     void forEach(const std::function<bool(const std::string&, Ref*)>& f) const;
@@ -130,6 +133,10 @@ private:
     const Entry* find(const std::string& key) const;
 
     std::vector<Entry> _entries;
+    mutable std::string _word_read_as_number;
+
+    // Notes the key when its text holds no number.
+    void noteNumberRead(const std::string& key, const String* text) const;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 // The command-line program: boots the engine stand-in headless, as the app would start on a phone,
 // and runs what is built of the game so far, printing what it did.
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -123,6 +124,8 @@ const char* const kHelp
 // Exit statuses besides 0: the game data could not be loaded, the command line names nothing, a
 // step of the run failed.
 constexpr int kDataFailed = 1;
+// What a run that stops early says last on the error stream, after its clean-up has logged.
+std::string g_failure_line;
 constexpr int kBadCommandLine = 2;
 constexpr int kStepFailed = 3;
 
@@ -190,7 +193,7 @@ bool parseOptions(int argc, char** argv, Options& options)
         const std::string arg = argv[i];
         auto value = [&](const char*& text) {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "varizeri: %s needs a value\n%s", arg.c_str(), kUsage);
+                std::fprintf(stderr, "%svarizeri: %s needs a value\n", kUsage, arg.c_str());
                 return false;
             }
             text = argv[++i];
@@ -241,7 +244,7 @@ bool parseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
-            std::fprintf(stderr, "varizeri: unknown option '%s'\n%s", arg.c_str(), kUsage);
+            std::fprintf(stderr, "%svarizeri: unknown option '%s'\n", kUsage, arg.c_str());
             return false;
         }
     }
@@ -330,8 +333,7 @@ int waitForTheEndOfAFailedDataCheck(const std::string& res)
         if (!dataFilesMatchCode(group.files, group.codeFile))
             failed += (failed.empty() ? "" : ", ") + std::string(group.codeFile);
     }
-    std::fprintf(
-        stderr, "varizeri: the data in '%s' do not match their check codes: %s\n", res.c_str(), failed.c_str());
+    g_failure_line = "varizeri: the data in '" + res + "' do not match their check codes: " + failed;
     return kDataFailed;
 }
 
@@ -947,8 +949,7 @@ bool keepSavesAside(const std::string& writable)
             continue;
         const std::string aside = CopyFileAside(path, "old");
         if (aside.empty()) {
-            std::fprintf(stderr, "varizeri: --new: '%s' could not be copied aside (see the log); nothing is removed\n",
-                path.c_str());
+            g_failure_line = "varizeri: --new: '" + path + "' could not be copied aside (see the log); nothing is removed";
             return false;
         }
         kept.push_back(aside);
@@ -999,6 +1000,21 @@ int finish()
         failed += (failed.empty() ? "" : "; ") + what;
     std::fprintf(stderr, "varizeri: failed: %s\n", failed.c_str());
     return kStepFailed;
+}
+
+// The run's clock starts at a fixed time (2 March 2026, 09:00 UTC) and moves on with the frames,
+// and every frame takes the replies of the requests sent before it: the run is a function of its
+// seed and command line, whatever the machine's load and the day.
+constexpr double kRunClockStart = 1772442000.0;
+
+void runOnTheGamesClock(engine::Director* director)
+{
+    static std::atomic<uint64_t> frames { 0 };
+    const double interval = director->getAnimationInterval();
+    director->addBeforeUpdateListener([] { ++frames; });
+    engine::setWallClock([interval] { return kRunClockStart + double(frames.load()) * interval; });
+    engine::setTimeZoneOffset(0);
+    engine::HttpClient::setLockstep(true);
 }
 
 } // namespace
@@ -1055,6 +1071,7 @@ int main(int argc, char** argv)
     files->setWritablePath(writable);
     auto* director = engine::Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);
+    runOnTheGamesClock(director);
     std::printf("engine: resources '%s', writable folder '%s', frame %.4f s\n", res.c_str(),
         files->getWritablePath().c_str(), director->getAnimationInterval());
     if (const int stale = RemoveStaleSaveTemporaries(writable))
@@ -1079,10 +1096,10 @@ int main(int argc, char** argv)
     server_exchange::Connection server;
     bool serverDataLoaded = true;
     if (!server.settle(serverData, &serverDataLoaded)) {
-        std::fprintf(stderr, "varizeri: the embedded game server could not start (see the log)\n");
         CleanMyLib();
         MsgCenter::destroySingleton();
         engine::Director::destroyInstance();
+        std::fprintf(stderr, "varizeri: the embedded game server could not start (see the log)\n");
         return kStepFailed;
     }
     if (!serverDataLoaded)
@@ -1112,12 +1129,12 @@ int main(int argc, char** argv)
             missing += " column '" + row.column + "'";
     }
     if (!missing.empty()) {
-        std::fprintf(stderr, "varizeri: the game data in '%s' could not be loaded: %s\n", res.c_str(), missing.c_str());
+        g_failure_line = "varizeri: the game data in '" + res + "' could not be loaded: " + missing;
         status = kDataFailed;
     } else if (GameController::singleton()->getNoSave()) {
         status = waitForTheEndOfAFailedDataCheck(res);
     } else if (!EntityMgr::singleton()->getTemplate<MapTemplate>(options.map)) {
-        std::fprintf(stderr, "varizeri: --map %u names no floor of data/map.csv\n", options.map);
+        g_failure_line = "varizeri: --map " + std::to_string(options.map) + " names no floor of data/map.csv";
         status = kBadCommandLine;
     } else {
         std::printf("data checks: the four groups match their check codes\n");
@@ -1194,6 +1211,9 @@ int main(int argc, char** argv)
         CleanMyLib();
         MsgCenter::destroySingleton();
         engine::Director::destroyInstance();
+        // The failure is the last line of the error stream.
+        if (!g_failure_line.empty())
+            std::fprintf(stderr, "%s\n", g_failure_line.c_str());
         return status;
     }
 

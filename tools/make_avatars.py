@@ -145,10 +145,12 @@ def hero_parts():
         for piece in pieces:
             slot, attachment = numbers(piece, "-")
             parts.add((slot, int(model), attachment))
-    kinds = skins["1-0-model"]
+    # Kind 0 is a body never chosen (every value 0, as a role that made no choice shows): model 0 in
+    # every group's slots, model 1 in the others.
+    kinds = [0] + skins["1-0-model"]
     for kind in kinds:
         for group in range(1, 7):
-            for choice in skins["1-%d-model" % group]:
+            for choice in skins["1-%d-model" % group] if kind else [0]:
                 for piece in skins["1-%d-slot" % group]:
                     slot, attachment = numbers(piece, "-")
                     parts.add((slot, kind * 10 + choice, attachment))

@@ -140,7 +140,7 @@ void tap(engine::Node* under, const std::string& name)
 
 void tapNode(engine::Node* node)
 {
-    director()->getEventDispatcher()->tap(1, centreOf(node));
+    game_screens::tapCentre("town", node);
     director()->runFrames(2);
 }
 

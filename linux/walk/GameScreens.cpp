@@ -92,6 +92,24 @@ void answerNotices(const char* who)
     }
 }
 
+void settle(const char* who, engine::Node* target)
+{
+    if (engine::HttpClient::getInstance()->getPendingCount() > 0)
+        runUntilAnswered();
+    for (engine::Node* node = target; node; node = node->getParent())
+        if (dynamic_cast<MessageView*>(node))
+            return;
+    answerNotices(who);
+}
+
+void tapCentre(const char* who, engine::Node* node)
+{
+    settle(who, node);
+    const engine::Size& size = node->getContentSize();
+    engine::Director::getInstance()->getEventDispatcher()->tap(
+        1, node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+}
+
 std::string currentScreen()
 {
     auto* view = dynamic_cast<ViewNode*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));

@@ -24,6 +24,12 @@ void runUntilAnswered();
 // to take up an unfinished run or a cloud save) answered from the top one down, as a player does:
 // cancel where there is a choice, else close or confirm; each answer is printed after `who`.
 void answerNotices(const char* who);
+// Before the walk taps or plays: the replies in flight waited for, and the notice boxes they brought
+// answered. A box that holds the node about to be tapped is the walk's own and stays.
+void settle(const char* who, engine::Node* target = nullptr);
+// A finger's tap on the node's centre through the touch dispatcher, the walk settled first; no frame
+// is run.
+void tapCentre(const char* who, engine::Node* node);
 // The layout file of the full screen shown, "none" without one.
 std::string currentScreen();
 // The first node of the subtree (the root included) with the name, depth first; null when none.

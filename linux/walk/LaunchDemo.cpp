@@ -1,8 +1,13 @@
 #include "linux/walk/LaunchDemo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "app/AppDelegate.h"
@@ -14,6 +19,7 @@
 #include "engine/signature.h"
 #include "engine/value.h"
 #include "linux/LinuxPlugin.h"
+#include "linux/SigningKeys.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
@@ -84,6 +90,23 @@ std::string labelText(engine::Label* label)
     return label ? label->getString() : std::string("(none)");
 }
 
+// The signing pair a run made, kept in the writable folder (readable by its owner alone): the update
+// that a run put in place holds its signature on the next run.
+constexpr const char* kUpdateKeysFile = "update-signing.keys";
+
+bool keepKeys(const std::string& path, const std::string& privateKey, const std::string& publicKey)
+{
+    // The file is made for its owner alone before the key is written into it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return engine::FileUtils::getInstance()->writeStringToFile(signing_keys::pairText(privateKey, publicKey), path);
+}
+
 } // namespace
 
 void shareUpdateKey()
@@ -96,13 +119,19 @@ void shareUpdateKey()
     }
     std::string privateKey;
     std::string publicKey;
-    if (!engine::generateSigningKeys(&privateKey, &publicKey)) {
+    const std::string kept = engine::FileUtils::getInstance()->getWritablePath() + kUpdateKeysFile;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const bool keptBefore
+        = files->isFileExist(kept) && signing_keys::readPair(files->getStringFromFile(kept), &privateKey, &publicKey);
+    if (!keptBefore && !engine::generateSigningKeys(&privateKey, &publicKey)) {
         std::printf("update: no signing key could be made; the server offers no update\n");
         return;
     }
+    if (!keptBefore && !keepKeys(kept, privateKey, publicKey))
+        std::fprintf(stderr, "varizeri: the update's signing key could not be kept in '%s'\n", kept.c_str());
     settings->setString("gameserver", "update_key", privateKey);
     settings->setString("update", "public_key", publicKey);
-    std::printf("update: the embedded server and the game share a signing key made for this run\n");
+    std::printf("update: the embedded server and the game share the signing key of the writable folder\n");
 }
 
 bool launch(std::string* failure)

@@ -11,7 +11,8 @@ namespace launch_demo
 {
 
 // Before the game server starts: without keys in the settings, the embedded server and the game
-// share a signing key made for this run only (never written anywhere).
+// share the signing key kept in the writable folder ("update-signing.keys", readable by its owner
+// alone), made on the first run.
 void shareUpdateKey();
 // The launch through the login; false (with the reason printed) when a step failed.
 bool launch(std::string* failure);

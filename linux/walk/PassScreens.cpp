@@ -36,9 +36,7 @@ bool tap(engine::Node* node)
         return false;
     for (int frame = 0; frame < 600 && Veil::singleton()->getMask() != 0; ++frame)
         run(1);
-    const engine::Size& size = node->getContentSize();
-    engine::Director::getInstance()->getEventDispatcher()->tap(
-        1, node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+    game_screens::tapCentre("pass", node);
     run(1);
     return true;
 }

@@ -48,11 +48,8 @@ void tap(engine::Node* node)
 {
     if (!node)
         return;
-    game_screens::answerNotices("pets");
-    const engine::Size& size = node->getContentSize();
-    engine::Director* director = engine::Director::getInstance();
-    director->getEventDispatcher()->tap(1, node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
-    director->runFrames(1);
+    game_screens::tapCentre("pets", node);
+    engine::Director::getInstance()->runFrames(1);
 }
 
 void waitForVeil(int frames)

@@ -68,13 +68,10 @@ bool tap(engine::Node* under, const std::string& name)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         director()->runFrames(1);
     }
-    if (!dynamic_cast<MessageView*>(under))
-        game_screens::answerNotices("road");
     engine::Node* node = game_screens::findNamed(under, name);
     if (!node)
         return false;
-    const engine::Size& size = node->getContentSize();
-    director()->getEventDispatcher()->tap(1, node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+    game_screens::tapCentre("road", node);
     director()->runFrames(1);
     return true;
 }

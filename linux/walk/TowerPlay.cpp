@@ -73,6 +73,7 @@ struct Play {
     }
     void tapTile(TileCoord tile)
     {
+        game_screens::settle("tower play");
         director->getEventDispatcher()->tap(1, screenOf(tile));
         frames(1);
     }
@@ -82,9 +83,7 @@ struct Play {
         engine::Node* node = game_screens::findNamed(tower, name);
         if (!node || !node->isVisible())
             return false;
-        const engine::Size& size = node->getContentSize();
-        director->getEventDispatcher()->tap(
-            1, node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        game_screens::tapCentre("tower play", node);
         frames(1);
         return true;
     }

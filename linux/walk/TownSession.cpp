@@ -104,6 +104,11 @@ struct Steps {
         std::printf("town: %s\n", what.c_str());
         failures.push_back(what);
     }
+    // A step whose goal an earlier run reached: said so, and the session goes on.
+    void reached(const char* step, const std::string& why)
+    {
+        std::printf("town: %s: already done, %s\n", step, why.c_str());
+    }
 };
 
 engine::Director* director()
@@ -567,6 +572,19 @@ void feedInThePetHall(unsigned food, Steps& steps)
     director()->runFrames(30);
 }
 
+// Each group of the tree holds one skill: once every group that has skills holds its own, nothing
+// is left to learn.
+bool everySkillGroupHeld(MyPlayer* player)
+{
+    bool held = true;
+    EntityMgr::singleton()->forEachTemplateWithType<SkillTemplate>([player, &held](SkillTemplate* skill) {
+        if (skill && skill->_group >= 1 && skill->_group <= SKILL_GROUP_COUNT)
+            held = player->getOwnSkillIDWithGroup(skill->_group) != 0;
+        return held;
+    });
+    return held;
+}
+
 void learnFeedAndClaim(Steps& steps)
 {
     MyPlayer* player = hero();
@@ -587,6 +605,8 @@ void learnFeedAndClaim(Steps& steps)
     else if (elsewhere != 0)
         steps.answer("learn a skill", GameController::singleton()->feedbackLearnSkill(elsewhere),
             "skill " + std::to_string(elsewhere) + ", which no panel offers");
+    else if (everySkillGroupHeld(player))
+        steps.reached("learn a skill", "every group of the skill tree has its skill");
     else
         steps.fail("no skill the hero can learn");
 

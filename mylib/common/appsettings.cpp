@@ -13,6 +13,8 @@ AppSettings* s_settings = nullptr;
 // Check codes are computed on worker threads too (the server's handlers, test clients), and the
 // first of them may make the settings.
 std::mutex s_settings_mutex;
+std::mutex s_standing_mutex;
+std::map<std::string, std::map<std::string, std::string>> s_standing;
 
 } // namespace
 
@@ -26,6 +28,15 @@ AppSettings* AppSettings::singleton()
     return s_settings;
 }
 
+void AppSettings::setStandingValue(const std::string& section, const std::string& key, const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(s_standing_mutex);
+    if (value.empty())
+        s_standing[section].erase(key);
+    else
+        s_standing[section][key] = value;
+}
+
 void AppSettings::destroySingleton()
 {
     std::lock_guard<std::mutex> lock(s_settings_mutex);
@@ -36,13 +47,15 @@ void AppSettings::destroySingleton()
 bool AppSettings::load(const std::string& file)
 {
     const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(file);
-    if (path.empty())
-        return false;
     ConfigFile config;
-    if (!config.Load(path.c_str()))
-        return false;
-    _values = config.GetSections();
-    return true;
+    const bool read = !path.empty() && config.Load(path.c_str());
+    if (read)
+        _values = config.GetSections();
+    std::lock_guard<std::mutex> lock(s_standing_mutex);
+    for (const auto& section : s_standing)
+        for (const auto& value : section.second)
+            _values[section.first][value.first] = value.second;
+    return read;
 }
 
 std::string AppSettings::getString(

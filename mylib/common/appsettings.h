@@ -20,6 +20,9 @@ public:
     int getInt(const std::string& section, const std::string& key, int defaultValue) const;
     // Overrides one value in memory (tests and the host's command line).
     void setString(const std::string& section, const std::string& key, const std::string& value);
+    // A value that holds over the file's in every settings made from now on, for the rest of the
+    // process (a test program points the game at an address of its own); an empty value drops it.
+    static void setStandingValue(const std::string& section, const std::string& key, const std::string& value);
 
 private:
     AppSettings() = default;

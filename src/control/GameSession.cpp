@@ -78,6 +78,17 @@ json_object* ParseWhole(const std::string& text)
     return value;
 }
 
+// Whether the object holds a secret value.
+bool HoldsSecret(json_object* value)
+{
+    if (!value || !json_object_is_type(value, json_type_object))
+        return false;
+    for (const char* key : kSecretKeys)
+        if (json_object_object_get_ex(value, key, nullptr))
+            return true;
+    return false;
+}
+
 // The text of an object with every secret value replaced by its length; empty when it is not an
 // object.
 std::string RedactedText(json_object* value)
@@ -294,8 +305,10 @@ void GameSession::sendMsgWithVeil(unsigned msg, JsonObject* json, int veil)
     }
     JsonText parsed(ParseWhole(text));
     const std::string shown = text.empty() ? text : transURLCharacter(RedactedText(parsed.get()));
+    // The code of a text with a secret is made over the secret: it is held back with it.
     OutputString(OUTPUT_INFO, 15, "send[%u]: %s", msg,
-        (StringWithFormat("msg=%u&data=", msg) + shown + "&sign=" + code).c_str());
+        (StringWithFormat("msg=%u&data=", msg) + shown + "&sign=" + (HoldsSecret(parsed.get()) ? "(held back)" : code))
+            .c_str());
 }
 
 void GameSession::onServerResponse(engine::HttpClient*, engine::HttpResponse* response)

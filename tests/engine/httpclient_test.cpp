@@ -96,6 +96,30 @@ TEST_F(HttpClientTest, AResponseReachesItsCallbackOnTheMainThreadAtAFrame)
     receiver->release();
 }
 
+// In lockstep the frame after a send hands over every response, however slowly the server answers.
+TEST_F(HttpClientTest, InLockstepTheNextFrameHandsOverEveryResponse)
+{
+    LoopbackServer& server = serve([](const httplib::Request& request, httplib::Response& response) {
+        if (request.path == "/slow")
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        response.set_content(request.path, "text/plain");
+    });
+    engine::HttpClient::setLockstep(true);
+    auto* slow = new Receiver();
+    auto* quick = new Receiver();
+    post(slow, server.url("/slow"), "");
+    post(quick, server.url("/quick"), "");
+    engine::Director::getInstance()->mainLoop(0);
+    engine::HttpClient::setLockstep(false);
+    EXPECT_EQ(slow->calls, 1);
+    EXPECT_EQ(slow->body, "/slow");
+    EXPECT_EQ(quick->calls, 1);
+    EXPECT_EQ(quick->body, "/quick");
+    EXPECT_EQ(engine::HttpClient::getInstance()->getPendingCount(), 0u);
+    slow->release();
+    quick->release();
+}
+
 TEST_F(HttpClientTest, FailuresComeBackWithTheirErrorText)
 {
     LoopbackServer& server = serve([](const httplib::Request&, httplib::Response& response) {

@@ -75,7 +75,7 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
         const char* name;
         std::string args;
         int status;
-        const char* message;
+        std::string message;
     };
     // A table cut off in the middle of a row, as a copy that stopped early leaves it.
     const std::string cut = _folder.path() + "cut";
@@ -83,8 +83,26 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
     std::string monsters;
     ReadWholeFile((cut + "/data/monster.csv").c_str(), monsters);
     _folder.write("cut/data/monster.csv", monsters.substr(0, monsters.size() * 2 / 3));
+    // A word where a table holds a number.
+    const std::string worded = _folder.path() + "worded";
+    fs::copy(shipped, worded, fs::copy_options::recursive);
+    std::string rows;
+    ReadWholeFile((worded + "/data/monster.csv").c_str(), rows);
+    const std::string row = "1001,monster_1001,0,1,0.8,";
+    ASSERT_NE(rows.find(row), std::string::npos);
+    rows.replace(rows.find(row), row.size(), "1001,monster_1001,0,1,lots,");
+    _folder.write("worded/data/monster.csv", rows);
+    // A file where the writable folder or the pictures folder belongs.
+    _folder.write("taken", "a file\n");
+    const std::string taken = _folder.path() + "taken";
     const Case cases[] = {
         { "no resource folder", "--res " + _folder.path() + "absent", 1, "no resource folder at" },
+        { "a word in a number column", "--res " + worded, 1,
+            "could not be loaded: data/monster.csv line 3 column 'Life'" },
+        { "a writable folder that cannot be made", "--res " + shipped + " --writable " + taken + "/w", 1,
+            "the writable folder '" + taken + "/w' cannot be made" },
+        { "a pictures folder that cannot be made", "--res " + shipped + " --pictures " + taken + "/p", 3,
+            "the pictures folder '" + taken + "/p' cannot be made" },
         { "a table cut short", "--res " + cut, 1, "could not be loaded: data/monster.csv line " },
         { "a folder without data", "--res " + _folder.path() + "empty", 1,
             "lacks game data: script/uni/msgnumber.lua" },
@@ -101,6 +119,10 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
         const MainRun run = runMain(writable() + " " + c.args);
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        // The message is the last line.
+        const std::size_t last = run.output.size() < 2 ? std::string::npos : run.output.rfind('\n', run.output.size() - 2);
+        EXPECT_NE(run.output.substr(last == std::string::npos ? 0 : last + 1).find(c.message), std::string::npos)
+            << run.output;
         EXPECT_EQ(countOf(run.output, "varizeri: "), 1u) << run.output;
         EXPECT_EQ(run.output.find("automatic player"), std::string::npos) << run.output;
     }

@@ -15,6 +15,7 @@
 
 #include "engine/director.h"
 #include "engine/httpclient.h"
+#include "tests/support/httpserverthread.h"
 #include "tests/support/pump.h"
 
 namespace testing_support
@@ -42,15 +43,9 @@ public:
             if (_answer)
                 _answer(request, response);
         });
-        _port = _http.bind_to_any_port("127.0.0.1");
-        // Connections made before the loop runs wait in the bound socket's queue.
-        _thread = std::thread([this] { _http.listen_after_bind(); });
+        _port = _serving.start(_http);
     }
-    ~LoopbackServer()
-    {
-        _http.stop();
-        _thread.join();
-    }
+    ~LoopbackServer() { _serving.stop(); }
 
     std::string url(const std::string& path = "/ZIVodivo/index.php") const
     {
@@ -65,8 +60,8 @@ public:
 private:
     Answer _answer;
     httplib::Server _http;
+    HttpServerThread _serving;
     int _port = 0;
-    std::thread _thread;
     mutable std::mutex _mutex;
     std::vector<RecordedRequest> _requests;
 };

@@ -1,5 +1,14 @@
 #include "support/freshstate.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "engine/animate3d.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -57,10 +66,39 @@ void installTestSeams()
     engine::setTimeZoneOffset(kTestTimeZoneOffset);
 }
 
+// A socket bound to a free port of 127.0.0.1 that does not listen (-1 when none could be bound),
+// and its port.
+int BindRefusingPort(int* port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        close(fd);
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
 } // namespace
 
 void FreshStateListener::OnTestProgramStart(const ::testing::UnitTest&)
 {
+    int port = 0;
+    _refusing_socket = BindRefusingPort(&port);
+    if (_refusing_socket < 0) {
+        std::fprintf(stderr, "the test program could not bind a loopback port of its own\n");
+        std::abort();
+    }
+    AppSettings::setStandingValue(
+        "server", "address", "http://127.0.0.1:" + std::to_string(port) + "/ZIVodivo/index.php");
     _output_mask = GetOutputMask();
     _transition_time = engine::Animate3D::getTransitionTime();
     engine::Application* app = engine::Application::getInstance();
@@ -91,6 +129,9 @@ void FreshStateListener::OnTestEnd(const ::testing::TestInfo&)
 void FreshStateListener::OnTestProgramEnd(const ::testing::UnitTest&)
 {
     restore();
+    AppSettings::setStandingValue("server", "address", "");
+    close(_refusing_socket);
+    _refusing_socket = -1;
 }
 
 void FreshStateListener::restore()

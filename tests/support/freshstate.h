@@ -36,6 +36,10 @@ private:
     // Frees what tests made and restores what they changed, to the state found at program start.
     void restore();
 
+    // A loopback port bound but never listening, for the test program alone: the game's configured
+    // server address names it, so that a test without a server of its own is refused at once and no
+    // test reaches a server that listens on the shipped port.
+    int _refusing_socket = -1;
     uint32_t _output_mask = 0;
     float _transition_time = 0;
     std::string _app_version;

@@ -176,6 +176,13 @@ void EntityMgr::noteUnreadRow(const std::string& table, int line, const std::str
     _unread_rows.push_back({ table, line, column });
 }
 
+void EntityMgr::noteWordInNumberColumn(const std::string& table, int line, const std::string& column)
+{
+    OutputString(OUTPUT_ERROR, 12, "table '%s' line %d, column '%s': a word where a number belongs; the row is not read",
+        table.c_str(), line, column.c_str());
+    _unread_rows.push_back({ table, line, column });
+}
+
 bool EntityMgr::addEntity(Entity* entity)
 {
     if (!entity || entity->getIndexKey() == 0) {

@@ -134,6 +134,7 @@ private:
     // The id column of a row whose id does not read; empty when the id reads.
     static std::string idColumnOf(engine::Dictionary* data);
     void noteUnreadRow(const std::string& table, int line, const std::string& column, bool cutShort);
+    void noteWordInNumberColumn(const std::string& table, int line, const std::string& column);
     bool unregister(unsigned ik);
     // Calls onLeave, then drops the store's reference when the key still names the entity.
     void leave(unsigned ik, Entity* entity);
@@ -182,10 +183,14 @@ bool EntityMgr::initTemplatesWithFile(const std::string& path, const std::functi
         const CSVReader::RowPlace& place = reader.getRowPlace(row);
         // A line that ends before its last columns was cut short: its cells are not what the table holds.
         T* temp = place.cutBefore.empty() ? new T() : nullptr;
-        if (temp && temp->initWithDataLine(data)) {
+        // A word where the template read a number would be taken as 0: the row is refused.
+        const bool read = temp && temp->initWithDataLine(data) && data->getWordReadAsNumber().empty();
+        if (read) {
             bucket.insert(temp->getID(), temp);
             if (callback)
                 callback(temp);
+        } else if (temp && !data->getWordReadAsNumber().empty()) {
+            noteWordInNumberColumn(path, place.line, data->getWordReadAsNumber());
         } else {
             OutputString(OUTPUT_WARNING, 6, "can't read line %d in '%s'", row, path.c_str());
             noteUnreadRow(path, place.line, temp ? idColumnOf(data) : place.cutBefore, !temp);

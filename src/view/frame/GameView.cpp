@@ -110,21 +110,23 @@ bool GameView::readTextureArchiveKey(const std::string& text, uint32_t words[4])
     return true;
 }
 
+bool GameView::textureArchiveKeyFromSettings(uint32_t words[4])
+{
+    if (readTextureArchiveKey(AppSettings::singleton()->getString("texture", "key", ""), words))
+        return true;
+    OutputString(OUTPUT_ERROR, 10, "texture archive key: four hexadecimal words expected in texture.key");
+    return false;
+}
+
 namespace
 {
 
-// A malformed key is logged (never shown) and no key is set.
 void setupTextures()
 {
     engine::Texture2D::setCompressedPremultipliedAlpha(true);
-    const std::string text
-        = AppSettings::singleton()->getString("texture", "archive_key", "a3f1c2d4,5b6e7f80,91a2b3c4,d5e6f708");
     uint32_t words[4] = {};
-    if (!GameView::readTextureArchiveKey(text, words)) {
-        OutputString(OUTPUT_ERROR, 10, "texture archive key: four hexadecimal words expected");
-        return;
-    }
-    engine::TextureCache::setArchiveKey(words);
+    if (GameView::textureArchiveKeyFromSettings(words))
+        engine::TextureCache::setArchiveKey(words);
 }
 
 void moveToLayer(engine::Node* node)

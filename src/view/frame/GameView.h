@@ -42,6 +42,9 @@ public:
     // The setting of the texture archive key: four 32-bit words of one to eight hexadecimal digits,
     // separated by commas, nothing else. False, with the words left as they were, otherwise.
     static bool readTextureArchiveKey(const std::string& text, uint32_t words[4]);
+    // The texture archive key of the setting "texture.key"; a missing or malformed one is logged
+    // (never its value) and false.
+    static bool textureArchiveKeyFromSettings(uint32_t words[4]);
 
     bool init() override;
     void onEnter() override;

@@ -42,11 +42,11 @@ TEST_F(AppSettingsTest, MissingFileOrKeyGivesTheDefault)
     AppSettings* settings = AppSettings::singleton();
     EXPECT_FALSE(settings->load());
     EXPECT_EQ(settings->getInt("checkcode", "distance", 5), 5);
-    EXPECT_EQ(settings->getString("server", "address", "127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(settings->getString("links", "user", "127.0.0.1"), "127.0.0.1");
 
-    _temp.write("settings.ini", "[server]\naddress = 10.0.0.2:8080\nport=abc\n");
+    _temp.write("settings.ini", "[server]\nauthority = 10.0.0.2:8080\nport=abc\n");
     EXPECT_TRUE(settings->load());
-    EXPECT_EQ(settings->getString("server", "address", ""), "10.0.0.2:8080");
+    EXPECT_EQ(settings->getString("server", "authority", ""), "10.0.0.2:8080");
     EXPECT_EQ(settings->getInt("server", "port", 80), 0);
     EXPECT_EQ(settings->getInt("server", "missing", 80), 80);
     EXPECT_EQ(settings->getInt("missing", "port", 80), 80);
@@ -60,6 +60,23 @@ TEST_F(AppSettingsTest, SetStringOverridesUntilTheNextLoad)
     EXPECT_EQ(settings->getInt("checkcode", "mix", 90), 7);
     EXPECT_TRUE(settings->load());
     EXPECT_EQ(settings->getInt("checkcode", "mix", 0), 90);
+}
+
+TEST_F(AppSettingsTest, AStandingValueHoldsOverTheFileInEverySettingsUntilDropped)
+{
+    engine::FileUtils::getInstance()->setSearchPaths({ _temp.path() });
+    _temp.write("settings.ini", "[links]\nuser = from-file\n");
+    AppSettings::setStandingValue("links", "user", "standing");
+    EXPECT_EQ(AppSettings::singleton()->getString("links", "user", ""), "standing");
+    EXPECT_TRUE(AppSettings::singleton()->load());
+    EXPECT_EQ(AppSettings::singleton()->getString("links", "user", ""), "standing");
+    AppSettings::destroySingleton();
+    engine::FileUtils::getInstance()->setSearchPaths({});
+    EXPECT_EQ(AppSettings::singleton()->getString("links", "user", ""), "standing") << "also without a file";
+    AppSettings::setStandingValue("links", "user", "");
+    AppSettings::destroySingleton();
+    engine::FileUtils::getInstance()->setSearchPaths({ _temp.path() });
+    EXPECT_EQ(AppSettings::singleton()->getString("links", "user", ""), "from-file");
 }
 
 } // namespace

@@ -258,7 +258,9 @@ TEST_F(GameSessionTest, LogLinesCarryNoSecretAndLongTextsOnlyTheirSize)
     json.setDictString("save", "{\"gold\":1}0123456789abcdef0123456789abcdef");
     json.setDictString("token", "tok-secret");
     GameSession::singleton()->sendMsgWithVeil(kMsg, &json, 0);
-    EXPECT_TRUE(log.contains("send[2008]: msg=2008&data={%22rid%22%3A9%2C%22save%22%3A42%2C%22token%22%3A10}&sign="));
+    EXPECT_TRUE(log.contains(
+        "send[2008]: msg=2008&data={%22rid%22%3A9%2C%22save%22%3A42%2C%22token%22%3A10}&sign=(held back)"));
+    EXPECT_FALSE(log.contains(Code(json.generateJsonString()))) << "the code is made over the secret";
     EXPECT_FALSE(log.contains("tok-secret"));
     EXPECT_FALSE(log.contains("gold"));
 
@@ -286,7 +288,9 @@ TEST_F(GameSessionTest, LogLinesCarryNoSecretAndLongTextsOnlyTheirSize)
 TEST_F(GameSessionTest, ThePluginsAddressIsTakenOnlyForAConfiguredHttpHost)
 {
     testing_support::OutputMaskGuard mask(0);
-    const std::string fallback = "http://127.0.0.1:18080/ZIVodivo/index.php";
+    // The configured address (the test program's own).
+    const std::string fallback = AppSettings::singleton()->getString("server", "address", "");
+    ASSERT_FALSE(fallback.empty());
     struct Case {
         std::string address;
         bool taken;

@@ -18,6 +18,7 @@
 #include "mylib/common/appsettings.h"
 #include "server/UpdateFiles.h"
 #include "tests/server/LoopbackServer.h"
+#include "tests/support/httpserverthread.h"
 #include "tests/support/tempfolder.h"
 
 namespace
@@ -44,14 +45,9 @@ public:
             response.status = status;
             response.set_content(body, "application/octet-stream");
         });
-        _port = _http.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _http.listen_after_bind(); });
+        _port = _serving.start(_http);
     }
-    ~UpdateServer()
-    {
-        _http.stop();
-        _thread.join();
-    }
+    ~UpdateServer() { _serving.stop(); }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(_port) + UpdateFiles::kPrefix; }
     void setTamper(const Tamper& tamper) { _tamper = tamper; }
     int served() const { return _served.load(); }
@@ -60,8 +56,8 @@ private:
     const UpdateFiles& _files;
     Tamper _tamper;
     httplib::Server _http;
+    testing_support::HttpServerThread _serving;
     int _port = 0;
-    std::thread _thread;
     std::atomic<int> _served { 0 };
 };
 
@@ -242,8 +238,10 @@ TEST_F(GameUpdateTest, AKilledUpdateLeavesTheOldFilesInUse)
     ASSERT_TRUE(updates.load(folder.path() + "update", privateKey));
     std::atomic<bool> hold { true };
     server->setTamper([&](const std::string& path, std::string*, int*) {
+        // Held until the kill, 30 s at most: a test that stops early still lets the server go.
         if (path == "/update/files/update/news.txt") {
-            while (hold.load())
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (hold.load() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });

@@ -43,9 +43,11 @@ public:
         if (!Template::initWithDataLine(data))
             return false;
         tag = data->valueForKey("Tag");
+        level = data->intForKey("Level");
         return true;
     }
     std::string tag;
+    int level = 0;
 };
 
 class ProbeSubKindTemplate : public ProbeKindTemplate
@@ -273,6 +275,31 @@ TEST_F(TemplateLoaderTest, UnreadRowsAreNamedByTableLineAndColumn)
         _log->contains("table 'data/kind.csv' line 7, column 'Tag': the line ends before it; the row is not read"));
     mgr()->clearAllTemplates();
     EXPECT_TRUE(mgr()->getUnreadRows().empty());
+}
+
+// A word where the template reads a number would be taken as 0: its row is not read, and is named.
+TEST_F(TemplateLoaderTest, AWordInANumberColumnRefusesItsRowNamingTableLineAndColumn)
+{
+    _folder.write("data/kind.csv",
+        "Probe kinds\n"
+        "ID,Level,Tag\n"
+        "5,3,first\n"
+        "6,three,second\n"
+        "7, -2,third\n"
+        "8,,fourth\n"
+        "9,.5,fifth\n");
+    EXPECT_TRUE(mgr()->initTemplatesWithFile<ProbeKindTemplate>("data/kind.csv", nullptr));
+    EXPECT_EQ(mgr()->getTemplate<ProbeKindTemplate>(6), nullptr);
+    ASSERT_NE(mgr()->getTemplate<ProbeKindTemplate>(7), nullptr);
+    EXPECT_EQ(mgr()->getTemplate<ProbeKindTemplate>(7)->level, -2);
+    EXPECT_NE(mgr()->getTemplate<ProbeKindTemplate>(8), nullptr) << "an empty cell is no word";
+    EXPECT_NE(mgr()->getTemplate<ProbeKindTemplate>(9), nullptr);
+    std::vector<std::string> unread;
+    for (const EntityMgr::UnreadRow& row : mgr()->getUnreadRows())
+        unread.push_back(row.table + ":" + std::to_string(row.line) + ":" + row.column);
+    EXPECT_EQ(unread, (std::vector<std::string> { "data/kind.csv:4:Level" }));
+    EXPECT_TRUE(_log->contains(
+        "table 'data/kind.csv' line 4, column 'Level': a word where a number belongs; the row is not read"));
 }
 
 TEST_F(TemplateLoaderTest, AnUnreadableTableRegistersNothing)

@@ -183,7 +183,7 @@ TEST_F(GameViewTest, StartSetsUpTexturesFromTheSettings)
     };
     engine::Texture2D::setCompressedPremultipliedAlpha(false);
     for (const Case& c : cases) {
-        AppSettings::singleton()->setString("texture", "archive_key", c.setting);
+        AppSettings::singleton()->setString("texture", "key", c.setting);
         if (!scene)
             startGameUnsettled();
         else
