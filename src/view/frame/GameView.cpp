@@ -300,6 +300,7 @@ void GameView::onEnter()
 
 void GameView::onExit()
 {
+    ScreenPictures::screensLeft();
     MsgCenter::singleton()->removeReceiver(this);
     ViewNode::onExit();
 }
