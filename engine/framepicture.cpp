@@ -396,8 +396,8 @@ std::map<std::size_t, RunPlace> linePlaces(const std::vector<RenderRecord>& reco
             int drawn = 0;
             for (const Run& run : line)
                 drawn += widthOf(font, decodeUtf8(run.text));
-            const float room = line.back().right - line.front().left;
-            const int fitted = drawn > room && drawn > 0 ? std::max(4, int(float(px) * room / float(drawn))) : px;
+            const int room = int(std::lround(line.back().right - line.front().left));
+            const int fitted = drawn > room ? std::max(4, px * room / drawn) : px;
             font.setSize(fitted);
             int left = int(line.front().left);
             for (const Run& run : line) {
