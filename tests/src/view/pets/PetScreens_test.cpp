@@ -220,6 +220,8 @@ TEST_F(PetScreenTest, AOneStarPetShowsItsFirstSlotOpenAndTheOthersWithTheStarTha
     EXPECT_EQ(frame->getButton(0)->getNameLabel()->getString(), skill->getName());
     // Slot 1 of the fox is empty: its button keeps its layout's text.
     EXPECT_EQ(frame->getButton(1)->getNameLabel()->getString(), text("story_910004"));
+    // An empty slot is no recipe.
+    EXPECT_EQ(frame->getButton(1)->getNameLabel()->getString().find("recipe"), std::string::npos);
     for (int slot : { 2, 4 }) {
         std::string expected = text("useful_090");
         expected.replace(expected.find("%d"), 2, std::to_string(slot + 1));
