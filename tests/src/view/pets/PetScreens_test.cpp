@@ -179,6 +179,12 @@ TEST_F(PetScreenTest, TheListNeedsAPetAndShowsOneRowAPetWithItsStars)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getPetID(), kTortoise);
     EXPECT_EQ(shown("level", view), "3");
+    // The detail takes the list's place; the list comes back when it closes.
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(tap("close_button", view));
+    seconds(0.5f);
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(PetScreenTest, TheDetailShowsCapsFollowsAndSwitchesBetweenSkillsAndStory)
