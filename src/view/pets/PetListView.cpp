@@ -183,8 +183,8 @@ void PetListView::onItemClicked(MyScrollLayer* list, int index)
     // The detail takes the list's place until it closes; the list is held as long as it may come back.
     setVisible(false);
     retain();
-    std::shared_ptr<PetListView> list(this, [](PetListView* view) { view->release(); });
-    detail->setCloseEndFunction([list] { list->setVisible(true); });
+    std::shared_ptr<PetListView> held(this, [](PetListView* view) { view->release(); });
+    detail->setCloseEndFunction([held] { held->setVisible(true); });
 }
 
 void PetListView::playRow(MyScrollLayer* list, const char* timeline)
