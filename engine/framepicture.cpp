@@ -279,11 +279,25 @@ int widthOf(Font& font, const std::vector<uint32_t>& line)
 
 // The text from the top left of its box. The engine measures texts its own way: a text it kept on
 // one line is drawn smaller where the font is wider, and one it broke is broken at the box width.
+// A run of a line of rich text: its size and its left edge, shared with the other runs of its line.
+struct RunPlace {
+    int px = 0;
+    int left = 0;
+};
+
 void drawText(Canvas& canvas, Font& font, const std::string& text, float fontSize, const Quad& q, const Rgb& colour,
-    float alpha, const Clip& clip, const Size& box)
+    float alpha, const Clip& clip, const Size& box, const RunPlace* run = nullptr)
 {
     if (!font.ok() || text.empty())
         return;
+    if (run) {
+        font.setSize(run->px);
+        const int top = int(std::min({ q.p[0].y, q.p[1].y, q.p[2].y, q.p[3].y }));
+        int x = run->left;
+        for (uint32_t code : decodeUtf8(text))
+            x += font.draw(canvas, code, x, top + font.ascender(), colour, alpha, clip);
+        return;
+    }
     int px = std::max(4, int(std::lround(fontSize)));
     font.setSize(px);
     const int width = int(box.width);
@@ -358,6 +372,69 @@ RenderRecord placedOnScreen(const RenderRecord& r, const std::map<int, const Ren
     return placed;
 }
 
+// Rich text lays a line out as runs side by side, one label a word, each as wide as the engine
+// measures it. The runs of a line (labels of one text size, one after the other in the record, on
+// one baseline, each starting where the one before ends) are drawn at one size, the one at which
+// the whole line fits the width the engine gave it, each run after the one before it.
+std::map<std::size_t, RunPlace> linePlaces(const std::vector<RenderRecord>& record,
+    const std::map<int, const RenderRecord*>& places, Font& font, int height)
+{
+    struct Run {
+        std::size_t index;
+        float left, right, top, size;
+        std::string text;
+    };
+    std::map<std::size_t, RunPlace> found;
+    if (!font.ok())
+        return found;
+    const Clip full { 0, 0, 1 << 20, 1 << 20 };
+    std::vector<Run> line;
+    auto close = [&] {
+        if (line.size() >= 2) {
+            const int px = std::max(4, int(std::lround(line.front().size)));
+            font.setSize(px);
+            int drawn = 0;
+            for (const Run& run : line)
+                drawn += widthOf(font, decodeUtf8(run.text));
+            const int room = int(std::lround(line.back().right - line.front().left));
+            const int fitted = drawn > room ? std::max(4, px * room / drawn) : px;
+            font.setSize(fitted);
+            int left = int(line.front().left);
+            for (const Run& run : line) {
+                found[run.index] = RunPlace { fitted, left };
+                left += widthOf(font, decodeUtf8(run.text));
+            }
+        }
+        line.clear();
+    };
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const RenderRecord& drawn = record[i];
+        if (drawn.kind != RenderRecord::Kind::DRAW || !isLabel(drawn.type) || drawn.font_size <= 0
+            || drawn.detail.find('\n') != std::string::npos) {
+            close();
+            continue;
+        }
+        const Quad q = quadOf(placedOnScreen(drawn, places), height, full);
+        const float left = std::min({ q.p[0].x, q.p[1].x, q.p[2].x, q.p[3].x });
+        const float right = std::max({ q.p[0].x, q.p[1].x, q.p[2].x, q.p[3].x });
+        const float top = std::min({ q.p[0].y, q.p[1].y, q.p[2].y, q.p[3].y });
+        const float bottom = std::max({ q.p[0].y, q.p[1].y, q.p[2].y, q.p[3].y });
+        // One line of text high.
+        const bool oneLine = bottom - top < drawn.font_size * 1.9f;
+        if (!line.empty()) {
+            const Run& last = line.back();
+            const bool next = oneLine && drawn.font_size == last.size && std::fabs(top - last.top) < 1.0f
+                && std::fabs(left - last.right) < 1.5f;
+            if (!next)
+                close();
+        }
+        if (oneLine)
+            line.push_back(Run { i, left, right, top, drawn.font_size, drawn.detail });
+    }
+    close();
+    return found;
+}
+
 } // namespace
 
 bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size, const std::string& path)
@@ -368,7 +445,9 @@ bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size
     Font font;
     const Clip full { 0, 0, w, h };
     const std::map<int, const RenderRecord*> places = texturePlaces(record);
-    for (const RenderRecord& drawn : record) {
+    const std::map<std::size_t, RunPlace> runs = linePlaces(record, places, font, h);
+    for (std::size_t index = 0; index < record.size(); ++index) {
+        const RenderRecord& drawn = record[index];
         if (drawn.kind != RenderRecord::Kind::DRAW || drawn.opacity == 0 || drawn.detail.rfind(kTargetTexture, 0) == 0)
             continue;
         const RenderRecord r = placedOnScreen(drawn, places);
@@ -384,14 +463,16 @@ bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size
         const Quad q = quadOf(r, h, clip);
         const Rgb colour { float(r.color.r), float(r.color.g), float(r.color.b) };
         if (isLabel(r.type)) {
-            drawText(canvas, font, r.detail, r.font_size > 0 ? r.font_size : 20.0f, q, colour, alpha, clip, r.size);
+            const auto run = runs.find(index);
+            drawText(canvas, font, r.detail, r.font_size > 0 ? r.font_size : 20.0f, q, colour, alpha, clip, r.size,
+                run == runs.end() ? nullptr : &run->second);
         } else if (r.detail == "rect") {
             fillQuad(canvas, q, colour, alpha, clip);
         } else if (r.detail.find(" shapes") != std::string::npos) {
             outlineQuad(canvas, q, colour, alpha, clip);
         } else if (q.box.x1 > q.box.x0 && q.box.y1 > q.box.y0) {
             const Rgb fill = tinted(colourOfName(r.detail), r.color);
-            fillQuad(canvas, q, fill, alpha * 0.75f, clip);
+            fillQuad(canvas, q, fill, alpha, clip);
             outlineQuad(canvas, q, Rgb { fill.r * 0.5f, fill.g * 0.5f, fill.b * 0.5f }, alpha, clip);
             Clip inner { std::max(clip.x0, q.box.x0 + 2), std::max(clip.y0, q.box.y0 + 1),
                 std::min(clip.x1, q.box.x1 - 2), std::min(clip.y1, q.box.y1 - 1) };

@@ -246,8 +246,8 @@ def button2(key):
 def grid():
     w, h = 750, 820
     children = [sprite("image/ui/panel-grid.png", (375, 410), name="back")]
-    # Detail panel on top.
-    children.append(node("Node", "detail", (0, 584), size=(750, 236), children=[
+    # Detail panel on top, shown while it has an item to show.
+    children.append(node("Node", "detail", (0, 584), size=(750, 236), member="detail_root", visible=False, children=[
         sprite("image/ui/panel-detail.png", (375, 118), name="detail_back"),
         node("Node", "icon_root", (90, 150), member="icon_root", visible=False,
              children=[embed("ccb/object/button-6-1", "item_icon", (0, 0), name="detail_icon")]),

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the layouts of the store panels into res/ccb/ and the stand-in images they name: the buff
 shop and the ad buffs, the gold and crystal panels with their buttons and cells, the level fund
-with its row, and the first gift. Running it again gives the same files.
+with its row, the first gift, and the language flags of the settings panels. Running it again gives
+the same files.
 
     python3 tools/make_store_layouts.py [res folder]
 """
@@ -26,6 +27,9 @@ def images():
         png("image/ui/%s.png" % name, w, h)
     for suffix in ("zhs", "zht", "jp", "kr", "en"):
         png("image/ui/expicon2-%s.png" % suffix, 64, 64)
+    # The language panel's flags, one a language by its number, named as the settings panel asks.
+    for number in range(1, 6):
+        png("nbutton-3-1-%d.png" % number, 150, 60)
 
 
 # The captions of the fixed buttons, one layout each; the plain one's caption is the panel's.

@@ -5,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/value.h"
+#include "linux/walk/CraftingPanels.h"
 #include "linux/walk/GameScreens.h"
 #include "linux/walk/ShopScreens.h"
 #include "mylib/common/msgcenter.h"
@@ -96,10 +97,13 @@ bool walkBagScreens()
                 notice->close();
             director->runFrames(30);
         }
-        BatchSellView* window = BatchSellView::showWithTitle(NewLocalStringMgr::singleton()->getString("package_029"),
-            [](const std::vector<unsigned>& keys) { return StringWithFormat("%zu", keys.size()); }, nullptr,
-            [](Item* item) { return !item->isLocked(); });
+        // The pick-by-quality window as the bag's discard-by-quality button opens it.
+        crafting_panels::tap(grid, "junk_button_2");
         director->runFrames(30);
+        BatchSellView* window = nullptr;
+        for (engine::Node* node : root->getLayer(GAME_LAYER_PANEL)->getChildren())
+            if (auto* shown = dynamic_cast<BatchSellView*>(node))
+                window = shown;
         std::printf("bag: selling by quality offers %zu pieces\n", window ? window->getChosenKeys().size() : 0u);
         ok = window && picture("ui/window-5-1") && ok;
         if (window)

@@ -586,7 +586,8 @@ void ResMgr::notifyRealRank(int rank)
 {
     if (rank < 0 || rank > 3)
         return;
-    MessageView::showWithClose(NewLocalStringMgr::singleton()->getString("useful_246"), "", nullptr, "", true);
+    NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
+    MessageView::showWithClose(strings->getString("useful_246"), strings->getString("warning"), nullptr, "", true);
 }
 
 std::string ResMgr::getLevelRange(int level)

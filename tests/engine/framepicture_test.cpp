@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/mat4.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -44,6 +45,33 @@ protected:
         if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
             ADD_FAILURE() << path << ": " << image.message;
         return pixels;
+    }
+    // The RGB pixels of a picture of the draws.
+    std::vector<uint8_t> pixelsOf(const std::vector<RenderRecord>& record, const std::string& name)
+    {
+        const std::string path = folder.path() + name;
+        EXPECT_TRUE(writeFramePicture(record, Size(kWidth, kHeight), path));
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        std::vector<uint8_t> pixels;
+        if (!png_image_begin_read_from_file(&image, path.c_str()))
+            return pixels;
+        image.format = PNG_FORMAT_RGB;
+        pixels.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+            pixels.clear();
+        return pixels;
+    }
+    // A one-line label at x with the width the engine measures (half the text size a Latin letter).
+    static RenderRecord run(const std::string& text, float x)
+    {
+        RenderRecord label;
+        label.type = "Label";
+        label.detail = text;
+        label.font_size = 24;
+        label.size = Size(float(text.size()) * 12.0f, 30);
+        label.transform = Mat4::translation(x, 8);
+        return label;
     }
     // The pixels lighter than the picture's dark background.
     static int ink(const std::vector<uint8_t>& pixels)
@@ -107,6 +135,40 @@ TEST_F(FramePictureTest, TheMainFontKeepsTheCharactersItHas)
                 ASSERT_EQ(mixed[std::size_t(y * kWidth + x) * 3 + std::size_t(k)],
                     latin[std::size_t(y * kWidth + x) * 3 + std::size_t(k)])
                     << "at " << x << "," << y;
+}
+
+// Rich text lays a line out as one label a word, side by side: the line's words are drawn at one
+// size, one after the other, as the same line drawn as one label.
+TEST_F(FramePictureTest, TheWordsOfALineOfRichTextShareOneSize)
+{
+    ASSERT_TRUE(folder.ok());
+    const std::vector<uint8_t> whole = pixelsOf({ run("Attack speed: 42", 4) }, "whole.png");
+    const std::vector<uint8_t> runs = pixelsOf(
+        { run("Attack", 4), run(" ", 76), run("speed:", 88), run(" ", 160), run("42", 172) }, "runs.png");
+    EXPECT_GT(ink(whole), 100);
+    EXPECT_EQ(runs, whole);
+}
+
+// A stand-in image is as opaque as the node drawing it: what lies under it does not show through.
+TEST_F(FramePictureTest, AStandInCoversWhatLiesUnderIt)
+{
+    ASSERT_TRUE(folder.ok());
+    RenderRecord under;
+    under.type = "LayerColor";
+    under.detail = "rect";
+    under.size = Size(kWidth, kHeight);
+    RenderRecord image;
+    image.type = "Sprite";
+    image.detail = "image/ui/panel.png";
+    image.size = Size(kWidth, kHeight);
+    const std::vector<uint8_t> alone = pixelsOf({ image }, "alone.png");
+    const std::vector<uint8_t> over = pixelsOf({ under, image }, "over.png");
+    ASSERT_EQ(alone.size(), over.size());
+    ASSERT_FALSE(alone.empty());
+    // A pixel inside the box, clear of its outline and its name.
+    const std::size_t at = (std::size_t(kHeight - 10) * kWidth + kWidth / 2) * 3;
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(over[at + k], alone[at + k]);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -48,6 +49,32 @@ inline engine::Node* findNode(engine::Node* root, const std::string& name)
         if (engine::Node* found = findNode(child, name))
             return found;
     return nullptr;
+}
+
+// The box the node's content covers on screen, in world coordinates (scale and rotation taken as
+// the smallest upright box around its corners).
+inline engine::Rect screenBox(engine::Node* node)
+{
+    const engine::Size& size = node->getContentSize();
+    const engine::Vec2 corners[] = { node->convertToWorldSpace(engine::Vec2(0, 0)),
+        node->convertToWorldSpace(engine::Vec2(size.width, 0)), node->convertToWorldSpace(engine::Vec2(0, size.height)),
+        node->convertToWorldSpace(engine::Vec2(size.width, size.height)) };
+    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (const engine::Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        y0 = std::min(y0, c.y);
+        x1 = std::max(x1, c.x);
+        y1 = std::max(y1, c.y);
+    }
+    return engine::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Whether two nodes' boxes on screen share more than an edge.
+inline bool screenBoxesOverlap(engine::Node* a, engine::Node* b)
+{
+    const engine::Rect ra = screenBox(a), rb = screenBox(b);
+    return ra.getMinX() < rb.getMaxX() && rb.getMinX() < ra.getMaxX() && ra.getMinY() < rb.getMaxY()
+        && rb.getMinY() < ra.getMaxY();
 }
 
 // The node's centre in world coordinates.

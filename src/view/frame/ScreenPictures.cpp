@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/director.h"
 #include "engine/framepicture.h"
 #include "mylib/common/output.h"
 #include "mylib/component/ViewNode.h"
@@ -17,6 +18,9 @@ int s_count = 0;
 // The screen shown last whose picture is still to come, and the number of its showing.
 std::string s_pending;
 int s_showing = 0;
+// The director's frame count when the pending screen showed: the last frame shows it only once a
+// frame has been drawn since.
+uint64_t s_shownAt = 0;
 
 // "ccb/ui/main" gives "ui-main"; a name is kept to letters, digits, '-' and '_'.
 std::string pictureName(const std::string& layout)
@@ -79,17 +83,29 @@ bool ScreenPictures::takePicture(const std::string& name)
     return true;
 }
 
+void ScreenPictures::screensLeft()
+{
+    if (s_pending.empty())
+        return;
+    // The last frame still shows the screen left, when one was drawn since it showed; a screen
+    // left before any frame drew it has no picture.
+    if (engine::Director::getInstance()->getTotalFrames() > s_shownAt)
+        takePicture(s_pending);
+    else
+        OutputString(OUTPUT_INFO, 10, "pictures: %s left before a frame showed it", s_pending.c_str());
+    s_pending.clear();
+}
+
 void ScreenPictures::screenShown(engine::Node* screen)
 {
     if (s_folder.empty() || !screen)
         return;
-    // A screen left before its picture is pictured now: the last frame still shows it.
-    if (!s_pending.empty())
-        takePicture(s_pending);
+    screensLeft();
     auto* view = dynamic_cast<ViewNode*>(screen);
     s_pending = view ? view->getCCBFileName() : screen->getName();
     if (s_pending.empty())
         s_pending = "screen";
+    s_shownAt = engine::Director::getInstance()->getTotalFrames();
     const int showing = ++s_showing;
     GameView::singleton()->delayAction(1.0f, [showing] {
         if (showing != s_showing || s_pending.empty())

@@ -17,6 +17,9 @@ public:
     static bool setFolder(const std::string& folder);
     static const std::string& getFolder();
     static void screenShown(engine::Node* screen);
+    // The screens go with their scene: the one still to be pictured is pictured from the last
+    // frame when a frame showed it, and dropped otherwise.
+    static void screensLeft();
     // A picture of the last frame, now, as "NN-name.png" in the folder; false when off or not written.
     static bool takePicture(const std::string& name);
     static int getCount();

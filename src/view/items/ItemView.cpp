@@ -309,6 +309,7 @@ bool ItemView::onAssignMember(engine::Ref* target, const std::string& name, engi
         ITEM_PANEL_BIND("box_effect_node", _box_effect_node)
         ITEM_PANEL_BIND("coin_node", _coin_node)
         ITEM_PANEL_BIND("coin_value", _coin_value)
+        ITEM_PANEL_BIND("detail_root", _detail_root)
         ITEM_PANEL_BIND("icon_root", _icon_root)
         ITEM_PANEL_BIND("item_icon", _item_icon)
         ITEM_PANEL_BIND("item_lock", _item_lock)
@@ -553,6 +554,8 @@ void ItemView::updateItems()
 
 void ItemView::updateItemDetail(Item* item)
 {
+    // The detail covers part of the grid's screen: it shows only with an item in it.
+    show(_detail_root, item != nullptr);
     if (!item) {
         setLabel(_item_name, "");
         setLabel(_item_type, "");

@@ -220,6 +220,7 @@ private:
     ViewNode* _box_effect_node = nullptr;
     engine::Node* _coin_node = nullptr;
     engine::Label* _coin_value = nullptr;
+    engine::Node* _detail_root = nullptr;
     engine::Node* _icon_root = nullptr;
     PropItem* _item_icon = nullptr;
     CheckButton* _item_lock = nullptr;

@@ -1,6 +1,7 @@
 #include "src/view/pets/PetListView.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/stringutil.h"
@@ -179,6 +180,11 @@ void PetListView::onItemClicked(MyScrollLayer* list, int index)
     detail->updateWithPet(pet, true, true);
     detail->open();
     root->addSubView(detail, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+    // The detail takes the list's place until it closes; the list is held as long as it may come back.
+    setVisible(false);
+    retain();
+    std::shared_ptr<PetListView> held(this, [](PetListView* view) { view->release(); });
+    detail->setCloseEndFunction([held] { held->setVisible(true); });
 }
 
 void PetListView::playRow(MyScrollLayer* list, const char* timeline)

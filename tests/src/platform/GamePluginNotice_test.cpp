@@ -54,11 +54,9 @@ TEST_F(CheckNoticeTest, TheChecksShowTheRealNameNoticeAndStopAUsedUpPlayTime)
     startGame();
     frames(1);
     NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
-    // A box without a title shows the boxes' own title.
-    MessageView* untitled = MessageView::showWithClose("", "", nullptr, "", true);
-    ASSERT_NE(untitled, nullptr);
-    const std::string notice = untitled->getTitleLabel()->getString() + "|" + strings->getString("useful_246");
-    const std::string stop = strings->getString("warning") + "|" + strings->getString("useful_246");
+    // The notice of the play time allowed is titled a warning, as the one of a play time used up.
+    const std::string notice = strings->getString("warning") + "|" + strings->getString("useful_246");
+    const std::string stop = notice;
     struct Case {
         const char* what;
         bool form; // the real-name form's reply, after an account check that asked for it

@@ -165,6 +165,24 @@ TEST_F(GameViewTest, SwitchPutsBackTimeScaleAndScreenVeilBits)
     EXPECT_FALSE(Veil::singleton()->isVisible());
 }
 
+// The notices shown over a screen go when the next screen comes; one shown over the new screen stays.
+TEST_F(GameViewTest, SwitchTakesAwayTheNoticesOfTheScreenBefore)
+{
+    startGame();
+    frames(1);
+    FloatMessage::singleton()->add("The target is dead", 3.0f);
+    FloatMessage::singleton()->add("Iron Ore", 3.0f);
+    frames(2);
+    ASSERT_EQ(FloatMessage::singleton()->getNotices().size(), 2u);
+    post("C_GOTO_DLC");
+    frames(1);
+    EXPECT_EQ(currentScreen(), "ccb/ui/dlc");
+    EXPECT_TRUE(FloatMessage::singleton()->getNotices().empty());
+    FloatMessage::singleton()->add("The way in", 3.0f);
+    seconds(1.0f);
+    EXPECT_EQ(FloatMessage::singleton()->getNotices(), std::vector<std::string> { "The way in" });
+}
+
 // The start tells the engine about premultiplied compressed textures and sets the archive key
 // from the settings; a malformed key is logged and leaves the key it finds.
 TEST_F(GameViewTest, StartSetsUpTexturesFromTheSettings)
@@ -547,6 +565,19 @@ TEST_F(GameViewTest, ItemPopUpShowsAssets)
     EXPECT_EQ(pop->getItemName()->getString(), "120");
     pop->showWithItem(nullptr);
     EXPECT_EQ(pop->getItemName()->getString(), "120");
+    // A floating notice shown with it stands clear of its texts and its frame.
+    FloatMessage::singleton()->add("The target is dead", 3.0f);
+    frames(2);
+    ASSERT_FALSE(FloatMessage::singleton()->getChildren().empty());
+    engine::Node* notice = FloatMessage::singleton()->getChildren().back();
+    for (engine::Node* shown : { static_cast<engine::Node*>(pop->getItemName()), testing_support::findNode(pop, "frame"),
+             testing_support::findNode(pop, "icon") }) {
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(testing_support::screenBoxesOverlap(shown, notice)) << shown->getName();
+    }
+    EXPECT_FALSE(testing_support::screenBoxesOverlap(
+        dynamic_cast<engine::Node*>(testing_support::findNode(pop, "panel")->getChildren().at(1)), notice))
+        << "the title";
 }
 
 TEST_F(GameViewTest, LayoutsOfTheWrongClassOrOutsideTheDataAreRefused)

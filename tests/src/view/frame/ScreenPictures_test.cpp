@@ -1,6 +1,9 @@
 // One picture of every screen there is, for a reviewer to open: they are written into "pictures/"
 // in the folder the tests run in. Only their being whole PNG images of the window's size is checked.
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <iterator>
@@ -33,6 +36,22 @@ protected:
         EXPECT_EQ(w, 750) << path;
         EXPECT_EQ(h, 1334) << path;
         EXPECT_GT(bytes.size(), 2000u) << path << " is more than a header";
+    }
+    // Whether the picture holds more than one colour: something was drawn.
+    static bool drawn(const std::string& path)
+    {
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str()))
+            return false;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+            return false;
+        for (std::size_t i = 3; i < pixels.size(); ++i)
+            if (pixels[i] != pixels[i % 3])
+                return true;
+        return false;
     }
 };
 
@@ -88,6 +107,29 @@ TEST_F(ScreenPicturesTest, ScreensPassedQuicklyArePicturedToo)
     EXPECT_EQ(ScreenPictures::getCount(), 4);
     for (const char* name : { "001-ui-login", "002-ui-dlc", "003-ui-pet", "004-ui-camp" })
         expectPicture(ScreenPictures::getFolder() + name + ".png");
+}
+
+// A screen whose scene goes before its second is up is pictured from the last frame of that scene,
+// not from a frame of the next.
+TEST_F(ScreenPicturesTest, AScreenLeftWithItsSceneIsPicturedAsItShowed)
+{
+    ASSERT_TRUE(ScreenPictures::setFolder("pictures/left"));
+    startGame();
+    seconds(0.3f);
+    director->replaceScene(engine::Scene::create());
+    director->mainLoop(0);
+    director->mainLoop(0);
+    EXPECT_EQ(ScreenPictures::getCount(), 1);
+    GameView::destroySingleton();
+    scene = GameView::createScene();
+    root = GameView::singleton();
+    director->replaceScene(scene);
+    seconds(1.2f);
+    EXPECT_EQ(ScreenPictures::getCount(), 2);
+    for (const char* name : { "001-ui-login", "002-ui-login" }) {
+        expectPicture(ScreenPictures::getFolder() + name + ".png");
+        EXPECT_TRUE(drawn(ScreenPictures::getFolder() + name + ".png")) << name << " is one colour";
+    }
 }
 
 } // namespace

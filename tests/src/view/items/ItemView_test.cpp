@@ -120,8 +120,11 @@ TEST_F(ItemGridTest, TouchSelectsTheItemAndAQuickSecondClickIsADoubleClick)
     PropItem* cell = grid->findCellWithIK(potion->getIndexKey());
     ASSERT_NE(cell, nullptr);
     const std::string id = std::to_string(kinds[0]);
+    // Nothing picked: no empty detail covers the screen.
+    EXPECT_FALSE(member("detail", grid)->isVisible());
 
     tapNode(cell);
+    EXPECT_TRUE(member("detail", grid)->isVisible());
     EXPECT_EQ(grid->getSelectItemIK(), potion->getIndexKey());
     EXPECT_FALSE(potion->isNew());
     EXPECT_EQ(labelText(member("item_name", grid)), potion->getDisplayName());

@@ -179,6 +179,12 @@ TEST_F(PetScreenTest, TheListNeedsAPetAndShowsOneRowAPetWithItsStars)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getPetID(), kTortoise);
     EXPECT_EQ(shown("level", view), "3");
+    // The detail takes the list's place; the list comes back when it closes.
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(tap("close_button", view));
+    seconds(0.5f);
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(PetScreenTest, TheDetailShowsCapsFollowsAndSwitchesBetweenSkillsAndStory)
@@ -220,6 +226,8 @@ TEST_F(PetScreenTest, AOneStarPetShowsItsFirstSlotOpenAndTheOthersWithTheStarTha
     EXPECT_EQ(frame->getButton(0)->getNameLabel()->getString(), skill->getName());
     // Slot 1 of the fox is empty: its button keeps its layout's text.
     EXPECT_EQ(frame->getButton(1)->getNameLabel()->getString(), text("story_910004"));
+    // An empty slot is no recipe.
+    EXPECT_EQ(frame->getButton(1)->getNameLabel()->getString().find("recipe"), std::string::npos);
     for (int slot : { 2, 4 }) {
         std::string expected = text("useful_090");
         expected.replace(expected.find("%d"), 2, std::to_string(slot + 1));

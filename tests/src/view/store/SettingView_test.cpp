@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/httpclient.h"
 #include "engine/jni.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/AudioMgr.h"
@@ -265,9 +268,23 @@ TEST_F(SettingViewTest, TheLanguagePanelPostsTheChosenSuffix)
     frames(20);
     auto* panel = dynamic_cast<LangView*>(langView);
     ASSERT_NE(panel, nullptr);
-    // In English the buttons carry 1 to 5.
-    for (int i = 0; i < 5; ++i)
+    // In English the buttons carry 1 to 5, each with the flag of its number.
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(panel->getLangButton(i)->getTag(), i + 1) << i;
+        const std::string flag = "nbutton-3-1-" + std::to_string(i + 1) + ".png";
+        bool shown = false;
+        std::function<void(engine::Node*)> look = [&](engine::Node* node) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(node);
+            if (sprite && sprite->isVisible() && sprite->getTexture()) {
+                const std::string& path = sprite->getTexture()->getPath();
+                shown = shown || (path.size() >= flag.size() && path.compare(path.size() - flag.size(), flag.size(), flag) == 0);
+            }
+            for (engine::Node* child : node->getChildren())
+                look(child);
+        };
+        look(panel->getLangButton(i));
+        EXPECT_TRUE(shown) << flag;
+    }
     ASSERT_TRUE(tap("lang_button_1", panel));
     frames(30);
     EXPECT_EQ(messages(), std::vector<std::string>{ "C_RESET_LANG lang=-zhs" });

@@ -252,7 +252,7 @@ TEST_F(StorePanelsTest, AnAdBuffIsAskedForEvenWhenTheAdEndsAfterThePanelClosed)
     auto* panel = showPanel<BuffAdView>("ccb/ui/buffad");
     ASSERT_NE(panel, nullptr);
     panel->updateWithData(list);
-    EXPECT_EQ(labelText(findNode(panel, "progress_label_1")), "Ads watched\t0/3");
+    EXPECT_EQ(labelText(findNode(panel, "progress_label_1")), "Ads watched 0/3");
     EXPECT_EQ(dynamic_cast<RichButton*>(findNode(panel, "buy_button_3"))->getText(), "Watch (20 min)");
     EXPECT_EQ(labelText(findNode(panel, "time_label_1")), "Lasts 30 minutes");
     pump();

@@ -2,9 +2,11 @@
 
 #include "mylib/component/Veil.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/sprite.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/control/GameController.h"
@@ -88,6 +90,35 @@ TEST_F(DeathViewTest, TheSecondTapRevivesAndADoubleTapPaysOnce)
     // Revived on an ordinary floor: the scene goes on.
     EXPECT_TRUE(tower->isVisible());
     EXPECT_EQ(currentScreen(), "ccb/ui/tower");
+}
+
+// The chosen button's frame and its selection effect leave the price and its icon in view.
+TEST_F(DeathViewTest, TheSelectionLeavesThePriceInView)
+{
+    DeathView* death = die(1300);
+    ASSERT_NE(death, nullptr);
+    DeathButton* revive = death->getReviveButton();
+    ASSERT_NE(revive, nullptr);
+    ASSERT_TRUE(tap("resurge", death));
+    seconds(0.3f);
+    std::vector<engine::Node*> selection;
+    std::function<void(engine::Node*)> sprites = [&](engine::Node* node) {
+        if (dynamic_cast<engine::Sprite*>(node) && node->isVisible())
+            selection.push_back(node);
+        for (engine::Node* child : node->getChildren())
+            sprites(child);
+    };
+    sprites(member("check", revive));
+    for (engine::Node* child : revive->getChildren())
+        if (auto* view = dynamic_cast<ViewNode*>(child))
+            if (view->getCCBFileName().rfind("ccb/object/uieffect-16-", 0) == 0)
+                sprites(view);
+    ASSERT_FALSE(selection.empty());
+    engine::Node* price = member("price", revive);
+    engine::Node* icon = member("diamond", revive)->getChildren().at(0);
+    for (engine::Node* shown : selection)
+        for (engine::Node* covered : { price, icon })
+            EXPECT_FALSE(testing_support::screenBoxesOverlap(shown, covered)) << covered->getName();
 }
 
 TEST_F(DeathViewTest, DyingTakesTwoTapsOnTheSameChoice)

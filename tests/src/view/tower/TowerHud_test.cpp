@@ -88,6 +88,23 @@ protected:
     float scaleOf(const std::string& name) const { return node(name) ? node(name)->getScaleX() : -1.0f; }
 };
 
+// The floor's title stands clear of the hero's bars, whatever the floor's name.
+TEST_F(TowerHudTest, TheFloorTitleStandsClearOfTheBars)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    for (const char* title : { "floor-number", "floor-name" }) {
+        engine::Node* label = testing_support::findNode(tower, title);
+        ASSERT_TRUE(label) << title;
+        EXPECT_GT(label->getContentSize().width, 0.0f) << title << " shows the floor";
+        for (const char* bar : { "hp-bar", "mp-bar", "exp" }) {
+            engine::Node* back = findNodeUnder(bar, bar == std::string("exp") ? "exp-back" : "back");
+            ASSERT_TRUE(back) << bar;
+            EXPECT_FALSE(testing_support::screenBoxesOverlap(label, back)) << title << " under " << bar;
+        }
+    }
+}
+
 // The bars, counts and labels follow the hero as a real fight, a drink and the bag change it.
 TEST_F(TowerHudTest, TheHudFollowsTheHeroOnARealFloor)
 {

@@ -41,6 +41,8 @@ TEST_F(DiaryViewTest, OwnedPagesOpenAndLoseTheirNewMark)
     ASSERT_NE(row(diary, 3), nullptr);
     EXPECT_FALSE(row(diary, 0)->getOwn());
     EXPECT_EQ(dynamic_cast<engine::Label*>(member("title", row(diary, 0)))->getString(), text("story_910004"));
+    // A page not found yet is no recipe.
+    EXPECT_EQ(dynamic_cast<engine::Label*>(member("title", row(diary, 0)))->getString().find("recipe"), std::string::npos);
     EXPECT_FALSE(row(diary, 0)->getNewNode()->isVisible());
     EXPECT_TRUE(row(diary, 1)->getOwn());
     EXPECT_EQ(dynamic_cast<engine::Label*>(member("title", row(diary, 1)))->getString(), "The Armory");
