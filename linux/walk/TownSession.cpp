@@ -467,7 +467,8 @@ void learnInTheTree(unsigned skill, Steps& steps)
         temp ? openPanel(SkillView::createFromCCB("ccb/ui/skill", nullptr), "the skill tree", steps) : nullptr;
     if (!tree)
         return;
-    crafting_panels::tap(tree->getCell(temp->_group - 1), "button");
+    if (SkillCell* cell = tree->getCell(temp->_group - 1); cell && cell->getButton())
+        crafting_panels::tapNode(cell->getButton());
     director()->runFrames(20);
     auto choice = [skill](engine::Node* node) {
         return dynamic_cast<LearnSkillButton*>(node) && unsigned(node->getTag()) == skill;
