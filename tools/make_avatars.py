@@ -233,7 +233,9 @@ def bubble(direction):
                                     prop("preferedSize", "size", [90, 45]),
                                     prop("anchorPoint", "point", [0.5, 0])], member="bar_%d" % i)
               for i in (0, 1)]
-    words = node("RichLabel", [prop("name", "string", "content"), prop("fontSize", "floatScale", 22),
+    # The words are the bubble's member only: bubbles show side by side, and a name would be one
+    # view's name twice among the named views.
+    words = node("RichLabel", [prop("fontSize", "floatScale", 22),
                                prop("anchorPoint", "point", [0.5, 0]), prop("position", "position", [0, 8])],
                  member="content")
     root = node("PopupDialog", [prop("anchorPoint", "point", [0.5 - 0.4 * side, 0]),

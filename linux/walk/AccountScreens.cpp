@@ -24,7 +24,7 @@ namespace
 
 bool picture(const char* name)
 {
-    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+    return ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
 }
 
 // Shows the panel for a moment, pictures it and closes it again.

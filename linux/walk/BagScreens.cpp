@@ -30,7 +30,7 @@ namespace
 
 bool picture(const char* name)
 {
-    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+    return ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
 }
 
 // The first unworn piece of equipment in the bag (not a costume), or else the first item.

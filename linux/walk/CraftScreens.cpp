@@ -25,7 +25,7 @@ namespace
 
 bool picture(const char* name)
 {
-    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+    return ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
 }
 
 // Opens the panel over the hub as the camp and the top bar place theirs, pictures it and closes it.

@@ -275,7 +275,7 @@ void showBagPage(ItemView* grid)
 bool picture(const char* name)
 {
     director()->runFrames(30);
-    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+    return ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
 }
 
 void closePanel(ViewNode* panel)

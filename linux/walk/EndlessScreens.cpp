@@ -30,7 +30,7 @@ bool picture(ViewNode* panel, const char* name)
         return false;
     run(30);
     std::printf("endless: %s shown\n", panel->getCCBFileName().c_str());
-    const bool ok = ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+    const bool ok = ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
     panel->close();
     run(30);
     return ok;

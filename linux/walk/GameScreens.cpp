@@ -58,9 +58,13 @@ engine::Node* findNamed(engine::Node* under, const std::string& name)
     return nullptr;
 }
 
-void answerNotices(const char* who)
+void answerNotices(const char* who, const std::string& keep)
 {
     engine::Director* director = engine::Director::getInstance();
+    auto kept = [&keep](MessageView* view) {
+        const std::string& file = view->getCCBFileName();
+        return !keep.empty() && file.size() >= keep.size() && file.compare(file.size() - keep.size(), keep.size(), keep) == 0;
+    };
     for (int boxes = 0; boxes < 8; ++boxes) {
         // The box on top takes the taps.
         MessageView* box = nullptr;
@@ -70,6 +74,8 @@ void answerNotices(const char* who)
             if (view && view->isVisible())
                 box = view;
         }
+        if (box && kept(box))
+            return;
         if (!box)
             return;
         engine::Node* button = nullptr;
@@ -100,6 +106,15 @@ void settle(const char* who, engine::Node* target)
         if (dynamic_cast<MessageView*>(node))
             return;
     answerNotices(who);
+}
+
+bool takePicture(const std::string& name)
+{
+    if (engine::HttpClient::getInstance()->getPendingCount() > 0)
+        runUntilAnswered();
+    if (GameView::singleton()->getParent())
+        answerNotices("picture", name);
+    return ScreenPictures::takePicture(name);
 }
 
 void tapCentre(const char* who, engine::Node* node)
@@ -161,7 +176,7 @@ bool walkGameScreens()
     director->runFrames(30);
     bool pictured = true;
     if (!ScreenPictures::getFolder().empty()) {
-        pictured = ScreenPictures::takePicture("ui/window-1-1");
+        pictured = takePicture("ui/window-1-1");
         std::printf(
             "pictures: %d of the game scene (start, hub, message box)\n", ScreenPictures::getCount() - picturesBefore);
     }

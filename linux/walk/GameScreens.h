@@ -23,10 +23,14 @@ void runUntilAnswered();
 // The notice boxes that came on their own (a late login's real-name notice, the question whether
 // to take up an unfinished run or a cloud save) answered from the top one down, as a player does:
 // cancel where there is a choice, else close or confirm; each answer is printed after `who`.
-void answerNotices(const char* who);
+void answerNotices(const char* who, const std::string& keep = std::string());
 // Before the walk taps or plays: the replies in flight waited for, and the notice boxes they brought
 // answered. A box that holds the node about to be tapped is the walk's own and stays.
 void settle(const char* who, engine::Node* target = nullptr);
+// The picture of the frame (ScreenPictures::takePicture) once the replies in flight are in and the
+// notice boxes they brought are answered; a box of the pictured layout ("ui/window-1-1") is what the
+// picture shows and stays. False when it was not written.
+bool takePicture(const std::string& name);
 // A finger's tap on the node's centre through the touch dispatcher, the walk settled first; no frame
 // is run.
 void tapCentre(const char* who, engine::Node* node);

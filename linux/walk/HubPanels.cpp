@@ -39,7 +39,7 @@ bool picture(const char* name)
     director()->runFrames(40);
     if (ScreenPictures::getFolder().empty())
         return true;
-    const bool taken = ScreenPictures::takePicture(name);
+    const bool taken = game_screens::takePicture(name);
     if (!taken)
         std::printf("panels: the picture %s was not written\n", name);
     return taken;

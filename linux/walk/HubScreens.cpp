@@ -1,3 +1,4 @@
+#include "linux/walk/GameScreens.h"
 #include "linux/walk/HubScreens.h"
 
 #include <cstdio>
@@ -48,7 +49,7 @@ void settle()
 
 bool picture(const char* name)
 {
-    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+    return ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ constexpr unsigned kContract = 700001;
 
 bool picture(const char* name)
 {
-    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+    return ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
 }
 
 template <class T> T* findView(engine::Node* under)

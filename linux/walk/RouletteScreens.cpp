@@ -22,7 +22,7 @@ namespace
 
 bool picture(const char* name)
 {
-    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+    return ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
 }
 
 void run(int frames)

@@ -93,7 +93,7 @@ template <class T> T* inLayer(EGameLayer layer)
 void picture(const char* name)
 {
     if (!ScreenPictures::getFolder().empty())
-        ScreenPictures::takePicture(name);
+        game_screens::takePicture(name);
 }
 
 bool fail(const char* what)

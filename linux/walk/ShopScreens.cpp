@@ -1,3 +1,4 @@
+#include "linux/walk/GameScreens.h"
 #include "linux/walk/ShopScreens.h"
 
 #include <cstdio>
@@ -22,7 +23,7 @@ namespace
 
 bool picture(const char* name)
 {
-    return ScreenPictures::getFolder().empty() || ScreenPictures::takePicture(name);
+    return ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
 }
 
 // Shows the panel over the hub, pictures it and closes it again; false when it did not go.

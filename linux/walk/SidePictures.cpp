@@ -1,3 +1,4 @@
+#include "linux/walk/GameScreens.h"
 #include "linux/walk/SidePictures.h"
 
 #include <cstdio>
@@ -76,7 +77,7 @@ bool picture(ViewNode* view, const char* name, const char* what, const std::func
     }
     bool ok = true;
     if (!ScreenPictures::getFolder().empty()) {
-        ok = ScreenPictures::takePicture(name);
+        ok = game_screens::takePicture(name);
         std::printf("picture: %s %s\n", what, ok ? "written" : "NOT written");
     } else {
         std::printf("side screens: %s shown\n", what);

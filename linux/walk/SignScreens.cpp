@@ -57,7 +57,7 @@ bool showSignIn()
         }
         std::printf("sign-in: %d of %d days signed, %s\n", signedDays, SevenView::kDays,
             next ? "today's day can be signed" : "nothing to sign today");
-        ok = ScreenPictures::getFolder().empty() || ScreenPictures::takePicture("ui/sign");
+        ok = ScreenPictures::getFolder().empty() || game_screens::takePicture("ui/sign");
         sign->close();
         run(30);
     } else {

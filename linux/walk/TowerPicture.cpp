@@ -116,7 +116,7 @@ bool showFightOnFloor(unsigned mapID)
         hero->isInFighting() ? "in a fight" : "not fighting");
     bool ok = true;
     if (!ScreenPictures::getFolder().empty()) {
-        const bool taken = ScreenPictures::takePicture("tower-fight");
+        const bool taken = game_screens::takePicture("tower-fight");
         std::printf("picture: the floor with the hero in a fight %s\n", taken ? "written" : "NOT written");
         ok = taken;
     }

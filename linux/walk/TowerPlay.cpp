@@ -205,7 +205,7 @@ bool picture(const char* name, const char* what)
 {
     if (ScreenPictures::getFolder().empty())
         return true;
-    const bool taken = ScreenPictures::takePicture(name);
+    const bool taken = game_screens::takePicture(name);
     std::printf("picture: %s %s\n", what, taken ? "written" : "NOT written");
     return taken;
 }

@@ -37,6 +37,15 @@ protected:
         FloatMessage::singleton()->clearNotices();
     }
     SkillCell* cell(int group) const { return tree->getCell(group - 1); }
+    // A tap on the button of the group's cell; false when the cell or its button is missing.
+    bool tapButtonOf(int group)
+    {
+        SkillCell* shown = cell(group);
+        if (!shown || !shown->getButton())
+            return false;
+        tapAt(testing_support::centreOf(shown->getButton()));
+        return true;
+    }
     std::string cellName(int group) const { return StringWithFormat("skill_cell_%d", group - 1); }
     LearnSkillView* panel() const
     {
@@ -48,7 +57,7 @@ protected:
     // Opens the group's panel by a tap on its cell and learns its checked skill by a tap.
     void learnByTaps(int group)
     {
-        ASSERT_TRUE(tap("button", cell(group))) << group;
+        ASSERT_TRUE(tapButtonOf(group)) << group;
         frames(20);
         ASSERT_TRUE(panel()) << group;
         ASSERT_TRUE(tap("ok_button", panel())) << group;
@@ -81,7 +90,7 @@ TEST_F(SkillViewTest, CellsOpenAsTheirPrerequisitesAreLearned)
     learnByTaps(3);
     EXPECT_TRUE(cell(4)->isVisible());
     // Group 4 needs three spent; two are.
-    ASSERT_TRUE(tap("button", cell(4)));
+    ASSERT_TRUE(tapButtonOf(4));
     frames(2);
     EXPECT_FALSE(panel());
     ASSERT_EQ(notices().size(), 1u);
@@ -162,7 +171,7 @@ TEST_F(LearnSkillViewTest, LearningFliesAPointAndShowsTheLevelASecondLater)
 {
     openTree(2);
     listen("C_LEARN_SKILL", { "sid" });
-    ASSERT_TRUE(tap("button", cell(1)));
+    ASSERT_TRUE(tapButtonOf(1));
     frames(20);
     LearnSkillView* p = panel();
     ASSERT_TRUE(p);
@@ -203,7 +212,7 @@ TEST_F(LearnSkillViewTest, OwnedSkillOfAGroupIsCheckedAndTheOthersGreyed)
     learnByTaps(3);
     ASSERT_EQ(hero()->learnSkill(101100), 0) << "the second skill of group 2";
     tree->updateContent();
-    ASSERT_TRUE(tap("button", cell(2)));
+    ASSERT_TRUE(tapButtonOf(2));
     frames(20);
     LearnSkillView* p = panel();
     ASSERT_TRUE(p);
@@ -218,7 +227,7 @@ TEST_F(LearnSkillViewTest, OwnedSkillOfAGroupIsCheckedAndTheOthersGreyed)
 TEST_F(LearnSkillViewTest, RefusalsShowTheirCodesText)
 {
     openTree(0);
-    ASSERT_TRUE(tap("button", cell(1)));
+    ASSERT_TRUE(tapButtonOf(1));
     frames(20);
     ASSERT_TRUE(panel());
     ASSERT_TRUE(tap("ok_button", panel()));
@@ -236,7 +245,7 @@ TEST_F(LearnSkillViewTest, SkillWithoutMaximumLevelDrawsAFiniteBarAndCannotRise)
     const int saved = temp()->_max_level;
     temp()->_max_level = 0;
     learnByTaps(1);
-    ASSERT_TRUE(tap("button", cell(1)));
+    ASSERT_TRUE(tapButtonOf(1));
     frames(20);
     LearnSkillButton* button = panel()->getSkillButton(0);
     const float scale = button->getLevelBar()->getScaleX();
@@ -250,7 +259,7 @@ TEST_F(LearnSkillViewTest, SkillWithoutMaximumLevelDrawsAFiniteBarAndCannotRise)
 TEST_F(LearnSkillViewTest, BackKeyClosesThePanelFirst)
 {
     openTree(1);
-    ASSERT_TRUE(tap("button", cell(1)));
+    ASSERT_TRUE(tapButtonOf(1));
     frames(20);
     ASSERT_TRUE(panel());
     GameController::singleton()->setResponseBack(0);
