@@ -127,7 +127,7 @@ bool showSideScreens(unsigned mapID)
     if (pad)
         touches->touchCancelled(7, engine::Vec2());
 
-    MiniMapView* map = MiniMapView::createFromCCB("ccb/ui/minimap", nullptr);
+    MiniMapView* map = MiniMapView::createFromCCB("ccb/ui/window-3-1", nullptr);
     if (map)
         map->rebuild();
     ok &= picture(map, "tower-minimap", "the map window", [map] {

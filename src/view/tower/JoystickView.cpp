@@ -103,14 +103,17 @@ bool JoystickView::onTouchBegan(engine::Touch* touch, engine::Event*)
     const engine::Size& size = getContentSize();
     if (!engine::Rect(0, 0, size.width, size.height).containsPoint(convertToNodeSpace(touch->getLocation())))
         return false;
-    updateTouchDirection(touch->getLocation(), false);
+    _held_point = touch->getLocation();
+    updateTouchDirection(_held_point, false);
     return true;
 }
 
 void JoystickView::onTouchMoved(engine::Touch* touch, engine::Event*)
 {
-    if (_enabled && isVisibleWithAncestors())
-        updateTouchDirection(touch->getLocation(), false);
+    if (_enabled && isVisibleWithAncestors()) {
+        _held_point = touch->getLocation();
+        updateTouchDirection(_held_point, false);
+    }
 }
 
 void JoystickView::onTouchEnded(engine::Touch*, engine::Event*)

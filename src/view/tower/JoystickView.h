@@ -34,6 +34,8 @@ public:
 
     void updateTouchDirection(const engine::Vec2& point, bool force);
     void setCurrentDirection(int direction);
+    // Where the finger holding the pad was last seen, in world space.
+    const engine::Vec2& getHeldPoint() const { return _held_point; }
     RichButton* getDirButton(int direction) const
     {
         return direction >= 1 && direction <= 4 ? _dir_buttons[direction - 1] : nullptr;
@@ -46,6 +48,7 @@ private:
 
     RichButton* _dir_buttons[4] = {};
     int _current_direction = 0;
+    engine::Vec2 _held_point;
     bool _enabled = true;
 };
 

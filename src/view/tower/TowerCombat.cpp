@@ -23,6 +23,8 @@
 #include "src/view/tower/BattleEffect.h"
 #include "src/view/tower/HeroNode.h"
 #include "src/view/tower/MonsterNode.h"
+#include "src/view/tower/EnemyInfoView.h"
+#include "src/view/tower/JoystickView.h"
 #include "src/view/tower/TowerView.h"
 #include "src/view/tower/TrapNode.h"
 #include "src/view/tower/UnitNode.h"
@@ -90,6 +92,12 @@ void TowerView::showDamageNumber(unsigned ik, const char* prefix, const std::str
     effect->startEffect();
 }
 
+void TowerView::refreshBattleEnemy(engine::Node* node)
+{
+    if (_battle_em_view)
+        _battle_em_view->updateEnemyInfo(dynamic_cast<MonsterNode*>(node));
+}
+
 void TowerView::msg_C_ENTER_BATTLE(unsigned, engine::Ref* payload)
 {
     Veil::singleton()->setEnabled(false, kVeilBoss, 60, false);
@@ -98,8 +106,10 @@ void TowerView::msg_C_ENTER_BATTLE(unsigned, engine::Ref* payload)
     auto* mn = dynamic_cast<MonsterNode*>(findEntityWithIK(dict->uintForKey("tik")));
     MYLIB_CHECK_RETURN_VOID(mn);
     closeWindows();
-    if (_joystick)
-        _joystick->setTouchEnabled(false);
+    if (_escape_button)
+        _escape_button->setChecked(false);
+    if (_battle_em_view)
+        _battle_em_view->updateEnemyInfo(mn);
     runAnimationCover("ready");
     setTouchEnabled(false);
     if (ScriptMgr::singleton()->triggerBattleBegin(mn->getTemplateID()) == 2)
@@ -119,8 +129,11 @@ void TowerView::msg_C_LEAVE_BATTLE(unsigned, engine::Ref* payload)
         runAnimationCover("finish-1");
         if (_joy_root)
             _joy_root->setVisible(true);
-        if (_joystick)
-            _joystick->setTouchEnabled(true);
+        if (_joystick) {
+            _joystick->setEnabled(true);
+            if (_joystick->getCurrentDirection() != 0)
+                _joystick->updateTouchDirection(_joystick->getHeldPoint(), true);
+        }
         if (ret == 2)
             AudioMgr::singleton()->playSound("media/sound/qte-1", false, 0, 0, 0, 1.0f, 0.0f, 1.0f);
     }
@@ -137,6 +150,7 @@ void TowerView::msg_C_ATTACK_HIT(unsigned, engine::Ref* payload)
         return;
     node->setCurHP(dict->intForKey("hp"));
     updatePlayerInfo();
+    refreshBattleEnemy(node);
     const bool reverse = dict->intForKey("atk_dir") == int(Direction::LEFT);
     if (!dict->boolForKey("hit")) {
         showDamageNumber(ik, "normal", std::string(), kWhite, 30, reverse, text("miss"));
@@ -171,6 +185,7 @@ void TowerView::msg_C_UNIT_DAMAGE(unsigned, engine::Ref* payload)
         facing = unit->getDirection();
     node->setCurHP(dict->intForKey("hp"));
     updatePlayerInfo();
+    refreshBattleEnemy(node);
     const int mode = dict->intForKey("mode");
     const int type = dict->intForKey("type");
     const char* prefix = "skill";
@@ -222,6 +237,8 @@ void TowerView::msg_C_UNIT_RECOVER(unsigned, engine::Ref* payload)
     un->setCurMP(dict->intForKey("mp"));
     if (un == _hero_node)
         updatePlayerInfo();
+    else
+        refreshBattleEnemy(un);
 }
 
 void TowerView::msg_C_UNIT_DEAD(unsigned, engine::Ref* payload)

@@ -17,7 +17,12 @@
 #include "src/model/player/Package.h"
 #include "src/model/skill/SkillTemplate.h"
 #include "src/model/world/GameMap.h"
+#include "src/view/frame/GameView.h"
 #include "src/view/frame/MessageView.h"
+#include "src/view/items/MainInfoView.h"
+#include "src/view/items/ShortcutView.h"
+#include "src/view/tower/EnemyInfoView.h"
+#include "src/view/tower/MiniMapView.h"
 #include "src/view/tower/TowerView.h"
 
 namespace
@@ -196,9 +201,14 @@ void TowerView::layoutHud()
     if (_em_detail_button) {
         MyPlayer* p = player();
         _em_detail_button->setChecked(p && p->getMonsterDetail());
+        if (_battle_em_view)
+            _battle_em_view->setDetailVisible(_em_detail_button->getChecked());
         _em_detail_button->setClickHandler([this](RichButton*) {
+            const bool on = _em_detail_button->getChecked();
+            if (_battle_em_view)
+                _battle_em_view->setDetailVisible(on);
             if (MyPlayer* p = player())
-                p->setMonsterDetail(_em_detail_button->getChecked());
+                p->setMonsterDetail(on);
         });
     }
     for (int tag = 0; tag < 2; ++tag) {
@@ -207,20 +217,19 @@ void TowerView::layoutHud()
         _bottles[tag]->setTag(tag);
         _bottles[tag]->setClickHandler([this](RichButton* button) { onBottleTap(button); });
     }
-    if (_info_button) {
-        // The character panel belongs to the inventory screens; the button waits for it.
-        _info_button->setClickHandler([](RichButton*) {
-            MyPlayer* p = player();
-            if (p && p->isInFighting())
-                return;
-        });
-    }
+    if (_info_button)
+        _info_button->setClickHandler([this](RichButton*) { onInfoTap(); });
+    // The scene keeps its settings window, so that a fight or a death can close it.
+    if (_setting_button)
+        _setting_button->setClickHandler([this](RichButton*) { onSettingTap(); });
     updateUsingSkills();
     updatePlayerInfo();
     for (PropItem* item : _item_buttons)
         if (item)
             item->setClickHandler([this](RichButton* button) { onItemTap(button); });
     updateShortcutItems();
+    if (_shortcut_button)
+        _shortcut_button->setClickHandler([this](RichButton*) { openShortcutBar(); });
     if (_quick_equip_button) {
         _quick_equip_button->setClickHandler([](RichButton*) {
             MyPlayer* p = player();
@@ -374,6 +383,80 @@ bool TowerView::dropShortcutItem(unsigned itemID, const engine::Vec2& worldPoint
         return true;
     }
     return false;
+}
+
+void TowerView::openShortcutBar()
+{
+    if (!_shortcut_bar) {
+        if (!_info_root || !(_shortcut_bar = ShortcutView::createFromCCB("ccb/ui/quickpropsbar", nullptr)))
+            return;
+        _shortcut_bar->setAutoRemove(false);
+        _shortcut_bar->setDraggingCall([](unsigned, const engine::Vec2&) {});
+        _shortcut_bar->setDropCall(
+            [this](unsigned itemID, const engine::Vec2& point) { return dropShortcutItem(itemID, point); });
+        _info_root->addChild(_shortcut_bar);
+    }
+    _shortcut_bar->open();
+}
+
+void TowerView::onInfoTap()
+{
+    MyPlayer* p = player();
+    if (p && p->isInFighting())
+        return;
+    createMainInfo();
+    if (!_main_info)
+        return;
+    _main_info->setSubButtonEnabled("skill", true);
+    setMainInfoCalls(false);
+    _main_info->open();
+}
+
+void TowerView::setMainInfoCalls(bool cleaning)
+{
+    MainInfoView* info = _main_info;
+    _main_info->setOpenCall([this, info](ViewNode* view) {
+        if (view && view == info->getSubView("pack"))
+            runAnimation("zoomin");
+    });
+    _main_info->setCloseCall([this, info, cleaning](ViewNode* view) {
+        if (view && view == info->getSubView("pack"))
+            runAnimation("zoomout");
+        if (cleaning)
+            GameController::singleton()->feedbackCleanPackageEnd(true);
+    });
+}
+
+void TowerView::onSettingTap()
+{
+    runAnimation("trackin");
+    if (!_setting_view) {
+        engine::Node* parent = _window_root ? _window_root : this;
+        if (!(_setting_view = ViewNode::createFromCCB("ccb/ui/setting", nullptr)))
+            return;
+        _setting_view->setCloseFunction([this] {
+            runAnimation("trackout");
+            ScriptMgr::singleton()->triggerCloseSetting();
+        });
+        parent->addChild(_setting_view);
+    }
+    _setting_view->open();
+    ScriptMgr::singleton()->triggerOpenSetting();
+}
+
+void TowerView::openMiniMap()
+{
+    MyPlayer* p = player();
+    GameMap* map = GameController::singleton()->getGameMap();
+    if (!map || !map->isOpened() || (p && p->isInFighting()))
+        return;
+    if (!_mini_map) {
+        if (!(_mini_map = MiniMapView::createFromCCB("ccb/ui/window-3-1", nullptr)))
+            return;
+        _mini_map->rebuild();
+        (_window_root ? _window_root : static_cast<engine::Node*>(this))->addChild(_mini_map);
+    }
+    _mini_map->open();
 }
 
 void TowerView::updateReturnPower()

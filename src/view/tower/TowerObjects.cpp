@@ -3,6 +3,7 @@
 // known by its index key in three places (its node, its corner-map icon, its entity), each looked
 // up on its own: any of them may be gone.
 #include "engine/actions.h"
+#include "engine/director.h"
 #include "engine/seams.h"
 #include "engine/value.h"
 #include "mylib/common/tools.h"
@@ -22,17 +23,28 @@
 #include "src/view/frame/GameView.h"
 #include "src/view/tower/MapObjectNode.h"
 #include "src/view/frame/MessageView.h"
+#include "src/view/items/ItemView.h"
+#include "src/view/items/MainInfoView.h"
+#include "src/view/items/SendItemView.h"
+#include "src/view/items/ShopView.h"
+#include "src/view/tower/MiniMapView.h"
 #include "src/view/tower/TowerView.h"
+#include "src/view/tower/WishView.h"
+#include "src/view/town/DiaryView.h"
 
 namespace
 {
 
 // Map-object kinds with a presentation of their own.
+constexpr MapObjType kObjectShop = 27;
+constexpr MapObjType kObjectDiary = 28;
 constexpr MapObjType kObjectWish = 33;
 constexpr MapObjType kObjectSend = 34;
 constexpr MapObjType kObjectUseOnly = 37;
 // From this template quality on, an item found shakes the scene before its pop-up.
 constexpr int kRareQuality = 4;
+// The bottle kind of a message that names none.
+constexpr int kBottleNone = -1;
 
 MapTemplate* floorTemplate()
 {
@@ -44,6 +56,46 @@ bool onNormalFloor()
 {
     MapTemplate* temp = floorTemplate();
     return temp && temp->isNormalMap();
+}
+
+bool onEndlessFloor()
+{
+    MapTemplate* temp = floorTemplate();
+    return temp && temp->isEndlessMap();
+}
+
+// The floor shop's storage: the endless shop, the shop of a floor of content type 5, else the tower's.
+int floorShopStorage()
+{
+    MapTemplate* temp = floorTemplate();
+    if (temp && temp->isEndlessMap())
+        return 4;
+    return temp && int(temp->getMapConType()) == 5 ? 5 : 3;
+}
+
+// Uses a map object through its window: "use-1" on its node, when it is still shown, and the object broken.
+void useObjectOf(unsigned objectIK)
+{
+    auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
+    if (auto* node = scene ? dynamic_cast<MapObjectNode*>(scene->getSceneNode(objectIK)) : nullptr)
+        node->animate("use-1");
+    if (MapObject* object = EntityMgr::singleton()->getEntity<MapObject>(objectIK))
+        object->setBroken(true);
+}
+
+// An effect flown along a cubic curve in 1 s, eased in at rate 3, from start to the goal's origin,
+// which is read again at every step so that the effect follows its goal.
+engine::FiniteTimeAction* flightTo(engine::Node* parent, const engine::Vec2& start, const engine::Vec2& c1,
+    const engine::Vec2& c2, engine::Node* goal)
+{
+    goal->retain();
+    std::shared_ptr<engine::Node> target(goal, [](engine::Node* g) { g->release(); });
+    auto* flight = CustomAction::create(1.0f, [parent, target, start, c1, c2](engine::Node* node, float t) {
+        const engine::Vec2 end = parent->convertToNodeSpace(target->convertToWorldSpace(engine::Vec2(0, 0)));
+        static_cast<ViewNode*>(node)->setAllParticlesPosition(engine::Vec2(
+            engine::bezierat(start.x, c1.x, c2.x, end.x, t), engine::bezierat(start.y, c1.y, c2.y, end.y, t)));
+    });
+    return engine::EaseIn::create(flight, 3.0f);
 }
 
 } // namespace
@@ -71,9 +123,21 @@ void TowerView::msg_C_OPEN_MAP_BOX(unsigned, engine::Ref* payload)
         on->animate("use-1");
         return;
     }
-    if (type == kObjectWish || type == kObjectSend) {
-        // These objects are used through their own windows, not by a reward.
-        OutputString(OUTPUT_WARNING, 8, "open map box: object %u (kind %d) has no window here", objectIK, int(type));
+    if (type == kObjectShop)
+        openFloorShop();
+    if (type == kObjectWish) {
+        openWish(objectIK);
+        return;
+    }
+    if (type == kObjectSend) {
+        runAnimation("trackin");
+        engine::Node* parent = _window_root ? _window_root : static_cast<engine::Node*>(this);
+        SendItemView::openInLayer(parent, objectIK, [objectIK](bool sent) {
+            if (auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower")))
+                scene->runAnimation("trackout");
+            if (sent)
+                useObjectOf(objectIK);
+        });
         return;
     }
     ItemTemplate* temp = item ? item->getTemplate() : nullptr;
@@ -92,6 +156,60 @@ void TowerView::msg_C_OPEN_MAP_BOX(unsigned, engine::Ref* payload)
         on->animate("use-1");
         CongratulationView::singleton()->showWithAsset(GameAsset());
     }
+    const unsigned page = dict->uintForKey("obj_param");
+    if (type == kObjectDiary && page != 0) {
+        if (DiaryContent* diary = DiaryContent::createFromCCB("ccb/ui/window-7-2", nullptr)) {
+            const engine::Size& size = engine::Director::getInstance()->getVisibleSize();
+            diary->setAutoRemove(true);
+            diary->setPosition(size.width * 0.5f, size.height * 0.55f);
+            GameView::singleton()->addSubView(diary, GAME_LAYER_PANEL, -100);
+            diary->updateWithID(page);
+            diary->open();
+        }
+    }
+}
+
+void TowerView::openFloorShop()
+{
+    runAnimation("trackin");
+    ShopView* shop = ShopView::createWithStorage(floorShopStorage());
+    if (!shop)
+        return;
+    shop->setAutoRemove(true);
+    shop->setCloseFunction([] {
+        if (auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower")))
+            scene->runAnimation("trackout");
+    });
+    (_window_root ? _window_root : static_cast<engine::Node*>(this))->addChild(shop);
+    shop->open();
+}
+
+void TowerView::openWish(unsigned objectIK)
+{
+    WishView* wish = WishView::createFromCCB("ccb/ui/albus-event", nullptr);
+    if (!wish)
+        return;
+    const engine::Size& size = engine::Director::getInstance()->getVisibleSize();
+    const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+    wish->setPosition(origin.x + size.width * 0.5f, origin.y + size.height * 0.5f);
+    wish->setObjectIK(objectIK);
+    wish->setAutoRemove(true);
+    wish->setSelEndCallback([objectIK] {
+        auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
+        if (!scene || !scene->getSceneNode(objectIK))
+            return;
+        useObjectOf(objectIK);
+        if (onEndlessFloor()) {
+            MyPlayer* p = GameController::singleton()->getMyPlayer();
+            if (p) {
+                p->addEndlessScore(9);
+                p->addWishScore(9);
+            }
+            GameController::singleton()->notifyAddEndlessScore(9, objectIK);
+        }
+    });
+    wish->open();
+    GameView::singleton()->addSubView(wish, GAME_LAYER_PANEL, -100);
 }
 
 void TowerView::msg_C_SWITCH_MAP_OBJECT(unsigned, engine::Ref* payload)
@@ -153,6 +271,8 @@ void TowerView::msg_C_ADD_MAP_OBJECT(unsigned, engine::Ref* payload)
         return;
     }
     _addObject(object);
+    if (_mini_map)
+        _mini_map->rebuild();
 }
 
 void TowerView::msg_C_ADD_MAP_MONSTER(unsigned, engine::Ref* payload)
@@ -168,6 +288,8 @@ void TowerView::msg_C_ADD_MAP_MONSTER(unsigned, engine::Ref* payload)
     _addMonster(monster);
     if (tile.col >= 0 && tile.col < MAP_GRID_SIZE && tile.row >= 0 && tile.row < MAP_GRID_SIZE)
         _showTileObjects(tile.col, tile.row);
+    if (_mini_map)
+        _mini_map->rebuild();
 }
 
 void TowerView::msg_C_OPEN_MAP(unsigned, engine::Ref*)
@@ -185,6 +307,8 @@ void TowerView::msg_C_LEAVE_TOWER(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
+    // Whatever sent the hero home, the death window has nothing more to offer.
+    closeDeathWindow();
     _endless_finish = dict->boolForKey("endless");
     if (_endless_finish) {
         _reload_on_close = false;
@@ -233,15 +357,7 @@ void TowerView::flySparks(const engine::Vec2& start, engine::Node* goal, int amo
         const float u4 = towerRandomUnit();
         const engine::Vec2 c1(start.x - 200 + 400 * u1, start.y - 360 + 200 * u2);
         const engine::Vec2 c2(start.x + 400 * u3, start.y + 100 + 200 * u4);
-        goal->retain();
-        std::shared_ptr<engine::Node> target(goal, [](engine::Node* g) { g->release(); });
-        auto* flight = CustomAction::create(1.0f, [parent, target, start, c1, c2](engine::Node* node, float t) {
-            const engine::Vec2 end = parent->convertToNodeSpace(target->convertToWorldSpace(engine::Vec2(0, 0)));
-            static_cast<ViewNode*>(node)->setAllParticlesPosition(
-                engine::Vec2(engine::bezierat(start.x, c1.x, c2.x, end.x, t),
-                    engine::bezierat(start.y, c1.y, c2.y, end.y, t)));
-        });
-        spark->runAction(engine::Sequence::create(engine::EaseIn::create(flight, 3.0f), engine::DelayTime::create(1.0f),
+        spark->runAction(engine::Sequence::create(flightTo(parent, start, c1, c2, goal), engine::DelayTime::create(1.0f),
             engine::RemoveSelf::create(), nullptr));
     }
 }
@@ -252,6 +368,7 @@ void TowerView::msg_C_ADD_RETURN_POWER(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(dict);
     MyPlayer* p = GameController::singleton()->getMyPlayer();
     const int power = p ? p->getReturnPower() : 0;
+    updateReturnPower();
     const int n = dict->intForKey("n");
     if (n >= 1 && power >= 100 && _return_button)
         _return_button->open();
@@ -350,4 +467,106 @@ void TowerView::msg_S_CHECK_BUFF(unsigned, engine::Ref* payload)
         _luck_buff->setVisible(buffs.on[2]);
     if (addFloorBuffs(GameController::singleton()->getMyPlayer(), buffs))
         GameController::singleton()->notifyPlayerAttribChange();
+}
+
+void TowerView::msg_C_USE_BOTTLE(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    if (MedBottleNode* bottle = getBottle(dict->intForKey("tag")))
+        bottle->coldBottle(dict->floatForKey("t"));
+}
+
+void TowerView::msg_C_OBTAIN_BOTTLE(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    const int kind = dict->objectForKey("bt") ? dict->intForKey("bt") : kBottleNone;
+    MYLIB_CHECK_RETURN_VOID(kind != kBottleNone);
+    MedBottleNode* bottle = getBottle(kind);
+    engine::Node* parent = _effect_front;
+    if (!bottle || !parent)
+        return;
+    ViewNode* effect
+        = ViewNode::createFromCCB(kind == BOTTLE_RED ? "ccb/object/uieffect-3-3" : "ccb/object/uieffect-3-2", nullptr);
+    if (!effect)
+        return;
+    engine::Node* from = nullptr;
+    engine::Vec2 local(0, 100);
+    if (auto* object = dynamic_cast<MapObjectNode*>(getSceneNode(dict->uintForKey("src_ik")))) {
+        from = object->getGenerateNode();
+        local = engine::Vec2(0, 0);
+    }
+    if (!from)
+        from = _hero_node;
+    const engine::Vec2 start = from ? parent->convertToNodeSpace(from->convertToWorldSpace(local)) : engine::Vec2();
+    effect->runAnimation("shoot-1");
+    effect->setAllParticlesPosition(start);
+    parent->addChild(effect);
+    const float u1 = towerRandomUnit();
+    const float u2 = towerRandomUnit();
+    const float u3 = towerRandomUnit();
+    const float u4 = towerRandomUnit();
+    const engine::Vec2 c1(start.x - 200 + 400 * u1, start.y + 160 + 200 * u2);
+    const engine::Vec2 c2(start.x - 400 + 400 * u3, start.y - 300 + 200 * u4);
+    engine::Node* goal = bottle->getObtainNode() ? bottle->getObtainNode() : bottle;
+    engine::Label* count = kind == BOTTLE_RED ? _red_label : _blue_label;
+    bottle->retain();
+    if (count)
+        count->retain();
+    std::shared_ptr<engine::Node> held(bottle, [](engine::Node* b) { b->release(); });
+    std::shared_ptr<engine::Node> label(count, [](engine::Node* l) {
+        if (l)
+            l->release();
+    });
+    auto* arrive = engine::CallFunc::create([held, label] {
+        auto* b = static_cast<MedBottleNode*>(held.get());
+        b->closeCork();
+        b->hit(-1);
+        if (engine::Node* l = label.get()) {
+            l->stopAllActions();
+            l->setScale(1.2f);
+            l->runAction(engine::EaseBackInOut::create(engine::ScaleTo::create(0.3f, 1.0f)));
+        }
+    });
+    effect->runAction(engine::Sequence::create(
+        flightTo(parent, start, c1, c2, goal), arrive, engine::DelayTime::create(1.0f), engine::RemoveSelf::create(), nullptr));
+    bottle->openCork();
+}
+
+void TowerView::msg_C_NEED_CLEAN_PACK(unsigned, engine::Ref* payload)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    MYLIB_CHECK_RETURN_VOID(dict);
+    Item* item = EntityMgr::singleton()->getEntity<Item>(dict->uintForKey("ik"));
+    CleanNoticeView::showWithItem(item,
+        [] {
+            auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
+            if (!scene) {
+                GameController::singleton()->feedbackCleanPackageEnd(false);
+                return;
+            }
+            scene->openBagToClean();
+        },
+        [] { GameController::singleton()->feedbackCleanPackageEnd(false); });
+    ScriptMgr::singleton()->triggerNeedCleanPack();
+}
+
+void TowerView::openBagToClean()
+{
+    runAnimation("zoomin");
+    createMainInfo();
+    if (!_main_info) {
+        GameController::singleton()->feedbackCleanPackageEnd(true);
+        return;
+    }
+    _main_info->setSubButtonEnabled("skill", false);
+    setMainInfoCalls(true);
+    _main_info->open();
+}
+
+void TowerView::msg_C_ADD_AD_BIRD(unsigned, engine::Ref*)
+{
+    if (onNormalFloor())
+        placeADBird();
 }

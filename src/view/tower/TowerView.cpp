@@ -12,6 +12,8 @@
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/control/ResMgr.h"
+#include "src/platform/GamePlugin.h"
+#include "mylib/common/platformmgr.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapObject.h"
@@ -21,10 +23,14 @@
 #include "src/view/tower/DeathView.h"
 #include "src/view/tower/EnemyInfoView.h"
 #include "src/view/frame/GameView.h"
+#include "src/view/items/MainInfoView.h"
+#include "src/view/tower/JoystickView.h"
+#include "src/view/tower/MiniMapView.h"
 #include "src/view/tower/MapObjectNode.h"
 #include "src/view/tower/MonsterNode.h"
 #include "src/view/tower/TowerUnits.h"
 #include "src/view/tower/TrapNode.h"
+#include "src/view/frame/MessageView.h"
 #include "src/view/frame/ViewMessages.h"
 
 namespace
@@ -82,6 +88,7 @@ TowerView::TowerView()
 
 TowerView::~TowerView()
 {
+    closeDeathWindow();
     clearTiles();
     for (auto& entry : _scene_nodes)
         entry.second->release();
@@ -173,6 +180,10 @@ bool TowerView::onAssignMember(engine::Ref* target, const std::string& name, eng
         VIEW_BIND_MEMBER(_readHP_effect, node, "readHP_effect");
         return true;
     }
+    if (name == "battle_em_view") {
+        VIEW_BIND_MEMBER(_battle_em_view, node, "battle_em_view");
+        return true;
+    }
     if (assignHudMember(name, node))
         return true;
     return BackView::onAssignMember(target, name, node);
@@ -187,6 +198,11 @@ engine::ControlHandler TowerView::onResolveControlSelector(engine::Ref* target, 
 {
     if (target == this && name == "onKillEvent")
         return [](engine::Ref*, engine::Control::EventType) {};
+    if (target == this && name == "onMiniMapEvent")
+        return [this](engine::Ref*, engine::Control::EventType event) {
+            if (event == engine::Control::EventType::TOUCH_UP_INSIDE)
+                openMiniMap();
+        };
     return BackView::onResolveControlSelector(target, name);
 }
 
@@ -245,9 +261,24 @@ void TowerView::layout()
     }
     _action_node = engine::Node::create();
     addChild(_action_node);
+    attachJoystick();
     layoutHud();
     if (_readHP_effect)
         _readHP_effect->setVisible(false);
+}
+
+void TowerView::attachJoystick()
+{
+    if (!_joy_root)
+        return;
+    for (engine::Node* child : _joy_root->getChildren())
+        if (auto* pad = dynamic_cast<JoystickView*>(child))
+            _joystick = pad;
+    if (!_joystick && (_joystick = JoystickView::createFromCCB("ccb/ui/joystick", nullptr)))
+        _joy_root->addChild(_joystick);
+    // The pad waits hidden: taps on the floor give the orders until it is shown.
+    if (_joystick)
+        _joystick->setVisible(false);
 }
 
 void TowerView::onEnter()
@@ -258,47 +289,51 @@ void TowerView::onEnter()
     static const ViewMessage kHandlers[] = {
         TOWER_MSG(C_PLAYER_ASSET_CHANGE),
         TOWER_MSG(C_PLAYER_ATTRIB_CHANGE),
-        TOWER_MSG(C_BACKGROUND_BACK),
+        TOWER_MSG(C_PACKAGE_CHANGE),
+        TOWER_MSG(C_LEAVE_TOWER),
         TOWER_MSG(C_ENTER_BATTLE),
         TOWER_MSG(C_LEAVE_BATTLE),
         TOWER_MSG(C_ATTACK_HIT),
-        TOWER_MSG(C_UNIT_DAMAGE),
-        TOWER_MSG(C_UNIT_RECOVER),
         TOWER_MSG(C_UNIT_DEAD),
         TOWER_MSG(C_UNIT_CHANGE_STATE),
         TOWER_MSG(C_UNIT_CHANGE_ATTR),
-        TOWER_MSG(C_UNIT_MOVE),
-        TOWER_MSG(C_UNIT_ACTION_RATE),
-        TOWER_MSG(C_UNIT_ADD_ABNORMAL),
-        TOWER_MSG(C_UNIT_REMOVE_ABNORMAL),
         TOWER_MSG(C_TOWER_SHAKE),
-        TOWER_MSG(C_HERO_VISIBLE),
-        TOWER_MSG(C_HERO_RESURGE),
-        TOWER_MSG(C_BOSS_APPEAR),
-        TOWER_MSG(C_ALL_MONSTER_KILLED),
+        TOWER_MSG(C_UNIT_MOVE),
+        TOWER_MSG(C_UNIT_RECOVER),
         TOWER_MSG(C_OPEN_MAP_BOX),
         TOWER_MSG(C_SWITCH_MAP_OBJECT),
         TOWER_MSG(C_PASS_TRANS),
+        TOWER_MSG(C_USE_BOTTLE),
         TOWER_MSG(C_EQUIPMENT_CHANGE),
-        TOWER_MSG(C_PACKAGE_CHANGE),
-        TOWER_MSG(C_ADD_MAP_OBJECT),
-        TOWER_MSG(C_ADD_MAP_MONSTER),
-        TOWER_MSG(C_OPEN_MAP),
-        TOWER_MSG(C_LEAVE_TOWER),
+        TOWER_MSG(C_OBTAIN_BOTTLE),
+        TOWER_MSG(C_NEED_CLEAN_PACK),
+        TOWER_MSG(C_HERO_RESURGE),
+        TOWER_MSG(C_BOSS_APPEAR),
         TOWER_MSG(C_ADD_RETURN_POWER),
         TOWER_MSG(C_ADD_ENDLESS_SCORE),
+        TOWER_MSG(C_UNIT_DAMAGE),
         TOWER_MSG(C_ASK_RETURN),
-        TOWER_MSG(S_CHECK_BUFF),
-        TOWER_MSG(C_SKILL_ACTION),
-        TOWER_MSG(C_SKILL_BODY_EFFECT),
-        TOWER_MSG(C_SKILL_SCENE_EFFECT),
-        TOWER_MSG(C_SKILL_FLY_EFFECT),
-        TOWER_MSG(C_LEARN_SKILL),
+        TOWER_MSG(C_OPEN_MAP),
         TOWER_MSG(C_QTE_START),
         TOWER_MSG(C_QTE_END),
-        TOWER_MSG(C_POPUP_DIALOG),
+        TOWER_MSG(C_SKILL_ACTION),
+        TOWER_MSG(C_SKILL_BODY_EFFECT),
+        TOWER_MSG(C_SKILL_FLY_EFFECT),
+        TOWER_MSG(C_SKILL_SCENE_EFFECT),
+        TOWER_MSG(C_UNIT_ACTION_RATE),
+        TOWER_MSG(C_UNIT_ADD_ABNORMAL),
+        TOWER_MSG(C_UNIT_REMOVE_ABNORMAL),
+        TOWER_MSG(C_LEARN_SKILL),
+        TOWER_MSG(C_ALL_MONSTER_KILLED),
         TOWER_MSG(C_OPEN_EXPLORE_OP),
+        TOWER_MSG(C_HERO_VISIBLE),
+        TOWER_MSG(C_POPUP_DIALOG),
+        TOWER_MSG(C_ADD_MAP_OBJECT),
+        TOWER_MSG(C_ADD_MAP_MONSTER),
         TOWER_MSG(C_MOVE_CAMERA),
+        TOWER_MSG(C_ADD_AD_BIRD),
+        TOWER_MSG(S_CHECK_BUFF),
+        TOWER_MSG(C_BACKGROUND_BACK),
     };
 #undef TOWER_MSG
     addViewMessages(this, kHandlers);
@@ -315,6 +350,7 @@ void TowerView::onExit()
             ViewNode::removeManagedNode(_layers[i]);
     MsgCenter::singleton()->removeReceiver(this);
     unscheduleUpdate();
+    closeDeathWindow();
     endDeathSlowMotion();
     endPendingVeils();
     if (isQTEOpen())
@@ -381,12 +417,42 @@ void TowerView::closeWindows()
         _touch_marker->setVisible(false);
     if (_action_node)
         _action_node->stopAllActions();
+    if (_joystick)
+        _joystick->setEnabled(false);
     if (_enemy_popup)
         _enemy_popup->setVisible(false);
     if (_joy_root)
         _joy_root->setVisible(false);
-    if (_setting_view)
+    if (_main_info)
+        _main_info->close();
+    if (_setting_view && _setting_view->isVisible())
         _setting_view->close();
+    if (_mini_map && _mini_map->isVisible())
+        _mini_map->close();
+}
+
+void TowerView::updateUnitInfo(engine::Node* node)
+{
+    if (!node)
+        return;
+    MyPlayer* p = player();
+    if (p && tower_units::indexKeyOf(node) == p->getIndexKey())
+        updatePlayerInfo();
+    else if (auto* monster = dynamic_cast<MonsterNode*>(node))
+        if (_battle_em_view)
+            _battle_em_view->updateEnemyInfo(monster);
+}
+
+void TowerView::createMainInfo()
+{
+    if (!_main_info) {
+        if (!_info_root || !(_main_info = MainInfoView::create()))
+            return;
+        _main_info->setPosition(_info_root->convertToNodeSpace(
+            engine::Vec2(GameView::singleton()->getContentSize().width / 2, GameView::singleton()->getContentSize().height / 2)));
+        _info_root->addChild(_main_info);
+    }
+    _main_info->setCurrentSubView("pack");
 }
 
 void TowerView::setReloadOnClose(bool reload, bool endless)
@@ -437,6 +503,9 @@ void TowerView::rebuild()
     _pet_node = nullptr;
     if (_masker_root)
         _masker_root->removeAllChildren();
+    // The ad bird stands on the unit layer and leaves with the floor.
+    if (_ad_button && _layers[3] && _ad_button->getParent() == _layers[3])
+        _ad_button = nullptr;
     for (engine::Node* layer : _layers)
         if (layer)
             layer->removeAllChildren();
@@ -461,8 +530,12 @@ void TowerView::rebuild()
     else if (type == 2)
         buildBossMap();
     MyPlayer* p = player();
-    if (p && p->isDead())
+    if (p && p->isDead()) {
         showHeroDead();
+        // No death window on an endless floor: the run ends by itself.
+        if (temp->isEndlessMap())
+            delayAction(5.0f, [] { GameController::singleton()->dealReturnCity(RETURN_WAY_DEATH); });
+    }
     if (temp->isEndlessMap()) {
         if (_goto_button)
             _goto_button->setPosition(30, -100);
@@ -482,7 +555,14 @@ void TowerView::showHeroDead()
     AudioMgr::singleton()->playSound("media/sound/crit", false, 0, 0, 0, 1.0f, 0.0f, 1.0f);
     AudioMgr::singleton()->playSound("media/sound/crithit-3", false, 0, 0, 0, 1.0f, 0.0f, 1.0f);
     ResMgr::singleton()->playBGM("media/bgm/death-1", true, false);
-    if (_setting_view)
+    if (MyPlayer* p = player()) {
+        if (p->getBehaviorChain())
+            p->getBehaviorChain()->stopAllBehaviors();
+        p->teleport(p->getTilePos(), 0.4f);
+    }
+    if (_main_info)
+        _main_info->close();
+    if (_setting_view && _setting_view->isVisible())
         _setting_view->close();
     if (_hero_node)
         tower_units::heroDie(_hero_node);
@@ -490,15 +570,33 @@ void TowerView::showHeroDead()
         runAnimation("death");
     if (_joy_root)
         _joy_root->setVisible(true);
+    if (_joystick) {
+        _joystick->setVisible(false);
+        _joystick->setCurrentDirection(0);
+    }
     MapTemplate* temp = floorMap() ? floorMap()->getTemplate() : nullptr;
     if (!temp || !temp->isEndlessMap())
         openDeathWindow();
 }
 
+void TowerView::closeDeathWindow()
+{
+    if (!_death_view)
+        return;
+    DeathView* death = _death_view;
+    _death_view = nullptr;
+    death->setCloseCallback(nullptr);
+    death->removeFromParent();
+    death->release();
+}
+
 void TowerView::openDeathWindow()
 {
+    closeDeathWindow();
     DeathView* death = DeathView::createFromCCB("ccb/ui/death", this);
     MYLIB_CHECK_RETURN_VOID(death);
+    _death_view = death;
+    death->retain();
     // The window outlives nothing of the scene: the scene is looked up when the window closes.
     death->setCloseCallback([](bool revived) {
         auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
@@ -506,6 +604,11 @@ void TowerView::openDeathWindow()
         MapTemplate* temp = map ? map->getTemplate() : nullptr;
         if (!scene)
             return;
+        if (scene->_death_view) {
+            // The window leaves by its own close timeline.
+            scene->_death_view->release();
+            scene->_death_view = nullptr;
+        }
         if (!revived) {
             scene->setVisible(false);
             GameController::singleton()->dealReturnCity(RETURN_WAY_DEATH);
@@ -661,6 +764,8 @@ void TowerView::buildNormalMap()
         _open_map_root->setVisible(map->isOpened());
     placeOrnaments();
     updatePositionWithViewField(false);
+    if (_mini_map)
+        _mini_map->rebuild();
 }
 
 namespace
@@ -810,6 +915,8 @@ void TowerView::buildAreaTiles(int firstCol, int lastCol, int firstRow, int last
 void TowerView::rebuildMapInArea(int firstCol, int lastCol, int firstRow, int lastRow)
 {
     buildAreaTiles(firstCol, lastCol, firstRow, lastRow);
+    if (_mini_map)
+        _mini_map->rebuild();
 }
 
 namespace
@@ -1048,6 +1155,35 @@ void TowerView::_addMonster(Monster* monster)
             if (engine::Node* root = tower_units::fixedBottomRoot(node))
                 root->addChild(fx);
     addMiniIcon(ResMgr::singleton()->createMapEntityIcon(monster), position, 20, monster->getIndexKey());
+}
+
+void TowerView::placeADBird()
+{
+    GameMap* map = floorMap();
+    if (!map || !map->getTemplate() || !GamePlugin::singleton()->isInterstitialReady())
+        return;
+    const std::vector<TileCoord> roads = map->getRoads();
+    RichButton* bird = RichButton::createFromCCB("ccb/object/button-45-1", nullptr);
+    if (!bird || roads.size() < 3)
+        return;
+    const TileCoord tile = roads[engine::arc4random() % roads.size()];
+    const TileCoord pass = map->getPassTile();
+    if (tile.col == pass.col && tile.row == pass.row)
+        return;
+    const engine::Vec2 position = GameMap::calPositionWithTile(tile) + engine::Vec2(0, 20);
+    bird->setPosition(position);
+    bird->setName("ad_bird");
+    bird->setClickHandler([](RichButton*) {
+        if (PlatformMgr::singleton()->getNetState() != 0)
+            GameSession::singleton()->sendAdInfo(1);
+        else
+            MessageView::showWithClose(NewLocalStringMgr::singleton()->getStringWithCode(7),
+                NewLocalStringMgr::singleton()->getString("prompt"), nullptr, "", false);
+    });
+    if (_ad_button)
+        _ad_button->removeFromParent();
+    _ad_button = bird;
+    addToLayer(bird, 3, position.y);
 }
 
 void TowerView::heroAppearEffect(bool flag)
@@ -1397,8 +1533,10 @@ void TowerView::onTouchEnded(engine::Touch* touch, engine::Event*)
     if (_joystick && _joystick->isVisible()) {
         const engine::Vec2 local = _joystick->convertToNodeSpace(touch->getLocation());
         const engine::Size& size = _joystick->getContentSize();
-        if (!(local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height))
+        if (!(local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height)) {
             _joystick->setVisible(false);
+            _joystick->setCurrentDirection(0);
+        }
         return;
     }
     if (_enemy_popup && _enemy_popup->isVisible())

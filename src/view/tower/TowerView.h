@@ -28,8 +28,14 @@
 #include "src/view/tower/QTEView.h"
 #include "src/view/tower/SkillButton.h"
 
+class DeathView;
+class EnemyInfoView;
+class JoystickView;
+class MainInfoView;
 class MapObject;
+class MiniMapView;
 class MyPlayer;
+class ShortcutView;
 class Monster;
 class TrapTemplate;
 struct TileOrnament;
@@ -120,6 +126,10 @@ public:
     void rebuild();
     ViewNode* findUnitWithIK(unsigned ik);
     void closeWindows();
+    // Refreshes the player's numbers for the player's node, the battle enemy panel for a monster's.
+    void updateUnitInfo(engine::Node* node);
+    // The character panel, created once in the info root, on its "pack" page.
+    void createMainInfo();
     void showHeroDead();
     // The death window over the scene, which goes on, re-enters the floor or leaves as chosen.
     void openDeathWindow();
@@ -137,6 +147,8 @@ public:
     void _addObject(MapObject* object);
     void _addMonster(Monster* monster);
     void heroAppearEffect(bool flag);
+    // The ad bird on a free tile near the hero, when an ad can be shown.
+    void placeADBird();
 
     // Camera, culling and frame update.
     void updatePositionWithViewField(bool smooth);
@@ -185,6 +197,10 @@ public:
     virtual void msg_C_ADD_ENDLESS_SCORE(unsigned msg, engine::Ref* payload);
     virtual void msg_C_ASK_RETURN(unsigned msg, engine::Ref* payload);
     virtual void msg_S_CHECK_BUFF(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_USE_BOTTLE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_OBTAIN_BOTTLE(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_NEED_CLEAN_PACK(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_ADD_AD_BIRD(unsigned msg, engine::Ref* payload);
     // The skill interpreter's messages.
     virtual void msg_C_SKILL_ACTION(unsigned msg, engine::Ref* payload);
     virtual void msg_C_SKILL_BODY_EFFECT(unsigned msg, engine::Ref* payload);
@@ -205,6 +221,10 @@ public:
     void updateSkillCooldowns();
     // The quick bar's drop: the first item button under the world point takes the item.
     bool dropShortcutItem(unsigned itemID, const engine::Vec2& worldPoint);
+    // The floor's map window, once the floor's map is open and no fight is on.
+    void openMiniMap();
+    // The quick-item bar in the info root, created once and kept after it closes.
+    void openShortcutBar();
     MedBottleNode* getBottle(int tag) const { return tag >= 0 && tag < 2 ? _bottles[tag] : nullptr; }
     SkillButton* getSkillButton(int i) const
     {
@@ -230,6 +250,13 @@ public:
     void endQTE();
 
     // What the scene holds, for the messages and the tests.
+    JoystickView* getJoystick() const { return _joystick; }
+    EnemyInfoView* getBattleEnemyView() const { return _battle_em_view; }
+    MainInfoView* getMainInfo() const { return _main_info; }
+    MiniMapView* getMiniMap() const { return _mini_map; }
+    ShortcutView* getShortcutBar() const { return _shortcut_bar; }
+    ViewNode* getSettingView() const { return _setting_view; }
+    DeathView* getDeathView() const { return _death_view; }
     ViewNode* getHeroNode() const { return _hero_node; }
     ViewNode* getRootView() const { return _root_view; }
     ViewNode* getPetNode() const { return _pet_node; }
@@ -290,6 +317,20 @@ private:
     void countCreditTap(int tag);
     void onItemTap(RichButton* button);
     void onReturnTap();
+    void onInfoTap();
+    // The character panel's calls: the scene zooms in and out with its bag page, and a clean-up of
+    // a full bag is answered when the panel closes.
+    void setMainInfoCalls(bool cleaning);
+    void onSettingTap();
+    void attachJoystick();
+    void openFloorShop();
+    void openWish(unsigned objectIK);
+    // The character panel on the bag page for a full bag, which answers the clean-up when it closes.
+    void openBagToClean();
+    // The battle enemy panel refreshed with the node when it is a monster's.
+    void refreshBattleEnemy(engine::Node* node);
+    // Closes the death window when it is still shown.
+    void closeDeathWindow();
 
     std::function<void()> _close_callback;
     engine::Node* _effect_bottom = nullptr;
@@ -330,7 +371,12 @@ private:
     ViewNode* _exit_node = nullptr; // retained
     engine::Node* _action_node = nullptr;
     engine::Node* _joy_root = nullptr;
-    ViewNode* _joystick = nullptr;
+    JoystickView* _joystick = nullptr;
+    EnemyInfoView* _battle_em_view = nullptr;
+    MainInfoView* _main_info = nullptr;
+    MiniMapView* _mini_map = nullptr;
+    ShortcutView* _shortcut_bar = nullptr;
+    DeathView* _death_view = nullptr; // retained while shown
     bool _reload_on_close = false;
     bool _endless_finish = false;
     bool _has_window = false;

@@ -152,6 +152,11 @@ void TrapNode::setTilePosition(TileCoord tile)
 void TrapNode::onEnter()
 {
     ViewNode::onEnter();
+    // A trap stopped while out of view, or before its cell was first shown, stays stopped.
+    if (!_active) {
+        runAnimation("stop");
+        return;
+    }
     scheduleUpdate();
     _timeline_index = 0;
     runAnimationCoverByIndex(0);
@@ -167,7 +172,7 @@ void TrapNode::onExit()
 
 void TrapNode::onTimer()
 {
-    if (_timeline_names.empty())
+    if (_timeline_names.empty() || !_active)
         return;
     _timeline_index = (_timeline_index + 1) % int(_timeline_names.size());
     runAnimationByIndex(_timeline_index);

@@ -22,7 +22,7 @@ protected:
         TowerSideFixture::SetUp();
         tower = enter(1003);
         ASSERT_TRUE(tower);
-        map = show(MiniMapView::createFromCCB("ccb/ui/minimap", nullptr));
+        map = show(MiniMapView::createFromCCB("ccb/ui/window-3-1", nullptr));
         ASSERT_TRUE(map);
         map->rebuild();
         map->open();
@@ -42,15 +42,6 @@ protected:
     engine::Vec2 worldOf(const engine::Vec2& mapPos) const
     {
         return map->getDragLayer()->getContainer()->convertToWorldSpace(map->calMiniPosWithMapPos(mapPos));
-    }
-    // Where the hero was sent last: the destination of his walk, (-1, -1) for none.
-    TileCoord walkTarget() const
-    {
-        for (Behavior* b = hero()->getBehaviorChain()->getCurrentBehavior(); b; b = b->getNextBehavior())
-            if (auto* walk = dynamic_cast<MoveBehavior*>(b))
-                if (!walk->isCanceled())
-                    return walk->getDestination();
-        return TileCoord(-1, -1);
     }
     void doubleTap(const engine::Vec2& point)
     {

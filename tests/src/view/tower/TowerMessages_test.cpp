@@ -31,6 +31,7 @@
 #include "src/view/tower/TowerView.h"
 #include "src/view/tower/TrapNode.h"
 #include "src/view/tower/UnitNode.h"
+#include "src/view/tower/TowerSideFixture.h"
 #include "support/outputmask.h"
 #include "support/screendriver.h"
 
@@ -52,7 +53,7 @@ struct Seen {
     std::set<std::string> sceneEffects; // names of effects on the floor layers
 };
 
-class TowerMessagesTest : public GameScreenFixture
+class TowerMessagesTest : public testing_support::TowerSideFixture
 {
 protected:
     TowerView* enter(unsigned map)
@@ -64,8 +65,6 @@ protected:
         tower = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
         return tower;
     }
-    GameMap* floor() const { return GameController::singleton()->getGameMap(); }
-    MyPlayer* hero() const { return GameController::singleton()->getMyPlayer(); }
     float timeScale() const { return engine::Director::getInstance()->getScheduler()->getTimeScale(); }
 
     // A weakened monster, so that the fight ends with its death in a few blows.
@@ -74,21 +73,7 @@ protected:
     // Puts the hero on a free floor tile next to a monster of the floor and lets the camera settle.
     Monster* monsterBesideHero()
     {
-        GameMap* map = floor();
-        Monster* found = nullptr;
-        map->forEachMonster([&](Monster* m) {
-            const TileCoord tile = m->getTilePosition();
-            for (const TileCoord& d : { TileCoord(1, 0), TileCoord(-1, 0), TileCoord(0, 1), TileCoord(0, -1) }) {
-                const TileCoord c(tile.col + d.col, tile.row + d.row);
-                if (map->canPass(c.col, c.row) && map->getTile(c.col, c.row).occupant == 0) {
-                    hero()->getBehaviorChain()->cancelAllBehaviors();
-                    hero()->setTilePosition(c, true);
-                    found = m;
-                    return false;
-                }
-            }
-            return true;
-        });
+        Monster* found = putHeroBesideMonster();
         seconds(2.0f);
         return found;
     }
@@ -598,15 +583,6 @@ TEST_F(TowerMessagesTest, MapObjectsBuffsAndLeavingAreShown)
         listen(name, { "obj_ik", "ik", "way", "vis" });
     GameMap* map = floor();
     const TileCoord at = hero()->getTilePosition();
-    auto freeTileNear = [&](TileCoord tile) {
-        for (int r = 1; r < 6; ++r)
-            for (const TileCoord& d : { TileCoord(r, 0), TileCoord(-r, 0), TileCoord(0, r), TileCoord(0, -r) }) {
-                const TileCoord c(tile.col + d.col, tile.row + d.row);
-                if (map->canPass(c.col, c.row) && map->getTile(c.col, c.row).occupant == 0 && !(c == map->getPassTile()))
-                    return c;
-            }
-        return TileCoord(-1, -1);
-    };
 
     // The server's buff reply: the icons follow it and the floor buffs are the player's.
     post("S_CHECK_BUFF", payload({ { "exp", "1" }, { "ep1", "10" }, { "gold", "0" }, { "luck", "1" }, { "lp1", "5" } }));

@@ -3,9 +3,12 @@
 // it by touches through the dispatcher.
 #pragma once
 
+#include "mylib/common/behavior.h"
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/GameMap.h"
+#include "src/model/world/Monster.h"
+#include "src/model/world/MoveBehavior.h"
 #include "src/view/tower/TowerView.h"
 #include "support/screendriver.h"
 
@@ -35,6 +38,47 @@ protected:
         view->setPosition(size.width / 2, size.height / 2);
         root->addSubView(view, layer, GAME_VIEW_OWN_Z);
         return view;
+    }
+    // Puts the hero on a free floor tile next to a monster of the floor; that monster, or null.
+    Monster* putHeroBesideMonster()
+    {
+        GameMap* map = floor();
+        Monster* found = nullptr;
+        map->forEachMonster([&](Monster* m) {
+            const TileCoord tile = m->getTilePosition();
+            for (const TileCoord& d : { TileCoord(1, 0), TileCoord(-1, 0), TileCoord(0, 1), TileCoord(0, -1) }) {
+                const TileCoord c(tile.col + d.col, tile.row + d.row);
+                if (map->canPass(c.col, c.row) && map->getTile(c.col, c.row).occupant == 0) {
+                    hero()->getBehaviorChain()->cancelAllBehaviors();
+                    hero()->setTilePosition(c, true);
+                    found = m;
+                    return false;
+                }
+            }
+            return true;
+        });
+        return found;
+    }
+    // A free floor tile a few steps from the tile, not the exit.
+    TileCoord freeTileNear(TileCoord tile) const
+    {
+        GameMap* map = floor();
+        for (int r = 1; r < 6; ++r)
+            for (const TileCoord& d : { TileCoord(r, 0), TileCoord(-r, 0), TileCoord(0, r), TileCoord(0, -r) }) {
+                const TileCoord c(tile.col + d.col, tile.row + d.row);
+                if (map->canPass(c.col, c.row) && map->getTile(c.col, c.row).occupant == 0 && !(c == map->getPassTile()))
+                    return c;
+            }
+        return TileCoord(-1, -1);
+    }
+    // Where the hero was sent last: the destination of his walk, (-1, -1) for none.
+    TileCoord walkTarget() const
+    {
+        for (Behavior* b = hero()->getBehaviorChain()->getCurrentBehavior(); b; b = b->getNextBehavior())
+            if (auto* walk = dynamic_cast<MoveBehavior*>(b))
+                if (!walk->isCanceled())
+                    return walk->getDestination();
+        return TileCoord(-1, -1);
     }
     // The screen point of a tile's centre on the tower's floor.
     engine::Vec2 screenOf(TowerView* tower, TileCoord tile) const
