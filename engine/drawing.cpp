@@ -25,7 +25,7 @@ RenderTexture* RenderTexture::create(int width, int height, PixelFormat format, 
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat format, bool depthStencil)
 {
-    if (width <= 0 || height <= 0 || !init())
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !init())
         return false;
     _format = format;
     _depth_stencil = depthStencil;

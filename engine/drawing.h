@@ -18,11 +18,13 @@ class RenderTexture : public Node
 {
 public:
     enum class PixelFormat { RGBA8888, RGB565 };
+    // The longest side a render target can have, as the graphics driver allows.
+    static constexpr int kMaxSide = 8192;
     // A depth-stencil buffer (24-bit depth, 8-bit stencil) comes with the colour when asked for.
     static RenderTexture* create(
         int width, int height, PixelFormat format = PixelFormat::RGBA8888, bool depthStencil = false);
     ~RenderTexture() override;
-    // False for a size below 1 on either side.
+    // False for a size below 1 or above kMaxSide on either side.
     virtual bool initWithWidthAndHeight(int width, int height, PixelFormat format, bool depthStencil);
 
     void begin();

@@ -1,6 +1,7 @@
 // Fuzz target of the client's reply handling: the input is a reply body handed to the session as
 // the HTTP client hands it over, once as it is and once with a correct check code in front of it.
-// Nothing but an object is ever posted, and a reply posts at most one message.
+// Nothing but an object is ever posted, and a reply posts at most one message; a reply of a granting
+// message that no request waits for posts nothing at all.
 #include <cstdint>
 #include <string>
 
@@ -10,12 +11,14 @@
 #include "fuzz/FuzzSupport.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/msgcenter.h"
+#include "mylib/common/msgmap.h"
 #include "src/control/GameSession.h"
 
 namespace
 {
 
 constexpr unsigned kMsg = 2008;
+constexpr unsigned kGranting = 2017;
 
 class Probe : public engine::Ref
 {
@@ -28,11 +31,11 @@ public:
     int posted = 0;
 };
 
-int Deliver(Probe* probe, const std::string& body)
+int Deliver(Probe* probe, const std::string& body, unsigned msg = kMsg)
 {
     probe->posted = 0;
     auto* request = new engine::HttpRequest();
-    request->setTag("2008,15");
+    request->setTag(std::to_string(msg) + ",15");
     auto* response = new engine::HttpResponse(request);
     response->setSucceed(true);
     response->responseData() = body;
@@ -50,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Input input;
     static Probe* probe = [] {
         auto* made = new Probe();
+        MsgMap::singleton()->loadFromTable({ { "S_GET_MAIL_LIST", kMsg }, { "S_SEVEN_SIGN", kGranting } });
         MsgCenter::singleton()->addReceiver(kMsg, made, msg_selector(Probe::msg_any));
+        MsgCenter::singleton()->addReceiver(kGranting, made, msg_selector(Probe::msg_any));
         return made;
     }();
     const std::string body(reinterpret_cast<const char*>(data), size);
@@ -60,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(Deliver(probe, body) == (good ? 1 : 0));
     FUZZ_CHECK(Deliver(probe, Encode::generateCheckCodeForURL(body.data(), int(body.size())) + body)
         == (body.empty() ? 0 : 1));
+    FUZZ_CHECK(Deliver(probe, Encode::generateCheckCodeForURL(body.data(), int(body.size())) + body, kGranting) == 0);
     return 0;
 }

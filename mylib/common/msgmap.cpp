@@ -90,6 +90,12 @@ unsigned MsgMap::getMsgNumber(const std::string& name) const
     return it->second;
 }
 
+unsigned MsgMap::findMsgNumber(const std::string& name) const
+{
+    auto it = _msgs.find(name);
+    return it == _msgs.end() ? 0 : it->second;
+}
+
 void MsgMap::addLoaded(const std::string& name, unsigned number, std::unordered_map<unsigned, std::string>& taken)
 {
     if (number == 0)

@@ -21,6 +21,8 @@ public:
     bool loadFromLua(const std::string& path, const std::string& tableName);
 
     unsigned getMsgNumber(const std::string& name) const;
+    // Like getMsgNumber, without a log line for a name that is not there.
+    unsigned findMsgNumber(const std::string& name) const;
 
 private:
     MsgMap() = default;

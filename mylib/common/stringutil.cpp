@@ -122,6 +122,10 @@ int GetNextUTF8Character(const std::string& s, unsigned pos, unsigned* next)
             return kInvalidUTF8Character;
         value = value * 64 + (byte & 0x3F);
     }
+    // Well-formed only: the shortest form, no surrogate, nothing above U+10FFFF.
+    static const int kLeast[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    if (lead >= 0xF8 || value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return kInvalidUTF8Character;
     if (next)
         *next = unsigned(pos + length);
     return value;
@@ -341,14 +345,35 @@ std::size_t ByteOrderMarkLength(const char* text, std::size_t size)
 
 ReadFileResult ReadWholeFile(const char* path, std::string& content)
 {
+    return ReadWholeFile(path, content, std::string().max_size());
+}
+
+ReadFileResult ReadWholeFile(const char* path, std::string& content, std::size_t most)
+{
     content.clear();
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return ReadFileResult::CannotOpen;
+    // The size first, so that a file too large costs no reading; a file that grows while it is
+    // read is stopped at the bound all the same.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size >= 0 && static_cast<unsigned long>(size) > most) {
+            std::fclose(file);
+            return ReadFileResult::TooLarge;
+        }
+        std::rewind(file);
+    }
     char chunk[4096];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (n > most - content.size()) {
+            std::fclose(file);
+            content.clear();
+            return ReadFileResult::TooLarge;
+        }
         content.append(chunk, n);
+    }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return failed ? ReadFileResult::CannotRead : ReadFileResult::Read;

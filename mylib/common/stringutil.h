@@ -21,8 +21,8 @@ bool IsBlank(int c); // tab, line feed or space
 int utf8_char_len(int c);
 
 // Decodes the character at byte pos; stores the byte position after it in next (when not null).
-// At the end of the text or on a malformed character: kInvalidUTF8Character, next untouched.
-// Over-long forms and surrogates are accepted.
+// At the end of the text or on a malformed character (over-long forms, surrogates and code points
+// above U+10FFFF included): kInvalidUTF8Character, next untouched.
 int GetNextUTF8Character(const std::string& s, unsigned pos, unsigned* next);
 // The text with every byte that does not start a well-formed UTF-8 character (over-long forms,
 // surrogates and code points above U+10FFFF included) replaced by U+FFFD, for texts from outside
@@ -73,5 +73,8 @@ std::size_t ByteOrderMarkLength(const char* text, std::size_t size);
 
 // Reads the whole file at the path as given (not through the search paths) into content, which
 // holds exactly the file's bytes on success. Nothing is logged: each caller reports in its own words.
-enum class ReadFileResult { Read, CannotOpen, CannotRead };
+enum class ReadFileResult { Read, CannotOpen, CannotRead, TooLarge };
 ReadFileResult ReadWholeFile(const char* path, std::string& content);
+// Like ReadWholeFile, for a file of at most `most` bytes: a larger one is TooLarge, found before its
+// bytes are read, and content stays empty.
+ReadFileResult ReadWholeFile(const char* path, std::string& content, std::size_t most);

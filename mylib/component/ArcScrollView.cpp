@@ -261,8 +261,9 @@ void ArcScrollView::runTo(int index, int turns, float duration, const std::funct
     stopAllActions();
     auto* spin = CustomAction::create(duration, [this, theta0, target](engine::Node*, float t) {
         _theta = theta0 + t * (target - theta0);
-        while (_theta <= -2 * kPi)
-            _theta += 2 * kPi;
+        // The remainder, not repeated steps: far from zero a step of one turn no longer changes a float.
+        if (_theta <= -2 * kPi)
+            _theta = std::fmod(_theta, 2 * kPi);
         updateLayout();
     });
     std::function<void()> end = onEnd;

@@ -4,11 +4,15 @@
 #include <cstdlib>
 
 #include "engine/seams.h"
+#include "mylib/common/output.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 
 namespace
 {
+
+// The most copies one start makes; a layout that asks for more gets this many.
+constexpr int kMostCopies = 256;
 
 float randomFraction()
 {
@@ -62,8 +66,12 @@ bool CCBSystem::onAssignCustomProperty(engine::Ref* target, const std::string& n
         return false;
     if (name == "ccb")
         _ccb_name = value.asString();
-    else if (name == "total")
-        _total_number = value.asInt();
+    else if (name == "total") {
+        _total_number = std::clamp(value.asInt(), 0, kMostCopies);
+        if (_total_number != value.asInt())
+            OutputString(OUTPUT_ERROR, 10, "CCBSystem: total %d is out of 0..%d, %d copies are made", value.asInt(),
+                kMostCopies, _total_number);
+    }
     else if (name == "ccb scale")
         readRange(value.asString(), _min_scale, _max_scale);
     else if (name == "ccb rotation")

@@ -3,6 +3,22 @@
 #include <cmath>
 
 #include "engine/seams.h"
+#include "mylib/component/RichButton.h"
+
+namespace
+{
+
+// Every button under the node that a touch holds lets that touch go without a click.
+void cancelClicks(engine::Node* node)
+{
+    for (engine::Node* child : node->getChildren()) {
+        if (auto* button = dynamic_cast<RichButton*>(child))
+            button->cancelClick();
+        cancelClicks(child);
+    }
+}
+
+} // namespace
 
 DragScrollLayer* DragScrollLayer::create()
 {
@@ -271,6 +287,8 @@ void DragScrollLayer::onTouchMoved(engine::Touch* touch, engine::Event*)
     engine::Vec2 d = p - _touch_pos;
     if (!_moved && std::fabs(d.x) < _sensitivity && std::fabs(d.y) < _sensitivity)
         return;
+    if (!_moved)
+        cancelClicks(this);
     _moved = true;
     _speed = engine::Vec2(2.8f * d.x, 2.8f * d.y);
     setOffset(engine::Vec2(_offset.x + 0.67f * d.x, _offset.y + 0.67f * d.y));

@@ -22,6 +22,28 @@ engine::Size nodeSize(ViewNode* node)
     return engine::Size(s.width < 1 ? 1 : s.width, s.height < 1 ? 1 : s.height);
 }
 
+// A render texture of the size (each side at least 1, truncated), held, its sprite at the lower
+// left; null when a side is more than a render target can have.
+engine::RenderTexture* makeTexture(float width, float height)
+{
+    const float most = float(engine::RenderTexture::kMaxSide);
+    if (!(width <= most && height <= most))
+        return nullptr;
+    engine::RenderTexture* texture = engine::RenderTexture::create(std::max(int(width), 1), std::max(int(height), 1),
+        engine::RenderTexture::PixelFormat::RGBA8888, true);
+    if (!texture)
+        return nullptr;
+    texture->retain();
+    texture->getSprite()->setAnchorPoint(engine::Vec2());
+    return texture;
+}
+
+// The node's children drawn on screen as they are, for a node too large for its render texture.
+void drawPlain(ViewNode* node, engine::Renderer* renderer, const engine::Mat4& transform)
+{
+    node->visitChildren(renderer, transform, 1);
+}
+
 // The texture's sprite drawn with the node's transform.
 void drawSprite(engine::RenderTexture* texture, engine::Renderer* renderer, const engine::Mat4& transform)
 {
@@ -37,13 +59,7 @@ unsigned textureId(engine::RenderTexture* texture)
 engine::RenderTexture* makeRenderTexture(ViewNode* node)
 {
     engine::Size s = nodeSize(node);
-    engine::RenderTexture* texture = engine::RenderTexture::create(
-        int(s.width), int(s.height), engine::RenderTexture::PixelFormat::RGBA8888, true);
-    if (!texture)
-        return nullptr;
-    texture->retain();
-    texture->getSprite()->setAnchorPoint(engine::Vec2());
-    return texture;
+    return makeTexture(s.width, s.height);
 }
 
 // The children of the node drawn into the texture, cleared first.
@@ -91,23 +107,31 @@ void GaussBlur::setRadius(int radius)
 
 void GaussBlur::build(ViewNode* node)
 {
-    _h_state = makeState("ms_blur_h_nomvp");
-    _v_state = makeState("ms_blur_v_nomvp");
+    if (!_h_state)
+        _h_state = makeState("ms_blur_h_nomvp");
+    if (!_v_state)
+        _v_state = makeState("ms_blur_v_nomvp");
     engine::Size s = nodeSize(node);
     float zoom = _zoom > 0 ? _zoom : 1;
-    auto make = [](int w, int h) {
-        engine::RenderTexture* texture = engine::RenderTexture::create(
-            std::max(w, 1), std::max(h, 1), engine::RenderTexture::PixelFormat::RGBA8888, true);
-        texture->retain();
-        texture->getSprite()->getTexture()->setAntiAliasTexParameters();
-        texture->getSprite()->getTexture()->setClampToEdge(true);
-        texture->getSprite()->setAnchorPoint(engine::Vec2());
+    auto make = [](float w, float h) {
+        engine::RenderTexture* texture = makeTexture(w, h);
+        if (texture) {
+            texture->getSprite()->getTexture()->setAntiAliasTexParameters();
+            texture->getSprite()->getTexture()->setClampToEdge(true);
+        }
         return texture;
     };
-    _source_texture = make(int(s.width), int(s.height));
-    _h_texture = make(int(s.width / zoom), int(s.height / zoom));
-    _v_texture = make(int(s.width / zoom), int(s.height / zoom));
-    _target_texture = make(int(s.width / zoom), int(s.height / zoom));
+    _source_texture = make(s.width, s.height);
+    _h_texture = make(s.width / zoom, s.height / zoom);
+    _v_texture = make(s.width / zoom, s.height / zoom);
+    _target_texture = make(s.width / zoom, s.height / zoom);
+    if (!_source_texture || !_h_texture || !_v_texture || !_target_texture) {
+        engine::safeRelease(_source_texture);
+        engine::safeRelease(_h_texture);
+        engine::safeRelease(_v_texture);
+        engine::safeRelease(_target_texture);
+        return;
+    }
     _source_texture->getSprite()->setScale(1 / zoom);
     _target_texture->getSprite()->setScale(zoom);
     computeWeights();
@@ -148,10 +172,12 @@ void GaussBlur::computeWeights()
     }
 }
 
-void GaussBlur::process(ViewNode* node, engine::Renderer* renderer)
+bool GaussBlur::process(ViewNode* node, engine::Renderer* renderer)
 {
     if (!_source_texture)
         build(node);
+    if (!_source_texture)
+        return false;
     if (_radius > 0) {
         int taps = getTaps();
         auto first
@@ -174,6 +200,7 @@ void GaussBlur::process(ViewNode* node, engine::Renderer* renderer)
     pass(_h_texture, _v_texture);
     _v_texture->getSprite()->setGLProgramState(_v_state);
     pass(_v_texture, _target_texture);
+    return true;
 }
 
 // Another camera
@@ -187,6 +214,10 @@ void RenderEffect::process(ViewNode* node, engine::Renderer* renderer, const eng
 {
     if (!_render_texture) {
         _render_texture = makeRenderTexture(node);
+        if (!_render_texture) {
+            drawPlain(node, renderer, transform);
+            return;
+        }
         _render_texture->getSprite()->setBlendFunc(engine::BlendFunc { 1, 0x0303 });
         _render_texture->getSprite()->getTexture()->setAntiAliasTexParameters();
     }
@@ -223,6 +254,8 @@ void BillboardEffect::process(ViewNode* node, engine::Renderer* renderer, const 
 {
     if (!_render_texture) {
         _render_texture = makeRenderTexture(node);
+        if (!_render_texture)
+            return;
         _render_texture->setGlobalZOrder(-1);
         _render_texture->getSprite()->setBlendFunc(engine::BlendFunc { 0x0302, 0x0303 });
         _program_state = makeState("ms_progress_nomvp");
@@ -247,8 +280,10 @@ void BillboardEffect::process(ViewNode* node, engine::Renderer* renderer, const 
 
 void BillboardEffect::render(ViewNode* node, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
 {
-    if (!_billboard)
+    if (!_billboard) {
+        drawPlain(node, renderer, transform);
         return;
+    }
     if (_transparent) {
         _depth_on_command.label = "depth on";
         _depth_on_command.func = [renderer] { renderer->setDepthWrite(true); };
@@ -288,6 +323,8 @@ void WhiteEffect::process(ViewNode* node, engine::Renderer* renderer, const engi
 {
     if (!_render_texture) {
         _render_texture = makeRenderTexture(node);
+        if (!_render_texture)
+            return;
         _render_texture->getSprite()->setBlendFunc(engine::BlendFunc { 0x0302, 0x0303 });
         engine::GLProgramState* state = engine::GLProgramState::create(GetCustomProgram("ms_white_nomvp"));
         _render_texture->getSprite()->setGLProgramState(state);
@@ -298,10 +335,12 @@ void WhiteEffect::process(ViewNode* node, engine::Renderer* renderer, const engi
     drawChildrenInto(_render_texture, node, renderer);
 }
 
-void WhiteEffect::render(ViewNode*, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
+void WhiteEffect::render(ViewNode* node, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
 {
     if (_render_texture)
         drawSprite(_render_texture, renderer, transform);
+    else
+        drawPlain(node, renderer, transform);
 }
 
 GrayEffect::~GrayEffect()
@@ -318,6 +357,8 @@ void GrayEffect::process(ViewNode* node, engine::Renderer* renderer, const engin
 {
     if (!_render_texture) {
         _render_texture = makeRenderTexture(node);
+        if (!_render_texture)
+            return;
         _render_texture->getSprite()->setGLProgramState(
             engine::GLProgramState::create(GetCustomProgram("ms_gray_nomvp")));
     }
@@ -325,10 +366,12 @@ void GrayEffect::process(ViewNode* node, engine::Renderer* renderer, const engin
     drawChildrenInto(_render_texture, node, renderer);
 }
 
-void GrayEffect::render(ViewNode*, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
+void GrayEffect::render(ViewNode* node, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
 {
     if (_render_texture)
         drawSprite(_render_texture, renderer, transform);
+    else
+        drawPlain(node, renderer, transform);
 }
 
 // Blur users
@@ -340,7 +383,10 @@ namespace
 void drawMixed(GaussBlur& blur, engine::GLProgramState*& state, const char* program, ViewNode* node,
     engine::Renderer* renderer, const engine::Mat4& transform, const std::function<void(engine::GLProgramState*)>& set)
 {
-    blur.process(node, renderer);
+    if (!blur.process(node, renderer)) {
+        drawPlain(node, renderer, transform);
+        return;
+    }
     if (!state)
         state = makeState(program);
     state->setUniformTexture("u_src_tex", textureId(blur.getSourceRenderTexture()));
@@ -453,6 +499,8 @@ engine::RenderTexture* singlePassTexture(ViewNode* node, engine::RenderTexture*&
 {
     if (!texture) {
         texture = makeRenderTexture(node);
+        if (!texture)
+            return nullptr;
         engine::GLProgramState* state = engine::GLProgramState::create(GetCustomProgram(program));
         texture->getSprite()->setGLProgramState(state);
         if (kept) {
@@ -480,7 +528,10 @@ ClockEffect::~ClockEffect()
 
 void ClockEffect::process(ViewNode* node, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
 {
-    singlePassTexture(node, _render_texture, nullptr, "ms_countdown_nomvp");
+    if (!singlePassTexture(node, _render_texture, nullptr, "ms_countdown_nomvp")) {
+        drawPlain(node, renderer, transform);
+        return;
+    }
     _render_texture->getSprite()->getGLProgramState()->setUniformFloat("f_theta", _progress * 4);
     drawPass(_render_texture, node, renderer, transform);
 }
@@ -518,7 +569,11 @@ void MotionBlurEffect::updateUniforms()
 
 void MotionBlurEffect::process(ViewNode* node, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
 {
-    singlePassTexture(node, _render_texture, &_program_state, "ms_motion_blur_nomvp", [this] { updateUniforms(); });
+    if (!singlePassTexture(
+            node, _render_texture, &_program_state, "ms_motion_blur_nomvp", [this] { updateUniforms(); })) {
+        drawPlain(node, renderer, transform);
+        return;
+    }
     drawPass(_render_texture, node, renderer, transform);
 }
 
@@ -530,7 +585,10 @@ CircleBlurEffect::~CircleBlurEffect()
 
 void CircleBlurEffect::process(ViewNode* node, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
 {
-    singlePassTexture(node, _render_texture, &_program_state, "ms_circle_blur_nomvp");
+    if (!singlePassTexture(node, _render_texture, &_program_state, "ms_circle_blur_nomvp")) {
+        drawPlain(node, renderer, transform);
+        return;
+    }
     engine::Size s = nodeSize(node);
     _program_state->setUniformFloats("v_center", { _center.x, _center.y });
     _program_state->setUniformFloat("f_ins", _pixel_step / std::max(s.width, s.height));
@@ -546,7 +604,10 @@ WarpEffect::~WarpEffect()
 
 void WarpEffect::process(ViewNode* node, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
 {
-    singlePassTexture(node, _render_texture, &_program_state, "ms_warp_nomvp");
+    if (!singlePassTexture(node, _render_texture, &_program_state, "ms_warp_nomvp")) {
+        drawPlain(node, renderer, transform);
+        return;
+    }
     _program_state->setUniformFloat("f_dtheta", _rotate_angle * 0.017453292f);
     _program_state->setUniformFloats("v_center", { _center.x, _center.y });
     drawPass(_render_texture, node, renderer, transform);
@@ -560,13 +621,17 @@ RippleEffect::~RippleEffect()
 
 void RippleEffect::process(ViewNode* node, engine::Renderer* renderer, const engine::Mat4& transform, uint32_t)
 {
-    singlePassTexture(node, _render_texture, &_program_state, "ms_ripple_nomvp", [this] {
+    const bool built = singlePassTexture(node, _render_texture, &_program_state, "ms_ripple_nomvp", [this] {
         engine::Size w = engine::Director::getInstance()->getWinSize();
         float shorter = std::min(w.width, w.height);
         if (shorter <= 0)
             shorter = 1;
         _program_state->setUniformFloats("v_resolution", { w.width / shorter, w.height / shorter });
     });
+    if (!built) {
+        drawPlain(node, renderer, transform);
+        return;
+    }
     _program_state->setUniformFloat("f_frequency", _frequency);
     _program_state->setUniformFloat("f_amplitude", _amplitude);
     _program_state->setUniformFloat("f_wave_width", _wave_width);

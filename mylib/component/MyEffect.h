@@ -62,7 +62,8 @@ public:
     const std::array<float, kMaxTaps>& getWeights() const { return _weights; }
     const std::array<float, kMaxTaps>& getHOffsets() const { return _h_offsets; }
     const std::array<float, kMaxTaps>& getVOffsets() const { return _v_offsets; }
-    void process(ViewNode* node, engine::Renderer* renderer);
+    // False (nothing drawn) when the node is too large for its render textures.
+    bool process(ViewNode* node, engine::Renderer* renderer);
 
 private:
     void build(ViewNode* node);

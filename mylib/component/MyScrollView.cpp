@@ -481,7 +481,8 @@ void MyScrollLayer::update(float dt)
 
 bool MyScrollLayer::onTouchBegan(engine::Touch* touch, engine::Event* event)
 {
-    if (!ViewNode::onTouchBegan(touch, event))
+    // One finger moves the list; a second one is not taken while the first holds it.
+    if (_touching || !ViewNode::onTouchBegan(touch, event))
         return false;
     _touching = true;
     _moved = false;
@@ -533,6 +534,8 @@ void MyScrollLayer::onTouchMoved(engine::Touch* touch, engine::Event*)
 
 void MyScrollLayer::onTouchEnded(engine::Touch*, engine::Event*)
 {
+    // The delegate may free the list from its click: it lives until the end is handled.
+    retain();
     _touching = false;
     if (!_using.empty() && _touch_item) {
         int n = count();
@@ -550,6 +553,7 @@ void MyScrollLayer::onTouchEnded(engine::Touch*, engine::Event*)
     }
     setTouchItem(nullptr);
     _moved = false;
+    release();
 }
 
 void MyScrollLayer::onTouchCancelled(engine::Touch* touch, engine::Event* event)

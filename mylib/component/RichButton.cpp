@@ -262,8 +262,25 @@ int RichButton::eventProc(engine::Ref*, int event)
     return 0;
 }
 
+void RichButton::cancelClick()
+{
+    if (_fingers == 0)
+        return;
+    _dragged_out = true;
+    setButtonState(BUTTON_NORMAL);
+}
+
 void RichButton::onButtonEvent(engine::Ref* sender, int event)
 {
+    if (event == BUTTON_TOUCH_DOWN && _fingers++ > 0)
+        return;
+    if (event == BUTTON_TOUCH_UP_INSIDE || event == BUTTON_TOUCH_UP_OUTSIDE || event == BUTTON_TOUCH_CANCEL) {
+        if (_fingers > 1) {
+            --_fingers;
+            return;
+        }
+        _fingers = 0;
+    }
     retain();
     int r = eventProc(sender, event);
     if (event == BUTTON_TOUCH_UP_INSIDE && _coming_soon) {

@@ -71,8 +71,11 @@ public:
     virtual void setButtonState(int state);
     virtual void setSwallowTouches(bool on);
     virtual void setAnimationSuffix(const std::string& suffix);
-    // Entry of every event of the control.
+    // Entry of every event of the control. A press is one press however many fingers hold the
+    // control: a second finger's down and the ups of all but the last finger are passed over.
     virtual void onButtonEvent(engine::Ref* sender, int event);
+    // The touch that holds the button is taken by a container that drags: its end clicks nothing.
+    void cancelClick();
     virtual bool getComingSoon() const { return _coming_soon; }
     virtual void setComingSoon(bool on) { _coming_soon = on; }
 
@@ -97,6 +100,8 @@ protected:
     engine::Node* _new_node = nullptr;
     std::string _normal_name, _press_name, _tonormal_name, _disable_name, _select_name;
     bool _dragged_out = false;
+    // Fingers holding the control now.
+    int _fingers = 0;
 };
 
 class CheckButton : public RichButton

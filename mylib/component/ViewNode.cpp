@@ -433,6 +433,11 @@ std::string ViewNode::getRunningAnimation() const
     return am ? am->getRunningTimelineName() : std::string();
 }
 
+bool ViewNode::isClosing() const
+{
+    return isVisible() && getRunningAnimation() == "close";
+}
+
 int ViewNode::getAnimationCount() const
 {
     engine::TimelineManager* am = findAnimationMgr();

@@ -90,6 +90,8 @@ public:
     void runAnimationCoverByIndex(int index);
     void randAnimate();
     std::string getRunningAnimation() const;
+    // Shown and playing its "close" timeline: taps on it should no longer act.
+    bool isClosing() const;
     int getAnimationCount() const;
     bool hasAnimation(const char* name) const;
     bool hasAnimation(const std::string& name) const { return hasAnimation(name.c_str()); }

@@ -36,6 +36,13 @@ constexpr unsigned kNetworkVeilBit = 8;
 constexpr int kVeilWithoutCountdown = -1;
 constexpr const char* kCookieFile = "session.cookies";
 constexpr int64_t kNewsInterval = 300;
+// More granting requests of one message than this waiting at once are not counted further.
+constexpr int kUnsettledBound = 64;
+
+// The requests whose replies give the player something.
+constexpr const char* kGrantingMessages[] = { "S_FIRST_IAP_GIFT", "S_GET_MAIL_GIFT", "S_UPDATE_GIFT", "S_SEVEN_SIGN",
+    "S_ROULETTE_REWARD", "S_NEW_ROULETTE_REWARD", "S_EXCHANGE_CODE", "S_EL_REWARD_GET", "S_BP_REWARD_GET",
+    "S_BP_REWARD_BATCH_GET", "S_LEVEL_FUND_GET", "S_LEVEL_FUND_BATCH_GET", "S_POWER_FULL" };
 
 // Keys whose values are secrets (saves, tokens, codes, identity data): logged by their length.
 constexpr const char* kSecretKeys[] = { "save", "token", "code", "dcode", "info" };
@@ -295,6 +302,11 @@ void GameSession::sendMsgWithVeil(unsigned msg, JsonObject* json, int veil)
     client->setTimeoutForConnect(kConnectTimeout);
     client->send(request);
     request->release();
+    if (isGranting(msg)) {
+        int& waiting = _unsettled[msg];
+        if (waiting < kUnsettledBound)
+            ++waiting;
+    }
 
     if (veil != 0)
         Veil::singleton()->setEnabled(true, kNetworkVeilBit, float(veil), true);
@@ -324,11 +336,13 @@ void GameSession::onServerResponse(engine::HttpClient*, engine::HttpResponse* re
 
     if (!response->isSucceed()) {
         OutputString(OUTPUT_ERROR, 15, "recv[%u] error: %s", msg, response->getErrorBuffer().c_str());
+        postFailure(msg);
         return;
     }
     const std::string& body = response->getResponseData();
     if (body.size() <= kCodeLength) {
         OutputString(OUTPUT_ERROR, 15, "recv[%u] error: no sign or data.", msg);
+        postFailure(msg);
         return;
     }
     const std::string received = body.substr(0, kCodeLength);
@@ -342,6 +356,11 @@ void GameSession::onServerResponse(engine::HttpClient*, engine::HttpResponse* re
     const std::string computed = Encode::generateCheckCodeForURL(text.data(), int(text.size()));
     if (computed != received) {
         OutputString(OUTPUT_ERROR, 15, "recv[%u] sign error: s[%s], c[%s]", msg, received.c_str(), computed.c_str());
+        postFailure(msg);
+        return;
+    }
+    if (isGranting(msg) && !settle(msg)) {
+        OutputString(OUTPUT_ERROR, 15, "recv[%u] dropped: no request waits for it.", msg);
         return;
     }
 
@@ -352,6 +371,39 @@ void GameSession::onServerResponse(engine::HttpClient*, engine::HttpResponse* re
     }
     MsgCenter::singleton()->postMsg(msg, payload);
     engine::safeRelease(payload);
+}
+
+bool GameSession::isGranting(unsigned msg)
+{
+    if (msg == 0)
+        return false;
+    MsgMap* numbers = MsgMap::singleton();
+    for (const char* name : kGrantingMessages)
+        if (numbers->findMsgNumber(name) == msg)
+            return true;
+    return false;
+}
+
+bool GameSession::settle(unsigned msg)
+{
+    auto found = _unsettled.find(msg);
+    if (found == _unsettled.end() || found->second <= 0)
+        return false;
+    if (--found->second == 0)
+        _unsettled.erase(found);
+    return true;
+}
+
+void GameSession::postFailure(unsigned msg)
+{
+    // A failed request of a granting message that nothing waits for is a repeated delivery.
+    const unsigned failed = MsgMap::singleton()->findMsgNumber("C_REQUEST_FAILED");
+    if ((isGranting(msg) && !settle(msg)) || failed == 0)
+        return;
+    auto* payload = new engine::Dictionary();
+    payload->setInt("msg", int(msg));
+    MsgCenter::singleton()->postMsg(failed, payload);
+    payload->release();
 }
 
 MyPlayer* GameSession::playerWithRole()

@@ -1,12 +1,17 @@
 // The only road to the game server. A request is one HTTP POST of its message number, its JSON
 // text (escaped) and the request check code of that text; a reply is a check code followed by
 // JSON text, posted on the message centre under the request's own number once the code matches
-// exactly. A request's number and veil travel in its tag: the session keeps no list of requests in
-// flight. Log lines never carry a save, a token or a code; bodies above 2,048 bytes are logged by size.
+// exactly. A request's number and veil travel in its tag. A request that grants something is
+// counted until its reply comes: a reply of such a message that no request waits for (delivered a
+// second time, or never asked for) is dropped, so a gift is given once however often its reply comes.
+// A request that fails (no transfer, no code, a wrong code) posts "C_REQUEST_FAILED" with its number
+// under "msg", so that the screen that waits for its reply lets go.
+// Log lines never carry a save, a token or a code; bodies above 2,048 bytes are logged by size.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/ref.h"
@@ -123,6 +128,13 @@ private:
     bool sendWithUser(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill);
     // Looks the number up by name and sends.
     void send(const char* name, JsonObject* json, int veil);
+    // Whether replies of the message grant something, so each settles one request.
+    static bool isGranting(unsigned msg);
+    // Settles one waiting request of a granting message; false when none waits.
+    bool settle(unsigned msg);
+    void postFailure(unsigned msg);
 
     std::string _server_url;
+    // Granting requests sent and not answered yet, by message number.
+    std::map<unsigned, int> _unsettled;
 };

@@ -113,6 +113,8 @@ g_msg = {
     C_ENTER_TOWER = 1280,
     -- a save of another user id was deleted: the save lists rebuild
     C_DELETE_SAVE = 1291,
+    -- a request to the server failed (no transfer, no check code or a wrong one): "msg" names it
+    C_REQUEST_FAILED = 1292,
     -- the platform plugin and the Android shell
     C_LOGIN = 1300,
     C_AD_REWARD = 1304,

@@ -386,6 +386,7 @@ int MyPlayer::checkUpgradePet(unsigned templateId, const std::set<unsigned>& mat
     if (materials.size() > kMaxPetMaterials)
         return 276;
     int64_t total = 0;
+    int64_t eaten = 0;
     for (unsigned ik : materials) {
         // Only what the bag holds may be eaten: a worn piece, a costume or an item kept elsewhere
         // gives nothing here, and a worn piece refuses the meal.
@@ -396,8 +397,12 @@ int MyPlayer::checkUpgradePet(unsigned templateId, const std::set<unsigned>& mat
         if (worn)
             return 264;
         total += ScriptMgr::singleton()->calPetExpFromItem(item);
+        eaten += item ? 1 : 0;
     }
-    const int64_t cost = int64_t(materials.size()) * pet->getLevelUpGold(pet->getLevel());
+    // A key that names no item (an item already eaten, say) costs nothing; a meal of nothing is none.
+    if (eaten == 0)
+        return 275;
+    const int64_t cost = eaten * pet->getLevelUpGold(pet->getLevel());
     if (exp)
         *exp = saturate(total);
     if (gold)

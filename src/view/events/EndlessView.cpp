@@ -711,6 +711,8 @@ void EndlessRewardView::claim()
 {
     MyPlayer* p = currentPlayer();
     MYLIB_CHECK_RETURN_VOID(p);
+    if (!panels::checkNetwork())
+        return;
     const int code = p->checkObtainAssets(_claim_list);
     if (code == 0)
         GameSession::singleton()->sendEndlessRewardGet();

@@ -548,16 +548,17 @@ void BackView::msg_C_OBTAIN_ITEM(unsigned, engine::Ref* payload)
     const unsigned ik = dict->uintForKey("ik");
     Item* item = ik ? EntityMgr::singleton()->getEntity<Item>(ik) : nullptr;
     MYLIB_CHECK_RETURN_VOID(item);
-    // The item is kept until its pop-up has shown; the bag may let it go meanwhile.
+    // The item is kept until its pop-up has shown, or until the pop-up is dropped with the screen;
+    // the bag may let it go meanwhile.
     item->retain();
+    const std::shared_ptr<Item> held(item, [](Item* kept) { kept->release(); });
     const unsigned source = dict->uintForKey("src");
-    showObtained(item->getQuality() >= kImportantQuality, [this, item, source] {
-        CongratulationView::singleton()->showWithItem(item);
+    showObtained(item->getQuality() >= kImportantQuality, [this, held, source] {
+        CongratulationView::singleton()->showWithItem(held.get());
         RewardEffect* effect = RewardEffect::createWithCCB("ccb/object/reward-1");
         if (effect)
-            effect->setItemInfo(item);
+            effect->setItemInfo(held.get());
         flyReward(effect, source);
-        item->release();
     });
     ItemTemplate* tmpl = item->getTemplate();
     ScriptMgr::singleton()->triggerObtainItem(item->getTemplateID(), tmpl ? int(tmpl->getType()) : 0);

@@ -4,6 +4,7 @@
 #include "src/model/player/Item.h"
 #include "src/model/world/Entity.h"
 #include "src/view/frame/GameView.h"
+#include "src/view/items/PropItem.h"
 
 namespace
 {
@@ -57,8 +58,20 @@ bool CongratulationView::onAssignMember(engine::Ref* target, const std::string& 
                 return true;
             }
         }
+        if (name == "item_icon") {
+            _item_icon = dynamic_cast<PropItem*>(node);
+            ENGINE_ASSERT(_item_icon, "item_icon");
+            return true;
+        }
     }
     return ViewNode::onAssignMember(target, name, node);
+}
+
+void CongratulationView::layout()
+{
+    ViewNode::layout();
+    if (_item_icon)
+        _item_icon->setEnabled(false);
 }
 
 void CongratulationView::showWithItem(Item* item)
@@ -79,6 +92,11 @@ void CongratulationView::updateWithItem(Item* item)
     }
     if (_item_score)
         _item_score->setString(std::to_string(item->getScore()));
+    if (_item_icon) {
+        _item_icon->updateWithItem(item);
+        _item_icon->setNewVisible(false);
+        _item_icon->setCount(1);
+    }
 }
 
 void CongratulationView::showWithAsset(const GameAsset& asset)
@@ -87,11 +105,15 @@ void CongratulationView::showWithAsset(const GameAsset& asset)
         return;
     if (_item_score)
         _item_score->setString("");
+    if (_item_icon)
+        _item_icon->updateWithAsset(asset);
     if (asset.type == ASSET_GOLD || asset.type == ASSET_DIAMOND || asset.type == ASSET_EXP) {
         if (_item_name) {
             _item_name->setString(std::to_string(asset.count));
             _item_name->setColor(engine::Color3B::WHITE);
         }
+        if (_item_icon)
+            _item_icon->setCountText("");
     } else if (asset.type == ASSET_ITEM) {
         ItemTemplate* tmpl = EntityMgr::singleton()->getTemplate<ItemTemplate>(asset.id);
         if (tmpl && _item_name) {

@@ -1,5 +1,5 @@
 // The shared item-obtained pop-up: one view in the top-overlays layer of the root view that shows
-// the name and score of the item or asset just obtained and plays its "getitem" timeline. It keeps
+// the icon, name and score of the item or asset just obtained and plays its "getitem" timeline. It keeps
 // no queue: every show replaces what is shown and restarts the timeline. It holds its own
 // reference from singleton() to destroySingleton().
 #pragma once
@@ -11,6 +11,7 @@
 #include "src/model/player/GameAsset.h"
 
 class Item;
+class PropItem;
 
 class CongratulationView : public ViewNode
 {
@@ -22,6 +23,8 @@ public:
     CongratulationView() = default;
 
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
+    // The icon takes no touches: the pop-up only shows.
+    void layout() override;
 
     void showWithItem(Item* item);
     void updateWithItem(Item* item);
@@ -30,10 +33,12 @@ public:
 
     engine::Label* getItemName() const { return _item_name; }
     engine::Label* getItemScore() const { return _item_score; }
+    PropItem* getItemIcon() const { return _item_icon; }
 
 private:
     engine::Label* _item_title = nullptr;
     engine::Label* _item_name = nullptr;
     engine::Label* _item_score = nullptr;
+    PropItem* _item_icon = nullptr;
     engine::Label* _quest_title = nullptr;
 };

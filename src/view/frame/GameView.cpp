@@ -38,6 +38,7 @@
 #include "src/view/frame/BackView.h"
 #include "src/view/frame/CongratulationView.h"
 #include "src/view/town/DialogView.h"
+#include "src/view/town/MainView.h"
 #include "src/view/frame/MaskView.h"
 #include "src/view/frame/MessageView.h"
 #include "src/view/frame/ScreenPictures.h"
@@ -374,6 +375,8 @@ void GameView::msg_C_GOTO_MAIN(unsigned, engine::Ref* payload)
     }
     Veil::singleton()->setEnabled(true, kVeilHubSwitch, 60, false);
     GameStat::singleton()->sendAssetOpList();
+    if (from == "launch" || from == "create")
+        GamePlugin::singleton()->setGameRoleInfo(from == "create");
     if (hub) {
         if (from == "camp")
             hub->runAnimation("back-2");
@@ -408,6 +411,10 @@ void GameView::msg_C_GOTO_MAIN(unsigned, engine::Ref* payload)
         } else {
             ScriptMgr::singleton()->triggerEnterMain();
         }
+        GamePlatform::singleton()->updateIPhoneXView();
+        controller->sendCheckMessages();
+        if (auto* main = dynamic_cast<MainView*>(hub))
+            main->enterFromView(from);
         if (hub)
             hub->release();
     });
@@ -441,6 +448,7 @@ void GameView::msg_C_GOTO_TOWER(unsigned, engine::Ref* payload)
         enterFloor(map, last, next, first, endless, resurge, items);
     });
     ScriptMgr::singleton()->triggerReadyToTower(map, last);
+    GamePlugin::singleton()->loadInterstitial();
 }
 
 void GameView::enterFloor(unsigned map, unsigned last, unsigned next, bool first, bool endless, bool resurge,
@@ -594,6 +602,7 @@ void GameView::msg_C_GOTO_CAMP(unsigned, engine::Ref* payload)
         camp->runAnimation("c4-close");
     ResMgr::singleton()->playBGM("media/bgm/main-1", true, false);
     ScriptMgr::singleton()->triggerEnterCamp();
+    GameController::singleton()->sendCheckMessages();
 }
 
 void GameView::msg_C_GOTO_LOBBY(unsigned, engine::Ref*)

@@ -168,6 +168,9 @@ RichButton* MessageView::getButton(int index) const
 
 void MessageView::choose(int index)
 {
+    if (_choice_made)
+        return;
+    _choice_made = true;
     _chosen = index;
     retain();
     close();
@@ -217,6 +220,7 @@ void MessageView::setCallback(const Function& close, const Function& confirm, co
 
 void MessageView::open()
 {
+    _choice_made = false;
     ViewNode::open();
     if (_need_blur && !_blurred) {
         _blurred = true;
@@ -269,7 +273,7 @@ void MessageView::onCloseEnd(const std::string&)
 void MessageView::msg_C_MODAL_BACK(unsigned, engine::Ref*)
 {
     GameController* controller = GameController::singleton();
-    if (controller->getResponseBack() >= kModalLevel || !isVisible())
+    if (controller->getResponseBack() >= kModalLevel || !isVisible() || _choice_made)
         return;
     controller->setResponseBack(kModalLevel);
     choose(_cancel_button ? kCancel : kClose);

@@ -69,6 +69,8 @@ private:
     RichButton* _cancel_button = nullptr;
     Function _functions[3];
     int _chosen = 0;
+    // A button was chosen: the box is closing and takes no other choice nor the back key.
+    bool _choice_made = false;
     // A blur begun on opening and not yet ended.
     bool _blurred = false;
 };

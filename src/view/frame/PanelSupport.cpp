@@ -2,6 +2,7 @@
 
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
+#include "mylib/common/msgmap.h"
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
@@ -43,6 +44,13 @@ void openOnPanelLayer(ViewNode* panel)
 std::string text(const char* key)
 {
     return NewLocalStringMgr::singleton()->getString(key);
+}
+
+bool isFailedRequest(engine::Ref* payload, const char* name)
+{
+    auto* dict = dynamic_cast<engine::Dictionary*>(payload);
+    const unsigned number = MsgMap::singleton()->findMsgNumber(name);
+    return dict && number != 0 && dict->int64ForKey("msg") == int64_t(number);
 }
 
 namespace

@@ -11,6 +11,11 @@
 class MyScrollLayer;
 class ViewNode;
 
+namespace engine
+{
+class Ref;
+}
+
 namespace panels
 {
 
@@ -22,6 +27,8 @@ bool checkNetwork();
 // opened; null is passed over.
 void openOnPanelLayer(ViewNode* panel);
 std::string text(const char* key);
+// Whether the payload of "C_REQUEST_FAILED" names the request of the message.
+bool isFailedRequest(engine::Ref* payload, const char* name);
 // The assets of a JSON text holding an array of asset objects {"t", "id", "n"}, at most `bound` of
 // them (`what` names the list in log lines); entries that are no asset that can be given are left out.
 std::vector<GameAsset> assetsOfText(const std::string& json, const char* what, std::size_t bound);

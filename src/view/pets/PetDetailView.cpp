@@ -144,12 +144,18 @@ void PetDetailView::onEnter()
 void PetDetailView::onExit()
 {
     MsgCenter::singleton()->removeReceiver(this);
+    // A presentation cut short by the view's going takes its veil with it.
+    if (_leveling) {
+        _leveling = false;
+        Veil::singleton()->setEnabled(false, kLevelUpVeilBit, 60.0f, false);
+    }
     ViewNode::onExit();
 }
 
 void PetDetailView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
 {
-    if (takePetBackKey(this, 10))
+    // The level-up presentation holds the screen under its veil: the back key waits for its end.
+    if (takePetBackKey(this, 10) && !_leveling)
         close();
 }
 

@@ -11,6 +11,7 @@
 #include "src/model/world/RecordKeys.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/GameStat.h"
+#include "src/view/frame/PanelSupport.h"
 #include "src/view/frame/ViewMessages.h"
 
 using namespace store_panel;
@@ -232,6 +233,7 @@ void BuffShopView::onEnter()
         { "S_CHECK_BUFF", msg_selector(BuffShopView::msg_S_CHECK_BUFF) },
         { "S_BUY_BUFF", msg_selector(BuffShopView::msg_S_BUY_BUFF) },
         { "C_POPUP_BACK", msg_selector(BuffShopView::msg_C_POPUP_BACK) },
+        { "C_REQUEST_FAILED", msg_selector(BuffShopView::msg_C_REQUEST_FAILED) },
     };
     addViewMessages(this, kHandlers);
 }
@@ -326,6 +328,17 @@ void BuffShopView::msg_S_BUY_BUFF(unsigned, engine::Ref* payload)
     }
 }
 
+void BuffShopView::msg_C_REQUEST_FAILED(unsigned, engine::Ref* payload)
+{
+    if (panels::isFailedRequest(payload, "S_BUY_BUFF")) {
+        _pending_price = 0;
+        veil(false);
+        showCode(7);
+    } else if (panels::isFailedRequest(payload, "S_CHECK_BUFF")) {
+        veil(false);
+    }
+}
+
 void BuffShopView::msg_C_POPUP_BACK(unsigned, engine::Ref*)
 {
     if (_pending_price != 0 || !takeBack(this, kPopupLevel))
@@ -382,6 +395,7 @@ void BuffAdView::onEnter()
         { "S_CHECK_BUFF", msg_selector(BuffAdView::msg_S_CHECK_BUFF) },
         { "S_BUY_AD_BUFF", msg_selector(BuffAdView::msg_S_BUY_AD_BUFF) },
         { "C_POPUP_BACK", msg_selector(BuffAdView::msg_C_POPUP_BACK) },
+        { "C_REQUEST_FAILED", msg_selector(BuffAdView::msg_C_REQUEST_FAILED) },
     };
     addViewMessages(this, kHandlers);
 }
@@ -449,6 +463,12 @@ void BuffAdView::msg_S_BUY_AD_BUFF(unsigned, engine::Ref* payload)
         return;
     if (const int r = resultOf(dict))
         showCode(r);
+}
+
+void BuffAdView::msg_C_REQUEST_FAILED(unsigned, engine::Ref* payload)
+{
+    if (panels::isFailedRequest(payload, "S_CHECK_BUFF"))
+        veil(false);
 }
 
 void BuffAdView::msg_C_POPUP_BACK(unsigned, engine::Ref*)

@@ -29,6 +29,8 @@ public:
     virtual void msg_S_CHECK_BUFF(unsigned msg, engine::Ref* payload);
     virtual void msg_S_BUY_BUFF(unsigned msg, engine::Ref* payload);
     virtual void msg_C_POPUP_BACK(unsigned msg, engine::Ref* payload);
+    // A purchase or a check whose request failed lets the panel go: nothing is paid, the veil drops.
+    virtual void msg_C_REQUEST_FAILED(unsigned msg, engine::Ref* payload);
 
     void updateWithData(engine::Ref* dict);
     // The price of the purchase waiting for the server's answer, 0 when none waits.
@@ -62,6 +64,7 @@ public:
     virtual void msg_S_CHECK_BUFF(unsigned msg, engine::Ref* payload);
     virtual void msg_S_BUY_AD_BUFF(unsigned msg, engine::Ref* payload);
     virtual void msg_C_POPUP_BACK(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_REQUEST_FAILED(unsigned msg, engine::Ref* payload);
 
     void updateWithData(engine::Ref* dict);
 

@@ -5,6 +5,7 @@
 #include "mylib/common/localtime.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/control/GameController.h"
@@ -132,7 +133,8 @@ void FeedbackView::send()
         notice(NewLocalStringMgr::singleton()->getStringWithCode(kCodeEmptyText));
         return;
     }
-    GameSession::singleton()->sendFeedback(text);
+    // The edit box hands over what was typed or pasted: only well-formed text goes to the server.
+    GameSession::singleton()->sendFeedback(ValidUTF8(text));
     controller->setFeedbackTime(now);
 }
 

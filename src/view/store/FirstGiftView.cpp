@@ -5,6 +5,7 @@
 #include "mylib/common/msgcenter.h"
 #include "src/control/GameSession.h"
 #include "src/model/world/RecordKeys.h"
+#include "src/view/frame/PanelSupport.h"
 #include "src/view/frame/ViewMessages.h"
 
 using namespace store_panel;
@@ -76,6 +77,8 @@ void FirstGiftView::onExit()
 void FirstGiftView::getFirstGiftData()
 {
     MyPlayer* p = player();
+    if (!panels::checkNetwork())
+        return;
     if (p && p->getPackageSpace() > kLeastFreeSlots)
         GameSession::singleton()->sendFirstIAPGift();
     else

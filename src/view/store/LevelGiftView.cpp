@@ -119,7 +119,10 @@ void RewardCell::updateData(FundRecord& record)
         _get_btn->setEnabledAutoGray(false);
     }
     const int index = intOf(record, "index");
-    _get_btn->setClickHandler([index](RichButton*) { GameSession::singleton()->sendLevelFundGet(index); });
+    _get_btn->setClickHandler([index](RichButton*) {
+        if (panels::checkNetwork())
+            GameSession::singleton()->sendLevelFundGet(index);
+    });
 }
 
 // The panel.
@@ -261,7 +264,10 @@ void LevelGiftView::msg_S_LEVEL_FUND_INFO(unsigned, engine::Ref* payload)
         _buy_panel->setVisible(false);
     if (_one_get_btn) {
         _one_get_btn->setVisible(false);
-        _one_get_btn->setClickHandler([](RichButton*) { GameSession::singleton()->sendLevelFundBatchGet(); });
+        _one_get_btn->setClickHandler([](RichButton*) {
+            if (panels::checkNetwork())
+                GameSession::singleton()->sendLevelFundBatchGet();
+        });
     }
     const RecordReader reply(dict, "level fund", kInfoKeys);
     const std::string step = reply.textValue("step");

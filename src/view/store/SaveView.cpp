@@ -24,6 +24,8 @@ constexpr int kHighestFloor = 100;
 constexpr const char* kSaveName = "game.sav";
 // The most rows listed; saves past it are passed over.
 constexpr std::size_t kMostSaves = 200;
+// A candidate file larger than any save the game writes is no save: it is not read.
+constexpr std::size_t kLargestSave = 8u << 20;
 
 const RecordKey kGlobalKeys[] = {
     { "time", RecordKind::INT, 0, 9.2233720368547758e18, 0 },
@@ -133,7 +135,7 @@ void SaveView::layout()
 bool SaveView::readRecord(const std::string& path, const std::string& uid, SaveRecord* record)
 {
     std::string content;
-    if (ReadWholeFile(path.c_str(), content) != ReadFileResult::Read)
+    if (ReadWholeFile(path.c_str(), content, kLargestSave) != ReadFileResult::Read)
         return false;
     // The whole save is checked, as the main save is before it is taken.
     engine::Dictionary* root = GameController::singleton()->readSaveOfUser(content, uid);

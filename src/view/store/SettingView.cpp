@@ -444,6 +444,10 @@ void LangView::layout()
 
 void LangView::choose(RichButton* button)
 {
+    // One language per panel: a second tap before the restart would restart the game again.
+    if (_chosen)
+        return;
+    _chosen = true;
     engine::Dictionary* payload = engine::Dictionary::create();
     payload->setString("lang", suffixOfNumber(button->getTag()));
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_RESET_LANG"), payload);

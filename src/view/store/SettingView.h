@@ -90,4 +90,5 @@ private:
     void choose(RichButton* button);
 
     RichButton* _lang_buttons[kButtons] = {};
+    bool _chosen = false;
 };

@@ -1,5 +1,7 @@
 #include "src/view/tower/UnitNode.h"
 
+#include <cstdint>
+
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/seams.h"
@@ -429,19 +431,29 @@ void UnitNode::updateBaseSkin(const std::vector<int>& values)
 {
     if (values.size() < 7)
         return;
-    int b = values[0] * 10;
+    // Body values come from saves and replies: a skin number outside what a model can name is left out.
+    const int64_t b = int64_t(values[0]) * 10;
+    auto skin = [b](int64_t value, unsigned* id) {
+        const int64_t sum = b + value;
+        if (sum < 0 || sum > int64_t(UINT32_MAX))
+            return false;
+        *id = unsigned(sum);
+        return true;
+    };
     ResMgr* res = ResMgr::singleton();
     for (auto& entry : res->getSkinBaseModel())
         changeEquipment(entry.first.slot, unsigned(entry.second), unsigned(entry.first.attachment));
     std::set<EquipmentPart, EquipmentPartLess> covered;
+    unsigned id = 0;
     for (int i = 1; i <= 6; ++i)
         for (const EquipmentPart& part : res->getSkinSlots(i)) {
-            changeEquipment(part.slot, unsigned(b + values[std::size_t(i)]), unsigned(part.attachment));
+            if (skin(values[std::size_t(i)], &id))
+                changeEquipment(part.slot, id, unsigned(part.attachment));
             covered.insert(part);
         }
     for (const EquipmentPart& part : res->getSkinSlots(0))
-        if (covered.find(part) == covered.end())
-            changeEquipment(part.slot, unsigned(b + 1), unsigned(part.attachment));
+        if (covered.find(part) == covered.end() && skin(1, &id))
+            changeEquipment(part.slot, id, unsigned(part.attachment));
 }
 
 // ---- numbers and words -------------------------------------------------------------------------

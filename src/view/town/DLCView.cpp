@@ -9,6 +9,8 @@
 #include "src/control/GameSession.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/world/Entity.h"
+#include "src/model/world/MapTemplate.h"
 #include "src/view/tower/HeroNode.h"
 #include "src/view/town/HubParts.h"
 #include "src/view/frame/ViewMessages.h"
@@ -65,9 +67,12 @@ void DLCView::layout()
             leaveWith("C_GOTO_CAMP", from);
         });
     }
-    if (_info_button)
+    if (_info_button) {
         _info_button->setNewsVisible(hub_parts::hasUnspentSkillPoints());
-    // The character panel belongs to the inventory's screens; its button opens it once it is there.
+        _info_button->setClickHandler([this](RichButton*) {
+            hub_parts::openInfoPanel(_info_view, _window_root ? _window_root : this, nullptr);
+        });
+    }
     if (_enter_button) {
         const unsigned map = GameController::singleton()->getDLCMapID();
         _enter_button->setText(NewLocalStringMgr::singleton()->getString(StringWithFormat("map_%u", map).c_str()));
@@ -117,8 +122,13 @@ void DLCView::msg_S_REQUEST_DLC(unsigned, engine::Ref* payload)
         return;
     }
     const int chosen = ScriptMgr::singleton()->triggerEnteringTower(map);
-    if (chosen >= kFirstScriptMap)
+    if (chosen >= kFirstScriptMap) {
         map = unsigned(chosen);
+    } else if (!EntityMgr::singleton()->getTemplate<MapTemplate>(map)) {
+        // The server's map stands when the scripts keep it: one the game has no floor for is no way in.
+        hub_parts::showCode(kCodeBadArgument);
+        return;
+    }
     engine::Dictionary* go = engine::Dictionary::create();
     go->setString("map", StringWithFormat("%u", map));
     go->setString("first", "1");

@@ -11,6 +11,7 @@
 #include "src/view/frame/BackView.h"
 
 class HeroNode;
+class MainInfoView;
 
 class DLCView : public BackView
 {
@@ -29,6 +30,7 @@ public:
 
     HeroNode* getHeroNode() const { return _hero_node; }
     RichButton* getEnterButton() const { return _enter_button; }
+    MainInfoView* getInfoView() const { return _info_view; }
 
 private:
     // Closes the view; the end of the close posts the message.
@@ -39,6 +41,8 @@ private:
     HeroNode* _hero_node = nullptr;
     RichButton* _info_button = nullptr;
     RichButton* _enter_button = nullptr;
+    // Created on the first tap of the info button; held by the window root.
+    MainInfoView* _info_view = nullptr;
     // The view is closing toward the camp or a tower: the first way taken holds.
     bool _leaving = false;
 };

@@ -289,6 +289,7 @@ void MailContent::onEnter()
     ViewNode::onEnter();
     static const ViewMessage kHandlers[] = {
         { "S_GET_MAIL_GIFT", msg_selector(MailContent::msg_S_GET_MAIL_GIFT) },
+        { "C_REQUEST_FAILED", msg_selector(MailContent::msg_C_REQUEST_FAILED) },
         { "C_POPUP_BACK", msg_selector(MailContent::msg_C_POPUP_BACK) },
     };
     addViewMessages(this, kHandlers);
@@ -422,6 +423,12 @@ void MailContent::msg_S_GET_MAIL_GIFT(unsigned, engine::Ref*)
     if (!isVisible())
         return;
     close();
+}
+
+void MailContent::msg_C_REQUEST_FAILED(unsigned, engine::Ref* payload)
+{
+    if (panels::isFailedRequest(payload, "S_GET_MAIL_GIFT"))
+        _taking = false;
 }
 
 void MailContent::msg_C_POPUP_BACK(unsigned, engine::Ref*)

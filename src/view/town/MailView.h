@@ -98,6 +98,8 @@ public:
 
     virtual void msg_S_GET_MAIL_GIFT(unsigned msg, engine::Ref* payload);
     virtual void msg_C_POPUP_BACK(unsigned msg, engine::Ref* payload);
+    // A take whose request failed can be tapped again.
+    virtual void msg_C_REQUEST_FAILED(unsigned msg, engine::Ref* payload);
 
     void updateWithData(const MailRecord& record);
     // The tap of the take and the dismiss button.

@@ -384,10 +384,18 @@ void MainView::msg_S_SEVEN_INFO(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(dict);
     if (!hub_parts::replyAccepted(dict))
         return;
+    const SevenView::SignState state = SevenView::readSignInfo(dict);
+    // A reply that comes again redraws the window it opened instead of opening a second one.
+    for (engine::Node* child : (_window_root ? _window_root : this)->getChildren()) {
+        auto* shown = dynamic_cast<SevenView*>(child);
+        if (shown && shown->isVisible() && !shown->isClosing()) {
+            shown->updateContent(state.day, state.canSign);
+            return;
+        }
+    }
     auto* sign = dynamic_cast<SevenView*>(openInWindowRoot("ccb/ui/sign", true));
     if (!sign)
         return;
-    const SevenView::SignState state = SevenView::readSignInfo(dict);
     sign->updateContent(state.day, state.canSign);
     sign->open();
 }

@@ -87,6 +87,8 @@ void NickNameView::layout()
     }
     if (_close_button) {
         _close_button->setClickHandler([this](RichButton*) {
+            if (isClosing())
+                return;
             close();
             tellClosed(0);
         });
@@ -102,6 +104,9 @@ void NickNameView::onShakeEvent(engine::Ref*, int)
 
 void NickNameView::confirmName()
 {
+    // The name is taken once: taps while the dialog closes do nothing.
+    if (isClosing())
+        return;
     const std::string text = _name_edit ? _name_edit->getText() : std::string();
     const int code = checkName(text);
     if (code != 0) {

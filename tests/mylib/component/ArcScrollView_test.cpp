@@ -114,4 +114,24 @@ TEST_F(ArcScrollViewTest, APrizeWheelSpinsTurnsToTheChosenItem)
     EXPECT_NEAR(view->getTheta(), target, 1e-3) << "the wheel rests until it is stopped";
 }
 
+// A reversed wheel turns the other way; a spin of very many turns still ends on time, its angle
+// within one turn.
+TEST_F(ArcScrollViewTest, AReversedWheelEndsASpinOfVeryManyTurns)
+{
+    director->setWinSize(Size(750, 720));
+    ArcScrollView* view = ArcScrollView::createReversal();
+    for (int i = 0; i < 8; ++i)
+        view->addItem(Node::create(), false);
+    view->updateLayout();
+    scene->addChild(view);
+    ASSERT_LT(view->getStep(), 0);
+    int ended = 0;
+    view->runTo(
+        3, 100000000, 1.0f, [&] { ++ended; }, 0);
+    frames(70);
+    EXPECT_EQ(ended, 1);
+    EXPECT_GT(view->getTheta(), -2 * 3.14159265f);
+    EXPECT_LE(view->getTheta(), 2 * 3.14159265f);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/director.h"
 #include "engine/seams.h"
 #include "mylib/component/DragScrollLayer.h"
+#include "mylib/component/RichButton.h"
 #include "support/viewfixture.h"
 
 namespace
@@ -117,6 +118,41 @@ TEST_F(DragScrollLayerTest, ZoomStepsAndEasedCentring)
     view->setDisplayCenter(Vec2(600, 500), true);
     frames(120);
     EXPECT_EQ(view->getOffset(), Vec2(-350, -250));
+}
+
+// A drag that starts on a button of the map that lets touches through moves the map and clicks
+// nothing; a tap on the button still clicks it.
+TEST_F(DragScrollLayerTest, ADragStartingOnAButtonThatLetsTouchesThroughIsNoClick)
+{
+    writeLayout("ccb/test/cell", R"({"root": {"class": "RichButton",
+      "properties": [{"name": "contentSize", "type": "size", "value": [100, 100]}],
+      "children": [{"class": "ControlButton", "member": {"name": "control"},
+         "properties": [{"name": "preferedSize", "type": "size", "value": [100, 100]},
+                        {"name": "position", "type": "position", "value": [50, 50]},
+                        {"name": "ccControl", "type": "blockControl",
+                         "value": {"selector": "onButtonEvent", "events": 255}}]}]}})");
+    DragScrollLayer* view = makeView();
+    auto* cell = RichButton::createFromCCB("ccb/test/cell", nullptr);
+    ASSERT_NE(cell, nullptr);
+    cell->setSwallowTouches(false);
+    cell->setPosition(200, 200);
+    view->getContainer()->addChild(cell);
+    int clicks = 0;
+    cell->setClickHandler([&](RichButton*) { ++clicks; });
+    frames(1);
+    const Vec2 offset = view->getOffset();
+    EventDispatcher* touches = director->getEventDispatcher();
+    touches->touchBegan(1, Vec2(250, 250));
+    for (int i = 1; i <= 4; ++i) {
+        touches->touchMoved(1, Vec2(250 - 10.0f * float(i), 250));
+        frames(1);
+    }
+    touches->touchEnded(1, Vec2(210, 250));
+    EXPECT_NE(view->getOffset(), offset) << "the map moved";
+    EXPECT_EQ(clicks, 0);
+    frames(120);
+    tapAt(cell->convertToWorldSpace(Vec2(50, 50)), 2000);
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace

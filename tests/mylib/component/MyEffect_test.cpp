@@ -48,17 +48,19 @@ protected:
     }
 };
 
-TEST_F(MyEffectTest, EachEffectDrawsItsChildrenOffScreenAndShowsThemThroughItsProgram)
+struct EffectCase {
+    const char* name;
+    std::function<void(EffectNode*)> set;
+    const char* program;
+    int passes;
+    const char* uniform;
+    float value;
+};
+
+// Every effect, set on a node, with the program that shows it and one of its uniforms.
+const std::vector<EffectCase>& effectCases()
 {
-    struct Case {
-        const char* name;
-        std::function<void(EffectNode*)> set;
-        const char* program;
-        int passes;
-        const char* uniform;
-        float value;
-    };
-    const Case cases[] = {
+    static const std::vector<EffectCase> cases = {
         { "grey", [](EffectNode* n) { n->setGray(0.5f); }, "ms_gray_nomvp", 1, "f_rate", 0.5f },
         { "white", [](EffectNode* n) { n->setWhite(1, 0.25f); }, "ms_white_nomvp", 1, "f_alpha", 0.25f },
         { "blur", [](EffectNode* n) { n->setBlur(0.5f, 8, 0.2f, 4); }, "ms_texgraymix_nomvp", 4, "u_gray", 0.2f },
@@ -75,7 +77,13 @@ TEST_F(MyEffectTest, EachEffectDrawsItsChildrenOffScreenAndShowsThemThroughItsPr
         { "billboard", [](EffectNode* n) { n->setBillboard(true); }, "ms_progress_nomvp", 1, "u_rate", 0 },
         { "camera", [](EffectNode* n) { n->setRender(2); }, "", 1, nullptr, 0 },
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST_F(MyEffectTest, EachEffectDrawsItsChildrenOffScreenAndShowsThemThroughItsProgram)
+{
+    const std::vector<EffectCase>& cases = effectCases();
+    for (const EffectCase& c : cases) {
         SCOPED_TRACE(c.name);
         EffectNode* node = makeNode();
         c.set(node);
@@ -93,6 +101,25 @@ TEST_F(MyEffectTest, EachEffectDrawsItsChildrenOffScreenAndShowsThemThroughItsPr
             EXPECT_FLOAT_EQ(shown[0].uniforms.at(c.uniform)[0], c.value);
         }
         node->removeFromParent();
+    }
+}
+
+// A node larger than a render target can be draws its children plainly, whatever its effect.
+TEST_F(MyEffectTest, ANodeTooLargeForARenderTextureDrawsItsChildrenPlainly)
+{
+    for (const Size& size : { Size(20000, 100), Size(100, 1e30f) }) {
+        for (const EffectCase& c : effectCases()) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            EffectNode* node = makeNode();
+            node->setContentSize(size);
+            c.set(node);
+            frames(2);
+            EXPECT_EQ(targetPasses(), 0);
+            std::vector<RenderRecord> shown = screenDraws();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].name, "child");
+            node->removeFromParent();
+        }
     }
 }
 

@@ -33,6 +33,7 @@ public:
     void onItemClicked(MyScrollLayer*, int index) override { clicks.push_back(index); }
     void onScrollTouchDown(MyScrollLayer*, int index, const Vec2&) override { downs.push_back(index); }
     void onScrollTouchMove(MyScrollLayer*, const Vec2&) override { ++moves; }
+    void onScrollTouchUp(MyScrollLayer*, int index, const Vec2&) override { ups.push_back(index); }
 
     int n = 20;
     int made = 0;
@@ -41,6 +42,18 @@ public:
     int moves = 0;
     std::vector<int> clicks;
     std::vector<int> downs;
+    std::vector<int> ups;
+};
+
+// A screen whose item click closes the screen and with it the list.
+class ClosingScreen : public Screen
+{
+public:
+    void onItemClicked(MyScrollLayer* list, int index) override
+    {
+        Screen::onItemClicked(list, index);
+        list->removeFromParent();
+    }
 };
 
 class MyScrollViewTest : public testing_support::ViewFixture
@@ -189,6 +202,50 @@ TEST_F(MyScrollViewTest, APageListGoesToTheNextPageAfterASwipeAndToTheNearestAft
     touches()->touchEnded(1, Vec2(50, 260));
     frames(120);
     EXPECT_EQ(list->getOffset(), Vec2(0, 500)) << "held still, it snaps to the nearest page";
+}
+
+// A second finger neither moves a list that one finger drags nor, lifted, ends the first finger's
+// touch; the list goes on with the first finger.
+TEST_F(MyScrollViewTest, ASecondFingerLeavesTheDraggedListToTheFirst)
+{
+    MyScrollLayer* list = makeList();
+    // The first finger holds an item; a second one that comes and goes leaves it held.
+    touches()->touchBegan(1, Vec2(50, 250));
+    touches()->touchBegan(2, Vec2(50, 50));
+    touches()->touchEnded(2, Vec2(50, 50));
+    EXPECT_TRUE(screen.ups.empty()) << "the first finger still holds its item";
+    EXPECT_EQ(screen.downs, std::vector<int> { 1 });
+    touches()->touchEnded(1, Vec2(50, 250));
+    EXPECT_EQ(screen.ups, std::vector<int> { 1 });
+    EXPECT_EQ(screen.clicks, std::vector<int> { 1 });
+
+    // A second finger does not make a dragged list jump; the first goes on dragging it.
+    touches()->touchBegan(1, Vec2(50, 250));
+    touches()->touchMoved(1, Vec2(50, 270));
+    const Vec2 offset = list->getOffset();
+    touches()->touchBegan(2, Vec2(50, 50));
+    touches()->touchMoved(2, Vec2(50, 350));
+    EXPECT_EQ(list->getOffset(), offset);
+    touches()->touchEnded(2, Vec2(50, 350));
+    touches()->touchMoved(1, Vec2(50, 290));
+    EXPECT_NE(list->getOffset(), offset);
+    touches()->touchEnded(1, Vec2(50, 290));
+}
+
+// An item click that frees the list ends the touch without touching the freed list.
+TEST_F(MyScrollViewTest, AClickThatFreesTheListEndsCleanly)
+{
+    ClosingScreen closing;
+    const std::size_t before = scene->getChildrenCount();
+    MyScrollLayer* list = MyScrollLayer::createWithSize(Size(100, 400), &closing, &closing);
+    list->setDisplayItems(4);
+    scene->addChild(list);
+    list->reload(false);
+    frames(1);
+    touches()->tap(1, Vec2(50, 250));
+    EXPECT_EQ(closing.clicks, std::vector<int> { 1 });
+    EXPECT_EQ(scene->getChildrenCount(), before);
+    frames(2);
 }
 
 } // namespace

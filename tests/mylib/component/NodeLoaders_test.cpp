@@ -250,4 +250,29 @@ TEST_F(NodeLoadersTest, TheSpawnerScattersCopiesWithinItsRanges)
     EXPECT_EQ(spawner->getChildrenCount(), 400u);
 }
 
+// A layout's total beyond what one start makes is brought down to the most copies; a negative one
+// makes none.
+TEST_F(NodeLoadersTest, TheSpawnersTotalIsBoundedWhateverTheLayoutSays)
+{
+    struct Case {
+        const char* total;
+        std::size_t copies;
+    };
+    for (const Case& c : { Case { "2147483647", 256u }, Case { "-5", 0u }, Case { "12", 12u } }) {
+        SCOPED_TRACE(c.total);
+        const std::string file = std::string("ccb/test/spawn") + c.total;
+        writeLayout(file, std::string(R"({"root": {"class": "CCBSystem",
+          "custom": [{"name": "ccb", "type": "string", "value": "ccb/test/piece"},
+                     {"name": "total", "type": "int", "value": )") + c.total + R"(}]},
+          "timelines": [{"name": "go", "duration": 1, "callbacks": [{"time": 0, "name": "onStart"}]}],
+          "autoplay": "go"})");
+        auto* spawner = dynamic_cast<CCBSystem*>(ViewNode::createFromCCB(file, nullptr));
+        ASSERT_NE(spawner, nullptr);
+        scene->addChild(spawner);
+        frames(3);
+        EXPECT_EQ(spawner->getChildrenCount(), c.copies);
+        spawner->removeFromParent();
+    }
+}
+
 } // namespace

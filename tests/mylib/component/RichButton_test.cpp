@@ -111,6 +111,29 @@ TEST_F(RichButtonTest, StateTimelinesFollowTheFingerAndOnlyAnUnbrokenTouchClicks
     EXPECT_EQ(button->getRunningAnimation(), "normal_b");
 }
 
+// Two fingers on one button make one press: one touch-down and one click, when the last finger lifts.
+TEST_F(RichButtonTest, ASecondFingerOnAPressedButtonGivesNoSecondClick)
+{
+    RichButton* button = place(RichButton::createFromCCB("ccb/test/button", nullptr), 0);
+    int downs = 0;
+    int clicks = 0;
+    button->setHandler([&](RichButton*, int event) {
+        downs += event == BUTTON_TOUCH_DOWN;
+        return 0;
+    });
+    button->setClickHandler([&](RichButton*) { ++clicks; });
+    EventDispatcher* touches = director->getEventDispatcher();
+    touches->touchBegan(1, Vec2(40, 20));
+    touches->touchBegan(2, Vec2(60, 20));
+    touches->touchEnded(2, Vec2(60, 20));
+    EXPECT_EQ(clicks, 0) << "the first finger still holds the button";
+    touches->touchEnded(1, Vec2(40, 20));
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(clicks, 1);
+    tap(50, 20);
+    EXPECT_EQ(clicks, 2) << "the next press clicks again";
+}
+
 TEST_F(RichButtonTest, AReleaseInsidePlaysToNormalWhenTheLayoutHasIt)
 {
     RichButton* button = place(RichButton::createFromCCB("ccb/test/button_tonormal", nullptr), 0);

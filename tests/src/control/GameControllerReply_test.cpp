@@ -32,6 +32,7 @@
 #include "src/platform/GameStat.h"
 #include "src/view/frame/MessageView.h"
 #include "support/gameserver.h"
+#include "support/redelivery.h"
 #include "support/replyprobe.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
@@ -73,7 +74,8 @@ protected:
         plugin->setUserToken("login-token-1");
         probe = new testing_support::ReplyProbe();
         for (const char* name : { "S_CHECK_ACCOUNT", "S_ENTER_GAME", "S_INTENSIFY_EQUIP", "S_BIND_ID",
-                 "S_EXCHANGE_CODE", "S_BP_REWARD_BATCH_GET", "S_FANGCHENMI", "C_CLOSE_CODE_VIEW", "S_UNLOCK_PACKAGE" })
+                 "S_EXCHANGE_CODE", "S_BP_REWARD_BATCH_GET", "S_FANGCHENMI", "C_CLOSE_CODE_VIEW", "S_UNLOCK_PACKAGE",
+                 "S_UPDATE_GIFT", "S_SEVEN_SIGN", "S_BP_REWARD_GET", "S_FIRST_IAP_GIFT", "S_LEVEL_FUND_GET" })
             probe->listen(number(name));
     }
 
@@ -260,6 +262,48 @@ TEST_F(GameControllerReplyTest, EachReplyOfTheServerChangesWhatItShould)
         frames(1);
     }
     EXPECT_TRUE(gc->getWaitingRewards().empty());
+}
+
+// A granting reply grants once however often it is delivered: the server's answer to each request
+// grants, the same answer delivered again (as a retry or a proxy may deliver it) grants nothing,
+// and a granting answer that no request waits for grants nothing either.
+TEST_F(GameControllerReplyTest, AGrantingReplyDeliveredAgainGrantsNothing)
+{
+    enter();
+    ASSERT_GT(player->getRoleID(), 0u);
+    GameSession* session = GameSession::singleton();
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        const char* again;
+    };
+    const Case cases[] = {
+        { "S_UPDATE_GIFT", [session] { session->sendUpdateGift(); },
+            R"({"r":0,"gift":"[{\"t\":2,\"id\":0,\"n\":30}]"})" },
+        { "S_SEVEN_SIGN", [session] { session->sendSevenSign(); }, R"({"r":0,"day":1})" },
+        { "S_BP_REWARD_GET", [session] { session->sendBPRewardGet(10, 3, 1); },
+            R"({"r":0,"gift":{"t":1,"id":0,"n":500}})" },
+        { "S_FIRST_IAP_GIFT", [session] { session->sendFirstIAPGift(); }, R"({"r":0})" },
+        { "S_LEVEL_FUND_GET", nullptr, R"({"r":0,"idx":0,"diam":100})" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.send) {
+            c.send();
+            pump();
+            pump();
+        }
+        const int gold = player->getGold();
+        const int diamonds = player->getDiamond();
+        const std::size_t answers = probe->count(number(c.name));
+        for (int i = 0; i < 2; ++i)
+            testing_support::deliverReply(c.name, c.again);
+        EXPECT_EQ(player->getGold(), gold);
+        EXPECT_EQ(player->getDiamond(), diamonds);
+        EXPECT_EQ(probe->count(number(c.name)), answers) << "the delivery again is dropped";
+        root->removeAllSubViews(GAME_LAYER_MESSAGE);
+        frames(1);
+    }
 }
 
 // A role save kept on the server is offered; confirming stores it, and the server hears which role

@@ -137,6 +137,8 @@ TEST_F(MyPlayerWorldTest, PetUpgradeChecks)
         { "a worn piece", 2, 5, { worn->getIndexKey() }, 1000, 264 },
         { "gold", 2, 19, food, 1519, 101 },
         { "fed", 2, 19, food, 1520, 0 },
+        { "keys that name no item", 2, 19, { 999991u, 999992u }, 1520, 275 },
+        { "a key that names no item costs nothing", 2, 19, { free->getIndexKey(), 999991u }, 1520, 0 },
     };
     EXPECT_EQ(player->checkUpgradePet(501, food, nullptr, nullptr), 2);
     EXPECT_EQ(player->checkUpgradePet(0, food, nullptr, nullptr), 2);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/httpclient.h"
 #include "mylib/common/jsonobject.h"
 #include "src/model/player/Package.h"
 #include "src/view/town/LeaderboardView.h"
@@ -353,6 +354,16 @@ TEST_F(EndlessViewTest, RankRewardsOpenFromTheLeaderboardAndAreClaimed)
     EXPECT_EQ(panel->getClaimList()[0].type, ASSET_DIAMOND);
     EXPECT_EQ(panel->getClaimList()[0].count, 300);
     EXPECT_TRUE(dynamic_cast<RichButton*>(member("get_button", panel))->isEnabled());
+
+    // Without network the claim opens the no-network box and sends nothing.
+    netState = 0;
+    const std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
+    ASSERT_TRUE(tap("get_button", panel));
+    EXPECT_EQ(engine::HttpClient::getInstance()->getPendingCount(), 0u);
+    ASSERT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes + 1);
+    root->removeAllSubViews(GAME_LAYER_MESSAGE);
+    frames(1);
+    netState = 1;
 
     const int diamonds = player->getDiamond();
     ASSERT_TRUE(tap("get_button", panel));

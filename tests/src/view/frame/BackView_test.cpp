@@ -16,6 +16,7 @@
 #include "src/platform/GamePlugin.h"
 #include "src/view/frame/BackView.h"
 #include "src/view/frame/MessageView.h"
+#include "src/view/items/PropItem.h"
 #include "support/gameserver.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
@@ -354,6 +355,48 @@ TEST_F(HubBaseTest, WhatIsObtainedSoundsShakesAndPopsUp)
         EXPECT_TRUE(played(soundsPlayed(), draw ? "levelup-2" : "levelup-1")) << draw;
     }
     engine::setRandomSource(nullptr);
+}
+
+// The pop-up shows the icon of what was obtained and takes no touches; an important item whose
+// screen closes before its pop-up lets the item go with the screen.
+TEST_F(HubBaseTest, ThePopUpShowsTheIconAndAScreenClosedEarlyLetsTheItemGo)
+{
+    BackView* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    const unsigned rare = itemOfQuality(4, false), plain = itemOfQuality(4, true);
+    ASSERT_NE(rare, 0u);
+    Item* item = Item::createWithIDAndData(plain, nullptr);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(EntityMgr::singleton()->addEntity(item));
+    engine::Dictionary* got = engine::Dictionary::create();
+    got->setString("ik", std::to_string(item->getIndexKey()));
+    post("C_OBTAIN_ITEM", got);
+    frames(1);
+    PropItem* icon = CongratulationView::singleton()->getItemIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getItemIK(), item->getIndexKey());
+    EXPECT_FALSE(icon->isEnabled());
+    post("C_OBTAIN_ASSET", [] {
+        engine::Dictionary* dict = engine::Dictionary::create();
+        dict->setObject(ResMgr::genDictionaryWithAsset(GameAsset(ASSET_GOLD, 0, 40)), "ga");
+        return dict;
+    }());
+    frames(1);
+    EXPECT_EQ(icon->getAsset(), GameAsset(ASSET_GOLD, 0, 40));
+
+    Item* found = Item::createWithIDAndData(rare, nullptr);
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(EntityMgr::singleton()->addEntity(found));
+    frames(1);
+    const unsigned held = found->getReferenceCount();
+    engine::Dictionary* important = engine::Dictionary::create();
+    important->setString("ik", std::to_string(found->getIndexKey()));
+    post("C_OBTAIN_ITEM", important);
+    frames(2);
+    EXPECT_GT(found->getReferenceCount(), held) << "the pop-up waits with the item";
+    root->removeAllSubViews(GAME_LAYER_SCREEN);
+    frames(30);
+    EXPECT_EQ(found->getReferenceCount(), held);
 }
 
 TEST_F(HubBaseTest, TheRewardedAdAsksThenGrants)

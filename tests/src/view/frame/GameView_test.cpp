@@ -21,6 +21,7 @@
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/platform/GamePlugin.h"
 #include "src/view/town/DialogView.h"
 #include "src/view/frame/MessageView.h"
 #include "support/screendriver.h"
@@ -386,6 +387,109 @@ TEST_F(GameViewTest, MessageBoxTextsButtonsAndFunctions)
     EXPECT_EQ(box->getRunningAnimation(), "shake");
     ASSERT_TRUE(tap("close", box));
     EXPECT_EQ(closedCount, 1);
+}
+
+// A box runs one function: taps and the back key while it closes reach nothing, and the back key
+// goes on to the views under it as though the box had gone.
+TEST_F(GameViewTest, AClosingBoxTakesNoSecondChoiceNorTheBackKey)
+{
+    startGame();
+    frames(1);
+    struct Case {
+        const char* name;
+        std::function<void(MessageView*)> second;
+    };
+    const Case cases[] = {
+        { "cancel", [this](MessageView* box) { tap("cancel", box); } },
+        { "confirm again", [this](MessageView* box) { tap("confirm", box); } },
+        { "back key", [this](MessageView*) { post("C_ANDROID_BACK"); } },
+    };
+    for (const bool immediate : { true, false }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (immediate ? ", immediate" : ", after closing"));
+            int confirmed = 0;
+            int cancelled = 0;
+            MessageView* box = MessageView::showWithConfirmCancel(
+                "Sure?", "", [&] { ++confirmed; }, [&] { ++cancelled; }, "", "", false);
+            ASSERT_NE(box, nullptr);
+            box->setImmediate(immediate);
+            frames(1);
+            box->retain();
+            ASSERT_TRUE(tap("confirm", box));
+            ASSERT_TRUE(box->isClosing());
+            c.second(box);
+            seconds(0.5f);
+            box->release();
+            EXPECT_EQ(confirmed, 1);
+            EXPECT_EQ(cancelled, 0);
+            EXPECT_NE(GameController::singleton()->getResponseBack(), 30) << "the closing box took no back key";
+            root->removeAllSubViews(GAME_LAYER_MESSAGE);
+            frames(1);
+        }
+    }
+}
+
+// A plugin that keeps what the screens tell it of the role and of the ads.
+class RolePlugin : public GamePlugin
+{
+public:
+    void setGameRoleInfo(bool created) override { roles.push_back(created); }
+    void loadInterstitial() override { ++loads; }
+    std::vector<bool> roles;
+    int loads = 0;
+};
+
+// Entering the hub tells the plugin the role (after a start or a creation) and, after the delay,
+// sends the reports that wait; the camp sends them too; a tower entry preloads an ad at once.
+TEST_F(GameViewTest, EntriesTellThePluginAndSendTheWaitingReports)
+{
+    testing_support::TempFolder writable { testing_support::TempFolder::kWritablePath };
+    testing_support::LoopbackServer server;
+    engine::JniBridge::registerStaticMethod(
+        kAppActivityClass, "getNetState", "()I", [](const std::vector<engine::JniValue>&) { return 1; });
+    GamePlugin::destroySingleton();
+    auto* plugin = new RolePlugin();
+    GamePlugin::registerPlugin(plugin);
+    plugin->release();
+    GamePlugin::singleton()->initPlugins();
+    startGame();
+    frames(1);
+    GameSession::singleton()->setServerURL(server.url());
+    GameController* gc = GameController::singleton();
+    ASSERT_NE(gc->getMyPlayer(), nullptr);
+    gc->sendIntensifyEquip(3, 1, 0, 0, 100);
+    ASSERT_EQ(gc->getCheckMessages().size(), 1u);
+    ASSERT_EQ(gc->getCheckMessages()[0].send_count, 0) << "no role yet";
+    gc->getMyPlayer()->setRoleID(7);
+
+    struct Case {
+        const char* message;
+        std::map<std::string, std::string> payload;
+        std::vector<bool> roles;
+        int sends;
+    };
+    const Case cases[] = {
+        { "C_GOTO_MAIN", { { "delay", "0.5" }, { "from", "create" } }, { true }, 1 },
+        { "C_GOTO_MAIN", { { "from", "launch" } }, { true, false }, 2 },
+        { "C_GOTO_MAIN", { { "from", "camp" } }, { true, false }, 3 },
+        { "C_GOTO_CAMP", { { "from", "lobby" } }, { true, false }, 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + std::string(" from ") + c.payload.at("from"));
+        post(c.message, payload(c.payload));
+        frames(1);
+        EXPECT_EQ(plugin->roles, c.roles);
+        seconds(0.6f);
+        ASSERT_EQ(gc->getCheckMessages().size(), 1u);
+        EXPECT_EQ(gc->getCheckMessages()[0].send_count, c.sends);
+        root->removeAllSubViews(GAME_LAYER_MESSAGE);
+    }
+    const int loads = plugin->loads;
+    post("C_GOTO_TOWER", payload({ { "map", "1" }, { "first", "1" }, { "seconds", "5" } }));
+    frames(1);
+    EXPECT_EQ(plugin->loads, loads + 1) << "before the floor is entered";
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "getNetState", "()I");
 }
 
 // The play-time report goes out after each minute of running; when the time is used up the game

@@ -71,6 +71,22 @@ protected:
         seconds(0.5f);
         return detail();
     }
+    // The fox of level 1 with `foods` pieces of equipment in the bag, its detail open and its
+    // feeding panel opened from it.
+    PetUpgradeView* openFeeding(int foods)
+    {
+        own(kFox, 1, 1);
+        const std::vector<unsigned> pieces = templatesOf(true);
+        EXPECT_FALSE(pieces.empty());
+        for (int i = 0; i < foods && !pieces.empty(); ++i)
+            give(pieces[std::size_t(i) % pieces.size()], 1);
+        PetDetailView* view = openDetail(0);
+        EXPECT_NE(view, nullptr);
+        if (!view || !tap("upgrade_button", view))
+            return nullptr;
+        frames(2);
+        return findView<PetUpgradeView>(view->getLevelUpRoot());
+    }
     Pet* own(unsigned kind, int star = 1, int level = 1)
     {
         Pet* pet = player->addOwnPet(kind);
@@ -237,17 +253,9 @@ TEST_F(PetScreenTest, AOneStarPetShowsItsFirstSlotOpenAndTheOthersWithTheStarTha
 
 TEST_F(PetScreenTest, FeedingPicksTenFoodsPagesWithinTheFoodsAndRunsALevelUpForEachLevel)
 {
-    own(kFox, 1, 1);
-    const std::vector<unsigned> pieces = templatesOf(true);
-    ASSERT_FALSE(pieces.empty());
-    for (int i = 0; i < 12; ++i)
-        give(pieces[std::size_t(i) % pieces.size()], 1);
-    PetDetailView* view = openDetail(0);
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(tap("upgrade_button", view));
-    frames(2);
-    auto* feeding = findView<PetUpgradeView>(view->getLevelUpRoot());
+    PetUpgradeView* feeding = openFeeding(12);
     ASSERT_NE(feeding, nullptr);
+    PetDetailView* view = detail();
     ASSERT_EQ(feeding->getFoods().size(), 12u);
     // The need of levels 1 to 10 is far above what ten pieces give: the first ten are picked.
     EXPECT_EQ(feeding->getSelection().size(), 10u);
@@ -290,6 +298,33 @@ TEST_F(PetScreenTest, FeedingPicksTenFoodsPagesWithinTheFoodsAndRunsALevelUpForE
     // The list behind redraws the row in place.
     engine::Node* row = list()->getScroll()->getItemByIndex(0);
     EXPECT_EQ(shown("level", row), std::to_string(fox->getLevel()));
+}
+
+// A second tap on the feed pays nothing for foods already eaten; the back key waits for the
+// level-up presentation, whose veil goes with the detail when the detail goes first.
+TEST_F(PetScreenTest, AFeedTappedTwiceAndTheBackKeyDuringTheLevelUp)
+{
+    PetUpgradeView* feeding = openFeeding(10);
+    ASSERT_NE(feeding, nullptr);
+    PetDetailView* view = detail();
+    Pet* fox = player->getOwnPetWithID(kFox);
+    const int gold = player->getGold();
+    engine::Node* feed = member("upgrade_button", feeding);
+    ASSERT_NE(feed, nullptr);
+    const engine::Vec2 at = centreOf(feed);
+    director->getEventDispatcher()->tap(1, at);
+    director->getEventDispatcher()->tap(1, at);
+    frames(1);
+    EXPECT_EQ(player->getGold(), gold - 10 * fox->getLevelUpGold(1)) << "the meal is paid once";
+    ASSERT_NE(Veil::singleton()->getMask() & PetDetailView::kLevelUpVeilBit, 0u);
+
+    post("C_ANDROID_BACK");
+    frames(2);
+    EXPECT_EQ(detail(), view) << "the back key waits for the presentation";
+    // A detail that goes in the middle of its presentation takes the veil with it.
+    root->removeAllSubViews(GAME_LAYER_PANEL);
+    frames(2);
+    EXPECT_EQ(Veil::singleton()->getMask() & PetDetailView::kLevelUpVeilBit, 0u);
 }
 
 TEST_F(PetScreenTest, TheInfoButtonOpensTheBagOnTheCharacterPanelAndTurnsTheHero)

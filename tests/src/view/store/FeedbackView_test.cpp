@@ -131,6 +131,20 @@ TEST_F(FeedbackViewTest, SentTextReachesTheServerAndTheReplyClosesTheForm)
     EXPECT_EQ(stored().size(), 2u);
 }
 
+// Text that is not well-formed UTF-8 reaches the server with each malformed byte replaced.
+TEST_F(FeedbackViewTest, MalformedTextIsSentWellFormed)
+{
+    FeedbackView* form = openForm();
+    ASSERT_TRUE(form);
+    form->getInputEdit()->setText("ok\xC0\xAF then \xED\xA0\x80!");
+    ASSERT_TRUE(tap("ok_button", form));
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    frames(20);
+    EXPECT_EQ(messages(), std::vector<std::string>{ "S_FEEDBACK r=0" });
+    const std::string r = "\xEF\xBF\xBD";
+    EXPECT_EQ(stored(), std::vector<std::string>{ "ok" + r + r + " then " + r + r + r + "!" });
+}
+
 TEST_F(FeedbackViewTest, RefusedOrEmptyRepliesLeaveTheFormOpen)
 {
     FeedbackView* form = openForm();

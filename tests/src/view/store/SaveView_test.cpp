@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,17 @@ TEST_F(SaveViewTest, OnlyWholeSavesOfOtherUsersAreListed)
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string>{ "ann:Ann:7:100", "bob:Bob:3:12" }));
     ASSERT_EQ(list->getScroll()->getUsingCount(), 2u);
+}
+
+// A candidate file larger than any save is passed over without being read.
+TEST_F(SaveViewTest, AFileLargerThanAnySaveIsPassedOverUnread)
+{
+    writable.write("ann_game.sav", saveOf("ann", "Ann", 7, 150));
+    // Sparse: a gigabyte that takes no room on the disk.
+    std::filesystem::resize_file(writable.write("gus_game.sav", ""), std::uintmax_t(1) << 30);
+    SaveView* list = openList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(listed(list), std::vector<std::string>{ "ann:Ann:7:100" });
 }
 
 TEST_F(SaveViewTest, AChosenSaveIsCheckedAgainAndTheMainSaveKeptAside)

@@ -298,4 +298,19 @@ TEST_F(SettingViewTest, TheLanguagePanelPostsTheChosenSuffix)
         EXPECT_STREQ(LangView::suffixOfNumber(s.number), s.suffix) << s.number;
 }
 
+// Two languages tapped in one frame restart the game once, in the first one.
+TEST_F(SettingViewTest, TwoLanguagesTappedInOneFrameRestartOnce)
+{
+    listen("C_RESET_LANG", { "lang" });
+    auto* panel = dynamic_cast<LangView*>(SettingView::openLangView());
+    ASSERT_NE(panel, nullptr);
+    frames(20);
+    engine::EventDispatcher* touches = director->getEventDispatcher();
+    touches->tap(1, testing_support::centreOf(panel->getLangButton(1)));
+    touches->tap(1, testing_support::centreOf(panel->getLangButton(2)));
+    touches->tap(1, testing_support::centreOf(panel->getLangButton(1)));
+    frames(30);
+    EXPECT_EQ(messages(), std::vector<std::string>{ "C_RESET_LANG lang=-zhs" });
+}
+
 } // namespace

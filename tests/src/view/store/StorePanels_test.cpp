@@ -20,9 +20,11 @@
 #include "src/view/store/BuyGoldView.h"
 #include "src/view/store/FirstGiftView.h"
 #include "src/view/store/LevelGiftView.h"
+#include "mylib/component/Veil.h"
 #include "support/adplugin.h"
 #include "support/gameserver.h"
 #include "support/itemscreen.h"
+#include "support/redelivery.h"
 
 namespace
 {
@@ -219,6 +221,94 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
     EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes + 1);
     EXPECT_EQ(pending(), 0u);
     EXPECT_EQ(player->getDiamond(), 100);
+}
+
+// A purchase whose request fails lets the shop go: nothing is paid, the veil drops, the close
+// button closes it again.
+TEST_F(StorePanelsTest, AFailedPurchaseReleasesTheBuffShop)
+{
+    signIn();
+    engine::Ref* list = replyOf("S_BUFF_LIST", [] { GameSession::singleton()->sendBuffList(); });
+    ASSERT_NE(list, nullptr);
+    player->setDiamond(20);
+    auto* shop = showPanel<BuffShopView>("ccb/ui/buffshop");
+    ASSERT_NE(shop, nullptr);
+    shop->updateWithData(list);
+    pump();
+    // The server is gone from under the shop: its answer is a failed transfer.
+    testing_support::LoopbackServer broken(
+        [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    GameSession::singleton()->setServerURL(broken.url());
+    ASSERT_TRUE(tap("buy_button_1_1", shop));
+    EXPECT_EQ(shop->getPendingPrice(), 20);
+    pump();
+    EXPECT_EQ(shop->getPendingPrice(), 0);
+    EXPECT_EQ(player->getDiamond(), 20);
+    EXPECT_EQ(Veil::singleton()->getMask(), 0u) << "no wait veil is left up";
+    EXPECT_EQ(notices().back(), codeText(7));
+    ASSERT_TRUE(tap("close", shop));
+    seconds(0.5f);
+    EXPECT_EQ(layerSize(GAME_LAYER_PANEL), 0u);
+}
+
+// Claims without network open the no-network box and send nothing.
+TEST_F(StorePanelsTest, ClaimsWithoutNetworkShowTheNoNetworkBox)
+{
+    signIn();
+    player->setLevel(20);
+    player->setFirstGiftTaken(false);
+    auto* fund = showPanel<LevelGiftView>("ccb/ui/lg");
+    ASSERT_NE(fund, nullptr);
+    pump();
+    auto* row = dynamic_cast<RewardCell*>(fund->getScrollLayer()->getItemByIndex(0));
+    ASSERT_NE(row, nullptr);
+    setNetwork(0);
+    FirstGiftView* gift = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> tapIt;
+    };
+    const Case cases[] = {
+        { "a level-fund row", [&] { tapNode(row->getGetButton()); } },
+        { "all level-fund rows", [&] { tap("oneGetBtn", fund); } },
+        { "the first gift",
+            [&] {
+                root->removeAllSubViews(GAME_LAYER_PANEL);
+                gift = showPanel<FirstGiftView>("ccb/ui/fg");
+                ASSERT_NE(gift, nullptr);
+                tap("oneGetBtn", gift);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
+        c.tapIt();
+        EXPECT_EQ(pending(), 0u);
+        ASSERT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes + 1);
+        EXPECT_EQ(topMessageBox()->getContentLabel()->getString(), codeText(7));
+        topMessageBox()->removeFromParent();
+        frames(1);
+    }
+}
+
+// A level-fund claim that the server answers once and that is delivered again grants its diamonds
+// once.
+TEST_F(StorePanelsTest, ALevelFundClaimDeliveredAgainGrantsOnce)
+{
+    signIn();
+    player->setLevel(20);
+    player->setDiamond(0);
+    auto* fund = showPanel<LevelGiftView>("ccb/ui/lg");
+    ASSERT_NE(fund, nullptr);
+    pump();
+    auto* row = dynamic_cast<RewardCell*>(fund->getScrollLayer()->getItemByIndex(1));
+    ASSERT_NE(row, nullptr);
+    tapNode(row->getGetButton());
+    pump();
+    EXPECT_EQ(player->getDiamond(), 80);
+    testing_support::deliverReply("S_LEVEL_FUND_GET", R"({"r":0,"diam":80,"idx":1})");
+    frames(1);
+    EXPECT_EQ(player->getDiamond(), 80);
 }
 
 TEST_F(StorePanelsTest, TheBuffShopAnswersTheBackKeyOnceAndNotWhileAPurchaseWaits)

@@ -148,6 +148,37 @@ TEST_F(CreateViewTest, TheNameIsCheckedAndAnAcceptedOneSavesTheRole)
     EXPECT_EQ(layerSize(GAME_LAYER_PANEL), 0u);
 }
 
+// The name box takes only well-formed UTF-8; the confirm taps that come while the accepted name's
+// dialog closes create nothing more.
+TEST_F(CreateViewTest, AMalformedNameIsRefusedAndTheRoleIsCreatedOnce)
+{
+    listen("C_GOTO_MAIN", { "from" });
+    CreateView* screen = reachCreation();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(tap("ok_button", screen));
+    seconds(0.5f);
+    NickNameView* dialog = screen->getNameDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string before = player()->getName();
+    for (const std::string name : { std::string("\xC0\xAF\"abc\""), std::string("a\xE0\x80\xAF"),
+             std::string("a\xED\xA0\x80"), std::string("a\xF4\x90\x80\x80"), std::string("a\xC1\xBF") }) {
+        dialog->getNameEdit()->setText(name);
+        ASSERT_TRUE(tap("confirm_btn", dialog));
+        EXPECT_EQ(lastNotice(), NewLocalStringMgr::singleton()->getStringWithCode(11)) << name;
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(player()->getName(), before);
+    }
+    dialog->getNameEdit()->setText("Aria");
+    clearMessages();
+    ASSERT_TRUE(tap("confirm_btn", dialog));
+    ASSERT_TRUE(dialog->isClosing());
+    ASSERT_TRUE(tap("confirm_btn", dialog));
+    ASSERT_TRUE(tap("close_btn", dialog));
+    seconds(1.0f);
+    EXPECT_EQ(messages(), std::vector<std::string> { "C_GOTO_MAIN from=create" });
+    EXPECT_EQ(player()->getName(), "Aria");
+}
+
 TEST_F(CreateViewTest, APartWithoutModelsIsLeftAsItIsAndAMalformedLoginNameIsCut)
 {
     testing_support::TempFolder data { testing_support::TempFolder::kNoUse };

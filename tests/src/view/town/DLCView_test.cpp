@@ -4,6 +4,7 @@
 
 #include "engine/httpclient.h"
 #include "src/view/town/CampView.h"
+#include "src/view/items/MainInfoView.h"
 #include "src/view/town/DLCView.h"
 #include "support/hubscreens.h"
 
@@ -30,8 +31,9 @@ TEST_F(DLCViewTest, TheServerChoosesTheMapAndTheScriptsMayReplaceIt)
     ASSERT_EQ(map, 3001u) << "the shipped server's extra map";
     listen("S_REQUEST_DLC", { "r", "mid" });
     listen("C_GOTO_TOWER", { "map", "first" });
-    // The scripts' answer replaces the server's map from 2000 on.
-    const std::pair<int, const char*> answers[] = { { 1999, "3001" }, { 0, "3001" }, { 2000, "2000" } };
+    // The scripts' answer replaces the server's map from 2000 on; the shipped server's own map is
+    // none the game has, so without a map of the scripts the area stays.
+    const std::pair<int, const char*> answers[] = { { 1999, nullptr }, { 0, nullptr }, { 2000, "2000" } };
     for (auto& a : answers) {
         DLCView* area = openArea();
         ASSERT_NE(area, nullptr);
@@ -44,6 +46,14 @@ TEST_F(DLCViewTest, TheServerChoosesTheMapAndTheScriptsMayReplaceIt)
         ASSERT_TRUE(testing_support::PumpUntilAnswered());
         ASSERT_GE(messages().size(), 1u);
         EXPECT_EQ(messages()[0], "S_REQUEST_DLC r=0 mid=3001");
+        if (!a.second) {
+            seconds(0.5f);
+            EXPECT_EQ(messages().size(), 1u) << a.first;
+            EXPECT_EQ(FloatMessage::singleton()->getNotices().back(), codeText(2));
+            EXPECT_EQ(screen<DLCView>(), area);
+            root->removeAllSubViews(GAME_LAYER_SCREEN);
+            continue;
+        }
         EXPECT_EQ(area->getRunningAnimation(), "close");
         seconds(0.5f);
         ASSERT_EQ(messages().size(), 2u);
@@ -57,7 +67,8 @@ TEST_F(DLCViewTest, RefusalsAndAnAcceptanceWithoutAMapStayOnTheArea)
     ASSERT_NE(area, nullptr);
     listen("C_GOTO_TOWER", { "map" });
     const std::pair<std::map<std::string, std::string>, int> replies[]
-        = { { { { "r", "0" }, { "mid", "0" } }, 2 }, { { { "r", "5" }, { "mid", "3001" } }, 5 } };
+        = { { { { "r", "0" }, { "mid", "0" } }, 2 }, { { { "r", "0" }, { "mid", "987654" } }, 2 },
+              { { { "r", "5" }, { "mid", "3001" } }, 5 } };
     for (auto& reply : replies) {
         FloatMessage::singleton()->removeAllChildren();
         post("S_REQUEST_DLC", payload(reply.first));
@@ -79,6 +90,27 @@ TEST_F(DLCViewTest, WithoutNetworkTheEnterButtonOnlyTellsSo)
     EXPECT_EQ(engine::HttpClient::getInstance()->getPendingCount(), 0u);
     ASSERT_NE(messageBox(), nullptr);
     EXPECT_EQ(messageBox()->getContentLabel()->getString(), codeText(7));
+}
+
+// The info button opens the character panel on its bag page, made once and kept.
+TEST_F(DLCViewTest, TheInfoButtonOpensTheCharacterPanel)
+{
+    DLCView* area = openArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->getInfoView(), nullptr);
+    ASSERT_TRUE(tap("info_button", area));
+    seconds(0.5f);
+    MainInfoView* panel = area->getInfoView();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_NE(panel->getSubView("pack"), nullptr);
+    EXPECT_TRUE(panel->getSubView("pack")->isVisible());
+    panel->close();
+    seconds(0.5f);
+    ASSERT_TRUE(tap("info_button", area));
+    seconds(0.5f);
+    EXPECT_EQ(area->getInfoView(), panel);
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(DLCViewTest, TheBackButtonClosesTheAreaIntoTheCamp)

@@ -224,4 +224,19 @@ TEST_F(LeaderboardViewTest, DetailsClampTheFloorAndLayCostumesOverEquipment)
     EXPECT_EQ(detail->getEquipments(), std::vector<unsigned>(9, 0u));
 }
 
+// A ranked player's body values at the ends of their range dress the hero without overflow.
+TEST_F(LeaderboardViewTest, HugeBodyValuesOfARankedPlayerDressTheHero)
+{
+    auto* detail = openPanel<LeaderboardDetail>("ccb/object/window-8-1");
+    ASSERT_NE(detail, nullptr);
+    for (const char* body : { "[2147483647,2147483647,2147483647,2147483647,2147483647,2147483647,2147483647]",
+             "[-2147483648,-2147483648,2147483647,-1,0,1,2147483647]" }) {
+        SCOPED_TRACE(body);
+        detail->updateWithData(payload({ { "name", "P" }, { "bo", body } }));
+        frames(1);
+        EXPECT_EQ(detail->getBody().size(), 7u);
+        EXPECT_EQ(testing_support::findNode(detail, "hero")->getChildrenCount(), 1u);
+    }
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "server/LoopbackServer.h"
+#include "src/control/GameSession.h"
 #include "src/model/player/Package.h"
 #include "src/view/items/PropItem.h"
 #include "support/panelfixture.h"
@@ -99,6 +101,38 @@ TEST_F(MailViewTest, TheServersMailIsReadAndItsGiftTakenOnce)
     // The same reply once more grants nothing.
     post("S_GET_MAIL_GIFT", lastReply("S_GET_MAIL_GIFT"));
     pump();
+    EXPECT_EQ(player->getGold() - gold, 1000);
+}
+
+// A take whose reply is lost leaves the take button alive: the next tap asks again, and the
+// server's answer to it grants the gift once.
+TEST_F(MailViewTest, ATakeWhoseReplyWasLostCanBeTappedAgain)
+{
+    enterRole();
+    BackView* hub = openHub();
+    MailView* mail = openMail(hub);
+    ASSERT_NE(mail, nullptr);
+    ASSERT_NE(cell(mail, 1), nullptr);
+    ASSERT_TRUE(tapNode(cell(mail, 1)));
+    pump();
+    MailContent* content = onPanelLayer<MailContent>();
+    ASSERT_NE(content, nullptr);
+    const std::string address = GameSession::singleton()->getServerURL();
+    {
+        testing_support::LoopbackServer broken(
+            [](const httplib::Request&, httplib::Response& response) { response.status = 502; });
+        GameSession::singleton()->setServerURL(broken.url());
+        ASSERT_TRUE(tapNode(testing_support::findNode(content, "take")));
+        EXPECT_TRUE(content->isTaking());
+        pump();
+    }
+    EXPECT_FALSE(content->isTaking());
+    EXPECT_EQ(replies("S_GET_MAIL_GIFT"), 0u);
+    GameSession::singleton()->setServerURL(address);
+    const int gold = player->getGold();
+    ASSERT_TRUE(tapNode(testing_support::findNode(content, "take")));
+    pump();
+    EXPECT_EQ(replies("S_GET_MAIL_GIFT"), 1u);
     EXPECT_EQ(player->getGold() - gold, 1000);
 }
 

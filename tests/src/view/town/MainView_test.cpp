@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/seams.h"
 #include "mylib/component/RichLabel.h"
 #include "src/control/ResMgr.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/view/events/SevenView.h"
 #include "src/view/store/BuffShopView.h"
 #include "src/view/town/CampView.h"
 #include "src/view/town/DialogView.h"
@@ -18,6 +21,7 @@
 #include "src/view/tower/TaskPanel.h"
 #include "src/view/items/WareHouseView.h"
 #include "support/hubscreens.h"
+#include "support/redelivery.h"
 
 namespace
 {
@@ -230,10 +234,29 @@ TEST_F(MainViewTest, TheServerAnswersTheNewsTheUpdateGiftAndTheSignIn)
     ASSERT_TRUE(closeBox());
     seconds(1.0f);
 
+    // The gift's answer delivered again gives nothing more.
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    const int diamonds = player->getDiamond();
+    testing_support::deliverReply("S_UPDATE_GIFT", R"({"r":0,"gift":"[{\"t\":2,\"id\":0,\"n\":30}]"})");
+    seconds(0.5f);
+    EXPECT_EQ(player->getDiamond(), diamonds);
+
     ASSERT_TRUE(tap("seven_button", hub));
     ASSERT_TRUE(testing_support::PumpUntilAnswered());
     ASSERT_EQ(messages().size(), 3u);
     EXPECT_EQ(messages()[2], "S_SEVEN_INFO r=0 day=0 cg=1");
+    // The sign-in's answer that comes twice leaves one sign-in window.
+    std::function<int(engine::Node*)> windows = [&windows](engine::Node* node) {
+        int n = dynamic_cast<SevenView*>(node) && node->isVisible() ? 1 : 0;
+        for (engine::Node* child : node->getChildren())
+            n += windows(child);
+        return n;
+    };
+    seconds(0.5f);
+    EXPECT_EQ(windows(hub), 1);
+    testing_support::deliverReply("S_SEVEN_INFO", R"({"r":0,"day":0,"cg":1})");
+    seconds(0.5f);
+    EXPECT_EQ(windows(hub), 1);
 }
 
 TEST_F(MainViewTest, TheInfoButtonOpensTheKeptCharacterPanelOnItsBag)
