@@ -115,6 +115,14 @@ struct SceneBench {
         engine::setRandomSource({});
         SetOutputMask(mask);
     }
+    // Two seconds of frames first, so that every order is under way, then the measured frames.
+    template <class Orders> void run(benchmark::State& state, Orders orders)
+    {
+        for (int i = 0; i < 120; ++i)
+            frame(orders);
+        for (auto _ : state)
+            frame(orders);
+    }
     // One frame with the orders given first; hit points are topped up after it so that nobody dies.
     template <class Orders> void frame(Orders orders)
     {
@@ -142,10 +150,7 @@ void BM_TowerSceneFrame(benchmark::State& state)
         if (!player->isInFighting())
             player->attack(opponent);
     };
-    for (int i = 0; i < 120; ++i)
-        scene.frame(orders);
-    for (auto _ : state)
-        scene.frame(orders);
+    scene.run(state, orders);
     state.SetItemsProcessed(state.iterations());
     state.counters["scene_nodes"] = double(scene.tower->getSceneNodes().size());
     state.SetLabel(far == 0 ? "sixty monsters by the hero" : "and sixty more far from the view");
@@ -174,15 +179,13 @@ void BM_TowerSceneCrowdFighting(benchmark::State& state)
                 monster->attack(other);
         }
     };
-    for (int i = 0; i < 120; ++i)
-        scene.frame(orders);
-    int fighting = 0;
+    scene.run(state, orders);
+    // Each exchange holds two monsters; the one the hero fights is counted once.
+    int exchanges = 0;
     for (Monster* monster : scene.monsters)
-        fighting += monster->isInFighting();
-    for (auto _ : state)
-        scene.frame(orders);
+        exchanges += monster->isInFighting();
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["fighting"] = double(fighting);
+    state.counters["exchanges"] = double(exchanges);
 }
 BENCHMARK(BM_TowerSceneCrowdFighting)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMicrosecond);
 
@@ -210,10 +213,7 @@ void BM_TowerSceneCrowdWalking(benchmark::State& state)
             monster->moveTo(out[i] ? TileCoord(hero.col, hero.row + 2) : homes[i], true);
         }
     };
-    for (int i = 0; i < 120; ++i)
-        scene.frame(orders);
-    for (auto _ : state)
-        scene.frame(orders);
+    scene.run(state, orders);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_TowerSceneCrowdWalking)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMicrosecond);
