@@ -14,6 +14,9 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 namespace engine
 {
 
@@ -27,12 +30,18 @@ constexpr float kPi = 3.14159265358979323846f;
 
 std::string typeNameOf(const void*, const std::type_info& type)
 {
+    // Asked for every draw of every frame: each type's name is worked out once per thread.
+    thread_local std::unordered_map<std::type_index, std::string> names;
+    auto known = names.find(std::type_index(type));
+    if (known != names.end())
+        return known->second;
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : type.name();
     std::free(demangled);
     std::size_t colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
+    return names.emplace(std::type_index(type), colon == std::string::npos ? name : name.substr(colon + 2))
+        .first->second;
 }
 
 Node* Node::create()

@@ -9,12 +9,15 @@ namespace engine
 
 // Entries leave the lists by splicing into a local list that dies at the end of the function: a
 // callback's captures may unschedule other entries from their destructors, and they must find the
-// lists in a consistent state.
+// lists and the indices in a consistent state.
 
 Scheduler::~Scheduler()
 {
     std::list<UpdateEntry> updates;
     std::list<TimerEntry> timers;
+    _update_of.clear();
+    _timers_of.clear();
+    _first_of_priority.clear();
     updates.swap(_updates);
     timers.swap(_timers);
 }
@@ -24,24 +27,49 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
     ENGINE_ASSERT(callback, "Scheduler::scheduleUpdate without a callback");
     if (!callback)
         return;
-    unscheduleUpdate(target);
-    auto at = std::find_if(
-        _updates.begin(), _updates.end(), [priority](const UpdateEntry& entry) { return entry.priority > priority; });
-    _updates.insert(at, UpdateEntry { target, priority, paused, false, _next_order++, std::move(callback) });
+    std::list<UpdateEntry> dead;
+    auto old = _update_of.find(target);
+    if (old != _update_of.end())
+        retireUpdate(old->second, dead);
+    // Before the first entry of a higher priority: lower priorities first, then scheduling order.
+    auto higher = _first_of_priority.upper_bound(priority);
+    UpdateIt at = higher == _first_of_priority.end() ? _updates.end() : higher->second;
+    UpdateIt it
+        = _updates.insert(at, UpdateEntry { target, priority, paused, false, _next_order++, std::move(callback) });
+    _first_of_priority.emplace(priority, it);
+    _update_of[target] = it;
+}
+
+void Scheduler::retireUpdate(UpdateIt it, std::list<UpdateEntry>& dead)
+{
+    _update_of.erase(it->target);
+    if (_update_depth > 0) {
+        it->removed = true;
+        _has_removed = true;
+    } else {
+        eraseUpdate(it, dead);
+    }
+}
+
+void Scheduler::eraseUpdate(UpdateIt it, std::list<UpdateEntry>& dead)
+{
+    auto first = _first_of_priority.find(it->priority);
+    if (first != _first_of_priority.end() && first->second == it) {
+        UpdateIt next = std::next(it);
+        if (next != _updates.end() && next->priority == it->priority)
+            first->second = next;
+        else
+            _first_of_priority.erase(first);
+    }
+    dead.splice(dead.end(), _updates, it);
 }
 
 void Scheduler::unscheduleUpdate(void* target)
 {
     std::list<UpdateEntry> dead;
-    for (auto it = _updates.begin(); it != _updates.end(); ++it) {
-        if (it->target != target || it->removed)
-            continue;
-        if (_update_depth > 0)
-            it->removed = true;
-        else
-            dead.splice(dead.end(), _updates, it);
-        return;
-    }
+    auto found = _update_of.find(target);
+    if (found != _update_of.end())
+        retireUpdate(found->second, dead);
 }
 
 bool Scheduler::isUpdateScheduled(void* target) const
@@ -63,6 +91,7 @@ void Scheduler::schedule(
     TimerEntry timer { target, key, interval, std::max(delay, 0.0f), repeat, 0, 0.0, false, paused, false,
         _next_order++, std::move(callback) };
     _timers.push_back(std::move(timer));
+    _timers_of[target].push_back(std::prev(_timers.end()));
 }
 
 void Scheduler::schedule(Callback callback, void* target, float interval, bool paused, const std::string& key)
@@ -75,17 +104,43 @@ void Scheduler::scheduleOnce(Callback callback, void* target, float delay, const
     schedule(std::move(callback), target, 0.0f, 0, delay, false, key);
 }
 
+void Scheduler::unindexTimer(TimerIt it)
+{
+    auto found = _timers_of.find(it->target);
+    if (found == _timers_of.end())
+        return;
+    std::vector<TimerIt>& timers = found->second;
+    auto at = std::find(timers.begin(), timers.end(), it);
+    if (at != timers.end()) {
+        *at = timers.back();
+        timers.pop_back();
+    }
+    if (timers.empty())
+        _timers_of.erase(found);
+}
+
+void Scheduler::retireTimer(TimerIt it, std::list<TimerEntry>& dead)
+{
+    unindexTimer(it);
+    if (_update_depth > 0) {
+        it->removed = true;
+        _has_removed = true;
+    } else {
+        dead.splice(dead.end(), _timers, it);
+    }
+}
+
 void Scheduler::unschedule(const std::string& key, void* target)
 {
     std::list<TimerEntry> dead;
-    for (auto it = _timers.begin(); it != _timers.end(); ++it) {
-        if (it->target != target || it->key != key || it->removed)
-            continue;
-        if (_update_depth > 0)
-            it->removed = true;
-        else
-            dead.splice(dead.end(), _timers, it);
+    auto found = _timers_of.find(target);
+    if (found == _timers_of.end())
         return;
+    for (TimerIt it : found->second) {
+        if (it->key == key) {
+            retireTimer(it, dead);
+            return;
+        }
     }
 }
 
@@ -98,27 +153,27 @@ void Scheduler::unscheduleAllForTarget(void* target)
 {
     unscheduleUpdate(target);
     std::list<TimerEntry> dead;
-    for (auto it = _timers.begin(); it != _timers.end();) {
-        auto next = std::next(it);
-        if (it->target == target) {
-            if (_update_depth > 0)
-                it->removed = true;
-            else
-                dead.splice(dead.end(), _timers, it);
-        }
-        it = next;
-    }
+    auto found = _timers_of.find(target);
+    if (found == _timers_of.end())
+        return;
+    const std::vector<TimerIt> timers = found->second;
+    for (TimerIt it : timers)
+        retireTimer(it, dead);
 }
 
 void Scheduler::unscheduleAll()
 {
+    _update_of.clear();
+    _timers_of.clear();
     if (_update_depth > 0) {
         for (UpdateEntry& entry : _updates)
             entry.removed = true;
         for (TimerEntry& timer : _timers)
             timer.removed = true;
+        _has_removed = true;
         return;
     }
+    _first_of_priority.clear();
     std::list<UpdateEntry> updates;
     std::list<TimerEntry> timers;
     updates.swap(_updates);
@@ -128,48 +183,52 @@ void Scheduler::unscheduleAll()
 namespace
 {
 
-template <typename Entries> void setPaused(Entries& entries, void* target, bool paused)
+template <typename Index> void setTimersPaused(Index& index, void* target, bool paused)
 {
-    for (auto& entry : entries)
-        if (entry.target == target)
-            entry.paused = paused;
+    auto found = index.find(target);
+    if (found == index.end())
+        return;
+    for (auto it : found->second)
+        it->paused = paused;
 }
 
 } // namespace
 
 void Scheduler::pauseTarget(void* target)
 {
-    setPaused(_updates, target, true);
-    setPaused(_timers, target, true);
+    if (UpdateEntry* entry = findUpdate(target))
+        entry->paused = true;
+    setTimersPaused(_timers_of, target, true);
 }
 
 void Scheduler::resumeTarget(void* target)
 {
-    setPaused(_updates, target, false);
-    setPaused(_timers, target, false);
+    if (UpdateEntry* entry = findUpdate(target))
+        entry->paused = false;
+    setTimersPaused(_timers_of, target, false);
 }
 
 bool Scheduler::isTargetPaused(void* target) const
 {
-    for (const UpdateEntry& entry : _updates)
-        if (entry.target == target && !entry.removed && entry.paused)
+    if (const UpdateEntry* entry = findUpdate(target))
+        if (entry->paused)
             return true;
-    for (const TimerEntry& timer : _timers)
-        if (timer.target == target && !timer.removed && timer.paused)
-            return true;
+    auto found = _timers_of.find(target);
+    if (found != _timers_of.end())
+        for (TimerIt it : found->second)
+            if (it->paused)
+                return true;
     return false;
 }
 
 std::vector<void*> Scheduler::pauseAllTargets()
 {
-    std::vector<std::pair<uint64_t, void*>> found;
-    auto note = [&found](void* target, uint64_t order) {
-        for (auto& entry : found)
-            if (entry.second == target) {
-                entry.first = std::min(entry.first, order);
-                return;
-            }
-        found.emplace_back(order, target);
+    // The first order of each running target, then the targets by it.
+    std::unordered_map<void*, uint64_t> first;
+    auto note = [&first](void* target, uint64_t order) {
+        auto found = first.emplace(target, order);
+        if (!found.second)
+            found.first->second = std::min(found.first->second, order);
     };
     for (const UpdateEntry& entry : _updates)
         if (!entry.removed && !entry.paused)
@@ -177,6 +236,10 @@ std::vector<void*> Scheduler::pauseAllTargets()
     for (const TimerEntry& timer : _timers)
         if (!timer.removed && !timer.paused)
             note(timer.target, timer.order);
+    std::vector<std::pair<uint64_t, void*>> found;
+    found.reserve(first.size());
+    for (auto& entry : first)
+        found.emplace_back(entry.second, entry.first);
     std::sort(found.begin(), found.end());
     std::vector<void*> targets;
     for (auto& entry : found) {
@@ -203,9 +266,9 @@ void Scheduler::update(float dt)
         if (!entry.removed && !entry.paused && entry.order < _pass_limit)
             entry.callback(dt);
     }
-    for (TimerEntry& timer : _timers) {
-        if (!timer.removed && !timer.paused && timer.order < _pass_limit)
-            stepTimer(timer, dt);
+    for (TimerIt it = _timers.begin(); it != _timers.end(); ++it) {
+        if (!it->removed && !it->paused && it->order < _pass_limit)
+            stepTimer(it, dt);
     }
 
     --_update_depth;
@@ -214,8 +277,9 @@ void Scheduler::update(float dt)
         purgeRemoved();
 }
 
-void Scheduler::stepTimer(TimerEntry& timer, float dt)
+void Scheduler::stepTimer(TimerIt it, float dt)
 {
+    TimerEntry& timer = *it;
     timer.elapsed += dt;
     bool firedThisFrame = false;
     while (!timer.removed && !timer.paused) {
@@ -236,8 +300,11 @@ void Scheduler::stepTimer(TimerEntry& timer, float dt)
         firedThisFrame = true;
         if (timer.repeat != REPEAT_FOREVER) {
             // Marked before the call, so that the last call may schedule the same key afresh.
-            if (timer.fired >= timer.repeat)
+            if (timer.fired >= timer.repeat) {
                 timer.removed = true;
+                _has_removed = true;
+                unindexTimer(it);
+            }
             ++timer.fired;
         }
         timer.callback(step);
@@ -246,12 +313,15 @@ void Scheduler::stepTimer(TimerEntry& timer, float dt)
 
 void Scheduler::purgeRemoved()
 {
+    if (!_has_removed)
+        return;
+    _has_removed = false;
     std::list<UpdateEntry> deadUpdates;
     std::list<TimerEntry> deadTimers;
     for (auto it = _updates.begin(); it != _updates.end();) {
         auto next = std::next(it);
         if (it->removed)
-            deadUpdates.splice(deadUpdates.end(), _updates, it);
+            eraseUpdate(it, deadUpdates);
         it = next;
     }
     for (auto it = _timers.begin(); it != _timers.end();) {
@@ -264,10 +334,8 @@ void Scheduler::purgeRemoved()
 
 Scheduler::UpdateEntry* Scheduler::findUpdate(void* target)
 {
-    for (UpdateEntry& entry : _updates)
-        if (entry.target == target && !entry.removed)
-            return &entry;
-    return nullptr;
+    auto found = _update_of.find(target);
+    return found == _update_of.end() ? nullptr : &*found->second;
 }
 
 const Scheduler::UpdateEntry* Scheduler::findUpdate(void* target) const
@@ -277,9 +345,12 @@ const Scheduler::UpdateEntry* Scheduler::findUpdate(void* target) const
 
 Scheduler::TimerEntry* Scheduler::findTimer(const std::string& key, void* target)
 {
-    for (TimerEntry& timer : _timers)
-        if (timer.target == target && timer.key == key && !timer.removed)
-            return &timer;
+    auto found = _timers_of.find(target);
+    if (found == _timers_of.end())
+        return nullptr;
+    for (TimerIt it : found->second)
+        if (it->key == key)
+            return &*it;
     return nullptr;
 }
 

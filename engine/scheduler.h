@@ -2,13 +2,16 @@
 // order) and keyed timers with interval, repeat count and first delay. Scheduling, unscheduling,
 // pausing and resuming are safe from inside any callback: removals take effect at once (a removed
 // callback is not called again), additions join from the next frame on. The time scale multiplies
-// every step.
+// every step. Lookups by target take constant time; the lists keep the order in which updates and
+// timers run.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine
@@ -79,15 +82,31 @@ private:
         Callback callback;
     };
 
+    using UpdateIt = std::list<UpdateEntry>::iterator;
+    using TimerIt = std::list<TimerEntry>::iterator;
+
     UpdateEntry* findUpdate(void* target);
     const UpdateEntry* findUpdate(void* target) const;
     TimerEntry* findTimer(const std::string& key, void* target);
     const TimerEntry* findTimer(const std::string& key, void* target) const;
+    // Takes an entry out of the running: marked while a pass runs, out of the list otherwise; in
+    // both cases it leaves the index at once. The dead list takes what leaves the list.
+    void retireUpdate(UpdateIt it, std::list<UpdateEntry>& dead);
+    void retireTimer(TimerIt it, std::list<TimerEntry>& dead);
+    void unindexTimer(TimerIt it);
+    // Moves an update out of the list, keeping the first-of-priority marks right.
+    void eraseUpdate(UpdateIt it, std::list<UpdateEntry>& dead);
     void purgeRemoved();
-    void stepTimer(TimerEntry& timer, float dt);
+    void stepTimer(TimerIt timer, float dt);
 
     std::list<UpdateEntry> _updates;
     std::list<TimerEntry> _timers;
+    // The live (not removed) update of each target, and its live timers.
+    std::unordered_map<void*, UpdateIt> _update_of;
+    std::unordered_map<void*, std::vector<TimerIt>> _timers_of;
+    // The first entry of each priority in the update list.
+    std::map<int, UpdateIt> _first_of_priority;
+    bool _has_removed = false;
     float _time_scale = 1.0f;
     uint64_t _next_order = 0;
     int _update_depth = 0;

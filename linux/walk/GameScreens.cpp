@@ -74,9 +74,7 @@ void answerNotices(const char* who, const std::string& keep)
             if (view && view->isVisible())
                 box = view;
         }
-        if (box && kept(box))
-            return;
-        if (!box)
+        if (!box || kept(box))
             return;
         engine::Node* button = nullptr;
         const char* answer = nullptr;
@@ -98,10 +96,20 @@ void answerNotices(const char* who, const std::string& keep)
     }
 }
 
-void settle(const char* who, engine::Node* target)
+namespace
+{
+
+void awaitReplies()
 {
     if (engine::HttpClient::getInstance()->getPendingCount() > 0)
         runUntilAnswered();
+}
+
+} // namespace
+
+void settle(const char* who, engine::Node* target)
+{
+    awaitReplies();
     for (engine::Node* node = target; node; node = node->getParent())
         if (dynamic_cast<MessageView*>(node))
             return;
@@ -110,8 +118,7 @@ void settle(const char* who, engine::Node* target)
 
 bool takePicture(const std::string& name)
 {
-    if (engine::HttpClient::getInstance()->getPendingCount() > 0)
-        runUntilAnswered();
+    awaitReplies();
     if (GameView::singleton()->getParent())
         answerNotices("picture", name);
     return ScreenPictures::takePicture(name);

@@ -1,4 +1,3 @@
-#include "linux/walk/GameScreens.h"
 #include "linux/walk/HubScreens.h"
 
 #include <cstdio>
@@ -6,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/value.h"
+#include "linux/walk/GameScreens.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"

@@ -1,10 +1,10 @@
-#include "linux/walk/GameScreens.h"
 #include "linux/walk/ShopScreens.h"
 
 #include <cstdio>
 #include <functional>
 
 #include "engine/director.h"
+#include "linux/walk/GameScreens.h"
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Package.h"

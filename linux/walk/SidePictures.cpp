@@ -1,4 +1,3 @@
-#include "linux/walk/GameScreens.h"
 #include "linux/walk/SidePictures.h"
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "engine/event.h"
 #include "engine/scheduler.h"
 #include "engine/value.h"
+#include "linux/walk/GameScreens.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/component/CaptureView.h"

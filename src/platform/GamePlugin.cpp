@@ -478,8 +478,10 @@ void GamePlugin::msg_S_FIRST_IAP_GIFT(unsigned, engine::Ref* payload)
         return;
     GameController* controller = GameController::singleton();
     MyPlayer* player = controller->getMyPlayer();
-    if (!player)
+    // The gift is given once: a taken one is not given again, whatever reply comes.
+    if (!player || player->getFirstGiftTaken())
         return;
+    player->setFirstGiftTaken(true);
     for (const GameAsset& asset : kFirstGift) {
         player->addAsset(ASSET_OP_FIRST_GIFT, asset, false);
         // The string table's text is no format: only its "%s" is filled.

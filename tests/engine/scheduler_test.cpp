@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +199,79 @@ TEST(Scheduler, DroppedCallbacksMayUnscheduleFromTheirDestructors)
     scheduler.schedule([](float) {}, &g_b, 0, false, "z");
     scheduler.unscheduleAll();
     EXPECT_FALSE(scheduler.isScheduled("z", &g_b));
+}
+
+// Many targets scheduled, replaced, paused, resumed and dropped, some of it from inside a pass: the
+// updates run in the order a plain list kept by priority and scheduling order gives.
+TEST(Scheduler, ManyChangesKeepTheOrderOfAPlainList)
+{
+    struct Model {
+        int target;
+        int priority;
+        uint64_t order;
+        bool paused;
+    };
+    Scheduler scheduler;
+    std::vector<Model> model;
+    uint64_t nextOrder = 0;
+    static int targets[64];
+    std::vector<int> ran;
+    uint32_t seed = 12345;
+    auto draw = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto schedule = [&](int t, int priority) {
+        scheduler.scheduleUpdate(&targets[t], priority, false, [&ran, t](float) { ran.push_back(t); });
+        for (auto it = model.begin(); it != model.end(); ++it)
+            if (it->target == t) {
+                model.erase(it);
+                break;
+            }
+        model.push_back(Model { t, priority, nextOrder++, false });
+    };
+    for (int round = 0; round < 200; ++round) {
+        for (int step = 0; step < 8; ++step) {
+            const int t = int(draw(64));
+            switch (draw(4)) {
+            case 0:
+            case 1:
+                schedule(t, int(draw(3)) - 1);
+                break;
+            case 2:
+                scheduler.unscheduleUpdate(&targets[t]);
+                for (auto it = model.begin(); it != model.end(); ++it)
+                    if (it->target == t) {
+                        model.erase(it);
+                        break;
+                    }
+                break;
+            default: {
+                const bool pause = draw(2) == 0;
+                if (pause)
+                    scheduler.pauseTarget(&targets[t]);
+                else
+                    scheduler.resumeTarget(&targets[t]);
+                for (Model& m : model)
+                    if (m.target == t)
+                        m.paused = pause;
+            }
+            }
+        }
+        std::vector<Model> expected = model;
+        std::stable_sort(expected.begin(), expected.end(), [](const Model& a, const Model& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
+        });
+        std::vector<int> want;
+        for (const Model& m : expected)
+            if (!m.paused)
+                want.push_back(m.target);
+        ran.clear();
+        scheduler.update(0.1f);
+        ASSERT_EQ(ran, want) << "round " << round;
+        for (const Model& m : model)
+            EXPECT_TRUE(scheduler.isUpdateScheduled(&targets[m.target]));
+    }
 }
 
 } // namespace

@@ -254,8 +254,7 @@ void TowerView::msg_C_UNIT_DEAD(unsigned, engine::Ref* payload)
         // The node stays alive through its death animation: its layer holds it until it removes itself.
         monster->retain();
         monster->dieAnimate();
-        if (_thumbnail_root)
-            if (engine::Node* icon = _thumbnail_root->getChildByTag(int(ik)))
+        if (engine::Node* icon = miniIcon(ik))
                 icon->removeFromParent();
         auto it = _scene_nodes.find(ik);
         if (it != _scene_nodes.end()) {
@@ -392,8 +391,7 @@ void TowerView::msg_C_UNIT_MOVE(unsigned, engine::Ref* payload)
     }
     un->setLocalZOrder(z);
     un->setPosition(to);
-    if (_thumbnail_root)
-        if (engine::Node* icon = _thumbnail_root->getChildByTag(int(ik)))
+    if (engine::Node* icon = miniIcon(ik))
             icon->setPosition(to.x * 0.2f, to.y * 0.2f);
 }
 

@@ -109,7 +109,7 @@ void TowerView::msg_C_OPEN_MAP_BOX(unsigned, engine::Ref* payload)
     Item* item = itemIK ? EntityMgr::singleton()->getEntity<Item>(itemIK) : nullptr;
     auto* on = dynamic_cast<MapObjectNode*>(getSceneNode(objectIK));
     MYLIB_CHECK_RETURN_VOID(on);
-    auto* icon = _thumbnail_root ? dynamic_cast<engine::Sprite*>(_thumbnail_root->getChildByTag(int(objectIK))) : nullptr;
+    auto* icon = dynamic_cast<engine::Sprite*>(miniIcon(objectIK));
     MapObject* object = EntityMgr::singleton()->getEntity<MapObject>(objectIK);
     const MapObjType type = on->getObjectType();
     on->updateWithItem(item);
@@ -221,7 +221,7 @@ void TowerView::msg_C_SWITCH_MAP_OBJECT(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(node);
     const bool broken = dict->boolForKey("broken");
     node->runAnimation(broken ? "use-1" : "restore");
-    auto* icon = _thumbnail_root ? dynamic_cast<engine::Sprite*>(_thumbnail_root->getChildByTag(int(objectIK))) : nullptr;
+    auto* icon = dynamic_cast<engine::Sprite*>(miniIcon(objectIK));
     if (!icon)
         return;
     if (EntityMgr::singleton()->getEntity<MapObject>(objectIK))

@@ -89,6 +89,7 @@ TowerView::TowerView()
 TowerView::~TowerView()
 {
     closeDeathWindow();
+    clearMiniIcons();
     clearTiles();
     for (auto& entry : _scene_nodes)
         entry.second->release();
@@ -509,6 +510,7 @@ void TowerView::rebuild()
     for (engine::Node* layer : _layers)
         if (layer)
             layer->removeAllChildren();
+    clearMiniIcons();
     if (_thumbnail_root)
         _thumbnail_root->removeAllChildren();
     if (_touch_marker && _layers[3]) {
@@ -643,6 +645,36 @@ void TowerView::addMiniIcon(engine::Node* icon, const engine::Vec2& position, in
     icon->setPosition(position.x * 0.2f, position.y * 0.2f);
     icon->setTag(int(ik));
     _thumbnail_root->addChild(icon, z);
+    if (ik == 0)
+        return;
+    icon->retain();
+    auto known = _mini_icons.find(ik);
+    if (known != _mini_icons.end()) {
+        known->second->release();
+        known->second = icon;
+    } else {
+        _mini_icons.emplace(ik, icon);
+    }
+}
+
+engine::Node* TowerView::miniIcon(unsigned ik)
+{
+    auto known = _mini_icons.find(ik);
+    if (known == _mini_icons.end())
+        return nullptr;
+    if (_thumbnail_root && known->second->getParent() == _thumbnail_root)
+        return known->second;
+    // Taken off the corner map meanwhile.
+    known->second->release();
+    _mini_icons.erase(known);
+    return nullptr;
+}
+
+void TowerView::clearMiniIcons()
+{
+    for (auto& entry : _mini_icons)
+        entry.second->release();
+    _mini_icons.clear();
 }
 
 unsigned TowerView::newTrapKey() const

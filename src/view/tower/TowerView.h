@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/label.h"
@@ -291,6 +292,9 @@ private:
     void showMiniCell(int col, int row, bool visible);
     void registerSceneNode(unsigned ik, ViewNode* node);
     void addMiniIcon(engine::Node* icon, const engine::Vec2& position, int z, unsigned ik);
+    // The corner-map icon of an index key, found by its index rather than among the map's children.
+    engine::Node* miniIcon(unsigned ik);
+    void clearMiniIcons();
     // A trap key that no entity and no scene node has.
     unsigned newTrapKey() const;
     TileCoord touchedTile(engine::Touch* touch) const;
@@ -385,6 +389,7 @@ private:
     TowerWindow _mini_window;
     std::vector<TowerTile> _tiles;
     std::map<unsigned, int> _unit_cells; // monster key to the index of the cell holding its node
+    std::unordered_map<unsigned, engine::Node*> _mini_icons; // retained; the thumbnail root shows them
     std::string _running_hint;
     MyTimer* _death_timer = nullptr; // the pause after the hero's death, before the slow motion
     bool _death_ramp = false;

@@ -280,6 +280,10 @@ TEST_F(GamePluginTest, TheFirstGiftIsGrantedOnceTheServerSaysSo)
     EXPECT_EQ(player->getGold(), gold);
     plugin->msg_S_FIRST_IAP_GIFT(0, Reply({ { "r", "0" } }));
     EXPECT_EQ(player->getGold(), gold + 50000);
+    EXPECT_TRUE(player->getFirstGiftTaken());
+    // Taken: the same answer again gives nothing.
+    plugin->msg_S_FIRST_IAP_GIFT(0, Reply({ { "r", "0" } }));
+    EXPECT_EQ(player->getGold(), gold + 50000);
 }
 
 } // namespace
