@@ -494,12 +494,18 @@ void MsgDownloadSave(RequestContext& ctx)
         if (rows.empty())
             return true;
         const int64_t roleID = rows[0].integer(0);
+        // The code is taken under the role's lock and only while it is still the role's: of
+        // downloads at once (on any server process), the first takes it and the others find none.
+        if (!sql.lockRole(roleID)
+            || !sql.exec("UPDATE roles SET down_code = ? WHERE role_id = ? AND down_code = ?",
+                { NewDownCode(), roleID, code }))
+            return false;
+        if (sql.changes() != 1)
+            return true;
         save = rows[0].text(1);
-        return sql.lockRole(roleID)
-            && sql.exec("UPDATE roles SET account_id = NULL WHERE account_id = ? AND role_id <> ?",
-                { ctx.session.accountID, roleID })
-            && sql.exec("UPDATE roles SET account_id = ?, device = '', down_code = ? WHERE role_id = ?",
-                { ctx.session.accountID, NewDownCode(), roleID })
+        return sql.exec("UPDATE roles SET account_id = NULL WHERE account_id = ? AND role_id <> ?",
+                   { ctx.session.accountID, roleID })
+            && sql.exec("UPDATE roles SET account_id = ?, device = '' WHERE role_id = ?", { ctx.session.accountID, roleID })
             && sql.exec("UPDATE sessions SET role_id = 0 WHERE role_id = ?", { roleID })
             && Sessions::bindRole(sql, ctx.session, roleID, ctx.now);
     });
