@@ -83,8 +83,13 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
     std::string monsters;
     ReadWholeFile((cut + "/data/monster.csv").c_str(), monsters);
     _folder.write("cut/data/monster.csv", monsters.substr(0, monsters.size() * 2 / 3));
+    // Settings that are no settings file.
+    const std::string garbled = _folder.path() + "garbled";
+    fs::copy(shipped, garbled, fs::copy_options::recursive);
+    _folder.write("garbled/settings.ini", std::string("\x7f" "ELF\0\0 binary", 12));
     const Case cases[] = {
         { "no resource folder", "--res " + _folder.path() + "absent", 1, "no resource folder at" },
+        { "garbled settings", "--res " + garbled, 1, "settings.ini' is no settings file" },
         { "a table cut short", "--res " + cut, 1, "could not be loaded: data/monster.csv line " },
         { "a folder without data", "--res " + _folder.path() + "empty", 1,
             "lacks game data: script/uni/msgnumber.lua" },
