@@ -11,6 +11,7 @@
 #include "engine/seams.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 #include "server/Handlers.h"
 #include "server/ServerCodes.h"
 #include "server/Sessions.h"
@@ -548,10 +549,18 @@ namespace handlers
 bool boundedText(RequestContext& ctx, const char* key, std::size_t limit, std::string* text)
 {
     *text = ctx.document[key].asText();
-    if (text->size() <= limit)
-        return true;
-    ctx.fail(kCodeBadArgument);
-    return false;
+    if (text->size() > limit) {
+        ctx.fail(kCodeBadArgument);
+        return false;
+    }
+    // What is stored is served again as JSON text, which only well-formed UTF-8 is; PostgreSQL
+    // would refuse it where SQLite keeps it, so both refuse it here.
+    if (ValidUTF8(*text) != *text) {
+        OutputString(OUTPUT_WARNING, 12, "game server: %s refused: \"%s\" is not UTF-8 text.", ctx.name.c_str(), key);
+        ctx.fail(kCodeBadArgument);
+        return false;
+    }
+    return true;
 }
 
 bool reported(RequestContext& ctx, const char* key, int64_t high, int64_t* value)
