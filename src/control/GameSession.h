@@ -2,12 +2,15 @@
 // text (escaped) and the request check code of that text; a reply is a check code followed by
 // JSON text, posted on the message centre under the request's own number once the code matches
 // exactly. A request's number and veil travel in its tag: the session keeps no list of requests in
-// flight. Log lines never carry a save, a token or a code; bodies above 2,048 bytes are logged by size.
+// flight. Requests of the role wait, in order, while the server's session that the account check made
+// has entered no role yet, and go out with the entry's answer. Log lines never carry a save, a token
+// or a code; bodies above 2,048 bytes are logged by size.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/ref.h"
 
@@ -16,6 +19,7 @@ class MyPlayer;
 
 namespace engine
 {
+class Dictionary;
 class HttpClient;
 class HttpResponse;
 } // namespace engine
@@ -123,6 +127,18 @@ private:
     bool sendWithUser(const char* name, int veil, const std::function<void(JsonObject&, MyPlayer&)>& fill);
     // Looks the number up by name and sends.
     void send(const char* name, JsonObject* json, int veil);
+    void sendText(unsigned msg, const std::string& text, int veil);
+    // Keeps a request naming a role ("rid") while the server's session, made by an account check,
+    // has entered no role yet; true when kept. The entry's answer sends what was kept, in order.
+    bool holdsForEntry(unsigned msg, const std::string& text, int veil);
+    void noteEntryReply(unsigned msg, engine::Dictionary* payload);
 
+    struct HeldRequest {
+        unsigned msg = 0;
+        std::string text;
+        int veil = 0;
+    };
     std::string _server_url;
+    bool _awaiting_entry = false;
+    std::vector<HeldRequest> _held;
 };
