@@ -1,5 +1,6 @@
 #include "engine/hotupdate.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <mutex>
@@ -423,6 +424,8 @@ void HotUpdateManager::fetchManifest()
     auto* request = new HttpRequest();
     request->setRequestType(HttpRequest::Type::GET);
     request->setUrl(Manifest::resolve(getBaseUrl(), relative));
+    // A longer manifest is refused anyway: the download stops one byte past the bound.
+    request->setMaxResponseSize(kLongestText + 1);
     request->setTag(std::to_string(_round));
     request->setResponseCallback(this, httpresponse_selector(HotUpdateManager::onManifestResponse));
     HttpClient::getInstance()->send(request);
@@ -543,6 +546,9 @@ void HotUpdateManager::startDownloads(const std::vector<std::string>& paths)
         auto* request = new HttpRequest();
         request->setRequestType(HttpRequest::Type::GET);
         request->setUrl(package + path);
+        // A file longer than the manifest says is not the file: the download stops at its size.
+        if (const ManifestAsset* asset = _remote.findAsset(path))
+            request->setMaxResponseSize(std::size_t(std::max<int64_t>(asset->size, 1)));
         request->setTag(std::to_string(_round) + ":" + path);
         request->setResponseCallback(this, httpresponse_selector(HotUpdateManager::onAssetResponse));
         HttpClient::getInstance()->send(request);

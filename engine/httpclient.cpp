@@ -22,9 +22,15 @@ HttpClient* g_client = nullptr;
 std::once_flag g_curl_init;
 std::atomic<bool> g_lockstep { false };
 
+// Answering fewer bytes than were given makes libcurl stop the transfer with a write error.
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    static_cast<HttpResponse*>(user)->responseData().append(data, size * count);
+    auto* response = static_cast<HttpResponse*>(user);
+    std::string& body = response->responseData();
+    const std::size_t most = response->getHttpRequest()->getMaxResponseSize();
+    if (most != 0 && size * count > most - body.size())
+        return 0;
+    body.append(data, size * count);
     return size * count;
 }
 
@@ -307,7 +313,10 @@ void HttpClient::perform(void* handle, HttpResponse* response)
     long code = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     response->setResponseCode(code);
-    if (result != CURLE_OK) {
+    if (result == CURLE_WRITE_ERROR && request->getMaxResponseSize() != 0) {
+        response->setErrorBuffer(
+            "the response is longer than the " + std::to_string(request->getMaxResponseSize()) + " bytes expected");
+    } else if (result != CURLE_OK) {
         response->setErrorBuffer(error[0] ? error : curl_easy_strerror(result));
     } else if (code < 200 || code > 299) {
         response->setErrorBuffer("HTTP status " + std::to_string(code));

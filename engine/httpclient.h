@@ -46,6 +46,9 @@ public:
     const std::string& getRequestData() const { return _data; }
     void setTag(const std::string& tag) { _tag = tag; }
     const std::string& getTag() const { return _tag; }
+    // A response body longer than this many bytes stops the transfer and fails it; 0 sets no bound.
+    void setMaxResponseSize(std::size_t bytes) { _max_response = bytes; }
+    std::size_t getMaxResponseSize() const { return _max_response; }
     // The target is retained until the request is destroyed.
     void setResponseCallback(Ref* target, HttpResponseHandler handler);
     Ref* getTarget() const { return _target; }
@@ -56,6 +59,7 @@ private:
     std::string _url;
     std::string _data;
     std::string _tag;
+    std::size_t _max_response = 0;
     Ref* _target = nullptr;
     HttpResponseHandler _handler = nullptr;
 };

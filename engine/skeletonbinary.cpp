@@ -15,6 +15,18 @@ namespace
 
 const uint8_t kVersion = 1;
 
+// The fewest bytes of each record as the writer writes it (empty texts and lists), which the reader
+// holds a count against: a text is its 2-byte length, a count or a number 4 bytes, a colour 4.
+constexpr std::size_t kText = 2;
+constexpr std::size_t kWord = 4;
+constexpr std::size_t kLeastBone = kText + kWord + 5 * kWord;
+constexpr std::size_t kLeastSlot = 3 * kText + kWord;
+constexpr std::size_t kLeastSkin = kText + kWord;
+constexpr std::size_t kLeastAttachment = kWord + kText + 1 + kText + kWord + 7 * kWord + kWord + 2 * kText + 3 * kWord;
+constexpr std::size_t kLeastEvent = kText + 2 * kWord + kText;
+constexpr std::size_t kLeastAnimation = kText + 2 * kWord;
+constexpr std::size_t kLeastKeyedEvent = kLeastEvent + kWord;
+
 Color4B toBytes(const Color4F& color)
 {
     auto part = [](float v) { return uint8_t(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f + 0.5f); };
@@ -162,7 +174,7 @@ public:
         float height = real();
         data->_size = Size(width, height);
         std::size_t n = 0;
-        if (!count(SkeletonData::kMaxBones, 30, &n))
+        if (!count(SkeletonData::kMaxBones, kLeastBone, &n))
             return fail("bone count");
         for (std::size_t i = 0; i < n; ++i) {
             SkeletonBone bone;
@@ -176,7 +188,7 @@ public:
             bone.setupScaleY = real();
             data->_bones.push_back(bone);
         }
-        if (!count(SkeletonData::kMaxSlots, 10, &n))
+        if (!count(SkeletonData::kMaxSlots, kLeastSlot, &n))
             return fail("slot count");
         for (std::size_t i = 0; i < n; ++i) {
             SkeletonSlot slot;
@@ -187,14 +199,14 @@ public:
             data->_slots.push_back(slot);
         }
         data->finishSlots();
-        if (!count(SkeletonData::kMaxSkins, 6, &n))
+        if (!count(SkeletonData::kMaxSkins, kLeastSkin, &n))
             return fail("skin count");
         std::size_t total = 0;
         for (std::size_t i = 0; i < n && !_broken; ++i) {
             SkeletonSkin skin;
             skin.name = text();
             std::size_t attachments = 0;
-            if (!count(SkeletonData::kMaxAttachments - total, 70, &attachments))
+            if (!count(SkeletonData::kMaxAttachments - total, kLeastAttachment, &attachments))
                 return fail("attachment count");
             total += attachments;
             for (std::size_t k = 0; k < attachments && !_broken; ++k) {
@@ -220,7 +232,7 @@ public:
                 if (!floats(a->regionUVs) || !floats(a->vertices))
                     return fail("vertex count");
                 std::size_t triangles = 0;
-                if (!count(SkeletonData::kMaxVertices, 4, &triangles))
+                if (!count(SkeletonData::kMaxVertices, kWord, &triangles))
                     return fail("triangle count");
                 for (std::size_t t = 0; t < triangles; ++t) {
                     uint32_t index = uint32();
@@ -233,20 +245,20 @@ public:
             data->_skins.push_back(skin.name);
             data->_skin_data.push_back(skin);
         }
-        if (!count(SkeletonData::kMaxEvents, 10, &n))
+        if (!count(SkeletonData::kMaxEvents, kLeastEvent, &n))
             return fail("event count");
         for (std::size_t i = 0; i < n; ++i) {
             SkeletonEvent e = event(false);
             data->_event_defaults[e.name] = e;
         }
-        if (!count(SkeletonData::kMaxAnimations, 10, &n))
+        if (!count(SkeletonData::kMaxAnimations, kLeastAnimation, &n))
             return fail("animation count");
         for (std::size_t i = 0; i < n && !_broken; ++i) {
             SkeletonAnimationData animation;
             animation.name = text();
             animation.duration = std::fmax(0.0f, real());
             std::size_t events = 0;
-            if (!count(SkeletonData::kMaxEvents, 14, &events))
+            if (!count(SkeletonData::kMaxEvents, kLeastKeyedEvent, &events))
                 return fail("keyed event count");
             for (std::size_t k = 0; k < events; ++k) {
                 SkeletonEvent e = event(true);
@@ -332,7 +344,7 @@ private:
     bool floats(std::vector<float>& list)
     {
         std::size_t n = 0;
-        if (!count(SkeletonData::kMaxVertices, 4, &n))
+        if (!count(SkeletonData::kMaxVertices, kWord, &n))
             return false;
         list.reserve(n);
         for (std::size_t i = 0; i < n; ++i)

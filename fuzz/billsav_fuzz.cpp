@@ -1,7 +1,8 @@
 // Fuzz target of the asset-change log's file "bill.sav" as the log loads it: the first byte chooses
 // whether the rest gets a matching check code. A file that loads is used as the log is: a change
 // is appended, the log is written and read back whole, and a confirmation naming every other
-// record takes exactly those; a file that does not load leaves the log empty and stays on disk.
+// record takes exactly those; a file that does not load leaves the log empty, stays on disk and is
+// copied aside, as is one with records of a time beyond 2^53, which are dropped.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,14 @@ engine::Dictionary* confirmationOf(const std::vector<AssetOpRecord>& records)
     return dynamic_cast<engine::Dictionary*>(payload);
 }
 
+// The copies aside of one input go with it.
+void removeCopiesAside(const std::string& path)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (int n = 1; files->isFileExist(path + ".damaged-" + std::to_string(n)); ++n)
+        files->removeFile(path + ".damaged-" + std::to_string(n));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -52,14 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stat->loadOpList();
     std::vector<AssetOpRecord> read;
     const bool whole = GameStat::readOpRecords(bytes, &read);
+    const std::size_t inFile = read.size();
+    // Records of a time no confirmation can name exactly are dropped.
+    read.erase(std::remove_if(read.begin(), read.end(),
+                   [](const AssetOpRecord& r) { return r.time > (int64_t(1) << 53) || r.time < -(int64_t(1) << 53); }),
+        read.end());
     FUZZ_CHECK(whole ? stat->getOpList() == read : stat->getOpList().empty());
+    if (!whole || read.size() != inFile)
+        FUZZ_CHECK(engine::FileUtils::getInstance()->isFileExist(path + ".damaged-1"));
+    removeCopiesAside(path);
     if (!whole) {
         FUZZ_CHECK(engine::FileUtils::getInstance()->getStringFromFile(path) == bytes);
         GameStat::destroySingleton();
         fuzz::endSaveInput();
         return 0;
     }
-    FUZZ_CHECK(bytes.size() == 32 * (read.size() + 1));
+    FUZZ_CHECK(bytes.size() == 32 * (inFile + 1));
 
     engine::setWallClock([] { return 1767261600.5; });
     stat->changeAsset(ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, -1, 5);

@@ -3,8 +3,8 @@
 // skeleton file (binary when it begins with the binary form's mark, JSON otherwise). The model is
 // made as the unit models make theirs, then used: every skin worn, every animation played and
 // stepped, every slot hidden and shown, recoloured, given an image and followed by a node, and the
-// model drawn; a skeleton read from JSON is also written in the binary form and read back. Nothing
-// may crash or leak; a broken input only logs.
+// model drawn; a skeleton read from either form is also written in the binary form and read back as
+// written. Nothing may crash or leak; a broken input only logs.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     engine::SkeletonData* shared = model->getSkeletonData();
+    // Whatever was read, from either form, is written in the binary form and read back as written.
     // (A text beyond the binary form's 65535 bytes could not come back whole.)
-    if (!binary && size <= 65535) {
+    if (binary || size <= 65535) {
         std::vector<uint8_t> bytes = shared->toBinary();
         engine::SkeletonData* again = engine::SkeletonData::parseBinary(bytes, "fuzz.skel");
         FUZZ_CHECK(again && again->toBinary() == bytes);

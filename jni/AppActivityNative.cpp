@@ -23,9 +23,12 @@ std::string textOf(JNIEnv* env, jstring text)
     return engine::JniBridge::textFromJava(env, text);
 }
 
+// The number is looked up on the main thread: the shell's thread may call while the main thread
+// reloads the message table.
 void postByName(const char* name)
 {
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(name), nullptr);
+    MsgCenter::singleton()->runInMainLoop(
+        [name] { MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(name), nullptr); });
 }
 
 // The shell's login answer on the main thread: its message first, then the plugin's login completion.

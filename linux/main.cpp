@@ -1077,8 +1077,14 @@ int main(int argc, char** argv)
     if (const int stale = RemoveStaleSaveTemporaries(writable))
         std::printf("save: %d temporary files of interrupted saves removed\n", stale);
 
-    bool settings = AppSettings::singleton()->load();
-    std::printf("settings: %s\n", settings ? "loaded settings.ini" : "settings.ini missing, built-in defaults");
+    const AppSettings::FileState settings = AppSettings::singleton()->loadChecked("settings.ini");
+    if (settings == AppSettings::FileState::Unreadable || settings == AppSettings::FileState::Malformed) {
+        std::fprintf(stderr, "varizeri: the settings file '%s' %s\n", files->fullPathForFilename("settings.ini").c_str(),
+            settings == AppSettings::FileState::Unreadable ? "cannot be read" : "is no settings file");
+        return kDataFailed;
+    }
+    std::printf("settings: %s\n",
+        settings == AppSettings::FileState::Loaded ? "loaded settings.ini" : "settings.ini missing, built-in defaults");
     LinuxPlugin::install();
 
     bool audio = InitMyLib();

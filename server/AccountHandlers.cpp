@@ -11,6 +11,7 @@
 #include "engine/seams.h"
 #include "mylib/common/encode.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 #include "server/Handlers.h"
 #include "server/ServerCodes.h"
 #include "server/Sessions.h"
@@ -494,12 +495,18 @@ void MsgDownloadSave(RequestContext& ctx)
         if (rows.empty())
             return true;
         const int64_t roleID = rows[0].integer(0);
+        // The code is taken under the role's lock and only while it is still the role's: of
+        // downloads at once (on any server process), the first takes it and the others find none.
+        if (!sql.lockRole(roleID)
+            || !sql.exec("UPDATE roles SET down_code = ? WHERE role_id = ? AND down_code = ?",
+                { NewDownCode(), roleID, code }))
+            return false;
+        if (sql.changes() != 1)
+            return true;
         save = rows[0].text(1);
-        return sql.lockRole(roleID)
-            && sql.exec("UPDATE roles SET account_id = NULL WHERE account_id = ? AND role_id <> ?",
-                { ctx.session.accountID, roleID })
-            && sql.exec("UPDATE roles SET account_id = ?, device = '', down_code = ? WHERE role_id = ?",
-                { ctx.session.accountID, NewDownCode(), roleID })
+        return sql.exec("UPDATE roles SET account_id = NULL WHERE account_id = ? AND role_id <> ?",
+                   { ctx.session.accountID, roleID })
+            && sql.exec("UPDATE roles SET account_id = ?, device = '' WHERE role_id = ?", { ctx.session.accountID, roleID })
             && sql.exec("UPDATE sessions SET role_id = 0 WHERE role_id = ?", { roleID })
             && Sessions::bindRole(sql, ctx.session, roleID, ctx.now);
     });
@@ -542,10 +549,18 @@ namespace handlers
 bool boundedText(RequestContext& ctx, const char* key, std::size_t limit, std::string* text)
 {
     *text = ctx.document[key].asText();
-    if (text->size() <= limit)
-        return true;
-    ctx.fail(kCodeBadArgument);
-    return false;
+    if (text->size() > limit) {
+        ctx.fail(kCodeBadArgument);
+        return false;
+    }
+    // What is stored is served again as JSON text, which only well-formed UTF-8 is; PostgreSQL
+    // would refuse it where SQLite keeps it, so both refuse it here.
+    if (ValidUTF8(*text) != *text) {
+        OutputString(OUTPUT_WARNING, 12, "game server: %s refused: \"%s\" is not UTF-8 text.", ctx.name.c_str(), key);
+        ctx.fail(kCodeBadArgument);
+        return false;
+    }
+    return true;
 }
 
 bool reported(RequestContext& ctx, const char* key, int64_t high, int64_t* value)

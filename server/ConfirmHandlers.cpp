@@ -137,6 +137,10 @@ std::string ReportContent(const std::vector<ReportValue>& values, const JsonValu
 // one sent again waits for the next judgment of the pending list again.
 void Report(RequestContext& ctx)
 {
+    // The client numbers each report it queues; the answer names it again, so that the answers of
+    // a report sent twice settle that report alone.
+    if (ctx.document.has("cid"))
+        ctx.reply.setDictInt64("cid", ctx.document["cid"].asInt());
     const std::vector<ReportValue> values = ReportValues(ctx.name, ctx.data);
     const std::string content = ReportContent(values, ctx.document);
     const bool plausible = Plausible(values, ctx.document);

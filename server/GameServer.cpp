@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -69,12 +70,22 @@ std::string SessionToken(beast::string_view cookies)
 class WorkPool
 {
 public:
+    // started() tells whether every thread could be made; those made are stopped when one was not.
     explicit WorkPool(int threads)
     {
-        for (int i = 0; i < std::max(1, threads); ++i)
-            _threads.emplace_back([this] { work(); });
+        try {
+            for (int i = 0; i < std::max(1, threads); ++i)
+                _threads.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            stop();
+            _threads.clear();
+            return;
+        }
+        _started = true;
     }
     ~WorkPool() { stop(); }
+
+    bool started() const { return _started; }
 
     void post(std::function<void()> job)
     {
@@ -125,6 +136,7 @@ private:
     std::deque<std::function<void()>> _jobs;
     std::vector<std::thread> _threads;
     bool _stopping = false;
+    bool _started = false;
 };
 
 } // namespace
@@ -408,15 +420,23 @@ int GameServer::bind()
         acceptor.close(ignored);
         return refuse(error.message().c_str());
     }
+    // The request threads are made before the server says it listens: a system that cannot make
+    // them refuses the start.
+    _impl->pool = std::make_unique<WorkPool>(options.threads);
+    if (!_impl->pool->started()) {
+        _impl->pool.reset();
+        ErrorCode ignored;
+        acceptor.close(ignored);
+        return refuse(("the " + std::to_string(options.threads) + " request threads cannot be made").c_str());
+    }
     return acceptor.local_endpoint().port();
 }
 
 bool GameServer::serve()
 {
     Impl& impl = *_impl;
-    if (!impl.acceptor.is_open())
+    if (!impl.acceptor.is_open() || !impl.pool)
         return false;
-    impl.pool = std::make_unique<WorkPool>(impl.options.threads);
     net::post(impl.acceptor.get_executor(), [&impl] { impl.accept(); });
     std::vector<std::thread> helpers;
     for (int i = 1; i < kLoopThreads; ++i)

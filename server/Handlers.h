@@ -21,7 +21,7 @@ void addConfirmHandlers(HandlerTable& table);
 namespace handlers
 {
 
-// A text of at most `limit` bytes (longer ones are refused as a bad argument).
+// A well-formed UTF-8 text of at most `limit` bytes (others are refused as a bad argument).
 bool boundedText(RequestContext& ctx, const char* key, std::size_t limit, std::string* text);
 // A number the client reports, absent as 0, within 0 to `high`; one out of range is logged and
 // refused as a bad argument.

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "engine/fileutils.h"
 #include "mylib/common/appsettings.h"
 #include "mylib/common/msgmap.h"
+#include "mylib/common/tools.h"
 #include "server/GameData.h"
 #include "server/GameServer.h"
 #include "server/GameService.h"
@@ -33,6 +36,68 @@ struct Options {
     std::string database;
 };
 
+constexpr int64_t kHighestPort = 65535;
+// Each request thread holds a store connection: far more than a machine serves at once is a typo.
+constexpr int64_t kMostThreads = 1024;
+constexpr int64_t kLargestBody = int64_t(1) << 30;
+
+// The numbers of the settings, each with its range.
+struct NumberSetting {
+    const char* section;
+    const char* key;
+    int64_t low;
+    int64_t high;
+};
+const NumberSetting kNumberSettings[] = {
+    { "checkcode", "distance", 1, 15 },
+    { "checkcode", "mix", 0, 255 },
+    { "gameserver", "port", 0, kHighestPort },
+    { "gameserver", "threads", 1, kMostThreads },
+    { "gameserver", "max_body", 1, kLargestBody },
+};
+
+// Every number of the settings is whole and within its range; otherwise names the first one that
+// is not and answers false.
+bool CheckNumberSettings(const AppSettings& settings)
+{
+    for (const NumberSetting& number : kNumberSettings) {
+        if (settings.getWholeNumber(number.section, number.key, number.low, number.high, nullptr))
+            continue;
+        std::fprintf(stderr,
+            "varizeri-server: the setting %s.%s='%s' is not a whole number from %lld to %lld; not starting\n",
+            number.section, number.key, settings.getString(number.section, number.key, "").c_str(),
+            static_cast<long long>(number.low), static_cast<long long>(number.high));
+        return false;
+    }
+    return true;
+}
+
+int64_t NumberOf(const AppSettings& settings, const char* section, const char* key, int64_t fallback)
+{
+    int64_t value = fallback;
+    settings.getWholeNumber(section, key, INT64_MIN, INT64_MAX, &value);
+    return value;
+}
+
+// Loads the settings file named, or "settings.ini" when none is named (which may be missing: the
+// built-in defaults then hold, and the program says so); false, said, when it must not start.
+bool LoadSettings(AppSettings* settings, const Options& options)
+{
+    const std::string file = options.settings.empty() ? "settings.ini" : options.settings;
+    const AppSettings::FileState state = settings->loadChecked(file);
+    if (state == AppSettings::FileState::Loaded)
+        return true;
+    if (state == AppSettings::FileState::Missing && options.settings.empty()) {
+        std::printf("varizeri-server: no settings.ini in %s; serving on the built-in defaults\n", options.res.c_str());
+        return true;
+    }
+    const char* why = state == AppSettings::FileState::Missing ? "is missing"
+        : state == AppSettings::FileState::Unreadable          ? "cannot be read"
+                                                               : "is no settings file";
+    std::fprintf(stderr, "varizeri-server: the settings file '%s' %s; not starting\n", file.c_str(), why);
+    return false;
+}
+
 bool ParseOptions(int argc, char** argv, Options* options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -46,8 +111,15 @@ bool ParseOptions(int argc, char** argv, Options* options)
             options->data = argv[++i];
         else if (arg == "--host" && hasValue)
             options->host = argv[++i];
-        else if (arg == "--port" && hasValue)
-            options->port = std::atoi(argv[++i]);
+        else if (arg == "--port" && hasValue) {
+            int64_t port = 0;
+            if (!ParseWholeNumber(argv[++i], 0, kHighestPort, &port)) {
+                std::fprintf(stderr, "varizeri-server: --port wants a whole number from 0 to %lld, not '%s'\n",
+                    static_cast<long long>(kHighestPort), argv[i]);
+                return false;
+            }
+            options->port = int(port);
+        }
         else if (arg == "--database" && hasValue)
             options->database = argv[++i];
         else
@@ -115,14 +187,18 @@ int main(int argc, char** argv)
 
     engine::FileUtils::getInstance()->setSearchPaths({ options.res });
     AppSettings* settings = AppSettings::singleton();
-    settings->load(options.settings.empty() ? "settings.ini" : options.settings);
+    if (!LoadSettings(settings, options) || !CheckNumberSettings(*settings))
+        return 1;
     if (!MsgMap::singleton()->loadFromLua("script/uni/msgnumber.lua", "g_msg")) {
         std::fprintf(stderr, "varizeri-server: the message numbers cannot be read from %s\n", options.res.c_str());
         return 1;
     }
     GameData data;
-    if (!data.load(options.data))
-        std::fprintf(stderr, "varizeri-server: some data of %s did not load (see the log)\n", options.data.c_str());
+    if (!data.load(options.data)) {
+        std::fprintf(stderr, "varizeri-server: the data folder '%s' does not load (see the log); not starting\n",
+            options.data.c_str());
+        return 1;
+    }
 
     const std::string postgres = settings->getString("gameserver", "postgres", "");
     const std::string database = !options.database.empty()
@@ -142,10 +218,10 @@ int main(int argc, char** argv)
 
     GameServer::Options serverOptions;
     serverOptions.host = !options.host.empty() ? options.host : settings->getString("gameserver", "host", "127.0.0.1");
-    serverOptions.port = options.port >= 0 ? options.port : settings->getInt("gameserver", "port", 18080);
-    serverOptions.threads = settings->getInt("gameserver", "threads", serverOptions.threads);
+    serverOptions.port = options.port >= 0 ? options.port : int(NumberOf(*settings, "gameserver", "port", 18080));
+    serverOptions.threads = int(NumberOf(*settings, "gameserver", "threads", serverOptions.threads));
     serverOptions.maxBody
-        = std::size_t(std::max(0, settings->getInt("gameserver", "max_body", int(serverOptions.maxBody))));
+        = std::size_t(NumberOf(*settings, "gameserver", "max_body", int64_t(serverOptions.maxBody)));
     serverOptions.certificate = settings->getString("gameserver", "certificate", "");
     serverOptions.key = settings->getString("gameserver", "key", "");
     UpdateFiles updates;

@@ -5,6 +5,8 @@
 
 #include "engine/fileutils.h"
 #include "mylib/common/configfile.h"
+#include "mylib/common/stringutil.h"
+#include "mylib/common/tools.h"
 
 namespace
 {
@@ -15,6 +17,30 @@ AppSettings* s_settings = nullptr;
 std::mutex s_settings_mutex;
 std::mutex s_standing_mutex;
 std::map<std::string, std::map<std::string, std::string>> s_standing;
+
+// Every line is empty, a comment ("#" or ";"), a section "[name]" or a key=value.
+bool IsSettingsText(const std::string& content)
+{
+    if (content.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = ByteOrderMarkLength(content.data(), content.size());
+    while (start < content.size()) {
+        std::size_t end = content.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = content.size();
+        const std::size_t first = content.find_first_not_of(" \t", start);
+        if (first < end) {
+            const char c = content[first];
+            const std::size_t last = content.find_last_not_of(" \t", end - 1);
+            const bool section = c == '[' && content[last] == ']';
+            const bool entry = c != '=' && content.find('=', first) < end;
+            if (c != '#' && c != ';' && !section && !entry)
+                return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -56,6 +82,35 @@ bool AppSettings::load(const std::string& file)
         for (const auto& value : section.second)
             _values[section.first][value.first] = value.second;
     return read;
+}
+
+AppSettings::FileState AppSettings::loadChecked(const std::string& file)
+{
+    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty())
+        return FileState::Missing;
+    std::string content;
+    if (ReadWholeFile(path.c_str(), content) != ReadFileResult::Read)
+        return FileState::Unreadable;
+    if (!IsSettingsText(content))
+        return FileState::Malformed;
+    ConfigFile config;
+    if (!config.Load(path.c_str()))
+        return FileState::Unreadable;
+    _values = config.GetSections();
+    return FileState::Loaded;
+}
+
+bool AppSettings::getWholeNumber(
+    const std::string& section, const std::string& key, int64_t low, int64_t high, int64_t* value) const
+{
+    auto s = _values.find(section);
+    if (s == _values.end())
+        return true;
+    auto k = s->second.find(key);
+    if (k == s->second.end())
+        return true;
+    return ParseWholeNumber(k->second, low, high, value);
 }
 
 std::string AppSettings::getString(

@@ -83,6 +83,21 @@ bool isSaveTemporary(const std::string& name)
     return at >= 4 && name.compare(at - 4, 4, ".sav") == 0;
 }
 
+// The name the HTTP library gives the temporary file of a cookie file's write: 40 lower-case
+// hexadecimal digits and ".tmp".
+bool isCookieTemporary(const std::string& name)
+{
+    constexpr std::size_t kDigits = 40;
+    if (name.size() != kDigits + 4 || name.compare(kDigits, 4, ".tmp") != 0)
+        return false;
+    for (std::size_t i = 0; i < kDigits; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string SealSaveText(const std::string& json)
@@ -146,7 +161,7 @@ int RemoveStaleSaveTemporaries(const std::string& folder)
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     int removed = 0;
     for (const std::string& name : engine::FileUtils::getInstance()->listFiles(base)) {
-        if (!isSaveTemporary(name))
+        if (!isSaveTemporary(name) && !isCookieTemporary(name))
             continue;
         const std::string path = base + name;
         if (::unlink(path.c_str()) != 0) {

@@ -32,7 +32,8 @@ bool WriteFileDurably(const std::string& fullPath, const std::string& content);
 std::string CopyFileAside(const std::string& fullPath, const char* why);
 
 // Removes the temporary files of save writes that a kill left behind in the folder
-// ("<name>.sav.tmp-XXXXXX"); answers how many were removed.
+// ("<name>.sav.tmp-XXXXXX", and the cookie file's "<40 hexadecimal digits>.tmp"); answers how many
+// were removed.
 int RemoveStaleSaveTemporaries(const std::string& folder);
 
 // What tells one version of a file from another without reading it: its device, inode, size and

@@ -1,6 +1,7 @@
 #include "mylib/common/tools.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -79,6 +80,19 @@ std::string FormatNumber(int64_t n)
         result += digits[i];
     }
     return result;
+}
+
+bool ParseWholeNumber(const std::string& text, int64_t low, int64_t high, int64_t* value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    int64_t read = 0;
+    const std::from_chars_result result = std::from_chars(begin, end, read);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || read < low || read > high)
+        return false;
+    if (value)
+        *value = read;
+    return true;
 }
 
 std::string FormatString(const std::string& s)

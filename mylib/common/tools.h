@@ -15,6 +15,9 @@ std::string StringWithFormat(const char* format, ...) __attribute__((format(prin
 // Groups of three digits separated by ",": -1234567 gives -1,234,567; the group in front of the
 // last nine digits stays whole (1234567890123 gives 1234,567,890,123).
 std::string FormatNumber(int64_t n);
+// A whole decimal number (an optional "-" and digits, nothing before or after) from low to high
+// into value; false, value untouched, for anything else.
+bool ParseWholeNumber(const std::string& text, int64_t low, int64_t high, int64_t* value);
 // Turns the escapes of data files into characters: backslash-t a tab, backslash-n a newline.
 std::string FormatString(const std::string& s);
 

@@ -63,8 +63,16 @@ struct TopRole {
 // The player's use counters of the smithy and the shop stop here.
 constexpr int PLAYER_USE_COUNTER_CAP = 99999999;
 
+// The operations awaiting the server's confirmation stop at this many: an operation that would queue
+// one more is refused with CHECK_QUEUE_FULL_CODE until the server has confirmed some.
+constexpr std::size_t CHECK_QUEUE_BOUND = 1024;
+constexpr int CHECK_QUEUE_FULL_CODE = 614;
+
 // One operation awaiting the server's confirmation; the entry holds one reference on its document.
 struct CheckMessage {
+    // Told apart from every other entry of this run; goes out as "cid", and the server's answer
+    // names it again.
+    int64_t id = 0;
     int send_count = 0;
     int msg = 0;
     JsonObject* json = nullptr;
@@ -393,12 +401,15 @@ public:
     // A new array of the queue as the main save keeps it, owned by the caller.
     JsonObject* packCheckMessages() const;
     void unpackCheckMessages(engine::Ref* value);
+    // Whether the confirmation queue has no room for one more report.
+    bool checkQueueFull() const { return _check_messages.size() >= CHECK_QUEUE_BOUND; }
     // Queues a report for the server's confirmation (the entry holds the document).
     CheckMessage& addCheckMessage(int msg, JsonObject* json);
     // Sends every entry not waiting for a judgment, with the role id, while online with a role.
     void sendCheckMessages();
-    // A reply to a queued report: settles the oldest sent entry of that message; a refusal keeps
-    // it for the judgment, saves outside the tower and asks for the judgment.
+    // A reply to a queued report: settles the entry whose "cid" it names (a reply naming none, the
+    // oldest sent entry of that message); a refusal keeps it for the judgment, saves outside the
+    // tower and asks for the judgment.
     void dealCheckMessage(unsigned msg, engine::Ref* payload);
     // With true drops every entry, with false the entries sent at least once.
     void cleanupCheckMessages(bool all);
@@ -451,6 +462,8 @@ private:
     // The main save outside the tower.
     void saveOutsideTower();
     JsonObject* packWaitingRewards() const;
+    // Takes the queue read from a save in place of the present one, each entry numbered anew.
+    void adoptCheckMessages(std::vector<CheckMessage>& queue);
     void unpackWaitingRewards(engine::Dictionary* root);
 
     // Save helpers (GameControllerSave.cpp).
@@ -498,6 +511,7 @@ private:
     bool _save_enabled = true;
     bool _auto_intensity = true;
     std::vector<CheckMessage> _check_messages;
+    int64_t _next_check_id = 1;
     std::vector<WaitingReward> _waiting_rewards;
     uint64_t _function_unlocks = 0;
     std::vector<std::string> _title_pool;

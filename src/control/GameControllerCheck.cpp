@@ -1,5 +1,7 @@
 // The queue of operations done on the device that the server must confirm. Entries go out with the
-// role id whenever the queue is sent; a reply settles the oldest sent entry of its own message; a
+// role id and its own number whenever the queue is sent; a reply settles the entry it names (a reply
+// naming none, the oldest sent entry of its own message), so that the answers of an entry sent
+// twice never settle another one; a
 // refused entry stays, unsent, until the server has judged the pending list, so that a save made
 // meanwhile still holds it.
 #include "src/control/GameController.h"
@@ -31,6 +33,7 @@ constexpr float kCheckListEndDelay = 5.0f;
 CheckMessage& GameController::addCheckMessage(int msg, JsonObject* json)
 {
     CheckMessage entry;
+    entry.id = _next_check_id++;
     entry.msg = msg;
     entry.json = json;
     engine::safeRetain(json);
@@ -50,6 +53,7 @@ void GameController::sendCheckMessages()
         if (!entry.json)
             entry.json = new JsonObject();
         entry.json->setDictInt64("rid", int64_t(_my_player->getRoleID()));
+        entry.json->setDictInt64("cid", entry.id);
         session->sendMsgWithVeil(unsigned(entry.msg), entry.json, 0);
         if (entry.send_count < std::numeric_limits<int>::max())
             ++entry.send_count;
@@ -61,9 +65,12 @@ void GameController::dealCheckMessage(unsigned msg, engine::Ref* payload)
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
     const int r = dict->intForKey("r");
-    // The oldest entry of this message that went out and was not refused is the one answered.
-    auto answered = std::find_if(_check_messages.begin(), _check_messages.end(), [msg](const CheckMessage& entry) {
-        return unsigned(entry.msg) == msg && entry.send_count > 0 && !entry.refused;
+    // The entry the reply names; without a name, the oldest entry of this message that went out
+    // and was not refused.
+    const bool named = dict->objectForKey("cid") != nullptr;
+    const int64_t id = dict->int64ForKey("cid");
+    auto answered = std::find_if(_check_messages.begin(), _check_messages.end(), [&](const CheckMessage& entry) {
+        return unsigned(entry.msg) == msg && entry.send_count > 0 && !entry.refused && (!named || entry.id == id);
     });
     if (answered == _check_messages.end())
         OutputString(OUTPUT_WARNING, 12, "reply %u answers no report in flight", msg);

@@ -148,6 +148,9 @@ int GameController::feedbackIntensify(unsigned equipIK, const unsigned stones[3]
     const int condition = _my_player->checkIntensifyCondition(equip);
     if (condition != 0 && !(free && (condition == 101 || condition == 103)))
         return condition;
+    // A paid strengthening is reported to the server: without room for the report it waits.
+    if (!free && checkQueueFull())
+        return CHECK_QUEUE_FULL_CODE;
 
     const int level = equip->getIntensifyLevel();
     const AssetOpType reason

@@ -52,6 +52,8 @@ int GameController::unlockPage(int condition, int pages, AssetOpType reason, boo
     // Only gold and diamonds buy pages; a negative price is no price.
     if (!ok || (cost.type != ASSET_GOLD && cost.type != ASSET_DIAMOND))
         return 6;
+    if (checkQueueFull())
+        return CHECK_QUEUE_FULL_CODE;
     cost.count = std::max(0, cost.count);
     if (!_my_player->haveEnoughAssets(cost))
         return cost.type == ASSET_GOLD ? 101 : 103;

@@ -199,8 +199,10 @@ std::string readTowerText()
     return content;
 }
 
-// The confirmation queue of a save holds at most this many entries; a payload at most this many bytes.
-constexpr std::size_t kCheckMessageBound = 1024;
+// The confirmation queue of a save is read up to this many entries, far more than the game queues,
+// so that the saves of a game that queued without a bound lose none; a payload at most this many
+// bytes.
+constexpr std::size_t kCheckMessageBound = 16 * CHECK_QUEUE_BOUND;
 constexpr double kCheckPayloadBound = 1 << 20;
 // The rewards waiting for room in the bag: at most this many entries.
 constexpr std::size_t kWaitingRewardBound = 256;
@@ -433,8 +435,7 @@ bool GameController::loadGame()
         engine::Dictionary* root = read.root.get();
         std::vector<CheckMessage> queue = readCheckMessages(root);
         saveTime = applyGlobal(root);
-        cleanupCheckMessages(true);
-        _check_messages.swap(queue);
+        adoptCheckMessages(queue);
         unpackWaitingRewards(root);
         if (_my_player)
             _my_player->unpack(root->dictForKey("player"));
@@ -574,7 +575,15 @@ void GameController::unpackCheckMessages(engine::Ref* value)
     engine::Dictionary* holder = engine::Dictionary::create();
     holder->setObject(value, "cml");
     std::vector<CheckMessage> queue = readCheckMessages(holder);
+    adoptCheckMessages(queue);
+}
+
+void GameController::adoptCheckMessages(std::vector<CheckMessage>& queue)
+{
+    cleanupCheckMessages(true);
     _check_messages.swap(queue);
+    for (CheckMessage& entry : _check_messages)
+        entry.id = _next_check_id++;
 }
 
 void GameController::cleanupCheckMessages(bool all)
@@ -666,6 +675,9 @@ bool GameController::loadTower()
 void GameController::deleteTower()
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->removeFile(writablePath(kTowerSave));
-    files->removeFile(writablePath(uniqueUserID() + kUserTowerSave));
+    for (const std::string& path : { writablePath(kTowerSave), writablePath(uniqueUserID() + kUserTowerSave) }) {
+        // What the player may still want (damaged, another user's) is kept aside as a save keeps it.
+        keepPresentSave(path, -1);
+        files->removeFile(path);
+    }
 }

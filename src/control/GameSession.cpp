@@ -35,6 +35,8 @@ constexpr int kConnectTimeout = 30;
 constexpr unsigned kNetworkVeilBit = 8;
 constexpr int kVeilWithoutCountdown = -1;
 constexpr const char* kCookieFile = "session.cookies";
+// Requests of the role that wait for the game entry, at most.
+constexpr std::size_t kHeldRequestBound = 64;
 constexpr int64_t kNewsInterval = 300;
 // More granting requests of one message than this waiting at once are not counted further.
 constexpr int kUnsettledBound = 64;
@@ -281,9 +283,53 @@ std::string GameSession::transURLCharacter(const std::string& text)
     return out;
 }
 
+bool GameSession::holdsForEntry(unsigned msg, const std::string& text, int veil)
+{
+    if (!_awaiting_entry)
+        return false;
+    JsonText parsed(ParseWhole(text));
+    json_object* rid = nullptr;
+    if (!parsed.get() || !json_object_object_get_ex(parsed.get(), "rid", &rid) || json_object_get_int64(rid) == 0)
+        return false;
+    if (_held.size() >= kHeldRequestBound) {
+        OutputString(OUTPUT_WARNING, 15, "send[%u]: dropped the oldest request waiting for the game entry",
+            _held.front().msg);
+        _held.erase(_held.begin());
+    }
+    _held.push_back({ msg, text, veil });
+    OutputString(OUTPUT_INFO, 15, "send[%u]: waits for the game entry", msg);
+    return true;
+}
+
+void GameSession::noteEntryReply(unsigned msg, engine::Dictionary* payload)
+{
+    MsgMap* numbers = MsgMap::singleton();
+    const bool ok = payload && payload->intForKey("r") == 0;
+    if (msg == numbers->getMsgNumber("S_CHECK_ACCOUNT")) {
+        // A session the account check made is bound to no role until the game entry.
+        if (ok)
+            _awaiting_entry = true;
+        return;
+    }
+    if (!ok || (msg != numbers->getMsgNumber("S_ENTER_GAME") && msg != numbers->getMsgNumber("S_RETURN_GAME")))
+        return;
+    _awaiting_entry = false;
+    std::vector<HeldRequest> held;
+    held.swap(_held);
+    for (const HeldRequest& request : held)
+        sendText(request.msg, request.text, request.veil);
+}
+
 void GameSession::sendMsgWithVeil(unsigned msg, JsonObject* json, int veil)
 {
     const std::string text = JsonTextOf(json);
+    // Requests of the role wait while the server's session has entered none.
+    if (!holdsForEntry(msg, text, veil))
+        sendText(msg, text, veil);
+}
+
+void GameSession::sendText(unsigned msg, const std::string& text, int veil)
+{
     std::string code;
     std::string escaped;
     if (!text.empty()) {
@@ -369,6 +415,7 @@ void GameSession::onServerResponse(engine::HttpClient*, engine::HttpResponse* re
         payload = new engine::Dictionary();
         JsonObject::pushObject(parsed.get(), payload, nullptr);
     }
+    noteEntryReply(msg, payload);
     MsgCenter::singleton()->postMsg(msg, payload);
     engine::safeRelease(payload);
 }

@@ -5,14 +5,17 @@
 // counted until its reply comes: a reply of such a message that no request waits for (delivered a
 // second time, or never asked for) is dropped, so a gift is given once however often its reply comes.
 // A request that fails (no transfer, no code, a wrong code) posts "C_REQUEST_FAILED" with its number
-// under "msg", so that the screen that waits for its reply lets go.
-// Log lines never carry a save, a token or a code; bodies above 2,048 bytes are logged by size.
+// under "msg", so that the screen that waits for its reply lets go. Requests of the role wait, in
+// order, while the server's session that the account check made has entered no role yet, and go out
+// with the entry's answer. Log lines never carry a save, a token or a code; bodies above 2,048 bytes
+// are logged by size.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/ref.h"
 
@@ -21,6 +24,7 @@ class MyPlayer;
 
 namespace engine
 {
+class Dictionary;
 class HttpClient;
 class HttpResponse;
 } // namespace engine
@@ -133,8 +137,20 @@ private:
     // Settles one waiting request of a granting message; false when none waits.
     bool settle(unsigned msg);
     void postFailure(unsigned msg);
+    void sendText(unsigned msg, const std::string& text, int veil);
+    // Keeps a request naming a role ("rid") while the server's session, made by an account check,
+    // has entered no role yet; true when kept. The entry's answer sends what was kept, in order.
+    bool holdsForEntry(unsigned msg, const std::string& text, int veil);
+    void noteEntryReply(unsigned msg, engine::Dictionary* payload);
 
+    struct HeldRequest {
+        unsigned msg = 0;
+        std::string text;
+        int veil = 0;
+    };
     std::string _server_url;
     // Granting requests sent and not answered yet, by message number.
     std::map<unsigned, int> _unsettled;
+    bool _awaiting_entry = false;
+    std::vector<HeldRequest> _held;
 };

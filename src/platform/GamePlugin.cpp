@@ -41,6 +41,8 @@ GamePlugin* g_plugin = nullptr;
 
 constexpr unsigned kLoginVeilBit = 4;
 constexpr float kLoginVeilSeconds = 60;
+// A login whose user id cannot be kept in a save ends with this code ("Bad argument").
+constexpr int kRefusedUserIDCode = 2;
 
 // The web pages: the user agreement and the hosts whose pages may be opened.
 constexpr const char* kLinkSection = "links";
@@ -227,6 +229,11 @@ void GamePlugin::login()
 void GamePlugin::onLoginFinished(
     int code, const std::string& userID, const std::string& userName, const std::string& token)
 {
+    // A save keeps its user id as C text: an id with a NUL could never load its own save again.
+    if (code == 0 && userID.find('\0') != std::string::npos) {
+        OutputString(OUTPUT_ERROR, 12, "login: the user id holds a NUL character; the login is refused");
+        code = kRefusedUserIDCode;
+    }
     MsgCenter::singleton()->runInMainLoop([code, userID, userName, token] {
         GamePlugin* plugin = GamePlugin::singleton();
         plugin->baseAuthorize(code, userID, userName, token);

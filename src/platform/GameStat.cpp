@@ -39,6 +39,7 @@ constexpr std::size_t kRecordBytes = 32;
 constexpr int kRecordFields = 7;
 constexpr float kNoticeSeconds = 3.0f;
 constexpr const char* kKeySection = "analytics";
+constexpr int64_t kExactTimeBound = int64_t(1) << 53;
 
 // The server's confirmation: its code and the records it stored, each as it was sent.
 constexpr double kAnsweredBound = 16384;
@@ -371,6 +372,8 @@ void GameStat::append(const AssetOpRecord& record)
     if (!_records.empty() && _records.back().time == added.time && added.tag <= _records.back().tag)
         added.tag = _records.back().tag == INT32_MAX ? INT32_MAX : _records.back().tag + 1;
     _records.push_back(added);
+    // On disk before the change is shown, so that a kill right after it loses no record.
+    saveOpList();
 }
 
 bool GameStat::sendAssetOpList()
@@ -515,8 +518,23 @@ void GameStat::loadOpList()
         return;
     const std::vector<uint8_t> data = files->getDataFromFile(path);
     std::vector<AssetOpRecord> records;
-    if (!readOpRecords(std::string(data.begin(), data.end()), &records))
+    if (!readOpRecords(std::string(data.begin(), data.end()), &records)) {
+        OutputString(OUTPUT_ERROR, 12, "asset log: '%s' is damaged; nothing of it is loaded", path.c_str());
+        CopyFileAside(path, "damaged");
         return;
-    for (const AssetOpRecord& record : records)
-        _records.push_back(record);
+    }
+    // The server's confirmation names a record's numbers as JSON numbers, which keep whole
+    // integers only up to 2^53: a record of a time beyond could never be confirmed.
+    std::size_t refused = 0;
+    for (const AssetOpRecord& record : records) {
+        if (record.time > kExactTimeBound || record.time < -kExactTimeBound)
+            ++refused;
+        else
+            _records.push_back(record);
+    }
+    if (refused) {
+        OutputString(OUTPUT_ERROR, 12, "asset log: %zu records of '%s' have a time out of range and are dropped",
+            refused, path.c_str());
+        CopyFileAside(path, "damaged");
+    }
 }

@@ -86,7 +86,9 @@ public:
     // Writes the log to its file, or removes the file when the log is empty; false when the write
     // failed (the previous file then stays whole).
     bool saveOpList();
-    // Replaces the log by the records of the file; a damaged file loads nothing and stays.
+    // Replaces the log by the records of the file; a damaged file loads nothing, stays and is
+    // copied aside ("bill.sav.damaged-N"), as is a file with records of a time beyond 2^53 seconds,
+    // which are dropped.
     void loadOpList();
     // The records of a log file's bytes; false, nothing read, when the size or the code is wrong.
     static bool readOpRecords(const std::string& bytes, std::vector<AssetOpRecord>* records);

@@ -148,6 +148,42 @@ TEST_F(HttpClientTest, FailuresComeBackWithTheirErrorText)
     }
 }
 
+// A bound on the response stops the transfer as soon as the body passes it, never after it was
+// kept whole.
+TEST_F(HttpClientTest, AResponseLongerThanItsBoundStopsTheTransfer)
+{
+    LoopbackServer& server = serve([](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(std::string(request.path == "/big" ? 8u << 20 : 14u, 'x'), "text/plain");
+    });
+    struct Case {
+        const char* path;
+        std::size_t bound;
+        bool succeed;
+    };
+    const Case cases[] = { { "/big", 14, false }, { "/small", 14, true }, { "/small", 13, false },
+        { "/small", 0, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " within " + std::to_string(c.bound));
+        auto* receiver = new Receiver();
+        auto* request = new engine::HttpRequest();
+        request->setRequestType(engine::HttpRequest::Type::POST);
+        request->setUrl(server.url(c.path));
+        request->setRequestData("x", 1);
+        request->setMaxResponseSize(c.bound);
+        request->setResponseCallback(receiver, httpresponse_selector(Receiver::onResponse));
+        engine::HttpClient::getInstance()->send(request);
+        request->release();
+        ASSERT_TRUE(testing_support::PumpUntilAnswered());
+        EXPECT_EQ(receiver->succeed, c.succeed) << receiver->error;
+        if (!c.succeed) {
+            EXPECT_LE(receiver->body.size(), c.bound);
+            EXPECT_NE(receiver->error.find("longer than the " + std::to_string(c.bound) + " bytes"), std::string::npos)
+                << receiver->error;
+        }
+        receiver->release();
+    }
+}
+
 TEST_F(HttpClientTest, CookiesThatTheServerSetsAreSentBack)
 {
     LoopbackServer& server = serve([](const httplib::Request& request, httplib::Response& response) {

@@ -207,6 +207,38 @@ TEST_F(SkeletonModelTest, TheBinaryFormHoldsWhatTheJsonHolds)
     EXPECT_TRUE(log.contains("skeleton 'huge': bone count"));
 }
 
+// Records as small as the writer writes them (short names, bare attachments, nothing after them)
+// are read back: the reader's least size of each record is the writer's.
+TEST_F(SkeletonModelTest, TheSmallestRecordsOfTheBinaryFormReadBack)
+{
+    struct Case {
+        const char* name;
+        std::string json;
+    };
+    std::string bones = "{\"name\": \"r\"}";
+    for (int i = 0; i < 9; ++i)
+        bones += ",{\"name\": \"" + std::to_string(i) + "\", \"parent\": \"r\"}";
+    std::string attachments = "\"a\": {}";
+    for (int i = 0; i < 9; ++i)
+        attachments += ",\"" + std::to_string(i) + "\": {}";
+    const Case cases[] = {
+        { "short-named bones", "{\"bones\": [" + bones + "]}" },
+        { "bare attachments",
+            "{\"bones\": [{\"name\": \"r\"}], \"slots\": [{\"name\": \"s\", \"bone\": \"r\"}], \"skins\": {\"d\": {\"s\": {"
+                + attachments + "}}}}" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkeletonData* json = SkeletonData::parse(c.json, c.name);
+        ASSERT_NE(json, nullptr);
+        const std::vector<uint8_t> bytes = json->toBinary();
+        SkeletonData* binary = SkeletonData::parseBinary(bytes, c.name);
+        ASSERT_NE(binary, nullptr);
+        EXPECT_EQ(binary->toBinary(), bytes);
+        EXPECT_EQ(binary->getBones().size(), json->getBones().size());
+    }
+}
+
 class SlotProbe : public SkeletonAnimation
 {
 public:

@@ -171,10 +171,29 @@ TEST_F(ShellJvm, EntryFunctionsFromAJavaThreadRegisterOnceAndHandOverToTheMainTh
     for (const char* entry : { "back", "adOpen", "adClose", "adReward", "launch", "adReward" })
         callEntry(entry);
     EXPECT_EQ(_probe->take(), Strings());
+    // The main thread looks the numbers up, then posts them for the next frame.
+    frame();
     frame();
     EXPECT_EQ(_probe->take(), Strings({ "C_ANDROID_BACK", "C_AD_OPEN", "C_AD_CLOSE", "C_AD_REWARD", "C_AD_REWARD" }));
     frame();
     EXPECT_EQ(_probe->take(), Strings());
+}
+
+// The shell's thread never reads the message table, which the main thread may be loading anew
+// meanwhile: a number is looked up on the main thread, in the table of that moment.
+TEST_F(ShellJvm, TheShellsThreadLeavesTheMessageTableToTheMainThread)
+{
+    std::map<std::string, unsigned> numbers;
+    unsigned number = 1300;
+    for (const char* name : kMessages)
+        numbers[name] = number++;
+    MsgMap::singleton()->loadFromTable({});
+    for (const char* entry : { "back", "adOpen", "adClose", "adReward" })
+        callEntry(entry);
+    MsgMap::singleton()->loadFromTable(numbers);
+    frame();
+    frame();
+    EXPECT_EQ(_probe->take(), Strings({ "C_ANDROID_BACK", "C_AD_OPEN", "C_AD_CLOSE", "C_AD_REWARD" }));
 }
 
 TEST_F(ShellJvm, LoginAnswersCarryTheirTextsToThePluginOnTheMainThread)

@@ -95,6 +95,10 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
     // A file where the writable folder or the pictures folder belongs.
     _folder.write("taken", "a file\n");
     const std::string taken = _folder.path() + "taken";
+    // Settings that are no settings file.
+    const std::string garbled = _folder.path() + "garbled";
+    fs::copy(shipped, garbled, fs::copy_options::recursive);
+    _folder.write("garbled/settings.ini", std::string("\x7f" "ELF\0\0 binary", 12));
     const Case cases[] = {
         { "no resource folder", "--res " + _folder.path() + "absent", 1, "no resource folder at" },
         { "a word in a number column", "--res " + worded, 1,
@@ -103,6 +107,7 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
             "the writable folder '" + taken + "/w' cannot be made" },
         { "a pictures folder that cannot be made", "--res " + shipped + " --pictures " + taken + "/p", 3,
             "the pictures folder '" + taken + "/p' cannot be made" },
+        { "garbled settings", "--res " + garbled, 1, "settings.ini' is no settings file" },
         { "a table cut short", "--res " + cut, 1, "could not be loaded: data/monster.csv line " },
         { "a folder without data", "--res " + _folder.path() + "empty", 1,
             "lacks game data: script/uni/msgnumber.lua" },

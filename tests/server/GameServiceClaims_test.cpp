@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "mylib/common/encode.h"
 #include "server/ServerCodes.h"
 #include "server/ServerFixture.h"
 #include "support/outputmask.h"
@@ -61,6 +63,62 @@ TEST_P(GameServiceClaimsTest, ClaimsSentAtOnceAreTakenOnce)
             sender.join();
         EXPECT_EQ(took.load(), 1) << c.message;
     }
+}
+
+// One cloud-save download code is taken once of many accounts sending it at once; every other
+// account keeps its own role.
+TEST_P(GameServiceClaimsTest, ADownloadCodeSentAtOnceByManyAccountsIsTakenOnce)
+{
+    testing_support::OutputMaskGuard mask(0);
+    constexpr int kAtOnce = 20;
+    const int64_t aid = player->call("S_CHECK_ACCOUNT", testing_support::AccountCheck("player-1")).json["account_id"].asInt();
+    const std::string json = "{\"scnt\":3}";
+    const std::string save = json + Encode::generateCheckCode(json.data(), int(json.size()));
+    ASSERT_EQ(player->call("S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\"}").json["rid"].asInt(), rid);
+    ASSERT_EQ(call("S_UPLOAD_SAVE", ",\"aid\":" + std::to_string(aid) + ",\"save\":" + testing_support::Quote(save)).r(), 0);
+    const std::string code
+        = player->call("S_RETURN_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\"}").json["dcode"].asText();
+    ASSERT_FALSE(code.empty());
+
+    struct Account {
+        std::unique_ptr<TestClient> client;
+        int64_t aid = 0;
+        int64_t rid = 0;
+    };
+    std::vector<Account> accounts(kAtOnce);
+    for (int i = 0; i < kAtOnce; ++i) {
+        const std::string uuid = "taker-" + std::to_string(i);
+        accounts[i].client = std::make_unique<TestClient>(client());
+        accounts[i].rid = accounts[i].client->enter(uuid);
+        ASSERT_GT(accounts[i].rid, 0);
+        accounts[i].aid
+            = accounts[i].client->call("S_CHECK_ACCOUNT", testing_support::AccountCheck(uuid)).json["account_id"].asInt();
+    }
+    std::atomic<int> ready { 0 };
+    std::vector<int> took(kAtOnce, 0);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kAtOnce; ++i) {
+        senders.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < kAtOnce)
+                std::this_thread::yield();
+            const Answer answer = accounts[i].client->call(
+                "S_DOWNLOAD_SAVE", "{\"aid\":" + std::to_string(accounts[i].aid) + ",\"code\":\"" + code + "\"}");
+            took[i] = answer.r() == 0 && answer.json["save"].asText() == save ? 1 : 0;
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    int takers = 0;
+    for (int i = 0; i < kAtOnce; ++i) {
+        takers += took[i];
+        const std::string uuid = "taker-" + std::to_string(i);
+        const int64_t entered = accounts[i].client->call("S_ENTER_GAME", "{\"uuid\":\"" + uuid + "\",\"andid\":\"device-1\"}")
+                                    .json["rid"]
+                                    .asInt();
+        EXPECT_EQ(entered, took[i] ? rid : accounts[i].rid) << uuid;
+    }
+    EXPECT_EQ(takers, 1);
 }
 
 TEST_P(GameServiceClaimsTest, ReportedValuesBeyondTheGamesDataAreRefused)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "mylib/common/encode.h"
+#include "mylib/common/stringutil.h"
 #include "server/ServerCodes.h"
 #include "server/ServerFixture.h"
 #include "support/outputmask.h"
@@ -28,6 +29,30 @@ TEST_P(GameServiceFlowTest, EnteringGivesTheRoleItsIdAndCodeAndKeepsIt)
     EXPECT_EQ(call("S_FIRST_IAP_GIFT").r(), 0);
     EXPECT_EQ(call("S_FIRST_IAP_GIFT").r(), kCodeAlreadyTaken);
     EXPECT_EQ(player->call("S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\"}").json["fget"].asInt(), 1);
+}
+
+// A name that is not UTF-8 text never reaches the store, on either backend: the rankings that serve
+// names again stay JSON text.
+TEST_P(GameServiceFlowTest, ANameThatIsNotUtf8IsRefusedAtTheRequest)
+{
+    testing_support::OutputMaskGuard mask(0);
+    const char* const names[] = { "\xff\xfe", "a\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80" };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        auto other = client();
+        other.call("S_CHECK_ACCOUNT", testing_support::AccountCheck("other"));
+        const Answer entered
+            = other.call("S_ENTER_GAME", std::string("{\"uuid\":\"other\",\"andid\":\"d\",\"name\":\"") + name + "\"}");
+        EXPECT_EQ(entered.r(), kCodeBadArgument);
+        EXPECT_EQ(call("S_LEAVE_GAME", std::string(",\"name\":\"") + name + "\"").r(), kCodeBadArgument);
+    }
+    EXPECT_EQ(player->call("S_ENTER_GAME", "{\"uuid\":\"player-1\",\"andid\":\"device-1\",\"name\":\"Ayla\u00e9\"}").r(), 0);
+    const Answer top = player->call("S_TOP_ROLES", "{\"tab\":0}");
+    ASSERT_TRUE(top.json["lst"].isArray());
+    for (std::size_t i = 0; i < top.json["lst"].size(); ++i) {
+        const std::string shown = top.json["lst"].at(i)["name"].asText();
+        EXPECT_EQ(ValidUTF8(shown), shown);
+    }
 }
 
 TEST_P(GameServiceFlowTest, AMailGiftIsTakenOnceAndTheMailLeavesTheList)

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "engine/seams.h"
 #include "server/ServerFixture.h"
@@ -199,6 +200,68 @@ TEST_F(PostgresProcessTest, TwoServersOnOnePostgresDatabaseServeOneState)
     EXPECT_EQ(
         client.call(b.port(), "S_ENTER_GAME", "{\"uuid\":\"traveller\",\"andid\":\"device\"}").json["rid"].asInt(),
         rid);
+}
+
+
+// Two server processes on one database take a cloud-save download code once of many accounts
+// sending it at once to either; the others keep their own roles.
+TEST_F(PostgresProcessTest, ADownloadCodeIsTakenOnceAcrossServers)
+{
+    constexpr int kAtOnce = 20;
+    ServerProcess a, b;
+    ASSERT_TRUE(a.start({ "--settings", file }));
+    ASSERT_TRUE(b.start({ "--settings", file }));
+    WireClient owner;
+    const int64_t rid = owner.enter(a.port(), "owner");
+    ASSERT_GT(rid, 0);
+    const int64_t ownerAccount
+        = owner.call(a.port(), "S_CHECK_ACCOUNT", testing_support::AccountCheck("owner")).json["account_id"].asInt();
+    owner.call(a.port(), "S_ENTER_GAME", "{\"uuid\":\"owner\",\"andid\":\"device\"}");
+    const std::string json = "{\"scnt\":3}";
+    const std::string save = json + Encode::generateCheckCode(json.data(), int(json.size()));
+    ASSERT_EQ(owner
+                  .call(a.port(), "S_UPLOAD_SAVE",
+                      "{\"aid\":" + std::to_string(ownerAccount) + ",\"rid\":" + std::to_string(rid)
+                          + ",\"save\":" + testing_support::Quote(save) + "}")
+                  .r(),
+        0);
+    const std::string code
+        = owner.call(a.port(), "S_RETURN_GAME", "{\"uuid\":\"owner\",\"andid\":\"device\"}").json["dcode"].asText();
+    ASSERT_FALSE(code.empty());
+
+    std::vector<WireClient> takers(kAtOnce);
+    std::vector<int64_t> aids(kAtOnce), rids(kAtOnce);
+    for (int i = 0; i < kAtOnce; ++i) {
+        const std::string uuid = "taker-" + std::to_string(i);
+        const int port = i % 2 ? b.port() : a.port();
+        rids[i] = takers[i].enter(port, uuid);
+        ASSERT_GT(rids[i], 0);
+        aids[i] = takers[i].call(port, "S_CHECK_ACCOUNT", testing_support::AccountCheck(uuid)).json["account_id"].asInt();
+    }
+    std::atomic<int> ready { 0 };
+    std::vector<int> took(kAtOnce, 0);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kAtOnce; ++i) {
+        senders.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < kAtOnce)
+                std::this_thread::yield();
+            const WireClient::Reply reply = takers[i].call(i % 2 ? b.port() : a.port(), "S_DOWNLOAD_SAVE",
+                "{\"aid\":" + std::to_string(aids[i]) + ",\"code\":\"" + code + "\"}");
+            took[i] = reply.r() == 0 && reply.json["save"].asText() == save ? 1 : 0;
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    int taken = 0;
+    for (int i = 0; i < kAtOnce; ++i) {
+        taken += took[i];
+        const std::string uuid = "taker-" + std::to_string(i);
+        const int64_t entered
+            = takers[i].call(a.port(), "S_ENTER_GAME", "{\"uuid\":\"" + uuid + "\",\"andid\":\"device\"}").json["rid"].asInt();
+        EXPECT_EQ(entered, took[i] ? rid : rids[i]) << uuid;
+    }
+    EXPECT_EQ(taken, 1);
 }
 
 } // namespace

@@ -765,6 +765,9 @@ void SmithyView::confirmIntensify(Equipment* equipment)
     for (int i = 0; i < kMaterialSlots; ++i)
         stones[i] = _inte_materials[i] && _inte_materials[i]->isVisible() ? _inte_materials[i]->getItemIK() : 0;
     const int result = GameController::singleton()->feedbackIntensify(ik, stones, false);
+    // The strengthening waits for the server to confirm the earlier ones: the player is told why.
+    if (result == CHECK_QUEUE_FULL_CODE)
+        FloatMessage::singleton()->add(NewLocalStringMgr::singleton()->getStringWithCode(result), 3);
     playNpcWork("smithy", "ing1");
     if (MyPlayer* p = player())
         p->resetAllItemsDisplayCount();

@@ -100,9 +100,12 @@ TEST(SaveFile, StaleTemporaryFilesOfSavesAreRemoved)
 {
     testing_support::OutputMaskGuard mask(0);
     testing_support::TempFolder folder(testing_support::TempFolder::kNoUse);
-    const std::vector<std::string> stale = { "game.sav.tmp-Ab12Cd", "tower.sav.tmp-000000", "7_game.sav.tmp-zzzzzz" };
+    const std::vector<std::string> stale = { "game.sav.tmp-Ab12Cd", "tower.sav.tmp-000000", "7_game.sav.tmp-zzzzzz",
+        "0123456789abcdef0123456789abcdef01234567.tmp" };
     const std::vector<std::string> kept = { "game.sav", "game.sav.newer-1", "notes.tmp-Ab12Cd", "game.sav.tmp-Ab12",
-        "game.sav.tmp-Ab12Cd.bak", "game.sav.tmp-Ab.2Cd", "session.cookies.tmp-Ab12Cd" };
+        "game.sav.tmp-Ab12Cd.bak", "game.sav.tmp-Ab.2Cd", "session.cookies.tmp-Ab12Cd",
+        "0123456789abcdef0123456789abcdef0123456.tmp", "0123456789ABCDEF0123456789abcdef01234567.tmp",
+        "0123456789abcdef0123456789abcdef01234567.tmp.bak", "0123456789abcdef0123456789abcdef0123456g.tmp" };
     for (const std::string& name : stale)
         folder.write(name, "{\"half");
     for (const std::string& name : kept)

@@ -924,7 +924,8 @@ TEST_F(GameControllerCommandsTest, AReportSavedWithoutADocumentGoesOutAndIsSettl
     ASSERT_EQ(gc->getCheckMessages().size(), 1u);
     EXPECT_EQ(gc->getCheckMessages()[0].send_count, 1);
     ASSERT_NE(gc->getCheckMessages()[0].json, nullptr);
-    EXPECT_EQ(gc->getCheckMessages()[0].json->generateJsonString(), "{\"rid\":42}");
+    EXPECT_EQ(gc->getCheckMessages()[0].json->generateJsonString(),
+        "{\"rid\":42,\"cid\":" + std::to_string(gc->getCheckMessages()[0].id) + "}");
     gc->msg_S_UNLOCK_PACKAGE(number("S_UNLOCK_PACKAGE"), reply(0));
     EXPECT_TRUE(gc->getCheckMessages().empty());
 }
@@ -940,10 +941,20 @@ TEST_F(GameControllerCommandsTest, AReplySettlesOnlyTheReportItAnswers)
     ASSERT_EQ(gc->feedbackIntensify(equip->getIndexKey(), none, false), 0);
     ASSERT_EQ(gc->feedbackIntensify(equip->getIndexKey(), none, false), 0);
     ASSERT_EQ(gc->getCheckMessages().size(), 2u);
-    // The second queuing sent both again.
+    // The second queuing sent both again, each under its own number.
     EXPECT_EQ(gc->getCheckMessages()[0].send_count, 2);
     EXPECT_EQ(gc->getCheckMessages()[1].send_count, 1);
-    EXPECT_NE(gc->getCheckMessages()[0].json->generateJsonString().find("\"rid\":42"), std::string::npos);
+    const int64_t first = gc->getCheckMessages()[0].id;
+    const int64_t second = gc->getCheckMessages()[1].id;
+    EXPECT_NE(first, second);
+    const std::string sent = gc->getCheckMessages()[0].json->generateJsonString();
+    EXPECT_NE(sent.find("\"rid\":42"), std::string::npos);
+    EXPECT_NE(sent.find("\"cid\":" + std::to_string(first)), std::string::npos) << sent;
+    const auto answer = [this](int r, int64_t id) {
+        engine::Dictionary* d = reply(r);
+        d->setInt("cid", id);
+        return d;
+    };
 
     // A report queued while offline is not in flight: no reply settles it.
     engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "getNetState", "()I");
@@ -952,19 +963,63 @@ TEST_F(GameControllerCommandsTest, AReplySettlesOnlyTheReportItAnswers)
     EXPECT_EQ(gc->getCheckMessages()[2].send_count, 0);
 
     // A reply of another message settles none of them.
-    gc->msg_S_UNLOCK_PACKAGE(number("S_UNLOCK_PACKAGE"), reply(0));
+    gc->msg_S_UNLOCK_PACKAGE(number("S_UNLOCK_PACKAGE"), answer(0, first));
     EXPECT_EQ(gc->getCheckMessages().size(), 3u);
-    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), reply(0));
+    // Both answers of the first report, sent twice, settle the first alone: the second, whose own
+    // request may have failed, stays to go out again.
+    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), answer(0, first));
+    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), answer(0, first));
     ASSERT_EQ(gc->getCheckMessages().size(), 2u);
-    EXPECT_EQ(gc->getCheckMessages()[0].send_count, 1);
-    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), reply(0));
+    EXPECT_EQ(gc->getCheckMessages()[0].id, second);
+    gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), answer(0, second));
     ASSERT_EQ(gc->getCheckMessages().size(), 1u);
     EXPECT_EQ(gc->getCheckMessages()[0].send_count, 0);
+    // A reply naming no report settles the oldest sent one: here none is sent.
     gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), reply(0));
     EXPECT_EQ(gc->getCheckMessages().size(), 1u);
     // Without payload nothing changes.
     gc->msg_S_INTENSIFY_EQUIP(number("S_INTENSIFY_EQUIP"), nullptr);
     EXPECT_EQ(gc->getCheckMessages().size(), 1u);
+}
+
+// Offline, the queue fills up to its bound; the operation that would pass it is refused with its
+// message, every report queued is saved and read back, and once online the operations go on.
+TEST_F(GameControllerCommandsTest, AFullConfirmationQueueRefusesTheOperationAndLosesNoReport)
+{
+    lua("function CalEquipmentIntensify(e) return { gold = 1, success = 0 } end\n"
+        "function CalUnlockPackageCost(n) return 1, 1 end");
+    Equipment* equip = piece();
+    player->setRoleID(42);
+    const unsigned none[3] = { 0, 0, 0 };
+    const unsigned intensify = number("S_INTENSIFY_EQUIP");
+    for (std::size_t i = gc->getCheckMessages().size(); i + 1 < CHECK_QUEUE_BOUND; ++i) {
+        auto* doc = new JsonObject();
+        gc->addCheckMessage(int(intensify), doc);
+        doc->release();
+    }
+    EXPECT_EQ(gc->feedbackIntensify(equip->getIndexKey(), none, false), 207) << "the last one that has room";
+    ASSERT_EQ(gc->getCheckMessages().size(), CHECK_QUEUE_BOUND);
+    const int gold = player->getGold();
+    EXPECT_EQ(gc->feedbackIntensify(equip->getIndexKey(), none, false), CHECK_QUEUE_FULL_CODE);
+    EXPECT_EQ(gc->feedbackUnlockPackage(), CHECK_QUEUE_FULL_CODE);
+    EXPECT_EQ(player->getGold(), gold) << "nothing paid for a refused operation";
+
+    // A save of a longer queue (written before the queue had its bound) is read back whole.
+    JsonObject* saved = gc->packCheckMessages();
+    JsonObject entry;
+    entry.setDictInt32("m", int(intensify));
+    entry.setDictString("d", "{}");
+    for (int i = 0; i < 10; ++i)
+        saved->addArrayObject(&entry);
+    engine::Ref* queue = saved->generateObject();
+    saved->release();
+    gc->unpackCheckMessages(queue);
+    engine::safeRelease(queue);
+    EXPECT_EQ(gc->getCheckMessages().size(), CHECK_QUEUE_BOUND + 10);
+    ASSERT_TRUE(gc->saveGame());
+    gc->cleanupCheckMessages(true);
+    ASSERT_TRUE(gc->loadGame());
+    EXPECT_EQ(gc->getCheckMessages().size(), CHECK_QUEUE_BOUND + 10);
 }
 
 TEST_F(GameControllerCommandsTest, ARefusalIsKeptUntilTheServerJudgedIt)

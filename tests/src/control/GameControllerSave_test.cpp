@@ -585,13 +585,26 @@ TEST_F(GameControllerSaveTest, TowerSavesThatDoNotLoad)
     gc->deleteTower();
     EXPECT_FALSE(exists("tower.sav"));
     EXPECT_FALSE(exists(copy));
+
+    // Deleting the run keeps a damaged save of either name aside, and a good one of another user.
+    folder.write("tower.sav", damaged + "x");
+    folder.write(copy, damaged);
+    gc->deleteTower();
+    EXPECT_FALSE(exists("tower.sav"));
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(file("tower.sav.damaged-2"), damaged + "x");
+    EXPECT_EQ(file(copy + ".damaged-1"), damaged);
+    writeSealed(copy, "{\"uuid\":\"user-8\",\"global\":{}}");
+    gc->deleteTower();
+    EXPECT_FALSE(exists(copy));
+    EXPECT_TRUE(exists(copy + ".other-user-1"));
 }
 
 TEST_F(GameControllerSaveTest, AHostileMainSaveReadsWithinItsBounds)
 {
     testing_support::OutputMaskGuard mask(0);
     std::string queue = "[{\"m\":\"x\",\"d\":{}},{\"m\":-4,\"d\":\"{\\\"a\\\":1}\"}";
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 17000; ++i)
         queue += ",{\"m\":7}";
     // An "inland" of another kind counts as missing, not as a save of the old version.
     writeSealed("game.sav",
@@ -601,8 +614,8 @@ TEST_F(GameControllerSaveTest, AHostileMainSaveReadsWithinItsBounds)
     testing_support::OutputMaskGuard loud(0xff000fff);
     ASSERT_TRUE(gc->loadGame());
     const std::vector<CheckMessage>& taken = gc->getCheckMessages();
-    ASSERT_EQ(taken.size(), 1024u);
-    EXPECT_TRUE(log.contains("cml holds 3002 entries, more than 1024; the rest are left out"));
+    ASSERT_EQ(taken.size(), 16 * CHECK_QUEUE_BOUND);
+    EXPECT_TRUE(log.contains("cml holds 17002 entries, more than 16384; the rest are left out"));
     EXPECT_EQ(taken[0].msg, 0);
     EXPECT_EQ(taken[0].json, nullptr);
     EXPECT_EQ(taken[1].msg, 0);

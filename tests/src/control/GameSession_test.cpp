@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -861,6 +862,42 @@ TEST_F(GameSessionHttpsProcessTest, TheServerProgramServesASessionOverHttpsWithT
 // The controller's queue of reports against the real server: each report is answered and settled,
 // one sent again after a restart is answered as before and kept once, a refused one leads to the
 // judgment of the pending list, and a report for another role is refused without an answer.
+// A restarted game with a save but a fresh server session (no cookie): what names the role waits
+// for the game entry, so that the server never sees a role request from a session without one.
+TEST_F(GameSessionServerTest, RoleRequestsOfAFreshSessionWaitForTheEntry)
+{
+    testing_support::OutputMaskGuard mask(0);
+    const unsigned rid = enterGame();
+    ASSERT_GT(rid, 0u);
+    const std::string url = GameSession::singleton()->getServerURL();
+    engine::HttpClient::destroyInstance();
+    GameSession::destroySingleton();
+    std::remove((engine::FileUtils::getInstance()->getWritablePath() + "session.cookies").c_str());
+    GameSession* session = GameSession::singleton();
+    session->setServerURL(url);
+
+    listen({ "S_BP_TASK_INFO", "S_CHECK_LIST" });
+    engine::LogCapture log;
+    testing_support::OutputMaskGuard loud(0xff000fff);
+    // The account check's answer has the plugin enter the game; until the entry is answered the
+    // role's requests wait, then go out in order.
+    GameSession::sendCheckAccount();
+    ASSERT_NE(reply("S_CHECK_ACCOUNT"), nullptr);
+    session->sendBPTaskInfo(0, 0);
+    session->sendCheckList();
+    EXPECT_TRUE(log.contains("send[" + std::to_string(MsgMap::singleton()->getMsgNumber("S_BP_TASK_INFO"))
+        + "]: waits for the game entry"));
+    engine::Dictionary* entered = reply("S_ENTER_GAME");
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(entered->uintForKey("rid"), rid);
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    engine::Dictionary* tasks = probe->last(MsgMap::singleton()->getMsgNumber("S_BP_TASK_INFO"));
+    ASSERT_NE(tasks, nullptr);
+    EXPECT_EQ(tasks->intForKey("r"), 0);
+    EXPECT_NE(probe->last(MsgMap::singleton()->getMsgNumber("S_CHECK_LIST")), nullptr);
+    EXPECT_FALSE(log.contains("HTTP status 403")) << ::testing::PrintToString(log.lines());
+}
+
 TEST_F(GameSessionServerTest, TheConfirmationQueueIsJudgedByTheServer)
 {
     testing_support::OutputMaskGuard mask(0);

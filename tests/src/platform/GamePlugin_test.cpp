@@ -110,6 +110,16 @@ TEST_F(GamePluginTest, ALoginIsHandledAtTheNextFrameAndOnlyARefusedOnePostsAtOnc
     EXPECT_EQ(plugin->getUserID(), "");
     EXPECT_EQ(accountChecks(), 0);
 
+    // A user id with a NUL could never load its own save: the login is refused.
+    {
+        testing_support::OutputMaskGuard mask(0);
+        plugin->onLoginFinished(0, std::string("u-\0" "9", 4), "n-9", "t-9");
+        EXPECT_EQ(delivered(), Strings());
+        EXPECT_EQ(delivered(), Strings({ "C_LOGIN r=2" }));
+    }
+    EXPECT_EQ(plugin->getUserID(), "");
+    EXPECT_EQ(accountChecks(), 0);
+
     // The base login is accepted offline; "C_LOGIN" waits for the account check's reply.
     plugin->login();
     EXPECT_EQ(frame(), Strings());

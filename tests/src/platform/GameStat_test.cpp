@@ -15,6 +15,7 @@
 #include "src/control/GameSession.h"
 #include "src/control/ResMgr.h"
 #include "src/model/player/PlayerWorldFixture.h"
+#include "support/outputmask.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -291,6 +292,57 @@ TEST_F(GameStatTest, TheLogFileLoadsWholeOrNotAtAll)
     EXPECT_TRUE(stat()->getOpList().empty());
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(logPath()));
     EXPECT_TRUE(stat()->saveOpList());
+}
+
+// A file that does not load, or holds a record no confirmation could name, is kept aside as the
+// saves are; a record is on disk as soon as the change it records is made.
+TEST_F(GameStatTest, AStrangeLogFileIsKeptAsideAndEveryChangeIsOnDisk)
+{
+    testing_support::OutputMaskGuard mask(0);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    AssetOpRecord near;
+    near.time = int64_t(1) << 53;
+    near.reason = 67;
+    near.type = ASSET_DIAMOND;
+    near.change = 1;
+    AssetOpRecord beyond = near;
+    beyond.time = (int64_t(1) << 53) + 1;
+    AssetOpRecord below = near;
+    below.time = -(int64_t(1) << 53) - 1;
+    std::string damaged = GameStat::packOpRecords({ near });
+    damaged[5] ^= 1;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::size_t records;
+        bool aside;
+    };
+    const Case cases[] = {
+        { "a damaged code", damaged, 0, true },
+        { "a time beyond 2^53", GameStat::packOpRecords({ near, beyond }), 1, true },
+        { "a time below -2^53", GameStat::packOpRecords({ below }), 0, true },
+        { "a time of 2^53", GameStat::packOpRecords({ near }), 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _writable.write(kAssetLogFile, c.content);
+        stat()->loadOpList();
+        ASSERT_EQ(stat()->getOpList().size(), c.records);
+        if (c.records)
+            EXPECT_TRUE(stat()->getOpList()[0] == near);
+        EXPECT_EQ(files->isFileExist(logPath() + ".damaged-1"), c.aside);
+        if (c.aside)
+            EXPECT_EQ(files->getStringFromFile(logPath() + ".damaged-1"), c.content);
+        files->removeFile(logPath() + ".damaged-1");
+    }
+
+    files->removeFile(logPath());
+    stat()->loadOpList();
+    setSecond(3000);
+    stat()->changeAsset(ASSET_OP_BUY_ITEM, ASSET_DIAMOND, 0, -4, 6);
+    std::vector<AssetOpRecord> read;
+    ASSERT_TRUE(GameStat::readOpRecords(files->getStringFromFile(logPath()), &read)) << "written with the change";
+    EXPECT_TRUE(read == stat()->getOpList());
 }
 
 TEST_F(GameStatTest, AnalyticsCallsAndParameterMaps)
