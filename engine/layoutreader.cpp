@@ -1350,10 +1350,11 @@ Node* LayoutReader::readDocument(void* data, const std::string& name, Reading& r
 Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int depth)
 {
     auto* json = static_cast<json_object*>(data);
-    // A copy: reading an embedded file below grows the document stack.
-    const std::string document = reading.stack.back().name;
+    // By its place: reading an embedded file below grows the document stack (and shrinks it back).
+    const std::size_t level = reading.stack.size() - 1;
+    auto documentName = [&reading, level] { return reading.stack[level].name.c_str(); };
     if (depth > kMaxDepth || !json || !json_object_is_type(json, json_type_object)) {
-        log("layout '%s': %s", document.c_str(), depth > kMaxDepth ? "nodes nested too deep" : "a node is no object");
+        log("layout '%s': %s", documentName(), depth > kMaxDepth ? "nodes nested too deep" : "a node is no object");
         reading.failed = true;
         return nullptr;
     }
@@ -1365,7 +1366,7 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
         // An embedded layout stands in the node's place; the node's properties then go to the
         // loader of the embedded root's class.
         if (!isLayoutNameInside(file)) {
-            log("layout '%s': embedded layout '%s' refused: not a name inside the data folders", document.c_str(),
+            log("layout '%s': embedded layout '%s' refused: not a name inside the data folders", documentName(),
                 file.c_str());
             reading.failed = true;
             return nullptr;
@@ -1373,7 +1374,7 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
         bool found = false;
         json_object* embedded = layoutCache().load(file, kJsonDepth, found);
         if (!found) {
-            log("layout '%s': embedded layout '%s' not found", document.c_str(), file.c_str());
+            log("layout '%s': embedded layout '%s' not found", documentName(), file.c_str());
             reading.failed = true;
             return nullptr;
         }
@@ -1390,13 +1391,13 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
         std::string className = textOf(members.className);
         loader = _library->getNodeLoader(className);
         if (!loader) {
-            log("layout '%s': no loader for the class '%s'", document.c_str(), className.c_str());
+            log("layout '%s': no loader for the class '%s'", documentName(), className.c_str());
             reading.failed = true;
             return nullptr;
         }
         node = loader->createNode(parent, this);
         if (!node) {
-            log("layout '%s': the loader of '%s' made no node", document.c_str(), className.c_str());
+            log("layout '%s': the loader of '%s' made no node", documentName(), className.c_str());
             reading.failed = true;
             return nullptr;
         }
@@ -1409,7 +1410,7 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
             if (!readProperty(json_object_array_get_idx(properties, i), loader, node, parent, reading))
                 return nullptr;
     } else if (members.hasProperties) {
-        log("layout '%s': properties are no list", document.c_str());
+        log("layout '%s': properties are no list", documentName());
         reading.failed = true;
         return nullptr;
     }
@@ -1423,7 +1424,7 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
             node->addChild(child);
         }
     } else if (members.hasChildren) {
-        log("layout '%s': children are no list", document.c_str());
+        log("layout '%s': children are no list", documentName());
         reading.failed = true;
         return nullptr;
     }
@@ -1451,7 +1452,7 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
             else if (type == "string" || type == "text")
                 v = Value(value && json_object_is_type(value, json_type_string) ? json_object_get_string(value) : "");
             if (propertyName.empty() || v.isNull()) {
-                log("layout '%s': custom property %zu has no name or a kind '%s' of none", document.c_str(), i,
+                log("layout '%s': custom property %zu has no name or a kind '%s' of none", documentName(), i,
                     type.c_str());
                 reading.failed = true;
                 return nullptr;
