@@ -73,13 +73,26 @@ void floorFrame(benchmark::State& state, bool allFight)
     std::size_t uses = 0;
     // The hero fights the monster next to it; its skills go to every monster in turn.
     Monster* opponent = bench::nearestMonster(player, monsters);
+    std::vector<long> nextOrder(monsters.size(), 0);
+    long frames = 0;
+    double taken = 0;
     auto frame = [&] {
         if (!player->isInFighting())
             player->attack(opponent);
+        // Each monster out of an exchange is ordered at the hero again once its last order had two
+        // seconds to bring it there, or at once when its exchange ended.
         if (allFight)
-            for (Monster* monster : monsters)
-                if (monster != opponent && !monster->isInFighting())
-                    monster->attack(player);
+            for (std::size_t m = 0; m < monsters.size(); ++m) {
+                if (monsters[m] == opponent)
+                    continue;
+                if (monsters[m]->isInFighting())
+                    nextOrder[m] = frames;
+                else if (frames >= nextOrder[m]) {
+                    monsters[m]->attack(player);
+                    nextOrder[m] = frames + 120;
+                }
+            }
+        ++frames;
         // The next skill on the next monster as soon as the cooldowns let it go (224 while they hold
         // it back): every monster is hit by every skill in turn.
         const int code = player->useSkill(kFightSkills[next % 4], monsters[next % monsters.size()]);
@@ -88,6 +101,7 @@ void floorFrame(benchmark::State& state, bool allFight)
         if (code != 224)
             ++next;
         director->mainLoop(dt);
+        taken += double(player->getFinMaxHP() - player->getCurHP());
         player->setCurHP(player->getFinMaxHP());
         player->setCurMP(player->getFinMaxMP());
         for (Monster* monster : monsters)
@@ -101,6 +115,8 @@ void floorFrame(benchmark::State& state, bool allFight)
     state.SetItemsProcessed(state.iterations());
     state.counters["skill_uses"] = double(uses);
     state.counters["skill_chain"] = chainLength(player->getSkillChain());
+    // What the monsters' blows and skills take from the hero in a frame, on average.
+    state.counters["hero_hp_lost_per_frame"] = taken / double(frames);
     director->getScheduler()->unscheduleUpdate(controller);
 }
 
