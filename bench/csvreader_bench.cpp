@@ -1,7 +1,11 @@
 // The CSV reader on a 10,000-row template table of 8 columns, with the time of one cell, and its ratio to the
-// building of the same rows alone (the engine dictionaries and strings the reader hands out, made and freed).
+// building of the same rows alone: the engine dictionaries the reader hands out, made and freed, each filled with
+// strings made before the timing in the reader's own way (entries appended in the order of their keys), so that the
+// reference does only part of what the reader does and the ratio is a lower bound. The two run back to back in each
+// round.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,13 +35,44 @@ std::vector<std::vector<std::string>> tableCells(std::string* text)
     return rows;
 }
 
-void buildRows(const std::vector<std::vector<std::string>>& cells)
+// The cells of every row as the strings a row holds, in the order of the sorted column names.
+struct PreparedRows {
+    std::vector<std::string> keys;
+    std::vector<std::vector<engine::String*>> cells;
+    ~PreparedRows()
+    {
+        for (auto& row : cells)
+            for (engine::String* cell : row)
+                cell->release();
+    }
+};
+
+void prepareRows(const std::vector<std::vector<std::string>>& lines, PreparedRows& out)
+{
+    std::vector<std::size_t> order(kColumns.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return kColumns[a] < kColumns[b]; });
+    for (std::size_t i : order)
+        out.keys.push_back(kColumns[i]);
+    for (const std::vector<std::string>& line : lines) {
+        std::vector<engine::String*> row;
+        for (std::size_t i : order)
+            row.push_back(new engine::String(line[i]));
+        out.cells.push_back(std::move(row));
+    }
+}
+
+void buildRows(const PreparedRows& prepared)
 {
     engine::RefVector<engine::Dictionary> rows;
-    for (const std::vector<std::string>& line : cells) {
+    for (const std::vector<engine::String*>& cells : prepared.cells) {
         auto* row = new engine::Dictionary();
-        for (std::size_t i = 0; i < kColumns.size(); ++i)
-            row->setString(kColumns[i], line[i]);
+        row->reserve(cells.size());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            cells[k]->retain();
+            row->appendAdopted(cells[k], prepared.keys[k]);
+        }
         rows.pushBack(row);
         row->release();
     }
@@ -50,7 +85,9 @@ static void BM_CSVReaderLoad10000Rows(benchmark::State& state)
 {
     std::string folder = bench::makeScratchFolder();
     std::string text;
-    const std::vector<std::vector<std::string>> cells = tableCells(&text);
+    const std::vector<std::vector<std::string>> lines = tableCells(&text);
+    PreparedRows prepared;
+    prepareRows(lines, prepared);
     engine::FileUtils::getInstance()->writeStringToFile(text, folder + "bench.csv");
     auto load = [&state] {
         CSVReader reader;
@@ -64,7 +101,7 @@ static void BM_CSVReaderLoad10000Rows(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
     state.counters["seconds_per_cell"]
         = benchmark::Counter(80000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["ratio_to_rows_alone"] = bench::medianRatio(5, 3, load, [&cells] { buildRows(cells); });
+    state.counters["ratio_to_rows_alone"] = bench::medianRatio(5, 3, load, [&prepared] { buildRows(prepared); });
     engine::AutoreleasePool::getInstance()->clear();
 }
 BENCHMARK(BM_CSVReaderLoad10000Rows)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 // One frame of a floor in full fight with the shipped tables and scripts: sixty, a hundred and
-// twenty or two hundred and forty monsters of the shipped kinds on an open floor, the equipped hero
-// (every kind of player effect on) in a melee exchange with one of them and using its fight skills
-// in turn on all of them whenever the cooldowns allow, as a player does, so that the monsters carry
-// the skills' timed and periodic effects and the one in the exchange answers with its own skills. A
-// frame is the director's main loop at 1/60 s with the controller scheduled, as the game runs it.
-// Hit points and mana are topped up between frames so that the fight never ends; the hero's skill
-// chain stays as short as the uses make it, so every frame costs the same however long it runs.
+// twenty or two hundred and forty monsters of the shipped kinds on an open floor, every one of
+// them ordered to fight the equipped hero (every kind of player effect on) whenever it is not
+// fighting, the hero in a melee exchange with the nearest and using its fight skills in turn on all
+// of them whenever the cooldowns allow, as a player does, so that the monsters carry the skills'
+// timed and periodic effects and answer with their own skills. The standing case is the same floor
+// with only the nearest monster fighting and the others standing where they are. A frame is the
+// director's main loop at 1/60 s with the controller scheduled, as the game runs it. Hit points and
+// mana are topped up between frames so that the fight never ends; the hero's skill chain stays as
+// short as the uses make it, so every frame costs the same however long it runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "equipped_hero.h"
 #include "game_scene.h"
 #include "mylib/common/behavior.h"
+#include "open_floor.h"
 #include "shipped_world.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/GameMap.h"
@@ -27,33 +30,8 @@
 namespace
 {
 
-constexpr unsigned kKinds[] = { 1001, 1002, 1003, 1004, 1005 };
 constexpr unsigned kFightSkills[] = { 100000, 101000, 101100, 103000 };
 constexpr int kToughness = 100000000;
-
-// An open floor of 50 by 50 tiles with the monsters in rows of twenty beside the hero.
-bool buildFloor(GameMap* floor, MyPlayer* player, int monsters)
-{
-    floor->clearDungeon();
-    MapTile tile;
-    tile.kind = MAP_TILE_FLOOR;
-    for (int col = 10; col < 60; ++col)
-        for (int row = 10; row < 60; ++row)
-            floor->setTile(col, row, tile);
-    floor->setMinTile(TileCoord(10, 10));
-    floor->setMaxTile(TileCoord(59, 59));
-    floor->setPassTile(TileCoord(59, 59));
-    player->setTilePosition(TileCoord(20, 19), true);
-    for (int i = 0; i < monsters; ++i) {
-        const TileCoord at(12 + 2 * (i % 20), 20 + 2 * (i / 20));
-        Monster* monster = floor->addRandomMonster(kKinds[i % 5], 1 + i % 3, 30, at);
-        if (!monster)
-            return false;
-        monster->setMaxHP(kToughness);
-        monster->setCurHP(kToughness);
-    }
-    return floor->getMonsterCount() == monsters;
-}
 
 int chainLength(BehaviorChain* chain)
 {
@@ -63,7 +41,7 @@ int chainLength(BehaviorChain* chain)
     return length;
 }
 
-void BM_FloorFrameWithMonstersFighting(benchmark::State& state)
+void floorFrame(benchmark::State& state, bool allFight)
 {
     bench::ShippedWorld world;
     testing_support::TowerScreen tower;
@@ -71,7 +49,8 @@ void BM_FloorFrameWithMonstersFighting(benchmark::State& state)
     GameController* controller = GameController::singleton();
     MyPlayer* player = controller->getMyPlayer();
     GameMap* floor = controller->getGameMap();
-    if (!world.ready() || !bench::equipHero(player) || !buildFloor(floor, player, int(state.range(0)))) {
+    if (!world.ready() || !bench::equipHero(player)
+        || !bench::buildOpenFloor(floor, player, int(state.range(0)), kToughness)) {
         state.SkipWithError("the shipped data could not be loaded");
         return;
     }
@@ -94,9 +73,26 @@ void BM_FloorFrameWithMonstersFighting(benchmark::State& state)
     std::size_t uses = 0;
     // The hero fights the monster next to it; its skills go to every monster in turn.
     Monster* opponent = bench::nearestMonster(player, monsters);
+    std::vector<long> nextOrder(monsters.size(), 0);
+    long frames = 0;
+    double taken = 0;
     auto frame = [&] {
         if (!player->isInFighting())
             player->attack(opponent);
+        // Each monster out of an exchange is ordered at the hero again once its last order had two
+        // seconds to bring it there, or at once when its exchange ended.
+        if (allFight)
+            for (std::size_t m = 0; m < monsters.size(); ++m) {
+                if (monsters[m] == opponent)
+                    continue;
+                if (monsters[m]->isInFighting())
+                    nextOrder[m] = frames;
+                else if (frames >= nextOrder[m]) {
+                    monsters[m]->attack(player);
+                    nextOrder[m] = frames + 120;
+                }
+            }
+        ++frames;
         // The next skill on the next monster as soon as the cooldowns let it go (224 while they hold
         // it back): every monster is hit by every skill in turn.
         const int code = player->useSkill(kFightSkills[next % 4], monsters[next % monsters.size()]);
@@ -105,6 +101,7 @@ void BM_FloorFrameWithMonstersFighting(benchmark::State& state)
         if (code != 224)
             ++next;
         director->mainLoop(dt);
+        taken += double(player->getFinMaxHP() - player->getCurHP());
         player->setCurHP(player->getFinMaxHP());
         player->setCurMP(player->getFinMaxMP());
         for (Monster* monster : monsters)
@@ -118,8 +115,21 @@ void BM_FloorFrameWithMonstersFighting(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["skill_uses"] = double(uses);
     state.counters["skill_chain"] = chainLength(player->getSkillChain());
+    // What the monsters' blows and skills take from the hero in a frame, on average.
+    state.counters["hero_hp_lost_per_frame"] = taken / double(frames);
     director->getScheduler()->unscheduleUpdate(controller);
 }
+
+void BM_FloorFrameWithMonstersFighting(benchmark::State& state)
+{
+    floorFrame(state, true);
+}
 BENCHMARK(BM_FloorFrameWithMonstersFighting)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMicrosecond);
+
+void BM_FloorFrameWithMonstersStanding(benchmark::State& state)
+{
+    floorFrame(state, false);
+}
+BENCHMARK(BM_FloorFrameWithMonstersStanding)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -54,12 +54,6 @@ void BM_AddItemToFullBagAndSort(benchmark::State& state)
         entries.push_back(item);
         return true;
     });
-    // The same order with every score asked at each comparison, as a sort without the cache would.
-    const double uncached = bench::secondsPerCall(5, [&entries] {
-        std::vector<Item*> order = entries;
-        std::stable_sort(order.begin(), order.end(), [](Item* a, Item* b) { return Item::s_pack_compare(a, b); });
-        benchmark::DoNotOptimize(order.data());
-    });
     for (auto _ : state) {
         Item* piece = makeItem(100003, 20);
         Item* held = bag->addItem(piece, true, nullptr);
@@ -69,9 +63,15 @@ void BM_AddItemToFullBagAndSort(benchmark::State& state)
         engine::AutoreleasePool::getInstance()->clear();
         state.ResumeTiming();
     }
-    const double cached = bench::secondsPerCall(5, [bag] { bag->sortItems(); });
+    // The same order with every score asked at each comparison, as a sort without the cache would,
+    // against the bag's sort, back to back in each round.
+    auto uncached = [&entries] {
+        std::vector<Item*> order = entries;
+        std::stable_sort(order.begin(), order.end(), [](Item* a, Item* b) { return Item::s_pack_compare(a, b); });
+        benchmark::DoNotOptimize(order.data());
+    };
     state.counters["entries"] = bag->getItemCount();
-    state.counters["uncached_sort_ratio"] = cached > 0 ? uncached / cached : 0;
+    state.counters["uncached_sort_ratio"] = bench::medianRatio(5, 5, uncached, [bag] { bag->sortItems(); });
     bag->release();
 }
 BENCHMARK(BM_AddItemToFullBagAndSort)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
-// The main job's start from the shipped resources: every template table of res/data read into the
-// registry as the controller's init does it, and the whole start (the string table and message
-// numbers, the tables, the root scripts and the player) as the command-line program runs it.
+// The start from the shipped resources: every template table of res/data read into the registry as
+// the controller's init does it, and the strings with the controller's start (the string table and
+// message numbers, the tables, the root scripts and the player).
 #include <benchmark/benchmark.h>
 
 #include "engine/ref.h"
@@ -29,7 +29,7 @@ void BM_StartupTemplateTables(benchmark::State& state)
 }
 BENCHMARK(BM_StartupTemplateTables)->Unit(benchmark::kMillisecond);
 
-void BM_StartupMainJob(benchmark::State& state)
+void BM_StartupStringsAndController(benchmark::State& state)
 {
     bench::ShippedWorld world;
     for (auto _ : state) {
@@ -45,6 +45,6 @@ void BM_StartupMainJob(benchmark::State& state)
     NewLocalStringMgr::destroySingleton();
     MsgMap::destroySingleton();
 }
-BENCHMARK(BM_StartupMainJob)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupStringsAndController)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -60,6 +60,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->_node = node;
     listener->_fixed_priority = 0;
     listener->_paused = !node->isRunning();
+    ++_node_listeners[node];
     add(listener);
 }
 
@@ -82,30 +83,41 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(
     return listener;
 }
 
+void EventDispatcher::unregister(EventListener* listener)
+{
+    if (listener->_registered)
+        ++_dropped;
+    listener->_registered = false;
+    if (Node* node = listener->_node) {
+        auto counted = _node_listeners.find(node);
+        if (counted != _node_listeners.end() && --counted->second == 0)
+            _node_listeners.erase(counted);
+        listener->_node = nullptr;
+    }
+}
+
 void EventDispatcher::removeEventListener(EventListener* listener)
 {
     if (!listener || !listener->_registered)
         return;
-    listener->_registered = false;
-    listener->_node = nullptr;
-    if (_dispatching == 0)
-        purge();
+    unregister(listener);
+    purgeWhenMany();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive)
 {
     if (!node)
         return;
-    for (EventListener* listener : _listeners)
-        if (listener->_registered && listener->_node == node) {
-            listener->_registered = false;
-            listener->_node = nullptr;
-        }
+    // Most nodes have no listener of their own: those are passed without a look at the list.
+    if (_node_listeners.count(node) != 0) {
+        for (EventListener* listener : _listeners)
+            if (listener->_registered && listener->_node == node)
+                unregister(listener);
+        purgeWhenMany();
+    }
     if (recursive)
         for (Node* child : node->getChildren())
             removeEventListenersForTarget(child, true);
-    if (_dispatching == 0)
-        purge();
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& name)
@@ -113,9 +125,8 @@ void EventDispatcher::removeCustomEventListeners(const std::string& name)
     for (EventListener* listener : _listeners)
         if (listener->_registered && listener->getType() == EventListener::Type::CUSTOM
             && static_cast<EventListenerCustom*>(listener)->getEventName() == name)
-            listener->_registered = false;
-    if (_dispatching == 0)
-        purge();
+            unregister(listener);
+    purgeWhenMany();
 }
 
 void EventDispatcher::removeAllEventListeners()
@@ -124,12 +135,22 @@ void EventDispatcher::removeAllEventListeners()
         listener->_registered = false;
         listener->_node = nullptr;
     }
+    _node_listeners.clear();
     if (_dispatching == 0)
+        purge();
+}
+
+// Dropped listeners leave the list once they are as many as the ones kept (or when a dispatch
+// ends), so that removing the listeners of many nodes one after the other stays linear.
+void EventDispatcher::purgeWhenMany()
+{
+    if (_dispatching == 0 && 2 * _dropped >= _listeners.size())
         purge();
 }
 
 void EventDispatcher::purge()
 {
+    _dropped = 0;
     std::vector<EventListener*> dead;
     auto keep = std::stable_partition(
         _listeners.begin(), _listeners.end(), [](const EventListener* l) { return l->_registered; });
@@ -141,9 +162,10 @@ void EventDispatcher::purge()
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive)
 {
-    for (EventListener* listener : _listeners)
-        if (listener->_registered && listener->_node == node)
-            listener->_paused = true;
+    if (_node_listeners.count(node) != 0)
+        for (EventListener* listener : _listeners)
+            if (listener->_registered && listener->_node == node)
+                listener->_paused = true;
     if (recursive && node)
         for (Node* child : node->getChildren())
             pauseEventListenersForTarget(child, true);
@@ -151,9 +173,10 @@ void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive)
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive)
 {
-    for (EventListener* listener : _listeners)
-        if (listener->_registered && listener->_node == node)
-            listener->_paused = false;
+    if (_node_listeners.count(node) != 0)
+        for (EventListener* listener : _listeners)
+            if (listener->_registered && listener->_node == node)
+                listener->_paused = false;
     if (recursive && node)
         for (Node* child : node->getChildren())
             resumeEventListenersForTarget(child, true);

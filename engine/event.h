@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -227,12 +228,18 @@ public:
 
 private:
     void add(EventListener* listener);
+    // Marks the listener dropped (it leaves the list at the next purge).
+    void unregister(EventListener* listener);
     std::vector<EventListener*> ordered(EventListener::Type type) const;
     bool hears(const EventListener* listener) const;
     void dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location);
+    void purgeWhenMany();
     void purge();
 
     std::vector<EventListener*> _listeners;
+    // The registered listeners of each node that has any.
+    std::unordered_map<const Node*, std::size_t> _node_listeners;
+    std::size_t _dropped = 0; // dropped listeners still in the list
     unsigned _next_order = 1;
     int _dispatching = 0;
     std::vector<Touch*> _touches;

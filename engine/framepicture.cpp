@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/director.h"
 #include "engine/log.h"
@@ -64,6 +66,17 @@ public:
         p[1] = uint8_t(std::lround(p[1] + (c.g - p[1]) * alpha));
         p[2] = uint8_t(std::lround(p[2] + (c.b - p[2]) * alpha));
     }
+    // Blends one colour at one opacity over the pixels x0..x1 (end exclusive) of row y, which lie
+    // inside the clip; each channel takes its value from the table of that blend.
+    void blendSpan(int y, int x0, int x1, const uint8_t (&table)[3][256])
+    {
+        uint8_t* p = &_pixels[(std::size_t(y) * std::size_t(_w) + std::size_t(x0)) * 3];
+        for (int x = x0; x < x1; ++x, p += 3) {
+            p[0] = table[0][p[0]];
+            p[1] = table[1][p[1]];
+            p[2] = table[2][p[2]];
+        }
+    }
     const std::vector<uint8_t>& pixels() const { return _pixels; }
 
 private:
@@ -72,7 +85,8 @@ private:
 };
 
 // FreeType with the main face and, where it is installed, a fallback face for the characters the
-// main one lacks (Chinese, Japanese, Korean); loaded once per picture.
+// main one lacks (Chinese, Japanese, Korean); loaded once for the run, with the advances and the
+// rendered glyphs kept by pixel size and character.
 class Font
 {
 public:
@@ -105,6 +119,9 @@ public:
     void setSize(int pixels)
     {
         const FT_UInt size = FT_UInt(std::clamp(pixels, 4, 200));
+        if (size == _size)
+            return;
+        _size = size;
         FT_Set_Pixel_Sizes(_face, 0, size);
         if (_fallback)
             FT_Set_Pixel_Sizes(_fallback, 0, size);
@@ -113,30 +130,64 @@ public:
     int lineHeight() const { return int(_face->size->metrics.height >> 6); }
     int advance(uint32_t code)
     {
+        const uint64_t key = keyOf(code);
+        auto found = _advances.find(key);
+        if (found != _advances.end())
+            return found->second;
         FT_Face face = faceOf(code);
-        if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
-            return 0;
-        return int(face->glyph->advance.x >> 6);
+        const int a = FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0 ? 0 : int(face->glyph->advance.x >> 6);
+        if (_advances.size() >= kMaxKept)
+            _advances.clear();
+        _advances.emplace(key, a);
+        return a;
     }
     // Draws one glyph with its origin on the baseline at (x, y); returns the advance.
     int draw(Canvas& canvas, uint32_t code, int x, int y, const Rgb& colour, float alpha, const Clip& clip)
     {
-        FT_Face face = faceOf(code);
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
-            return 0;
-        FT_GlyphSlot g = face->glyph;
-        const FT_Bitmap& bm = g->bitmap;
-        for (unsigned row = 0; row < bm.rows; ++row)
-            for (unsigned col = 0; col < bm.width; ++col) {
-                uint8_t cover = bm.buffer[row * unsigned(bm.pitch) + col];
+        const Glyph& g = glyph(code);
+        for (int row = 0; row < g.rows; ++row)
+            for (int col = 0; col < g.width; ++col) {
+                uint8_t cover = g.cover[std::size_t(row) * std::size_t(g.width) + std::size_t(col)];
                 if (cover)
-                    canvas.blend(x + g->bitmap_left + int(col), y - g->bitmap_top + int(row), colour,
-                        alpha * float(cover) / 255.0f, clip);
+                    canvas.blend(x + g.left + col, y - g.top + row, colour, alpha * float(cover) / 255.0f, clip);
             }
-        return int(g->advance.x >> 6);
+        return g.advance;
     }
 
 private:
+    struct Glyph {
+        int left = 0, top = 0, width = 0, rows = 0, advance = 0;
+        std::vector<uint8_t> cover; // rows of width bytes
+    };
+    // Enough for the characters and sizes of many screens; beyond it the kept ones are dropped.
+    static constexpr std::size_t kMaxKept = 65536;
+
+    uint64_t keyOf(uint32_t code) const { return (uint64_t(_size) << 32) | code; }
+    const Glyph& glyph(uint32_t code)
+    {
+        const uint64_t key = keyOf(code);
+        auto found = _glyphs.find(key);
+        if (found != _glyphs.end())
+            return found->second;
+        Glyph g;
+        FT_Face face = faceOf(code);
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER) == 0) {
+            FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bm = slot->bitmap;
+            g.left = slot->bitmap_left;
+            g.top = slot->bitmap_top;
+            g.width = int(bm.width);
+            g.rows = int(bm.rows);
+            g.advance = int(slot->advance.x >> 6);
+            g.cover.resize(std::size_t(g.width) * std::size_t(g.rows));
+            for (int row = 0; row < g.rows; ++row)
+                std::memcpy(&g.cover[std::size_t(row) * std::size_t(g.width)],
+                    bm.buffer + std::ptrdiff_t(row) * bm.pitch, std::size_t(g.width));
+        }
+        if (_glyphs.size() >= kMaxKept)
+            _glyphs.clear();
+        return _glyphs.emplace(key, std::move(g)).first->second;
+    }
     // The main face, unless only the fallback has the character.
     FT_Face faceOf(uint32_t code) const
     {
@@ -148,6 +199,9 @@ private:
     FT_Library _library = nullptr;
     FT_Face _face = nullptr;
     FT_Face _fallback = nullptr;
+    FT_UInt _size = 0;
+    std::unordered_map<uint64_t, int> _advances;
+    std::unordered_map<uint64_t, Glyph> _glyphs;
 };
 
 std::vector<uint32_t> decodeUtf8(const std::string& text)
@@ -212,25 +266,116 @@ Quad quadOf(const RenderRecord& r, int height, const Clip& clip)
     return q;
 }
 
+// The side of the edge from a to b that the point lies on: above zero, below zero or on it.
+float sideOf(const Vec2& a, const Vec2& b, float x, float y)
+{
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+}
+
 bool inside(const Quad& q, float x, float y)
 {
     bool pos = false, neg = false;
     for (int i = 0; i < 4; ++i) {
         const Vec2& a = q.p[i];
         const Vec2& b = q.p[(i + 1) % 4];
-        float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        float cross = sideOf(a, b, x, y);
         pos = pos || cross > 0;
         neg = neg || cross < 0;
     }
     return !(pos && neg);
 }
 
-void fillQuad(Canvas& canvas, const Quad& q, const Rgb& c, float alpha, const Clip& clip)
+// The quad's edges run along the rows and columns, in one of the two orders of a rectangle.
+bool alongAxes(const Quad& q)
 {
-    for (int y = q.box.y0; y < q.box.y1; ++y)
-        for (int x = q.box.x0; x < q.box.x1; ++x)
-            if (inside(q, float(x) + 0.5f, float(y) + 0.5f))
-                canvas.blend(x, y, c, alpha, clip);
+    const Vec2* p = q.p;
+    return (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x)
+        || (p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y);
+}
+
+struct Span {
+    int x0, x1;
+};
+
+// The runs of columns in x0..x1 whose flag is set.
+std::vector<Span> runsOf(const std::vector<char>& flags, int x0)
+{
+    std::vector<Span> runs;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (!flags[i])
+            continue;
+        if (!runs.empty() && runs.back().x1 == x0 + int(i))
+            ++runs.back().x1;
+        else
+            runs.push_back(Span { x0 + int(i), x0 + int(i) + 1 });
+    }
+    return runs;
+}
+
+// Fills the pixels whose centres lie inside the quad (on none of its edges' outer sides), row by
+// row in spans. Each blend of a channel is looked up in a table made once for the quad's colour
+// and opacity. An edge along a row decides the same for every pixel of a row, and one along a
+// column for every pixel of a column, so for a quad along the axes the sides are worked out once
+// per row and once per column; the pixels painted are those the test of each pixel paints.
+void fillQuad(Canvas& canvas, const Quad& q, const Rgb& c, float alpha, const Clip& /* the box lies inside it */)
+{
+    const Clip& box = q.box;
+    if (alpha <= 0 || box.x1 <= box.x0 || box.y1 <= box.y0)
+        return;
+    alpha = std::min(alpha, 1.0f);
+    uint8_t table[3][256];
+    const float channel[3] = { c.r, c.g, c.b };
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 256; ++v)
+            table[k][v] = uint8_t(std::lround(float(v) + (channel[k] - float(v)) * alpha));
+    if (!alongAxes(q)) {
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x)
+                if (inside(q, float(x) + 0.5f, float(y) + 0.5f))
+                    canvas.blendSpan(y, x, x + 1, table);
+        return;
+    }
+    // Which sides the column and row edges put each column and each row on.
+    const std::size_t columns = std::size_t(box.x1 - box.x0);
+    std::vector<char> colPos(columns, 0), colNeg(columns, 0);
+    std::vector<char> rowsEdge(4, 0);
+    for (int i = 0; i < 4; ++i)
+        rowsEdge[std::size_t(i)] = q.p[i].y == q.p[(i + 1) % 4].y;
+    const float anyX = float(box.x0) + 0.5f, anyY = float(box.y0) + 0.5f;
+    for (std::size_t col = 0; col < columns; ++col) {
+        const float x = float(box.x0 + int(col)) + 0.5f;
+        for (int i = 0; i < 4; ++i) {
+            if (rowsEdge[std::size_t(i)])
+                continue;
+            const float side = sideOf(q.p[i], q.p[(i + 1) % 4], x, anyY);
+            colPos[col] = colPos[col] || side > 0;
+            colNeg[col] = colNeg[col] || side < 0;
+        }
+    }
+    // The columns inside for a row on the outer side of no row edge, of a positive one only and of
+    // a negative one only (a row on both is outside everywhere).
+    std::vector<char> none(columns), posOnly(columns), negOnly(columns);
+    for (std::size_t col = 0; col < columns; ++col) {
+        none[col] = !(colPos[col] && colNeg[col]);
+        posOnly[col] = !colNeg[col];
+        negOnly[col] = !colPos[col];
+    }
+    const std::vector<Span> runs[3] = { runsOf(none, box.x0), runsOf(posOnly, box.x0), runsOf(negOnly, box.x0) };
+    for (int y = box.y0; y < box.y1; ++y) {
+        const float cy = float(y) + 0.5f;
+        bool pos = false, neg = false;
+        for (int i = 0; i < 4; ++i) {
+            if (!rowsEdge[std::size_t(i)])
+                continue;
+            const float side = sideOf(q.p[i], q.p[(i + 1) % 4], anyX, cy);
+            pos = pos || side > 0;
+            neg = neg || side < 0;
+        }
+        if (pos && neg)
+            continue;
+        for (const Span& span : runs[pos ? 1 : neg ? 2 : 0])
+            canvas.blendSpan(y, span.x0, span.x1, table);
+    }
 }
 
 void outlineQuad(Canvas& canvas, const Quad& q, const Rgb& c, float alpha, const Clip& clip)
@@ -442,7 +587,10 @@ bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size
     const int w = std::clamp(int(size.width), 1, 8192);
     const int h = std::clamp(int(size.height), 1, 8192);
     Canvas canvas(w, h);
-    Font font;
+    // One font for every picture of the run, with the glyphs it has rendered.
+    static std::mutex fontInUse;
+    static Font font;
+    std::lock_guard<std::mutex> lock(fontInUse);
     const Clip full { 0, 0, w, h };
     const std::map<int, const RenderRecord*> places = texturePlaces(record);
     const std::map<std::size_t, RunPlace> runs = linePlaces(record, places, font, h);
@@ -488,6 +636,8 @@ bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size
     image.width = png_uint_32(w);
     image.height = png_uint_32(h);
     image.format = PNG_FORMAT_RGB;
+    // Pictures are for looking at on this machine: a quick compression, the same pixels.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     const std::string temporary = path + ".part";
     if (!png_image_write_to_file(&image, temporary.c_str(), 0, canvas.pixels().data(), 0, nullptr)) {
         log("frame picture: cannot write %s: %s", path.c_str(), image.message);

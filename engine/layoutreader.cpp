@@ -1,8 +1,13 @@
 #include "engine/layoutreader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <map>
+#include <unordered_map>
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
@@ -66,11 +71,118 @@ uint8_t byteOf(double v)
     return v > 255 ? 255 : uint8_t(v);
 }
 
+// The property types of the form, looked up once per property instead of compared in turn.
+enum class PropType {
+    UNKNOWN,
+    POSITION,
+    SIZE,
+    POINT,
+    SCALE,
+    FLOAT_XY,
+    FLOAT_VAR,
+    FLIP,
+    DEGREES,
+    FLOAT,
+    FLOAT_SCALE,
+    INTEGER,
+    INTEGER_LABELED,
+    BYTE,
+    CHECK,
+    STRING,
+    TEXT,
+    FONT_TTF,
+    FNT_FILE,
+    COLOR3,
+    COLOR4,
+    COLOR4F_VAR,
+    SPRITE_FRAME,
+    TEXTURE,
+    BLEND_FUNC,
+    BLOCK,
+    BLOCK_CONTROL,
+};
+
+PropType propTypeOf(const std::string& type)
+{
+    static const std::unordered_map<std::string, PropType> kTypes = {
+        { "position", PropType::POSITION },
+        { "size", PropType::SIZE },
+        { "point", PropType::POINT },
+        { "scale", PropType::SCALE },
+        { "floatXY", PropType::FLOAT_XY },
+        { "floatVar", PropType::FLOAT_VAR },
+        { "flip", PropType::FLIP },
+        { "degrees", PropType::DEGREES },
+        { "float", PropType::FLOAT },
+        { "floatScale", PropType::FLOAT_SCALE },
+        { "integer", PropType::INTEGER },
+        { "integerLabeled", PropType::INTEGER_LABELED },
+        { "byte", PropType::BYTE },
+        { "check", PropType::CHECK },
+        { "string", PropType::STRING },
+        { "text", PropType::TEXT },
+        { "fontTTF", PropType::FONT_TTF },
+        { "fntFile", PropType::FNT_FILE },
+        { "color3", PropType::COLOR3 },
+        { "color4", PropType::COLOR4 },
+        { "color4FVar", PropType::COLOR4F_VAR },
+        { "spriteFrame", PropType::SPRITE_FRAME },
+        { "texture", PropType::TEXTURE },
+        { "blendFunc", PropType::BLEND_FUNC },
+        { "block", PropType::BLOCK },
+        { "blockControl", PropType::BLOCK_CONTROL },
+    };
+    auto found = kTypes.find(type);
+    return found == kTypes.end() ? PropType::UNKNOWN : found->second;
+}
+
+// The text of a string value, empty for any other kind.
+std::string textOf(json_object* value)
+{
+    return value && json_object_is_type(value, json_type_string)
+        ? std::string(json_object_get_string(value), std::size_t(json_object_get_string_len(value)))
+        : std::string();
+}
+
+// What the file system says of a file: a file written again or replaced shows another identity,
+// unless it was changed within the clock step of its time stamps.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified {
+    };
+    struct timespec changed {
+    };
+
+    static bool of(const std::string& path, FileIdentity& out)
+    {
+        struct stat info;
+        if (path.empty() || ::stat(path.c_str(), &info) != 0)
+            return false;
+        out.device = info.st_dev;
+        out.inode = info.st_ino;
+        out.size = info.st_size;
+        out.modified = info.st_mtim;
+        out.changed = info.st_ctim;
+        return true;
+    }
+    bool operator==(const FileIdentity& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+            && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
 // The parsed documents of the layout files read so far, by full path, each with the text it was
-// parsed from. Opening a screen reads the same embedded files many times over (a cell per item):
-// the file is still read every time, and parsed again whenever its text is not the kept one (the
-// hot update swapped its folder, a write replaced it), whatever its size, time or inode say. Only
-// the parse is kept, never a node.
+// parsed from and the identity of the file it was read from. Opening a screen reads the same
+// embedded files many times over (a cell per item): a kept document serves as long as its file
+// shows the same identity and had already been left alone for a while when its text was read (the
+// hot update swapped its folder, a write replaced it: either gives another identity). A file
+// changed shortly before it was read may be changed again within the same time stamp: such a file
+// is read again at each use and its text compared with the kept one, until it has stood long
+// enough. Only the parse is kept, never a node.
 class LayoutCache
 {
 public:
@@ -94,9 +206,22 @@ public:
         }
         found = false;
         const std::string full = files->fullPathForFilename(LayoutReader::pathOfLayout(name));
-        std::string text = full.empty() ? std::string() : files->getStringFromFile(full);
+        FileIdentity identity;
+        const bool known = FileIdentity::of(full, identity);
         auto it = _entries.find(full);
+        if (it != _entries.end() && known && it->second.identity == identity && it->second.settled) {
+            found = true;
+            return json_object_get(it->second.json);
+        }
+        const std::time_t readAt = std::time(nullptr);
+        std::string text = full.empty() ? std::string() : files->getStringFromFile(full);
+        // The identity again, after the read: a write during the read leaves the entry unsettled.
+        FileIdentity after;
+        const bool settled = known && FileIdentity::of(full, after) && after == identity
+            && identity.changed.tv_sec + kSettleSeconds < readAt && identity.modified.tv_sec + kSettleSeconds < readAt;
         if (it != _entries.end() && !text.empty() && it->second.text == text) {
+            it->second.identity = identity;
+            it->second.settled = settled;
             found = true;
             return json_object_get(it->second.json);
         }
@@ -110,15 +235,19 @@ public:
         // The layouts are a known set of files; the bound only keeps odd use from growing it.
         if (_entries.size() >= kMaxEntries)
             clear();
-        _entries[full] = Entry { std::move(text), json_object_get(json) };
+        _entries[full] = Entry { std::move(text), json_object_get(json), identity, settled };
         return json;
     }
 
 private:
     static constexpr std::size_t kMaxEntries = 1024;
+    // Longer than the step of any file system's time stamps.
+    static constexpr std::time_t kSettleSeconds = 2;
     struct Entry {
         std::string text;
         json_object* json;
+        FileIdentity identity;
+        bool settled;
     };
 
     void forget(const std::string& full)
@@ -131,7 +260,7 @@ private:
     }
 
     std::vector<std::string> _search_paths;
-    std::map<std::string, Entry> _entries;
+    std::unordered_map<std::string, Entry> _entries;
 };
 
 LayoutCache& layoutCache()
@@ -141,6 +270,59 @@ LayoutCache& layoutCache()
 }
 
 } // namespace
+
+// The members of a node object, gathered in one pass (a key given twice counts once, as the
+// parser keeps the last).
+struct NodeMembers {
+    json_object* file = nullptr;
+    json_object* className = nullptr;
+    json_object* properties = nullptr;
+    json_object* keyframes = nullptr;
+    json_object* children = nullptr;
+    json_object* member = nullptr;
+    json_object* custom = nullptr;
+    bool hasProperties = false, hasKeyframes = false, hasChildren = false;
+
+    explicit NodeMembers(json_object* node)
+    {
+        json_object_object_foreach(node, key, value)
+        {
+            switch (key[0]) {
+            case 'f':
+                if (std::strcmp(key, "file") == 0)
+                    file = value;
+                break;
+            case 'c':
+                if (std::strcmp(key, "class") == 0)
+                    className = value;
+                else if (std::strcmp(key, "children") == 0)
+                    children = value, hasChildren = true;
+                else if (std::strcmp(key, "custom") == 0)
+                    custom = value;
+                break;
+            case 'p':
+                if (std::strcmp(key, "properties") == 0)
+                    properties = value, hasProperties = true;
+                break;
+            case 'k':
+                if (std::strcmp(key, "keyframes") == 0)
+                    keyframes = value, hasKeyframes = true;
+                break;
+            case 'm':
+                if (std::strcmp(key, "member") == 0)
+                    member = value;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    // The member when it is of the kind, else null.
+    static json_object* ofKind(json_object* value, json_type kind)
+    {
+        return value && json_object_is_type(value, kind) ? value : nullptr;
+    }
+};
 
 // The state of one top-level read.
 struct LayoutReader::Reading {
@@ -1168,21 +1350,23 @@ Node* LayoutReader::readDocument(void* data, const std::string& name, Reading& r
 Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int depth)
 {
     auto* json = static_cast<json_object*>(data);
-    // A copy: reading an embedded file below grows the document stack.
-    const std::string document = reading.stack.back().name;
+    // By its place: reading an embedded file below grows the document stack (and shrinks it back).
+    const std::size_t level = reading.stack.size() - 1;
+    auto documentName = [&reading, level] { return reading.stack[level].name.c_str(); };
     if (depth > kMaxDepth || !json || !json_object_is_type(json, json_type_object)) {
-        log("layout '%s': %s", document.c_str(), depth > kMaxDepth ? "nodes nested too deep" : "a node is no object");
+        log("layout '%s': %s", documentName(), depth > kMaxDepth ? "nodes nested too deep" : "a node is no object");
         reading.failed = true;
         return nullptr;
     }
+    const NodeMembers members(json);
     Node* node = nullptr;
     NodeLoader* loader = nullptr;
-    std::string file = jsonString(json, "file");
+    std::string file = textOf(members.file);
     if (!file.empty()) {
         // An embedded layout stands in the node's place; the node's properties then go to the
         // loader of the embedded root's class.
         if (!isLayoutNameInside(file)) {
-            log("layout '%s': embedded layout '%s' refused: not a name inside the data folders", document.c_str(),
+            log("layout '%s': embedded layout '%s' refused: not a name inside the data folders", documentName(),
                 file.c_str());
             reading.failed = true;
             return nullptr;
@@ -1190,7 +1374,7 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
         bool found = false;
         json_object* embedded = layoutCache().load(file, kJsonDepth, found);
         if (!found) {
-            log("layout '%s': embedded layout '%s' not found", document.c_str(), file.c_str());
+            log("layout '%s': embedded layout '%s' not found", documentName(), file.c_str());
             reading.failed = true;
             return nullptr;
         }
@@ -1204,16 +1388,16 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
         if (!loader)
             loader = _library->getNodeLoader("Node");
     } else {
-        std::string className = jsonString(json, "class");
+        std::string className = textOf(members.className);
         loader = _library->getNodeLoader(className);
         if (!loader) {
-            log("layout '%s': no loader for the class '%s'", document.c_str(), className.c_str());
+            log("layout '%s': no loader for the class '%s'", documentName(), className.c_str());
             reading.failed = true;
             return nullptr;
         }
         node = loader->createNode(parent, this);
         if (!node) {
-            log("layout '%s': the loader of '%s' made no node", document.c_str(), className.c_str());
+            log("layout '%s': the loader of '%s' made no node", documentName(), className.c_str());
             reading.failed = true;
             return nullptr;
         }
@@ -1221,36 +1405,36 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
     if (!reading.stack.back().root)
         reading.stack.back().root = node;
 
-    if (json_object* properties = jsonMember(json, "properties", json_type_array)) {
+    if (json_object* properties = NodeMembers::ofKind(members.properties, json_type_array)) {
         for (std::size_t i = 0; i < json_object_array_length(properties); ++i)
             if (!readProperty(json_object_array_get_idx(properties, i), loader, node, parent, reading))
                 return nullptr;
-    } else if (json_object_object_get_ex(json, "properties", nullptr)) {
-        log("layout '%s': properties are no list", document.c_str());
+    } else if (members.hasProperties) {
+        log("layout '%s': properties are no list", documentName());
         reading.failed = true;
         return nullptr;
     }
-    if (!readKeyframes(json, node, reading))
+    if (members.hasKeyframes && !readKeyframes(members.keyframes, node, reading))
         return nullptr;
-    if (json_object* children = jsonMember(json, "children", json_type_array)) {
+    if (json_object* children = NodeMembers::ofKind(members.children, json_type_array)) {
         for (std::size_t i = 0; i < json_object_array_length(children); ++i) {
             Node* child = readNode(json_object_array_get_idx(children, i), node, reading, depth + 1);
             if (!child)
                 return nullptr;
             node->addChild(child);
         }
-    } else if (json_object_object_get_ex(json, "children", nullptr)) {
-        log("layout '%s': children are no list", document.c_str());
+    } else if (members.hasChildren) {
+        log("layout '%s': children are no list", documentName());
         reading.failed = true;
         return nullptr;
     }
-    if (json_object* member = jsonMember(json, "member", json_type_object)) {
+    if (json_object* member = NodeMembers::ofKind(members.member, json_type_object)) {
         std::string memberName = jsonString(member, "name");
         Ref* target = targetOf(jsonString(member, "target", "root"), reading);
         if (!memberName.empty() && target)
             reading.members.push_back(PendingMember { target, memberName, node });
     }
-    if (json_object* custom = jsonMember(json, "custom", json_type_array)) {
+    if (json_object* custom = NodeMembers::ofKind(members.custom, json_type_array)) {
         for (std::size_t i = 0; i < json_object_array_length(custom); ++i) {
             json_object* entry = json_object_array_get_idx(custom, i);
             std::string propertyName = jsonString(entry, "name");
@@ -1268,7 +1452,7 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
             else if (type == "string" || type == "text")
                 v = Value(value && json_object_is_type(value, json_type_string) ? json_object_get_string(value) : "");
             if (propertyName.empty() || v.isNull()) {
-                log("layout '%s': custom property %zu has no name or a kind '%s' of none", document.c_str(), i,
+                log("layout '%s': custom property %zu has no name or a kind '%s' of none", documentName(), i,
                     type.c_str());
                 reading.failed = true;
                 return nullptr;
@@ -1290,11 +1474,24 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
 {
     auto* json = static_cast<json_object*>(data);
     const std::string& document = reading.stack.back().name;
-    std::string name = jsonString(json, "name");
-    std::string type = jsonString(json, "type");
+    // The members in one pass over the property.
+    std::string name, type;
     json_object* value = nullptr;
-    if (json)
-        json_object_object_get_ex(json, "value", &value);
+    json_object* unit = nullptr;
+    if (json && json_object_is_type(json, json_type_object)) {
+        json_object_object_foreach(json, key, member)
+        {
+            if (std::strcmp(key, "name") == 0)
+                name = textOf(member);
+            else if (std::strcmp(key, "type") == 0)
+                type = textOf(member);
+            else if (std::strcmp(key, "value") == 0)
+                value = member;
+            else if (std::strcmp(key, "unit") == 0)
+                unit = member;
+        }
+    }
+    const PropType kind = propTypeOf(type);
     auto fail = [&](const char* why) {
         log("layout '%s': property '%s' of type '%s' %s", document.c_str(), name.c_str(), type.c_str(), why);
         reading.failed = true;
@@ -1303,79 +1500,81 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
     if (name.empty() || !value)
         return fail("has no name or no value");
     float a = 0, b = 0;
-    if (type == "position" || type == "size") {
+    if (kind == PropType::POSITION || kind == PropType::SIZE) {
         if (!readPair(value, &a, &b))
             return fail("is no pair of numbers");
-        if (jsonString(json, "unit") == "percent") {
+        if (textOf(unit) == "percent") {
             Size base = parent ? parent->getContentSize() : Director::getInstance()->getWinSize();
             a = a * base.width / 100.0f;
             b = b * base.height / 100.0f;
         }
-        if (type == "position")
+        if (kind == PropType::POSITION)
             loader->onHandlePropTypePosition(node, parent, name, Vec2(a, b), this);
         else
             loader->onHandlePropTypeSize(node, parent, name, Size(a, b), this);
-    } else if (type == "point" || type == "scale" || type == "floatXY" || type == "floatVar" || type == "flip") {
+    } else if (kind == PropType::POINT || kind == PropType::SCALE || kind == PropType::FLOAT_XY
+        || kind == PropType::FLOAT_VAR || kind == PropType::FLIP) {
         if (!readPair(value, &a, &b))
             return fail("is no pair of numbers");
-        if (type == "point")
+        if (kind == PropType::POINT)
             loader->onHandlePropTypePoint(node, parent, name, Vec2(a, b), this);
-        else if (type == "scale")
+        else if (kind == PropType::SCALE)
             loader->onHandlePropTypeScale(node, parent, name, Vec2(a, b), this);
-        else if (type == "floatXY")
+        else if (kind == PropType::FLOAT_XY)
             loader->onHandlePropTypeFloatXY(node, parent, name, Vec2(a, b), this);
-        else if (type == "floatVar")
+        else if (kind == PropType::FLOAT_VAR)
             loader->onHandlePropTypeFloatVar(node, parent, name, Vec2(a, b), this);
         else {
             bool flip[2] = { a != 0, b != 0 };
             loader->onHandlePropTypeFlip(node, parent, name, flip, this);
         }
-    } else if (type == "degrees" || type == "float" || type == "floatScale") {
+    } else if (kind == PropType::DEGREES || kind == PropType::FLOAT || kind == PropType::FLOAT_SCALE) {
         if (!jsonIsNumber(value))
             return fail("is no number");
         float f = clampToFloat(json_object_get_double(value));
-        if (type == "degrees")
+        if (kind == PropType::DEGREES)
             loader->onHandlePropTypeDegrees(node, parent, name, f, this);
-        else if (type == "float")
+        else if (kind == PropType::FLOAT)
             loader->onHandlePropTypeFloat(node, parent, name, f, this);
         else
             loader->onHandlePropTypeFloatScale(node, parent, name, f, this);
-    } else if (type == "integer" || type == "integerLabeled" || type == "byte") {
+    } else if (kind == PropType::INTEGER || kind == PropType::INTEGER_LABELED || kind == PropType::BYTE) {
         if (!jsonIsNumber(value))
             return fail("is no number");
         double d = json_object_get_double(value);
-        if (type == "integer")
+        if (kind == PropType::INTEGER)
             loader->onHandlePropTypeInteger(node, parent, name, clampToInt(d), this);
-        else if (type == "integerLabeled")
+        else if (kind == PropType::INTEGER_LABELED)
             loader->onHandlePropTypeIntegerLabeled(node, parent, name, clampToInt(d), this);
         else
             loader->onHandlePropTypeByte(node, parent, name, byteOf(d), this);
-    } else if (type == "check") {
+    } else if (kind == PropType::CHECK) {
         if (!json_object_is_type(value, json_type_boolean) && !jsonIsNumber(value))
             return fail("is no bool");
         loader->onHandlePropTypeCheck(node, parent, name, jsonAsNumber(value) != 0, this);
-    } else if (type == "string" || type == "text" || type == "fontTTF" || type == "fntFile") {
+    } else if (kind == PropType::STRING || kind == PropType::TEXT || kind == PropType::FONT_TTF
+        || kind == PropType::FNT_FILE) {
         if (!json_object_is_type(value, json_type_string))
             return fail("is no text");
         std::string text(json_object_get_string(value), std::size_t(json_object_get_string_len(value)));
-        if (type == "string")
+        if (kind == PropType::STRING)
             loader->onHandlePropTypeString(node, parent, name, text, this);
-        else if (type == "text")
+        else if (kind == PropType::TEXT)
             loader->onHandlePropTypeText(node, parent, name, text, this);
-        else if (type == "fontTTF")
+        else if (kind == PropType::FONT_TTF)
             loader->onHandlePropTypeFontTTF(node, parent, name, text, this);
         else
             loader->onHandlePropTypeFntFile(node, parent, name, text, this);
-    } else if (type == "color3" || type == "color4") {
+    } else if (kind == PropType::COLOR3 || kind == PropType::COLOR4) {
         double c[4] = { 0, 0, 0, 255 };
-        if (!readNumbers(value, type == "color3" ? 3 : 4, c))
+        if (!readNumbers(value, kind == PropType::COLOR3 ? 3 : 4, c))
             return fail("is no colour");
-        if (type == "color3")
+        if (kind == PropType::COLOR3)
             loader->onHandlePropTypeColor3(node, parent, name, Color3B(byteOf(c[0]), byteOf(c[1]), byteOf(c[2])), this);
         else
             loader->onHandlePropTypeColor4(
                 node, parent, name, Color4B(byteOf(c[0]), byteOf(c[1]), byteOf(c[2]), byteOf(c[3])), this);
-    } else if (type == "color4FVar") {
+    } else if (kind == PropType::COLOR4F_VAR) {
         double c[2][4];
         if (!json_object_is_type(value, json_type_array) || json_object_array_length(value) != 2
             || !readNumbers(json_object_array_get_idx(value, 0), 4, c[0])
@@ -1386,7 +1585,7 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
             colors[i]
                 = Color4F(clampToFloat(c[i][0]), clampToFloat(c[i][1]), clampToFloat(c[i][2]), clampToFloat(c[i][3]));
         loader->onHandlePropTypeColor4FVar(node, parent, name, colors, this);
-    } else if (type == "spriteFrame") {
+    } else if (kind == PropType::SPRITE_FRAME) {
         SpriteFrame* frame = nullptr;
         std::string described;
         if (json_object_is_type(value, json_type_string)) {
@@ -1410,12 +1609,12 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
         if (!frame)
             log("layout '%s': no sprite frame '%s' for '%s'", document.c_str(), described.c_str(), name.c_str());
         loader->onHandlePropTypeSpriteFrame(node, parent, name, frame, this);
-    } else if (type == "texture") {
+    } else if (kind == PropType::TEXTURE) {
         if (!json_object_is_type(value, json_type_string))
             return fail("is no image file");
         loader->onHandlePropTypeTexture(
             node, parent, name, TextureCache::getInstance()->addImage(json_object_get_string(value)), this);
-    } else if (type == "blendFunc") {
+    } else if (kind == PropType::BLEND_FUNC) {
         double f[2];
         if (!readNumbers(value, 2, f))
             return fail("is no pair of numbers");
@@ -1423,13 +1622,13 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
         blend.src = unsigned(clampToInt(f[0]));
         blend.dst = unsigned(clampToInt(f[1]));
         loader->onHandlePropTypeBlendFunc(node, parent, name, blend, this);
-    } else if (type == "block" || type == "blockControl") {
+    } else if (kind == PropType::BLOCK || kind == PropType::BLOCK_CONTROL) {
         if (!json_object_is_type(value, json_type_object))
             return fail("is no selector");
         std::string selector = jsonString(value, "selector");
         Ref* target = targetOf(jsonString(value, "target", "root"), reading);
         auto* hook = dynamic_cast<SelectorResolver*>(target);
-        if (type == "block") {
+        if (kind == PropType::BLOCK) {
             MenuHandler handler
                 = hook && !selector.empty() ? hook->onResolveMenuSelector(target, selector) : MenuHandler();
             if (!handler && _resolver && !selector.empty())
@@ -1449,18 +1648,15 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
     return true;
 }
 
+// The node's "keyframes" member, which is there.
 bool LayoutReader::readKeyframes(void* data, Node* node, Reading& reading)
 {
-    auto* json = static_cast<json_object*>(data);
-    json_object* keyframes = jsonMember(json, "keyframes", json_type_object);
+    json_object* keyframes = NodeMembers::ofKind(static_cast<json_object*>(data), json_type_object);
     const std::string& document = reading.stack.back().name;
     if (!keyframes) {
-        if (json_object_object_get_ex(json, "keyframes", nullptr)) {
-            log("layout '%s': keyframes are no object", document.c_str());
-            reading.failed = true;
-            return false;
-        }
-        return true;
+        log("layout '%s': keyframes are no object", document.c_str());
+        reading.failed = true;
+        return false;
     }
     TimelineManager* manager = reading.stack.back().manager;
     if (!manager->getRootNode())

@@ -28,10 +28,12 @@
 // Nodes nest at most 64 levels below a document's root, and a chain of embedded files holds at most 8
 // documents with the top one; a deeper layout is refused like a broken one.
 //
-// The parsed JSON of a layout file is kept for the next read of the same file, by its full path: the
-// file is read each time and parsed again when its text differs from the kept one (the hot update
-// swapped its folder, a write replaced it); a change of the search paths drops them all. Every check
-// of the form runs on each read, from the kept document as from a fresh one.
+// The parsed JSON of a layout file is kept for the next read of the same file, by its full path: it
+// serves while the file shows the identity it had when it was read (device, inode, size, modification
+// and change times) and had stood unchanged for a while by then; otherwise the file is read again and
+// parsed again when its text differs from the kept one (the hot update swapped its folder, a write
+// replaced it); a change of the search paths drops them all. Every check of the form runs on each
+// read, from the kept document as from a fresh one.
 //
 // Each document (the file and every file embedded in it) has its own timeline manager, left on its
 // root as the user object. Members are assigned, once the whole tree has been read, to their target
