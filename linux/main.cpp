@@ -1,5 +1,6 @@
 // The command-line program: boots the engine stand-in headless, as the app would start on a phone,
 // and runs what is built of the game so far, printing what it did.
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <climits>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,11 +98,15 @@ struct Options {
     bool fresh = false;
     int log = -1;
     std::string pictures;
+    std::string lang; // empty: the language of the user settings
     bool help = false;
 };
 
+// The string table's languages, as the settings name them.
+const char* const kLanguages[] = { "-zhs", "-zht", "-jp", "-kr", "-en" };
+
 const char* const kUsage = "usage: varizeri [--res DIR] [--writable DIR] [--new] [--frames N] [--map ID] [--seed N] "
-                           "[--log N] [--pictures DIR] [--help]\n";
+                           "[--log N] [--pictures DIR] [--lang CODE] [--help]\n";
 
 const char* const kHelp
     = "Runs the game headless on the engine stand-in, as the app runs on a phone, and prints what it does.\n"
@@ -115,6 +121,8 @@ const char* const kHelp
       "  --seed N        the seed of the random draws (default 7)\n"
       "  --log N         the log's threshold, 0 to 15 (default 12): lower shows more, 0 adds the debug lines\n"
       "  --pictures DIR  leave a picture (PNG) of each screen it shows in that folder (made when missing)\n"
+      "  --lang CODE     the language of the screens: -zhs, -zht, -jp, -kr or -en (default: the one chosen\n"
+      "                  last, at first -zhs); kept in the user settings as the language panel keeps it\n"
       "  --help          this text\n"
       "\n"
       "Relative folders are taken from the current folder. Exit status: 0 when every step went through,\n"
@@ -239,6 +247,16 @@ bool parseOptions(int argc, char** argv, Options& options)
             if (!value(text))
                 return false;
             options.pictures = text;
+        } else if (arg == "--lang") {
+            if (!value(text))
+                return false;
+            if (std::find_if(std::begin(kLanguages), std::end(kLanguages),
+                    [text](const char* code) { return std::strcmp(code, text) == 0; })
+                == std::end(kLanguages)) {
+                std::fprintf(stderr, "varizeri: --lang wants -zhs, -zht, -jp, -kr or -en, not '%s'\n", text);
+                return false;
+            }
+            options.lang = text;
         } else if (arg == "--new") {
             options.fresh = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -1090,6 +1108,10 @@ int main(int argc, char** argv)
     bool audio = InitMyLib();
     std::printf("core library: started (audio %s, %zu shader programs)\n", audio ? "ready" : "failed",
         engine::GLProgramCache::getInstance()->size());
+    if (!options.lang.empty()) {
+        engine::UserDefault::getInstance()->setStringForKey("lang", options.lang);
+        engine::UserDefault::getInstance()->flush();
+    }
     std::string lang = engine::UserDefault::getInstance()->getStringForKey("lang", "-zhs");
     bool numbers = InitLang(kMessageNumbers, "data/string.csv", lang);
     std::printf("language %s: app_name = %s, code 200 = %s; message numbers %s (C_SCRIPT_TICK = %u)\n", lang.c_str(),

@@ -118,6 +118,7 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
         { "a malformed number", "--res " + shipped + " --frames 12x", 2, "--frames wants a whole number" },
         { "a negative number", "--res " + shipped + " --seed -1", 2, "--seed wants a whole number" },
         { "floor 0", "--res " + shipped + " --map 0", 2, "--map wants a whole number from 1" },
+        { "an unknown language", "--res " + shipped + " --lang -de", 2, "--lang wants -zhs, -zht, -jp, -kr or -en" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,12 +214,25 @@ TEST_F(MainJobTest, ThePlayLogTellsEachStepAtItsTime)
 namespace
 {
 
-// The drops of the automatic player's floor are shown as the bag shows them: the item's name, count
-// and quality, then its description lines; the run's record follows the play.
+// The drops of the automatic player's floor are shown as the bag shows them, in the language the
+// command line asks for: the item's name, count and quality, then its description lines; the run's
+// record follows the play.
 TEST_F(MainJobTest, DropsShowAsItemsWithTheirDescriptions)
 {
-    const MainRun run = runMain(std::string("--res ") + VARIZERI_RES_DIR + writable());
+    const MainRun run = runMain(std::string("--res ") + VARIZERI_RES_DIR + writable() + " --lang -kr");
     ASSERT_EQ(run.status, 0) << run.output;
+    // In the language asked for: the messages and the names of what drops.
+    EXPECT_NE(run.output.find("language -kr: app_name = VARizeri, code 200 = 가방이 가득 찼습니다"), std::string::npos)
+        << run.output;
+    auto korean = [](const std::string& line) {
+        unsigned pos = 0;
+        for (int c = GetNextUTF8Character(line, 0, &pos); c != kInvalidUTF8Character;
+             c = GetNextUTF8Character(line, pos, &pos)) {
+            if (c >= 0xac00 && c <= 0xd7a3)
+                return true;
+        }
+        return false;
+    };
     std::istringstream lines(run.output.substr(run.output.find("automatic player")));
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);)
@@ -230,6 +244,8 @@ TEST_F(MainJobTest, DropsShowAsItemsWithTheirDescriptions)
             continue;
         EXPECT_EQ(all[i + 1].rfind("        ", 0), 0u) << all[i];
         EXPECT_GT(all[i + 1].size(), 8u) << all[i];
+        EXPECT_TRUE(korean(all[i])) << all[i];
+        EXPECT_TRUE(korean(all[i + 1])) << all[i + 1];
         ++shown;
     }
     EXPECT_GT(shown, 0) << run.output;

@@ -1,9 +1,11 @@
 // Checks the shipped string table against the shipped data tables: every text key that a table
 // names, and every key the code builds from table values, has a row of its own. A missing row
-// does not fail at run time (the key itself is shown), so only these tests catch it.
+// does not fail at run time (the key itself is shown), so only these tests catch it. And every
+// row is written in each of the table's five languages, so that a screen shows one language.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/ref.h"
 #include "engine/value.h"
 #include "mylib/common/csvreader.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
 #include "src/model/world/Entity.h"
 #include "src/model/player/Item.h"
@@ -149,6 +152,67 @@ TEST_F(ShippedStringsTest, BuiltKeysResolve)
         expectResolves(StringWithFormat("category_%u", category));
     for (const char* key : { "attr_name_3", "attr_name_19", "package_027", "useful_090" })
         expectResolves(key);
+}
+
+bool isHan(int c) { return (c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf); }
+bool isKana(int c) { return c >= 0x3040 && c <= 0x30ff; }
+bool isHangul(int c) { return (c >= 0xac00 && c <= 0xd7a3) || (c >= 0x1100 && c <= 0x11ff); }
+bool isAsianScript(int c) { return isHan(c) || isKana(c) || isHangul(c); }
+
+bool anyCharacter(const std::string& text, bool (*test)(int))
+{
+    unsigned pos = 0;
+    for (int c = GetNextUTF8Character(text, 0, &pos); c != kInvalidUTF8Character;
+         c = GetNextUTF8Character(text, pos, &pos)) {
+        if (test(c))
+            return true;
+    }
+    return false;
+}
+
+// A row left in another language shows that language on the screens of this one: the Chinese,
+// Japanese and Korean columns hold a character of their script in every row, the English column
+// none. Only the listed rows, codes and the game's name, are the same in every language.
+TEST_F(ShippedStringsTest, EveryRowIsInTheLanguageOfItsColumn)
+{
+    const std::set<std::string> sameInEveryLanguage = { "lang", "app_name" };
+    struct Column {
+        const char* name;
+        const char* script;
+        bool (*fits)(const std::string& text);
+    };
+    const Column columns[] = {
+        { "Content-zhs", "Han", [](const std::string& t) { return anyCharacter(t, isHan); } },
+        { "Content-zht", "Han", [](const std::string& t) { return anyCharacter(t, isHan); } },
+        { "Content-jp", "kana or Han",
+            [](const std::string& t) { return anyCharacter(t, isKana) || anyCharacter(t, isHan); } },
+        { "Content-kr", "Hangul", [](const std::string& t) { return anyCharacter(t, isHangul); } },
+        { "Content-en", "no Asian", [](const std::string& t) { return !anyCharacter(t, isAsianScript); } },
+    };
+    CSVReader reader;
+    ASSERT_TRUE(reader.load("data/string.csv", '\t', 1));
+    std::map<std::string, std::vector<std::string>> strays; // column -> keys of the rows that do not fit
+    std::size_t rows = 0;
+    reader.forEachDataRow([&](engine::Dictionary* row) {
+        const std::string key = row->valueForKey("ID");
+        ++rows;
+        if (sameInEveryLanguage.count(key))
+            return true;
+        for (const Column& column : columns) {
+            EXPECT_TRUE(row->hasKey(column.name)) << column.name;
+            if (!column.fits(row->valueForKey(column.name)))
+                strays[column.name].push_back(key);
+        }
+        return true;
+    });
+    EXPECT_GT(rows, 1000u);
+    for (const Column& column : columns) {
+        std::string keys;
+        for (const std::string& key : strays[column.name])
+            keys += " " + key;
+        EXPECT_TRUE(strays[column.name].empty()) << strays[column.name].size() << " rows of " << column.name
+                                                 << " without " << column.script << " characters:" << keys;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/jni.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "engine/userdefault.h"
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/AudioMgr.h"
@@ -311,6 +312,49 @@ TEST_F(SettingViewTest, TwoLanguagesTappedInOneFrameRestartOnce)
     touches->tap(1, testing_support::centreOf(panel->getLangButton(1)));
     frames(30);
     EXPECT_EQ(messages(), std::vector<std::string>{ "C_RESET_LANG lang=-zhs" });
+}
+
+// Each of the five buttons turns the whole game to its language: the choice is kept, the string
+// table is read again in that language, names of the templates included, and the start screen
+// shows. The panel opened again finds each button by its language, wherever the current language
+// has put it.
+TEST_F(SettingViewTest, EachLanguageButtonTurnsTheGameToItsLanguage)
+{
+    const struct {
+        const char* suffix;
+        int number;
+        const char* confirm;
+        const char* flask;
+        const char* bagFull;
+    } languages[] = {
+        { "-zht", 3, "確定", "紅色藥劑", "背包已滿" },
+        { "-jp", 4, "決定", "赤いフラスコ", "バッグがいっぱいです" },
+        { "-kr", 5, "확인", "빨간 플라스크", "가방이 가득 찼습니다" },
+        { "-en", 1, "Confirm", "Red Flask", "The bag is full" },
+        { "-zhs", 2, "确定", "红色药剂", "背包已满" },
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        auto* panel = dynamic_cast<LangView*>(SettingView::openLangView());
+        ASSERT_NE(panel, nullptr);
+        frames(20);
+        int index = -1;
+        for (int i = 0; i < 5; ++i) {
+            if (panel->getLangButton(i)->getTag() == language.number)
+                index = i;
+        }
+        ASSERT_GE(index, 0);
+        ASSERT_TRUE(tap("lang_button_" + std::to_string(index), panel));
+        seconds(0.5f);
+        EXPECT_EQ(member("lang"), nullptr);
+        EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("lang", ""), language.suffix);
+        EXPECT_EQ(text("lang"), language.suffix + 1);
+        EXPECT_EQ(text("confirm"), language.confirm);
+        EXPECT_EQ(text("item_400001"), language.flask);
+        EXPECT_EQ(code(200), language.bagFull);
+        EXPECT_EQ(currentScreen(), "ccb/ui/login");
+        closeMessageBoxes();
+    }
 }
 
 } // namespace
