@@ -283,6 +283,8 @@ TEST_F(GamePluginTest, TheAccountCheckLogsInOrWaitsForTheRealNameForm)
 TEST_F(GamePluginTest, TheFirstGiftIsGrantedOnceTheServerSaysSo)
 {
     GamePlugin* plugin = GamePlugin::singleton();
+    // The entry's reply said that the gift waits.
+    player->setFirstGiftTaken(false);
     const int gold = player->getGold();
     plugin->msg_S_FIRST_IAP_GIFT(0, Reply({ { "r", "3" } }));
     EXPECT_EQ(player->getGold(), gold);
