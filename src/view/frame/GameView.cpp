@@ -320,6 +320,7 @@ void GameView::switchToScreen(engine::Node* screen)
     removeAllSubViews(GAME_LAYER_SCREEN);
     // The notices shown over a screen go with it.
     FloatMessage::singleton()->clearNotices();
+    CongratulationView::dismiss();
     // What a screen leaves on the engine's shared state goes with it.
     engine::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
     Veil::singleton()->setEnabled(false, kScreenVeilBits, 60, false);

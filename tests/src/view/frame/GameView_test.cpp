@@ -575,9 +575,20 @@ TEST_F(GameViewTest, ItemPopUpShowsAssets)
         ASSERT_NE(shown, nullptr);
         EXPECT_FALSE(testing_support::screenBoxesOverlap(shown, notice)) << shown->getName();
     }
-    EXPECT_FALSE(testing_support::screenBoxesOverlap(
-        dynamic_cast<engine::Node*>(testing_support::findNode(pop, "panel")->getChildren().at(1)), notice))
-        << "the title";
+    engine::Node* title = testing_support::findNode(pop, "panel")->getChildren().at(1);
+    EXPECT_FALSE(testing_support::screenBoxesOverlap(title, notice)) << "the title";
+    EXPECT_FALSE(testing_support::screenBoxesOverlap(title, pop->getItemName())) << "the title and the name";
+    // The panel shows for its timeline, and a new screen takes it away sooner.
+    EXPECT_TRUE(testing_support::findNode(pop, "panel")->isVisible());
+    seconds(2.6f);
+    EXPECT_FALSE(testing_support::findNode(pop, "panel")->isVisible());
+    pop->showWithAsset(GameAsset(ASSET_GOLD, 0, 30));
+    frames(1);
+    EXPECT_TRUE(testing_support::findNode(pop, "panel")->isVisible());
+    EXPECT_TRUE(pop->isVisible());
+    post("C_GOTO_DLC");
+    frames(1);
+    EXPECT_FALSE(pop->isVisible());
 }
 
 TEST_F(GameViewTest, LayoutsOfTheWrongClassOrOutsideTheDataAreRefused)
