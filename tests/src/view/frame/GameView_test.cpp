@@ -468,6 +468,10 @@ TEST_F(GameViewTest, EndlessEntryStartsTheRunThroughTheController)
     seconds(0.3f);
     EXPECT_EQ(messages(), (std::vector<std::string> { "C_GOTO_MAIN from=main" }));
     EXPECT_EQ(gc->getMyPlayer(), before);
+    // The refusal, shown between the screens, stays over the hub the player is sent back to.
+    seconds(0.5f);
+    EXPECT_EQ(currentScreen(), "ccb/ui/main");
+    EXPECT_EQ(FloatMessage::singleton()->getNotices().size(), 1u);
 
     testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
         { { "ID", "610001" }, { "Type", "47" }, { "Quality", "1" }, { "CanStack", "99" } });
