@@ -2,8 +2,8 @@
 // of the window's size. Sprites and nine-slices are their boxes, filled with a colour taken from
 // the image's name and labelled with that name in small letters; labels are their text in the
 // DejaVu font through FreeType, with WenQuanYi Micro Hei for the characters DejaVu lacks (Chinese,
-// Japanese, Korean) where that font is installed; a colour layer is its colour; draw nodes show
-// their box outline. Opacity, colour and the scissor box are applied as recorded; what is drawn
+// Japanese, Korean) where that font is installed, the words of a line of rich text (labels side by
+// side on one baseline) at one size; a colour layer is its colour; draw nodes show their box outline. Opacity, colour and the scissor box are applied as recorded; what is drawn
 // into a render texture (a layer under a render effect) is painted where that texture lands on
 // the screen, and the texture itself is left out. Nothing compares these pictures: they are not a test oracle.
 #pragma once

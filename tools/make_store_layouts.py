@@ -29,7 +29,7 @@ def images():
         png("image/ui/expicon2-%s.png" % suffix, 64, 64)
     # The language panel's flags, one a language by its number, named as the settings panel asks.
     for number in range(1, 6):
-        png("nbutton-3-1-%d.png" % number, 150, 60)
+        png("nbutton-3-1-%d.png" % number, 60, 40)
 
 
 # The captions of the fixed buttons, one layout each; the plain one's caption is the panel's.

@@ -79,6 +79,7 @@ void CongratulationView::showWithItem(Item* item)
     if (!item)
         return;
     updateWithItem(item);
+    setVisible(true);
     runAnimationCover("getitem");
 }
 
@@ -121,7 +122,14 @@ void CongratulationView::showWithAsset(const GameAsset& asset)
             _item_name->setColor(ResMgr::getColorWithQuality(tmpl->getQuality()));
         }
     }
+    setVisible(true);
     runAnimationCover("getitem");
+}
+
+void CongratulationView::dismiss()
+{
+    if (s_congratulation)
+        s_congratulation->setVisible(false);
 }
 
 void CongratulationView::setTitle(const std::string& text)

@@ -1,7 +1,7 @@
 // The shared item-obtained pop-up: one view in the top-overlays layer of the root view that shows
-// the icon, name and score of the item or asset just obtained and plays its "getitem" timeline. It keeps
-// no queue: every show replaces what is shown and restarts the timeline. It holds its own
-// reference from singleton() to destroySingleton().
+// the icon, name and score of the item or asset just obtained and plays its "getitem" timeline. It
+// keeps no queue: every show replaces what is shown and restarts the timeline, which shows the panel
+// for its length. It holds its own reference from singleton() to destroySingleton().
 #pragma once
 
 #include <string>
@@ -19,6 +19,8 @@ public:
     static CongratulationView* createFromCCB(const std::string& file, engine::Ref* owner);
     static CongratulationView* singleton();
     static void destroySingleton();
+    // What the pop-up shows goes now (the screen it was shown over is left); the next show brings it back.
+    static void dismiss();
 
     CongratulationView() = default;
 

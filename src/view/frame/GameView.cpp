@@ -320,9 +320,14 @@ void GameView::update(float) { }
 
 void GameView::switchToScreen(engine::Node* screen)
 {
+    // The notices shown over a screen go with it; those shown after the root view took the screen
+    // away ahead of this one (a refusal on the way between two) belong to this one.
+    if (!_between_screens) {
+        FloatMessage::singleton()->clearNotices();
+        CongratulationView::dismiss();
+    }
+    _between_screens = false;
     removeAllSubViews(GAME_LAYER_SCREEN);
-    // The notices shown over a screen go with it.
-    FloatMessage::singleton()->clearNotices();
     // What a screen leaves on the engine's shared state goes with it.
     engine::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
     Veil::singleton()->setEnabled(false, kScreenVeilBits, 60, false);
@@ -438,6 +443,9 @@ void GameView::msg_C_GOTO_TOWER(unsigned, engine::Ref* payload)
     std::vector<unsigned> items;
     if (endless) {
         removeAllSubViews(GAME_LAYER_SCREEN);
+        FloatMessage::singleton()->clearNotices();
+        CongratulationView::dismiss();
+        _between_screens = true;
         if (engine::Array* list = dict->arrayForKey("items")) {
             // At most a full package of items goes into a run.
             for (std::size_t i = 0; i < list->count() && items.size() < 256; ++i)

@@ -105,6 +105,8 @@ private:
     void runLayerAction(float duration, const std::function<void(EffectNode*, float)>& step, EGameLayer layer);
 
     EffectNode* _layers[GAME_LAYER_COUNT] = {};
+    // The screen was taken away ahead of the next one: the notices shown meanwhile are the next one's.
+    bool _between_screens = false;
     MaskTexture* _mask_tex = nullptr;
 };
 

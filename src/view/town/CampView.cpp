@@ -258,6 +258,12 @@ void CampView::onStation(Station station)
     ViewNode* panel = stationPanel(station, s.panel);
     if (!panel)
         return;
+    // What the keepers were saying belongs to the camp, not to the panel coming over it.
+    for (PopupDialog* bubble : _bubbles)
+        if (bubble)
+            bubble->setVisible(false);
+    if (_roulette_bubble)
+        _roulette_bubble->setVisible(false);
     if (s.opening)
         runAnimation(s.opening);
     if (station == STATION_MARKET) {

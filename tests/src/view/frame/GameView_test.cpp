@@ -572,6 +572,10 @@ TEST_F(GameViewTest, EndlessEntryStartsTheRunThroughTheController)
     seconds(0.3f);
     EXPECT_EQ(messages(), (std::vector<std::string> { "C_GOTO_MAIN from=main" }));
     EXPECT_EQ(gc->getMyPlayer(), before);
+    // The refusal, shown between the screens, stays over the hub the player is sent back to.
+    seconds(0.5f);
+    EXPECT_EQ(currentScreen(), "ccb/ui/main");
+    EXPECT_EQ(FloatMessage::singleton()->getNotices().size(), 1u);
 
     testing_support::addTemplate<ConsumableTemplate>({ "ConsumableTemplate", "ItemTemplate" },
         { { "ID", "610001" }, { "Type", "47" }, { "Quality", "1" }, { "CanStack", "99" } });
@@ -679,9 +683,20 @@ TEST_F(GameViewTest, ItemPopUpShowsAssets)
         ASSERT_NE(shown, nullptr);
         EXPECT_FALSE(testing_support::screenBoxesOverlap(shown, notice)) << shown->getName();
     }
-    EXPECT_FALSE(testing_support::screenBoxesOverlap(
-        dynamic_cast<engine::Node*>(testing_support::findNode(pop, "panel")->getChildren().at(1)), notice))
-        << "the title";
+    engine::Node* title = testing_support::findNode(pop, "panel")->getChildren().at(1);
+    EXPECT_FALSE(testing_support::screenBoxesOverlap(title, notice)) << "the title";
+    EXPECT_FALSE(testing_support::screenBoxesOverlap(title, pop->getItemName())) << "the title and the name";
+    // The panel shows for its timeline, and a new screen takes it away sooner.
+    EXPECT_TRUE(testing_support::findNode(pop, "panel")->isVisible());
+    seconds(2.6f);
+    EXPECT_FALSE(testing_support::findNode(pop, "panel")->isVisible());
+    pop->showWithAsset(GameAsset(ASSET_GOLD, 0, 30));
+    frames(1);
+    EXPECT_TRUE(testing_support::findNode(pop, "panel")->isVisible());
+    EXPECT_TRUE(pop->isVisible());
+    post("C_GOTO_DLC");
+    frames(1);
+    EXPECT_FALSE(pop->isVisible());
 }
 
 TEST_F(GameViewTest, LayoutsOfTheWrongClassOrOutsideTheDataAreRefused)

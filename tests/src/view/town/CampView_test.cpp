@@ -230,7 +230,11 @@ TEST_F(CampViewTest, EachStationOpensItsOwnPanel)
         engine::Node* parent = member(c.root, camp);
         ASSERT_NE(parent, nullptr);
         const std::size_t before = parent->getChildrenCount();
+        post("C_POPUP_DIALOG", payload({ { "name", "smithy" }, { "cont", "Steel!" } }));
+        frames(2);
+        ASSERT_TRUE(camp->getBubble(CampView::STATION_SMITHY)->isVisible());
         ASSERT_TRUE(tap(c.button, camp));
+        EXPECT_FALSE(camp->getBubble(CampView::STATION_SMITHY)->isVisible()) << c.button << ": the keeper's words stay on the camp";
         ASSERT_EQ(parent->getChildrenCount(), before + 1) << c.button;
         EXPECT_TRUE(c.isPanel(parent->getChildren().back())) << c.button;
         EXPECT_EQ(camp->getRunningAnimation(), c.opening) << c.button;
