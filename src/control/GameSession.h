@@ -140,5 +140,6 @@ private:
     };
     std::string _server_url;
     bool _awaiting_entry = false;
+    bool _entered = false;
     std::vector<HeldRequest> _held;
 };
