@@ -261,6 +261,65 @@ void ServerLoad(benchmark::State& state)
     MsgMap::destroySingleton();
 }
 
+// The server process's resident memory at idle and after 50 role saves of 3 MB from 8 clients at
+// once, on SQLite (goal: back within 200 MB of idle once the saves are answered).
+void ServerMemoryAfterLargeSaves(benchmark::State& state)
+{
+    constexpr int kClients = 8;
+    constexpr int kSaves = 50;
+    constexpr std::size_t kSaveBytes = 3 * 1024 * 1024;
+    if (!MsgMap::singleton()->loadFromLua(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "g_msg")) {
+        state.SkipWithError("no message numbers");
+        return;
+    }
+    char folder[] = "/tmp/varizeri-memory-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    testing_support::ServerProcess server;
+    if (!server.start({ "--database", std::string(folder) + "/memory.db" })) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    std::vector<testing_support::WireClient> clients(kClients);
+    std::vector<int64_t> roles(kClients);
+    for (int c = 0; c < kClients; ++c)
+        roles[std::size_t(c)] = clients[std::size_t(c)].enter(server.port(), "saver-" + std::to_string(c));
+    for (auto _ : state) {
+        const double idle = ResidentMegabytes(server.pid());
+        std::atomic<int> next { 0 };
+        std::atomic<int> failures { 0 };
+        std::vector<std::thread> threads;
+        for (int c = 0; c < kClients; ++c) {
+            threads.emplace_back([&, c] {
+                for (int n = next++; n < kSaves; n = next++) {
+                    const std::string json
+                        = "{\"scnt\":" + std::to_string(n + 1) + ",\"pad\":\"" + std::string(kSaveBytes, 'a' + char(n % 26)) + "\"}";
+                    const std::string save = json + Encode::generateCheckCode(json.data(), int(json.size()));
+                    const auto reply = clients[std::size_t(c)].call(server.port(), "S_ROLE_SAVE_UP",
+                        "{\"rid\":" + std::to_string(roles[std::size_t(c)]) + ",\"save\":" + testing_support::Quote(save) + "}");
+                    if (reply.r() != 0)
+                        ++failures;
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        state.counters["rss_idle_mb"] = idle;
+        state.counters["rss_after_mb"] = ResidentMegabytes(server.pid());
+        state.counters["failures"] = double(failures.load());
+        if (failures.load() > 0)
+            state.SkipWithError("some saves were not answered with r 0");
+    }
+    server.kill();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    MsgMap::destroySingleton();
+}
+
+BENCHMARK(ServerMemoryAfterLargeSaves)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Arguments: backend, connections, reads or writes, crowded.
 BENCHMARK(ServerLoad)
     ->ArgNames({ "postgres", "connections", "writes", "crowded" })

@@ -1,6 +1,8 @@
 // Fuzz target of the product's settings: the input is "settings.ini", and the values that depend on
 // it are taken as the game takes them: the check codes of a block (with the mixing values it sets)
-// and the script key, with which an enciphered script must decipher to its plain text.
+// and the script key, with which an enciphered script must decipher to its plain text; read strictly,
+// as the server program reads it, a file that reads whole holds the same values and its numbers are
+// whole and within their ranges.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -55,6 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(error == AESCrypt::ScriptError::BadKey);
     }
 
+    // Read strictly, as the server program reads it: a file that reads whole gives the same
+    // values, and every number it holds is whole and within its range or refused.
+    AppSettings* strict = AppSettings::singleton();
+    const AppSettings::FileState state = strict->loadChecked("settings.ini");
+    FUZZ_CHECK(state != AppSettings::FileState::Missing);
+    if (state == AppSettings::FileState::Loaded) {
+        FUZZ_CHECK(strict->getString("script", "key", "") == key);
+        int64_t port = -1;
+        if (strict->getWholeNumber("gameserver", "port", 0, 65535, &port)) {
+            FUZZ_CHECK(port >= -1 && port <= 65535);
+            if (port >= 0)
+                FUZZ_CHECK(std::to_string(port) == strict->getString("gameserver", "port", ""));
+        }
+    }
     AppSettings::destroySingleton();
     return 0;
 }

@@ -1,10 +1,13 @@
-// Fuzz target of the game server's request handling: the input's zero-separated parts are a raw
-// request body, a message name chosen by a byte, and a JSON document that the target signs as the
-// game does. The raw body and the signed request go through the whole service over one store, the
-// document also from the session of a role that entered the game (naming that role, when it is an
-// object); the service answers every one, with a signed reply or a refusal, and a body it could not
-// parse is refused as malformed.
+// Fuzz target of the game server's request handling over every message it serves. Each input runs
+// on a fresh database where a role entered the game and another account signed in. The input's
+// first zero-separated part is a raw request body; then comes a sequence of at most 16 requests,
+// each a byte choosing the sender (the role's session, no session, the other account's), two bytes
+// choosing the message among those served and a JSON document up to the next zero byte, which the
+// target signs as the game does (naming the role when it is an object). The service answers every
+// one, with a signed reply or a refusal; a body it could not parse is refused as malformed; and
+// after the sequence the role's session is still answered.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,52 +27,66 @@
 namespace
 {
 
-const char* const kNames[] = { "60000", "S_CHECK_ACCOUNT", "S_ENTER_GAME", "S_RETURN_GAME", "S_GET_MAIL_LIST",
-    "S_GET_MAIL_GIFT", "S_EXCHANGE_CODE", "S_EXCHANGE_INFO", "S_ROLE_SAVE_UP", "S_ROLE_SAVE_DOWN", "S_DOWNLOAD_SAVE",
-    "S_REAL_NAME", "S_ASSET_OP", "S_BP_REWARD_GET", "S_LEVEL_FUND_GET", "S_NEW_ROULETTE_REWARD", "S_LEADERBOARD",
-    "S_FINISH_ENDLESS", "S_CHECK_LIST", "S_UNLOCK_PACKAGE", "S_BUY_BUFF", "S_DELETE_ROLE", "S_INTENSIFY_EQUIP",
-    "S_REMOULD_EQUIP", "S_AD_FINISH", "S_SEVEN_SIGN" };
 constexpr int64_t kNow = 1767261600;
-
-struct Server {
-    GameData data;
-    std::unique_ptr<ServerStore> store;
-    std::unique_ptr<GameService> service;
-    // The session of the role the target enters as, and the role.
-    std::string roleToken;
-    int64_t roleID = 0;
-};
+constexpr int kMostRequests = 16;
 
 // The request of a message with its document, signed as the game signs it.
-std::string SignedBody(const char* name, const std::string& json)
+std::string SignedBody(unsigned msg, const std::string& json)
 {
-    const unsigned msg = std::string(name) == "60000" ? 60000u : MsgMap::singleton()->getMsgNumber(name);
     const std::string code = json.empty() ? "" : Encode::generateCheckCodeForURL(json.data(), int(json.size()));
     return "msg=" + std::to_string(msg) + "&data=" + GameSession::transURLCharacter(json) + "&sign=" + code;
 }
 
-Server& TheServer()
+unsigned Number(const char* name)
 {
-    static Server* server = [] {
-        auto* made = new Server();
+    return MsgMap::singleton()->getMsgNumber(name);
+}
+
+const GameData& TheData()
+{
+    static GameData* data = [] {
         MsgMap::singleton()->loadFromLua(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "g_msg");
-        made->data.loadGame("{}");
-        made->store = ServerStore::openSqlite(fuzz::scratchFolder() + "server.db");
-        FUZZ_CHECK(made->store != nullptr);
-        made->service = std::make_unique<GameService>(*made->store, made->data);
-        made->roleToken = made->service
-                              ->handle(SignedBody("S_CHECK_ACCOUNT", "{\"uuid\":\"fuzz\",\"token\":\"fuzz-token\"}"),
-                                  std::string(), kNow)
-                              .sessionToken;
-        const GameService::Response entered = made->service->handle(
-            SignedBody("S_ENTER_GAME", "{\"uuid\":\"fuzz\",\"andid\":\"fuzz\"}"), made->roleToken, kNow);
-        if (entered.body.size() > 32)
-            made->roleID = JsonValue::parse(entered.body.substr(32))["rid"].asInt();
-        FUZZ_CHECK(made->roleID > 0);
+        auto* made = new GameData();
+        made->load(std::string(VARIZERI_RES_DIR) + "../server/data");
         return made;
     }();
-    return *server;
+    return *data;
 }
+
+// A server over a fresh database: a role that entered the game and another signed-in account.
+struct Server {
+    std::unique_ptr<ServerStore> store;
+    std::unique_ptr<GameService> service;
+    std::string roleToken;
+    std::string otherToken;
+    int64_t roleID = 0;
+
+    Server()
+    {
+        const std::string path = fuzz::scratchFolder() + "server.db";
+        for (const char* suffix : { "", "-wal", "-shm" })
+            std::remove((path + suffix).c_str());
+        store = ServerStore::openSqlite(path);
+        FUZZ_CHECK(store != nullptr);
+        service = std::make_unique<GameService>(*store, TheData());
+        FUZZ_CHECK(service->seed());
+        roleToken = signIn("fuzz");
+        const GameService::Response entered
+            = service->handle(SignedBody(Number("S_ENTER_GAME"), "{\"uuid\":\"fuzz\",\"andid\":\"fuzz\"}"), roleToken, kNow);
+        if (entered.body.size() > 32)
+            roleID = JsonValue::parse(entered.body.substr(32))["rid"].asInt();
+        FUZZ_CHECK(roleID > 0);
+        otherToken = signIn("other");
+    }
+
+    std::string signIn(const std::string& uuid)
+    {
+        const std::string json = "{\"uuid\":\"" + uuid + "\",\"token\":\"" + uuid + "-token\"}";
+        const std::string token = service->handle(SignedBody(Number("S_CHECK_ACCOUNT"), json), std::string(), kNow).sessionToken;
+        FUZZ_CHECK(!token.empty());
+        return token;
+    }
+};
 
 void CheckAnswered(const GameService::Response& response)
 {
@@ -86,12 +103,12 @@ void CheckAnswered(const GameService::Response& response)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input input;
-    Server& server = TheServer();
+    Server server;
+    const std::vector<unsigned> messages = server.service->messageNumbers();
+    FUZZ_CHECK(!messages.empty());
     fuzz::Parts parts(data, size);
-    const std::string body = parts.next();
-    const char* name = kNames[parts.byte() % (sizeof kNames / sizeof kNames[0])];
-    const std::string json = parts.rest();
 
+    const std::string body = parts.next();
     ServerRequest request;
     std::string reason;
     const bool parsed = ServerRequest::parse(body, &request, &reason);
@@ -100,20 +117,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!parsed)
         FUZZ_CHECK(raw.body == GameService::refusalBody(kCodeMalformed));
 
-    const std::string signedBody = SignedBody(name, json);
-    FUZZ_CHECK(ServerRequest::parse(signedBody, &request, &reason) && request.data == json && request.isSigned());
-    GameService::Response answered = server.service->handle(signedBody, std::string(), kNow);
-    CheckAnswered(answered);
-    if (!answered.sessionToken.empty())
-        CheckAnswered(server.service->handle(signedBody, answered.sessionToken, kNow));
-
-    // The document as the role sends it.
-    JsonObject document;
-    std::string asRole = json;
-    if (JsonValue::parse(json).isObject() && document.parseJson(json.c_str(), int(json.size())) == 0) {
-        document.setDictInt64("rid", server.roleID);
-        asRole = document.generateJsonString();
+    for (int i = 0; i < kMostRequests && !parts.empty(); ++i) {
+        const uint8_t sender = parts.byte() % 3;
+        const unsigned pick = unsigned(parts.byte()) << 8 | parts.byte();
+        const unsigned msg = messages[pick % messages.size()];
+        std::string json = parts.next();
+        JsonObject document;
+        if (sender == 0 && JsonValue::parse(json).isObject() && document.parseJson(json.c_str(), int(json.size())) == 0) {
+            document.setDictInt64("rid", server.roleID);
+            json = document.generateJsonString();
+        }
+        const std::string signedBody = SignedBody(msg, json);
+        FUZZ_CHECK(ServerRequest::parse(signedBody, &request, &reason) && request.data == json && request.isSigned());
+        const std::string& token = sender == 0 ? server.roleToken : sender == 2 ? server.otherToken : std::string();
+        const GameService::Response answered = server.service->handle(signedBody, token, kNow);
+        CheckAnswered(answered);
+        // A session handed out takes the sender's place from then on.
+        if (!answered.sessionToken.empty() && sender == 2)
+            server.otherToken = answered.sessionToken;
     }
-    CheckAnswered(server.service->handle(SignedBody(name, asRole), server.roleToken, kNow));
+    CheckAnswered(server.service->handle(
+        SignedBody(Number("S_SEVEN_INFO"), "{\"rid\":" + std::to_string(server.roleID) + "}"), server.roleToken, kNow));
     return 0;
 }

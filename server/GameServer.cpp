@@ -9,6 +9,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -45,6 +47,8 @@ constexpr int kLoopThreads = 2;
 // reads the answer instead of a reset.
 constexpr std::size_t kDrainBytes = 1024 * 1024;
 constexpr int kDrainSeconds = 2;
+// After a request body of at least this many bytes the freed memory is handed back to the system.
+constexpr std::size_t kLargeBody = 512 * 1024;
 // A full descriptor table (or another failing accept) is tried again after this pause.
 constexpr int kAcceptPauseMs = 50;
 
@@ -259,7 +263,7 @@ private:
         const bool keepAlive = request.keep_alive();
         std::string token = SessionToken(request[http::field::cookie]);
         auto self = this->shared_from_this();
-        _server.pool->post([self, body = std::move(request.body()), token = std::move(token), keepAlive] {
+        _server.pool->post([self, body = std::move(request.body()), token = std::move(token), keepAlive]() mutable {
             GameService::Response response;
             try {
                 response = self->_server.service.handle(body, token, int64_t(engine::wallClockSeconds()));
@@ -268,9 +272,15 @@ private:
                 response = GameService::Response();
                 response.body = GameService::refusalBody(kCodeServerError);
             }
+            const bool large = body.size() >= kLargeBody;
+            std::string().swap(body);
             net::post(self->_stream.get_executor(), [self, response = std::move(response), keepAlive] {
                 self->answer(http::status(response.status), response.body, response.sessionToken, keepAlive);
             });
+            // What a large request took goes back to the system rather than staying in the pools of
+            // this thread's arena.
+            if (large)
+                malloc_trim(0);
         });
     }
 

@@ -120,6 +120,14 @@ bool GameService::checkAccess(const HandlerEntry& entry, RequestContext& ctx, st
     return true;
 }
 
+std::vector<unsigned> GameService::messageNumbers() const
+{
+    std::vector<unsigned> numbers;
+    for (const auto& entry : _names)
+        numbers.push_back(entry.first);
+    return numbers;
+}
+
 GameService::Response GameService::handle(const std::string& body, const std::string& sessionToken, int64_t now)
 {
     Response response;

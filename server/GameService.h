@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "server/GameData.h"
 #include "server/RequestContext.h"
@@ -31,6 +32,8 @@ public:
     Response handle(const std::string& body, const std::string& sessionToken, int64_t now);
     // A signed reply {"r": code} for a request that could not be handled.
     static std::string refusalBody(int code);
+    // The numbers of the messages served, in order.
+    std::vector<unsigned> messageNumbers() const;
 
 private:
     bool checkAccess(const HandlerEntry& entry, RequestContext& ctx, std::string* reason) const;

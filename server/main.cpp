@@ -2,6 +2,7 @@
 // with the game, and its own section "gameserver"), the message numbers of the game's scripts and
 // its data folder, opens its store (SQLite, or PostgreSQL when a setting names a database) and
 // serves until it is interrupted or terminated.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -40,6 +41,7 @@ constexpr int64_t kHighestPort = 65535;
 // Each request thread holds a store connection: far more than a machine serves at once is a typo.
 constexpr int64_t kMostThreads = 1024;
 constexpr int64_t kLargestBody = int64_t(1) << 30;
+constexpr int kMallocArenas = 2;
 
 // The numbers of the settings, each with its range.
 struct NumberSetting {
@@ -171,6 +173,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
+    // Request threads share a few malloc arenas instead of one each, so that what large requests
+    // freed is not kept in a pool per thread.
+    mallopt(M_ARENA_MAX, kMallocArenas);
     // Every thread made from here on leaves the two signals to the watcher.
     sigset_t signals;
     sigemptyset(&signals);

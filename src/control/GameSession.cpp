@@ -306,13 +306,15 @@ void GameSession::noteEntryReply(unsigned msg, engine::Dictionary* payload)
     MsgMap* numbers = MsgMap::singleton();
     const bool ok = payload && payload->intForKey("r") == 0;
     if (msg == numbers->getMsgNumber("S_CHECK_ACCOUNT")) {
-        // A session the account check made is bound to no role until the game entry.
-        if (ok)
+        // The first account check of a run may have made a new session, which is bound to no
+        // role until the game entry; a later one keeps the session that entered.
+        if (ok && !_entered)
             _awaiting_entry = true;
         return;
     }
     if (!ok || (msg != numbers->getMsgNumber("S_ENTER_GAME") && msg != numbers->getMsgNumber("S_RETURN_GAME")))
         return;
+    _entered = true;
     _awaiting_entry = false;
     std::vector<HeldRequest> held;
     held.swap(_held);

@@ -152,5 +152,6 @@ private:
     // Granting requests sent and not answered yet, by message number.
     std::map<unsigned, int> _unsettled;
     bool _awaiting_entry = false;
+    bool _entered = false;
     std::vector<HeldRequest> _held;
 };
