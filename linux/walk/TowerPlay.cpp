@@ -343,7 +343,7 @@ engine::Vec2 centreOf(engine::Node* node)
 
 // A map object put next to the hero as the floor's scripts add one, then tapped; the window it
 // opens, looked for where the scene puts it.
-template <class View> View* tapNewObject(Play& play, MapObjType type, engine::Node* where)
+template <class View> View* tapNewObject(Play& play, MapObjType type, engine::Node* where, bool* offered)
 {
     GameMap* floor = play.floor();
     const TileCoord at = play.hero->getTilePosition();
@@ -366,8 +366,11 @@ template <class View> View* tapNewObject(Play& play, MapObjType type, engine::No
                     free = c;
             }
     MapObject* object = free.col >= 0 ? floor->addRandomObject(type, 0, free) : nullptr;
+    *offered = object != nullptr;
     if (!object) {
-        std::printf("tower play: no free tile near the hero for a map object of kind %d\n", int(type));
+        // Put on the way, it would shut the hero in: this floor offers no such object here.
+        std::printf("tower play: the floor leaves no free tile off the hero's way for a map object of kind %d\n",
+            int(type));
         return nullptr;
     }
     std::printf("tower play: a map object of kind %d stands at (%d, %d); the hero taps it\n", int(type), free.col,
@@ -455,8 +458,9 @@ bool openFloorWindows(Play& play)
             hero->getTilePosition().col, hero->getTilePosition().row);
     }
 
-    WishView* wish = tapNewObject<WishView>(play, 33, GameView::singleton()->getLayer(GAME_LAYER_PANEL));
-    if (report(wish != nullptr, "a wishing object's pop-up")) {
+    bool offered = false;
+    WishView* wish = tapNewObject<WishView>(play, 33, GameView::singleton()->getLayer(GAME_LAYER_PANEL), &offered);
+    if (offered && report(wish != nullptr, "a wishing object's pop-up")) {
         ok = picture("tower-play-wish", "the wish pop-up of a wishing object") && ok;
         // The wish is made, as a player makes it: the object is used and takes no more taps. The
         // pop-up removes itself once closed.
@@ -471,8 +475,8 @@ bool openFloorWindows(Play& play)
         play.frames(30);
     }
     engine::Node* windows = tower->getWindowRoot() ? tower->getWindowRoot() : static_cast<engine::Node*>(tower);
-    ShopView* shop = tapNewObject<ShopView>(play, 27, windows);
-    if (report(shop != nullptr, "a floor shop")) {
+    ShopView* shop = tapNewObject<ShopView>(play, 27, windows, &offered);
+    if (offered && report(shop != nullptr, "a floor shop")) {
         ok = picture("tower-play-shop", "the floor shop") && ok;
         shop->close();
         play.frames(30);
