@@ -343,6 +343,17 @@ engine::Vec2 centreOf(engine::Node* node)
 
 // A map object put next to the hero as the floor's scripts add one, then tapped; the window it
 // opens, looked for where the scene puts it.
+// The hero walks back by a tap to where he stood, so that the objects he visited stay off his way.
+void walkBack(Play& play, TileCoord tile)
+{
+    if (play.hero->getTilePosition() == tile)
+        return;
+    play.tapTile(tile);
+    for (int i = 0; i < 60 * 5 && play.hero->getTilePosition() != tile; ++i)
+        play.frames(1);
+    play.frames(10);
+}
+
 template <class View> View* tapNewObject(Play& play, MapObjType type, engine::Node* where, bool* offered)
 {
     GameMap* floor = play.floor();
@@ -459,6 +470,7 @@ bool openFloorWindows(Play& play)
     }
 
     bool offered = false;
+    const TileCoord stand = hero->getTilePosition();
     WishView* wish = tapNewObject<WishView>(play, 33, GameView::singleton()->getLayer(GAME_LAYER_PANEL), &offered);
     if (offered && report(wish != nullptr, "a wishing object's pop-up")) {
         ok = picture("tower-play-wish", "the wish pop-up of a wishing object") && ok;
@@ -474,6 +486,8 @@ bool openFloorWindows(Play& play)
         wish->release();
         play.frames(30);
     }
+    if (offered)
+        walkBack(play, stand);
     engine::Node* windows = tower->getWindowRoot() ? tower->getWindowRoot() : static_cast<engine::Node*>(tower);
     ShopView* shop = tapNewObject<ShopView>(play, 27, windows, &offered);
     if (offered && report(shop != nullptr, "a floor shop")) {
@@ -481,6 +495,8 @@ bool openFloorWindows(Play& play)
         shop->close();
         play.frames(30);
     }
+    if (offered)
+        walkBack(play, stand);
     return ok;
 }
 
