@@ -27,7 +27,13 @@
 #include "src/view/frame/GameView.h"
 #include "src/view/frame/MessageView.h"
 #include "src/view/frame/ScreenPictures.h"
+#include "src/model/world/MapObject.h"
+#include "src/view/items/MainInfoView.h"
+#include "src/view/items/ShopView.h"
+#include "src/view/items/ShortcutView.h"
+#include "src/view/tower/MiniMapView.h"
 #include "src/view/tower/TowerView.h"
+#include "src/view/tower/WishView.h"
 
 namespace tower_play
 {
@@ -314,6 +320,185 @@ bool fight(Play& play, unsigned target, TileCoord tile, bool* pictured)
     return won;
 }
 
+// A drag through the touch dispatcher from one world point to another, a frame a move.
+void dragAcross(Play& play, const engine::Vec2& from, const engine::Vec2& to)
+{
+    engine::EventDispatcher* touches = play.director->getEventDispatcher();
+    touches->touchBegan(2, from);
+    play.frames(1);
+    for (int i = 1; i <= 6; ++i) {
+        touches->touchMoved(2, from + (to - from) * (float(i) / 6.0f));
+        play.frames(1);
+    }
+    touches->touchEnded(2, to);
+    play.frames(1);
+}
+
+engine::Vec2 centreOf(engine::Node* node)
+{
+    const engine::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+}
+
+// A map object put next to the hero as the floor's scripts add one, then tapped; the window it
+// opens, looked for where the scene puts it.
+// The hero walks back by a tap to where he stood, so that the objects he visited stay off his way.
+void walkBack(Play& play, TileCoord tile)
+{
+    if (play.hero->getTilePosition() == tile)
+        return;
+    play.tapTile(tile);
+    for (int i = 0; i < 60 * 5 && play.hero->getTilePosition() != tile; ++i)
+        play.frames(1);
+    play.frames(10);
+}
+
+template <class View> View* tapNewObject(Play& play, MapObjType type, engine::Node* where, bool* offered)
+{
+    GameMap* floor = play.floor();
+    const TileCoord at = play.hero->getTilePosition();
+    // Off the hero's shortest way to the exit, so that the object stands in nobody's way.
+    const std::vector<int> toExit = play.stepsTo(floor->getPassTile());
+    const std::vector<int> toHero = play.stepsTo(at);
+    auto onRoute = [&](TileCoord c) {
+        const std::size_t i = std::size_t(c.row) * MAP_GRID_SIZE + c.col;
+        const std::size_t h = std::size_t(at.row) * MAP_GRID_SIZE + at.col;
+        return toExit[i] < 0 || toHero[i] < 0 || toHero[i] + toExit[i] == toExit[h];
+    };
+    TileCoord free(-1, -1);
+    for (int r = 1; r <= 6 && free.col < 0; ++r)
+        for (int dr = -r; dr <= r && free.col < 0; ++dr)
+            for (int dc = -r; dc <= r && free.col < 0; ++dc) {
+                const TileCoord c(at.col + dc, at.row + dr);
+                if ((std::abs(dc) == r || std::abs(dr) == r) && floor->canPass(c.col, c.row)
+                    && floor->getTile(c.col, c.row).occupant == 0 && !(c == floor->getPassTile())
+                    && floor->canReach(at, c) && !onRoute(c))
+                    free = c;
+            }
+    MapObject* object = free.col >= 0 ? floor->addRandomObject(type, 0, free) : nullptr;
+    *offered = object != nullptr;
+    if (!object) {
+        // Put on the way, it would shut the hero in: this floor offers no such object here.
+        std::printf("tower play: the floor leaves no free tile off the hero's way for a map object of kind %d\n",
+            int(type));
+        return nullptr;
+    }
+    std::printf("tower play: a map object of kind %d stands at (%d, %d); the hero taps it\n", int(type), free.col,
+        free.row);
+    GameController::singleton()->notifyAddMapObject(object->getIndexKey());
+    play.frames(2);
+    play.tapTile(free);
+    for (int i = 0; i < 60 * 5; ++i) {
+        play.frames(1);
+        for (engine::Node* child : where->getChildren())
+            if (auto* view = dynamic_cast<View*>(child); view && view->isVisible()) {
+                play.frames(20);
+                return view;
+            }
+    }
+    return nullptr;
+}
+
+// The windows the floor opens by taps: the character panel, the quick bar with an item dropped on a
+// slot, the floor's map window with a double tap on it, and a wishing object and a floor shop that
+// the floor offers. True when each opened (and, when asked for, was pictured).
+bool openFloorWindows(Play& play)
+{
+    TowerView* tower = play.tower;
+    MyPlayer* hero = play.hero;
+    bool ok = true;
+    auto report = [&ok](bool shown, const char* what) {
+        std::printf("tower play: %s %s\n", what, shown ? "shown" : "NOT shown");
+        ok = ok && shown;
+        return shown;
+    };
+
+    play.tapMember("info");
+    play.frames(20);
+    MainInfoView* info = tower->getMainInfo();
+    if (report(info && info->getCurrentSubView() && info->getCurrentSubView()->isVisible(),
+            "the info button's character panel"))
+        ok = picture("tower-play-info", "the character panel over the floor") && ok;
+    if (info)
+        info->close();
+    play.frames(30);
+
+    play.tapMember("quick-bar");
+    play.frames(20);
+    ShortcutView* bar = tower->getShortcutBar();
+    if (report(bar && bar->isVisible(), "the quick bar")) {
+        ok = picture("tower-play-quickbar", "the quick bar over the floor") && ok;
+        if (PropItem* cell = bar->getCell(0); cell && cell->getAsset().id != 0 && tower->getItemButton(1)) {
+            const unsigned id = cell->getAsset().id;
+            dragAcross(play, centreOf(cell), centreOf(tower->getItemButton(1)));
+            report(hero->getShortcutItemID(1) == id, "an item dropped on the second slot");
+        } else {
+            std::printf("tower play: the bag holds nothing for the quick bar\n");
+        }
+        bar->close();
+        play.frames(30);
+    }
+
+    // The floor's map opens as its map object opens it; then the corner map opens the window.
+    play.floor()->setOpened(true);
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_OPEN_MAP"), nullptr);
+    play.frames(2);
+    play.tapMember("mini-map-button");
+    play.frames(30);
+    MiniMapView* map = tower->getMiniMap();
+    if (report(map && map->isVisible(), "the corner map's map window")) {
+        ok = picture("tower-play-minimap", "the floor's map window") && ok;
+        const TileCoord from = hero->getTilePosition();
+        TileCoord goal = from;
+        for (const TileCoord& d : { TileCoord(3, 0), TileCoord(-3, 0), TileCoord(0, 3), TileCoord(0, -3) })
+            if (goal == from && play.floor()->canPass(from.col + d.col, from.row + d.row))
+                goal = TileCoord(from.col + d.col, from.row + d.row);
+        const engine::Vec2 point = map->getDragLayer()->getContainer()->convertToWorldSpace(
+            map->calMiniPosWithMapPos(GameMap::calCenterWithTile(goal)));
+        play.director->getEventDispatcher()->tap(1, point);
+        play.frames(1);
+        play.director->getEventDispatcher()->tap(1, point);
+        play.frames(1);
+        map->close();
+        for (int i = 0; i < 60 * 5 && hero->getState() == UnitState::MOVE; ++i)
+            play.frames(1);
+        play.frames(30);
+        report(hero->getTilePosition() != from, "a walk by a double tap on the map window");
+        std::printf("tower play: the double tap on (%d, %d) walked the hero to (%d, %d)\n", goal.col, goal.row,
+            hero->getTilePosition().col, hero->getTilePosition().row);
+    }
+
+    bool offered = false;
+    const TileCoord stand = hero->getTilePosition();
+    WishView* wish = tapNewObject<WishView>(play, 33, GameView::singleton()->getLayer(GAME_LAYER_PANEL), &offered);
+    if (offered && report(wish != nullptr, "a wishing object's pop-up")) {
+        ok = picture("tower-play-wish", "the wish pop-up of a wishing object") && ok;
+        // The wish is made, as a player makes it: the object is used and takes no more taps. The
+        // pop-up removes itself once closed.
+        wish->retain();
+        if (RichButton* first = wish->getWishButton(0))
+            play.director->getEventDispatcher()->tap(1, centreOf(first));
+        play.frames(90);
+        std::printf("tower play: a wish made; the pop-up is %s\n", wish->getParent() ? "still open" : "closed");
+        if (wish->getParent())
+            wish->close();
+        wish->release();
+        play.frames(30);
+    }
+    if (offered)
+        walkBack(play, stand);
+    engine::Node* windows = tower->getWindowRoot() ? tower->getWindowRoot() : static_cast<engine::Node*>(tower);
+    ShopView* shop = tapNewObject<ShopView>(play, 27, windows, &offered);
+    if (offered && report(shop != nullptr, "a floor shop")) {
+        ok = picture("tower-play-shop", "the floor shop") && ok;
+        shop->close();
+        play.frames(30);
+    }
+    if (offered)
+        walkBack(play, stand);
+    return ok;
+}
+
 } // namespace
 
 bool playFloorThroughScene(unsigned mapID)
@@ -366,6 +551,7 @@ bool playFloorThroughScene(unsigned mapID)
             hero->getTilePosition().col, hero->getTilePosition().row);
         won = fight(play, target, tile, &pictured);
     }
+    const bool windows = hero->isDead() || openFloorWindows(play);
     if (!hero->isDead()) {
         hero->getBehaviorChain()->cancelAllBehaviors();
         const TileCoord pass = floor->getPassTile();
@@ -417,7 +603,7 @@ bool playFloorThroughScene(unsigned mapID)
     tearDown();
     if (!hadTowerSave && GameController::singleton()->haveTowerSave())
         GameController::singleton()->deleteTower();
-    return out && pictured;
+    return out && pictured && windows;
 }
 
 } // namespace tower_play

@@ -431,17 +431,29 @@ void TowerView::onSettingTap()
 {
     runAnimation("trackin");
     if (!_setting_view) {
-        engine::Node* parent = _window_root ? _window_root : this;
         if (!(_setting_view = ViewNode::createFromCCB("ccb/ui/setting", nullptr)))
             return;
         _setting_view->setCloseFunction([this] {
             runAnimation("trackout");
             ScriptMgr::singleton()->triggerCloseSetting();
         });
-        parent->addChild(_setting_view);
+        addWindow(_setting_view);
     }
     _setting_view->open();
     ScriptMgr::singleton()->triggerOpenSetting();
+}
+
+engine::Node* TowerView::windowParent()
+{
+    return _window_root ? _window_root : this;
+}
+
+void TowerView::addWindow(engine::Node* window)
+{
+    // Without a window root of its own the scene holds its windows at the middle of the screen.
+    if (!_window_root)
+        window->setPosition(_view_size.width / 2, _view_size.height / 2);
+    windowParent()->addChild(window);
 }
 
 void TowerView::openMiniMap()
@@ -454,7 +466,7 @@ void TowerView::openMiniMap()
         if (!(_mini_map = MiniMapView::createFromCCB("ccb/ui/window-3-1", nullptr)))
             return;
         _mini_map->rebuild();
-        (_window_root ? _window_root : static_cast<engine::Node*>(this))->addChild(_mini_map);
+        addWindow(_mini_map);
     }
     _mini_map->open();
 }

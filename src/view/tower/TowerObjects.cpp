@@ -131,13 +131,14 @@ void TowerView::msg_C_OPEN_MAP_BOX(unsigned, engine::Ref* payload)
     }
     if (type == kObjectSend) {
         runAnimation("trackin");
-        engine::Node* parent = _window_root ? _window_root : static_cast<engine::Node*>(this);
-        SendItemView::openInLayer(parent, objectIK, [objectIK](bool sent) {
+        SendItemView* window = SendItemView::openInLayer(windowParent(), objectIK, [objectIK](bool sent) {
             if (auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower")))
                 scene->runAnimation("trackout");
             if (sent)
                 useObjectOf(objectIK);
         });
+        if (window && !_window_root)
+            window->setPosition(_view_size.width / 2, _view_size.height / 2);
         return;
     }
     ItemTemplate* temp = item ? item->getTemplate() : nullptr;
@@ -180,7 +181,7 @@ void TowerView::openFloorShop()
         if (auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower")))
             scene->runAnimation("trackout");
     });
-    (_window_root ? _window_root : static_cast<engine::Node*>(this))->addChild(shop);
+    addWindow(shop);
     shop->open();
 }
 

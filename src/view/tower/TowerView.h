@@ -327,6 +327,9 @@ private:
     void setMainInfoCalls(bool cleaning);
     void onSettingTap();
     void attachJoystick();
+    // Where the scene's windows go: the base's window root, or the scene itself.
+    engine::Node* windowParent();
+    void addWindow(engine::Node* window);
     void openFloorShop();
     void openWish(unsigned objectIK);
     // The character panel on the bag page for a full bag, which answers the clean-up when it closes.
