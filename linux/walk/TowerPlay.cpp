@@ -353,6 +353,9 @@ void walkBack(Play& play, TileCoord tile)
     play.frames(10);
 }
 
+// Rows above and below the hero whose tiles are tapped clear of the head-up display.
+constexpr int kTappableRows = 3;
+
 template <class View> View* tapNewObject(Play& play, MapObjType type, engine::Node* where, bool* offered)
 {
     GameMap* floor = play.floor();
@@ -370,7 +373,9 @@ template <class View> View* tapNewObject(Play& play, MapObjType type, engine::No
         for (int dr = -r; dr <= r && free.col < 0; ++dr)
             for (int dc = -r; dc <= r && free.col < 0; ++dc) {
                 const TileCoord c(at.col + dc, at.row + dr);
-                if ((std::abs(dc) == r || std::abs(dr) == r) && floor->canPass(c.col, c.row)
+                // Rows far above or below the hero lie under the head-up display, which takes the tap.
+                if ((std::abs(dc) == r || std::abs(dr) == r) && std::abs(dr) <= kTappableRows
+                    && floor->canPass(c.col, c.row)
                     && floor->getTile(c.col, c.row).occupant == 0 && !(c == floor->getPassTile())
                     && floor->canReach(at, c) && !onRoute(c))
                     free = c;
@@ -387,14 +392,18 @@ template <class View> View* tapNewObject(Play& play, MapObjType type, engine::No
         free.row);
     GameController::singleton()->notifyAddMapObject(object->getIndexKey());
     play.frames(2);
-    play.tapTile(free);
-    for (int i = 0; i < 60 * 5; ++i) {
-        play.frames(1);
-        for (engine::Node* child : where->getChildren())
-            if (auto* view = dynamic_cast<View*>(child); view && view->isVisible()) {
-                play.frames(20);
-                return view;
-            }
+    // A tap that something else took (the end of an earlier pop-up) is given again, as a player taps
+    // again when the hero does not set off.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        play.tapTile(free);
+        for (int i = 0; i < 60 * 5; ++i) {
+            play.frames(1);
+            for (engine::Node* child : where->getChildren())
+                if (auto* view = dynamic_cast<View*>(child); view && view->isVisible()) {
+                    play.frames(20);
+                    return view;
+                }
+        }
     }
     return nullptr;
 }

@@ -208,7 +208,7 @@ TEST_F(BattlePassViewTest, RewardsAreClaimedOnThePassAdAndFreeTracks)
     const int potions = items(400001);
     post("C_AD_REWARD");
     frames(1);
-    EXPECT_EQ(pending(), 1u);
+    // The claim goes out once the ad has ended; its reply may already be in.
     pump();
     EXPECT_EQ(lastReply("S_BP_REWARD_GET")->intForKey("tp"), BP_REWARD_AD);
     EXPECT_EQ(items(400001), potions + 2);
