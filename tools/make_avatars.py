@@ -249,7 +249,7 @@ def bubble(direction):
         {"name": "close", "duration": 0.2, "callbacks": [{"time": 0.2, "name": "onCloseEnd", "target": "root"}]}]}
 
 
-def effect_layout(name, duration, closes):
+def effect_layout(duration, closes):
     """A small particle effect on a node; `closes` makes it remove itself at the end."""
     timelines = [{"name": "right", "duration": duration}, {"name": "left", "duration": duration}]
     if closes:
@@ -259,7 +259,8 @@ def effect_layout(name, duration, closes):
                              prop("displayFrame", "spriteFrame", {"image": "image/empty.png"})],
                   keyframes={"right": {"opacity": [{"time": 0, "value": 255}, {"time": duration, "value": 0}]},
                              "left": {"opacity": [{"time": 0, "value": 255}, {"time": duration, "value": 0}]}})
-    return {"root": node("ViewNode", [prop("name", "string", name)], children=[sprite]), "timelines": timelines}
+    # The root stays nameless: a named view joins a process-wide table, and units show the same effect at once.
+    return {"root": node("ViewNode", children=[sprite]), "timelines": timelines}
 
 
 def main():
@@ -285,9 +286,9 @@ def main():
     for slot, model, attachment in sorted(parts):
         png_header("avatar/%03u-%03u-%02u.png" % (slot, model, attachment), 64, 64)
     written += 3 + len(parts)
-    write_json("ccb/object/usefuldeath.json", effect_layout("usefuldeath", 0.8, False))
+    write_json("ccb/object/usefuldeath.json", effect_layout(0.8, False))
     for effect in sorted(effects):
-        write_json("ccb/object/%s.json" % effect, effect_layout(effect.split("/")[-1], 0.5, False))
+        write_json("ccb/object/%s.json" % effect, effect_layout(0.5, False))
     for direction in (0, 1):
         write_json("ccb/ui/tips-2-%d.json" % (direction + 1), bubble(direction))
         png_header("image/ui/tips-2-%d.png" % (direction + 1), 90, 45)

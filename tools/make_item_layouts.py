@@ -101,8 +101,11 @@ def control(size, selector="onButtonEvent", events=255, name="control", member="
                        prop("ccControl", "blockControl", {"selector": selector, "events": events})])
 
 
-def embed(file, member, pos, name=None, scale=None, visible=True):
-    props = [prop("name", "string", name or member), prop("position", "position", list(pos))]
+def embed(file, member, pos, name=None, scale=None, visible=True, named=True):
+    """An embedded layout bound as a member; one of a layout shown twice at once stays nameless, since its
+    root is a view and named views join a process-wide table."""
+    props = [prop("name", "string", name or member)] if named else []
+    props.append(prop("position", "position", list(pos)))
     if scale:
         props.append(prop("scale", "scale", [scale, scale]))
     if not visible:
@@ -250,47 +253,47 @@ def grid():
     children.append(node("Node", "detail", (0, 584), size=(750, 236), member="detail_root", visible=False, children=[
         sprite("image/ui/panel-detail.png", (375, 118), name="detail_back"),
         node("Node", "icon_root", (90, 150), member="icon_root", visible=False,
-             children=[embed("ccb/object/button-6-1", "item_icon", (0, 0), name="detail_icon")]),
+             children=[embed("ccb/object/button-6-1", "item_icon", (0, 0), named=False)]),
         label("item_name", "", (160, 206), size=26, anchor=(0, 0.5)),
         label("item_type", "", (160, 172), size=20, anchor=(0, 0.5)),
         label("item_score", "", (700, 206), size=24, anchor=(1, 0.5), color=[255, 200, 0]),
         label("attr_level", "", (700, 172), size=20, anchor=(1, 0.5)),
-        rich("item_base", (160, 150), (300, 80), 20),
+        rich("item_base", (160, 150), (300, 80), 20, named=False),
         node("Node", "item_info_root", (470, 40), size=(250, 110), member="item_info_root", anchor=(0, 0)),
         label("item_tips", "", (40, 24), size=18, anchor=(0, 0.5)),
-        embed("ccb/object/button-check", "item_lock", (50, 80), name="item_lock", visible=False),
+        embed("ccb/object/button-check", "item_lock", (50, 80), visible=False, named=False),
     ]))
     # Twenty cell holders, five a row.
     for i in range(20):
         row, col = divmod(i, 5)
         children.append(node("Node", "item_%d" % (i + 1), (95 + 128 * col - 55, 528 - 124 * row - 55), size=(110, 110),
                              member="item_%d" % (i + 1)))
-    children.append(embed("ccb/object/button-arrow", "left_btn", (30, 346)))
+    children.append(embed("ccb/object/button-arrow", "left_btn", (30, 346), named=False))
     left = children[-1]
     left["properties"].append(prop("scale", "scale", [-1, 1]))
-    children.append(embed("ccb/object/button-arrow", "right_btn", (720, 346)))
+    children.append(embed("ccb/object/button-arrow", "right_btn", (720, 346), named=False))
     # Page tabs and their locks.
     for i in range(21):
         x = 60 + 30.5 * i
-        children.append(embed("ccb/object/button-page", "page_btn_%d" % i, (x, 76)))
-        children.append(embed("ccb/object/button-lock", "lock_btn_%d" % i, (x, 76), visible=False))
+        children.append(embed("ccb/object/button-page", "page_btn_%d" % i, (x, 76), named=False))
+        children.append(embed("ccb/object/button-lock", "lock_btn_%d" % i, (x, 76), visible=False, named=False))
     children.append(label("page_label", "1/1", (720, 296), size=20))
     # Bars.
     children.append(node("Node", "junk_node", (0, 0), size=(750, 40), member="junk_node", children=[
-        embed(button2("package_042"), "junk_button_1", (480, 28), scale=0.8),
-        embed(button2("package_011"), "junk_button_2", (640, 28), scale=0.8)]))
+        embed(button2("package_042"), "junk_button_1", (480, 28), scale=0.8, named=False),
+        embed(button2("package_011"), "junk_button_2", (640, 28), scale=0.8, named=False)]))
     children.append(node("Node", "sell_node", (0, 0), size=(750, 40), member="sell_node", visible=False, children=[
-        embed(button2("package_043"), "sell_button_1", (480, 28), scale=0.8),
-        embed(button2("package_029"), "sell_button_2", (640, 28), scale=0.8)]))
+        embed(button2("package_043"), "sell_button_1", (480, 28), scale=0.8, named=False),
+        embed(button2("package_029"), "sell_button_2", (640, 28), scale=0.8, named=False)]))
     children.append(node("Node", "confirm_node", (0, 0), size=(750, 40), member="confirm_node", visible=False, children=[
-        embed(button2("package_044"), "confirm_button_1", (480, 28), scale=0.8),
-        embed(button2("package_045"), "confirm_button_2", (640, 28), scale=0.8)]))
+        embed(button2("package_044"), "confirm_button_1", (480, 28), scale=0.8, named=False),
+        embed(button2("package_045"), "confirm_button_2", (640, 28), scale=0.8, named=False)]))
     children.append(node("Node", "op_hint_root", (40, 28), member="op_hint_root", visible=False, children=[
         label(None, "package_010", (0, 0), size=20, anchor=(0, 0.5), name="op_hint")]))
     children.append(node("Node", "coin_node", (250, 28), member="coin_node", visible=False, children=[
         sprite("icon-6-1-1.png", (0, 0), name="coin", sheet="image/ui/icons.plist", scale=0.5),
         label("coin_value", "0", (24, 0), size=22, anchor=(0, 0.5), color=[255, 200, 0])]))
-    children.append(embed("ccb/object/uieffect-box", "box_effect_node", (375, 410)))
+    children.append(embed("ccb/object/uieffect-box", "box_effect_node", (375, 410), named=False))
     outside = control((750, 820), selector="onButtonEvent", events=32, name="outside_button", member="outside_button")
     outside["properties"][1]["value"] = [375, 410]
     for p in outside["properties"]:

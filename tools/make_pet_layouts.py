@@ -70,8 +70,8 @@ def caption_buttons():
             control((170, 64))]), [{"name": n, "duration": d} for n, d in BUTTON_TIMELINES])
 
 
-def button(key, member, pos, scale=None, visible=True):
-    return embed("ccb/object/button-3-" + key, member, pos, scale=scale, visible=visible)
+def button(key, member, pos, scale=None, visible=True, named=True):
+    return embed("ccb/object/button-3-" + key, member, pos, scale=scale, visible=visible, named=named)
 
 
 def stars(prefix, pos, cls="Sprite", gap=30):
@@ -259,8 +259,8 @@ def feeding():
              label("item_exp", "", (600, 160), size=22, anchor=(1, 0.5), color=GREEN),
              label("total_label", "", (40, 120), size=22, color=LIGHT, anchor=(0, 0.5)),
              rich("cost_label", (420, 134), (200, 30), 24),
-             button("pet_004", "upgrade_button", (440, 50), scale=0.9),
-             button("package_046", "close_button", (200, 50), scale=0.9)]
+             button("pet_004", "upgrade_button", (440, 50), scale=0.9, named=False),
+             button("package_046", "close_button", (200, 50), scale=0.9, named=False)]
     root = node("PetUpgradeView", size=(w, h), anchor=(0.5, 0.5), extra=[prop("ignoreAnchorPointForPosition", "check", False)],
                 children=[shield(w, h)] + kids)
     root["keyframes"] = {"open": {"opacity": [{"time": 0, "value": 255}]},
@@ -293,7 +293,7 @@ def evolution():
                  children=[sprite("image/ui/pet-up.png", (0, 0), name="up")])]))
     kids += [rich("cost_label", (250, 90), (200, 30), 24),
              button("pet_005", "ok_button", (480, 60), scale=0.9),
-             button("package_046", "close_button", (200, 60), scale=0.9)]
+             button("package_046", "close_button", (200, 60), scale=0.9, named=False)]
     root = node("PetEvolveView", size=(w, h), anchor=(0.5, 0.5), extra=[prop("ignoreAnchorPointForPosition", "check", False)],
                 children=[shield(w, h)] + kids)
     root["keyframes"] = {"open": {"opacity": [{"time": 0, "value": 255}]},

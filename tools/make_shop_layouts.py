@@ -97,7 +97,7 @@ def shop():
                                            anchor=(0, 0.5))]))
     children += [
         L.embed("ccb/object/button-2-refresh", "refresh_button", (110, 1285), scale=0.8),
-        L.embed(L.button2("package_046"), "close_button", (660, 1285), scale=0.8),
+        L.embed(L.button2("package_046"), "close_button", (660, 1285), scale=0.8, named=False),
     ]
     grid_side(children)
     write_screen("ccb/ui/shop", screen_root("ShopView", children))
@@ -115,10 +115,11 @@ def warehouse():
                                children=[L.sprite("image/ui/cell-back.png", (55, 55), name="slot")]))
     for i in range(9):
         x = 60 + 44 * i
-        children.append(L.embed("ccb/object/button-page", "page_btn_%d" % (i + 1), (x, 860)))
+        children.append(L.embed("ccb/object/button-page", "page_btn_%d" % (i + 1), (x, 860), named=False))
         if i >= 1:
-            children.append(L.embed("ccb/object/button-lock", "lock_btn_%d" % (i + 1), (x, 860), visible=False))
-    children.append(L.embed(L.button2("package_046"), "close_btn", (660, 1285), scale=0.8))
+            children.append(L.embed("ccb/object/button-lock", "lock_btn_%d" % (i + 1), (x, 860), visible=False,
+                                    named=False))
+    children.append(L.embed(L.button2("package_046"), "close_btn", (660, 1285), scale=0.8, named=False))
     grid_side(children)
     write_screen("ccb/ui/warehouse", screen_root("WareHouseView", children))
 

@@ -69,7 +69,7 @@ def hint_node(n):
     root["children"][0]["keyframes"] = {"hint-1": {"opacity": [{"time": 0, "value": 255}, {"time": 0.5, "value": 120},
                                                                {"time": 1.0, "value": 255}]}}
     write_layout(name, root, [("hint-1", 1.0)])
-    return embed(name, "get_node_%d" % n, (50, -40), name="get_node_%d" % n, scale=0.7)
+    return embed(name, "get_node_%d" % n, (50, -40), scale=0.7, named=False)
 
 
 def buff_panel(cls, file, ad):
@@ -87,13 +87,13 @@ def buff_panel(cls, file, ad):
         if ad:
             row += [label("progress_label_%d" % n, "", (100, -84), size=20, anchor=(0, 0.5)),
                     label("time_label_%d" % n, "", (100, -120), size=20, anchor=(0, 0.5), color=GREEN),
-                    embed(STORE_BUTTON, "buy_button_%d" % n, (460, -100))]
+                    embed(STORE_BUTTON, "buy_button_%d" % n, (460, -100), named=False)]
         else:
             for o in (1, 2):
                 x = 150 + 250 * (o - 1)
                 row += [sprite("image/ui/icon-diamond.png", (x - 60, -96), name="diamond_%d_%d" % (n, o), scale=0.5),
                         label("price_label_%d_%d" % (n, o), "", (x - 40, -96), size=22, anchor=(0, 0.5), color=LIGHT),
-                        embed(STORE_BUTTON, "buy_button_%d_%d" % (n, o), (x + 40, -150))]
+                        embed(STORE_BUTTON, "buy_button_%d_%d" % (n, o), (x + 40, -150), named=False)]
         row += [node("Node", "buy_root_%d" % n, (290, -40), member="buy_root_%d" % n, children=[
                     sprite("image/ui/store-active.png", (0, 0), name="active_%d" % n),
                     label("buff_label_%d" % n, "", (0, 0), size=20, color=GREEN, dims=(540, 50))]),

@@ -98,7 +98,8 @@ bool walkBagScreens()
             director->runFrames(30);
         }
         // The pick-by-quality window as the bag's discard-by-quality button opens it.
-        crafting_panels::tap(grid, "junk_button_2");
+        if (engine::Node* button = grid->getJunkButton(2))
+            crafting_panels::tapNode(button);
         director->runFrames(30);
         BatchSellView* window = nullptr;
         for (engine::Node* node : root->getLayer(GAME_LAYER_PANEL)->getChildren())

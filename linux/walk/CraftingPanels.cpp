@@ -169,7 +169,8 @@ PropItem* cellShowing(ItemView* grid, Item* item)
     const int pages = player ? player->getPackPage() : 0;
     PropItem* cell = grid->findCellWithIK(item->getIndexKey());
     for (int page = 1; !cell && page <= pages; ++page) {
-        tap(grid, "page_btn_" + std::to_string(page));
+        if (engine::Node* tab = grid->getPageButton(page))
+            tapNode(tab);
         cell = grid->findCellWithIK(item->getIndexKey());
     }
     return cell;
@@ -264,8 +265,8 @@ void showBagPage(ItemView* grid)
 {
     if (!grid)
         return;
-    if (findNode(grid, "page_btn_1"))
-        tap(grid, "page_btn_1");
+    if (engine::Node* tab = grid->getPageButton(1))
+        tapNode(tab);
     if (grid->getCurrentPage() != 1) {
         grid->selectPage(1);
         grid->updateItems();

@@ -78,8 +78,9 @@ void answerNotices(const char* who, const std::string& keep)
             return;
         engine::Node* button = nullptr;
         const char* answer = nullptr;
-        for (const char* name : { "cancel", "close", "confirm" }) {
-            engine::Node* node = findNamed(box, name);
+        const std::pair<const char*, int> answers[] = { { "cancel", 2 }, { "close", 0 }, { "confirm", 1 } };
+        for (const auto& [name, index] : answers) {
+            engine::Node* node = box->getButton(index);
             if (node && shownInTree(node)) {
                 button = node;
                 answer = name;

@@ -556,7 +556,9 @@ void feedInThePetHall(unsigned food, Steps& steps)
         const bool chosen = feeding->getSelection() == std::set<unsigned>{ food };
         const int level = hero()->getOwnPetWithID(kPet)->getLevel();
         const int before = hero()->getOwnPetWithID(kPet)->getExp();
-        tapCommand(feeding, "upgrade_button");
+        FloatMessage::singleton()->clearNotices();
+        if (RichButton* feed = feeding->getUpgradeButton())
+            crafting_panels::tapNode(feed);
         crafting_panels::runWhile(
             [] { return (Veil::singleton()->getMask() & PetDetailView::kLevelUpVeilBit) != 0; }, 600);
         Pet* pet = hero()->getOwnPetWithID(kPet);

@@ -116,7 +116,7 @@ protected:
     bool closeBox()
     {
         if (MessageView* box = messageBox()) {
-            tap("close", box);
+            tap(box->getButton(0));
             seconds(0.5f);
         }
         return !messageBox();

@@ -77,7 +77,7 @@ protected:
     {
         for (engine::Node* node : root->getLayer(GAME_LAYER_MESSAGE)->getChildren()) {
             auto* box = dynamic_cast<MessageView*>(node);
-            if (box && box->isVisible() && tap("close", box)) {
+            if (box && box->isVisible() && tap(box->getButton(0))) {
                 seconds(0.5f);
                 return true;
             }

@@ -177,7 +177,11 @@ protected:
     // member is missing.
     bool tap(const std::string& name, engine::Node* under = nullptr)
     {
-        engine::Node* node = member(name, under);
+        return tap(member(name, under));
+    }
+    // A tap on the node's centre, then one frame; false when there is none.
+    bool tap(engine::Node* node)
+    {
         if (!node)
             return false;
         tapAt(centreOf(node));

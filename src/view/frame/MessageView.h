@@ -51,6 +51,8 @@ public:
     engine::Label* getTitleLabel() const { return _title_label; }
     DragScrollLayer* getContentScroll() const { return _content_scroll; }
     RichLabel* getContentLabel() const { return _content_label; }
+    // The close (0), confirm (1) or cancel (2) button, null otherwise; the close button carries no view
+    // name, since two boxes can show at once.
     RichButton* getButton(int index) const;
 
     virtual void msg_C_MODAL_BACK(unsigned msg, engine::Ref* payload);

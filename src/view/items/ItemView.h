@@ -175,6 +175,15 @@ public:
     ViewNode* getHighlight() const { return _highlight; }
     const std::map<unsigned, Item*>& getSelection() const { return _selection; }
     bool isDragging() const { return _dragging; }
+    // The grid's own buttons, which carry no view name since two grids show at once: the tab and the
+    // lock of a page (0 to 20), the arrows, and button 1 or 2 of the discard, sell and confirm bars;
+    // null outside the range.
+    RadioButton* getPageButton(int page) const { return page >= 0 && page < 21 ? _page_btn[page] : nullptr; }
+    RichButton* getLockButton(int page) const { return page >= 0 && page < 21 ? _lock_btn[page] : nullptr; }
+    RichButton* getArrowButton(bool right) const { return right ? _right_btn : _left_btn; }
+    RichButton* getJunkButton(int n) const { return n == 1 || n == 2 ? _junk_button[n - 1] : nullptr; }
+    RichButton* getSellButton(int n) const { return n == 1 || n == 2 ? _sell_button[n - 1] : nullptr; }
+    RichButton* getConfirmButton(int n) const { return n == 1 || n == 2 ? _confirm_button[n - 1] : nullptr; }
 
 private:
     int onCellEvent(RichButton* button, int event);

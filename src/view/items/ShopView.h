@@ -49,6 +49,8 @@ public:
     void unselectGoods();
 
     ItemView* getItemView() const { return _item_view; }
+    // The close button; it carries no view name, since other screens over the floor have theirs.
+    RichButton* getCloseButton() const { return _close_button; }
     // The shown cell of slot 0 to 11, null when the slot has no offer.
     PropItem* getGoodsCell(int slot) const;
     ViewNode* getHighlight() const { return _highlight; }

@@ -40,6 +40,10 @@ public:
     ViewNode* getHighlight() const { return _highlight; }
     // The page shown, 0 first.
     int getCurrentPage() const;
+    // The tab and the lock of a page, 0 first (the first page has no lock), null outside the range;
+    // they carry no view name, since the bag's grid beside them has its own.
+    RadioButton* getPageButton(int page) const { return page >= 0 && page < kPages ? _page_btn[page] : nullptr; }
+    RichButton* getLockButton(int page) const { return page >= 0 && page < kPages ? _lock_btn[page] : nullptr; }
 
 private:
     static constexpr int kPages = 9;

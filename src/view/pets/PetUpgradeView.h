@@ -37,6 +37,10 @@ public:
     engine::ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
     void layout() override;
     void close() override;
+    // The panel's own buttons, which carry no view name since it opens over the pet's detail with its
+    // buttons of the same names.
+    RichButton* getUpgradeButton() const { return _upgrade_button; }
+    RichButton* getCloseButton() const { return _close_button; }
 
     virtual unsigned getPetID() const { return _pet_id; }
     virtual void setPetID(unsigned id) { _pet_id = id; }

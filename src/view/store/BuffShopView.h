@@ -35,6 +35,11 @@ public:
     void updateWithData(engine::Ref* dict);
     // The price of the purchase waiting for the server's answer, 0 when none waits.
     int getPendingPrice() const { return _pending_price; }
+    // The button of the buff (0 to 2) for its first or second duration (0 or 1); null outside the range.
+    RichButton* getBuyButton(int index, int option) const
+    {
+        return index >= 0 && index < kBuffCount && (option == 0 || option == 1) ? _buy_button[index][option] : nullptr;
+    }
 
 private:
     void buy(RichButton* button);
@@ -67,6 +72,8 @@ public:
     virtual void msg_C_REQUEST_FAILED(unsigned msg, engine::Ref* payload);
 
     void updateWithData(engine::Ref* dict);
+    // The watch button of the buff (0 to 2); null outside the range.
+    RichButton* getBuyButton(int index) const { return index >= 0 && index < kBuffCount ? _buy_button[index] : nullptr; }
 
 private:
     void watch(RichButton* button);

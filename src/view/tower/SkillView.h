@@ -76,6 +76,8 @@ public:
 
     SkillCell* getCell(int i) const { return i >= 0 && i < SKILL_GROUP_COUNT ? _cells[i] : nullptr; }
     engine::Label* getPointLabel() const { return _point_label; }
+    // The button back to the bag; it carries no view name, since the camp beside the tree has its own.
+    RichButton* getPackButton() const { return _pack_button; }
 
 private:
     void flyPointFrom(SkillCell* cell);

@@ -344,7 +344,7 @@ TEST_F(GameControllerReplyTest, ADownloadedSaveEndsTheGameAfterItsMessage)
     EXPECT_EQ(lastBoxText(), text("useful_131"));
     frames(30);
     EXPECT_EQ(exits, 0);
-    ASSERT_TRUE(tap("close", boxes().back()));
+    ASSERT_TRUE(tap(boxes().back()->getButton(0)));
     EXPECT_EQ(exits, 1);
     engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "exitApp", "()V");
 }
@@ -374,7 +374,7 @@ TEST_F(GameControllerReplyTest, ARefusedPlayTimeReportStopsTheGame)
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(lastBoxText(), text("useful_246"));
     frames(30);
-    ASSERT_TRUE(tap("close", boxes().back()));
+    ASSERT_TRUE(tap(boxes().back()->getButton(0)));
     EXPECT_EQ(exits, 1);
     engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "exitApp", "()V");
 }

@@ -84,7 +84,7 @@ protected:
         EndlessReadyView* ready = readyPanel();
         EXPECT_NE(ready, nullptr);
         if (ready)
-            tap("page_btn_1", ready->getItemView());
+            tap(ready->getItemView()->getPageButton(1));
         return ready;
     }
     // The templates the grid shows on its current page.
@@ -219,7 +219,7 @@ TEST_F(EndlessViewTest, TheCellsTakeItemsByKindAndTheGridKeepsToEndlessItems)
     // The bag changes: the list is rebuilt from the endless-mode items that no cell holds.
     post("C_PACKAGE_CHANGE");
     frames(1);
-    ASSERT_TRUE(tap("page_btn_1", grid));
+    ASSERT_TRUE(tap(grid->getPageButton(1)));
     EXPECT_EQ(shownIDs(grid), std::vector<unsigned>({ kFlasks[2] }));
 
     // Out of a cell onto the bag's area: back in the grid, selected there.
@@ -295,7 +295,7 @@ TEST_F(EndlessViewTest, EquipmentChoosesTheMapAndARefusalStartsNothing)
     ASSERT_NE(ready, nullptr);
     // The worn page offers the pieces, the bag page the item.
     dropOnCells(ready, keys[3]);
-    ASSERT_TRUE(tap("page_btn_0", ready->getItemView()));
+    ASSERT_TRUE(tap(ready->getItemView()->getPageButton(0)));
     for (int k = 0; k < 3; ++k)
         dropOnCells(ready, keys[std::size_t(k)]);
     EXPECT_EQ(ready->getCellKeys(), std::vector<unsigned>({ keys[0], keys[1], keys[2], keys[3], 0, 0, 0 }));

@@ -385,7 +385,7 @@ TEST_F(GameViewTest, MessageBoxTextsButtonsAndFunctions)
     frames(1);
     tapAt(engine::Vec2(20, 20));
     EXPECT_EQ(box->getRunningAnimation(), "shake");
-    ASSERT_TRUE(tap("close", box));
+    ASSERT_TRUE(tap(box->getButton(0)));
     EXPECT_EQ(closedCount, 1);
 }
 
@@ -545,7 +545,7 @@ TEST_F(GameViewTest, PlayTimeReportsEachMinuteAndItsStopSavesWarnsAndEnds)
     seconds(0.5f);
     EXPECT_NEAR(blurRate(), 1.0f, 1e-4f);
     EXPECT_EQ(exits, 0);
-    ASSERT_TRUE(tap("close", box));
+    ASSERT_TRUE(tap(box->getButton(0)));
     seconds(0.5f);
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(testing_support::PumpUntilAnswered());

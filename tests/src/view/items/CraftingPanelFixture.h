@@ -98,7 +98,7 @@ protected:
     // The grid shows the first bag page, chosen by its tab as a player does.
     void showBagPage(ItemView* grid)
     {
-        if (!tap("page_btn_1", grid)) {
+        if (!tap(grid->getPageButton(1))) {
             grid->selectPage(1);
             grid->updateItems();
         }

@@ -57,18 +57,18 @@ TEST_F(ItemGridTest, PagesShowTwentyItemsAtATimeAndTheLockedPagesPromptTheUnlock
     EXPECT_EQ(shownTemplates(grid).size(), 20u);
     EXPECT_EQ(labelText(member("page_label", grid)), "1/2");
     for (int page = 1; page <= 20; ++page) {
-        EXPECT_EQ(member("page_btn_" + std::to_string(page), grid)->isVisible(), page <= 2) << page;
-        EXPECT_EQ(member("lock_btn_" + std::to_string(page), grid)->isVisible(), page > 2) << page;
+        EXPECT_EQ(grid->getPageButton(page)->isVisible(), page <= 2) << page;
+        EXPECT_EQ(grid->getLockButton(page)->isVisible(), page > 2) << page;
     }
-    EXPECT_FALSE(member("page_btn_0", grid)->isVisible());
+    EXPECT_FALSE(grid->getPageButton(0)->isVisible());
 
     // The right arrow pages on; on the last unlocked page it asks for the next page's price.
-    ASSERT_TRUE(tap("right_btn", grid));
+    ASSERT_TRUE(tap(grid->getArrowButton(true)));
     EXPECT_EQ(grid->getCurrentPage(), 2);
     EXPECT_EQ(shownTemplates(grid).size(), 5u);
     EXPECT_EQ(labelText(member("page_label", grid)), "2/2");
     std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
-    ASSERT_TRUE(tap("right_btn", grid));
+    ASSERT_TRUE(tap(grid->getArrowButton(true)));
     EXPECT_EQ(grid->getCurrentPage(), 2);
     EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes + 1);
     ASSERT_NE(topMessageBox(), nullptr);
@@ -77,9 +77,9 @@ TEST_F(ItemGridTest, PagesShowTwentyItemsAtATimeAndTheLockedPagesPromptTheUnlock
     EXPECT_EQ(player->getPackPage(), 2);
 
     // The left arrow on page 1 goes round to the last unlocked page; a tab goes straight there.
-    ASSERT_TRUE(tap("page_btn_1", grid));
+    ASSERT_TRUE(tap(grid->getPageButton(1)));
     EXPECT_EQ(grid->getCurrentPage(), 1);
-    ASSERT_TRUE(tap("left_btn", grid));
+    ASSERT_TRUE(tap(grid->getArrowButton(false)));
     EXPECT_EQ(grid->getCurrentPage(), 2);
 
     // With every page unlocked the right arrow on page 20 goes round to page 1 without asking.
@@ -87,7 +87,7 @@ TEST_F(ItemGridTest, PagesShowTwentyItemsAtATimeAndTheLockedPagesPromptTheUnlock
     grid->selectPage(20);
     grid->updateItems();
     boxes = layerSize(GAME_LAYER_MESSAGE);
-    ASSERT_TRUE(tap("right_btn", grid));
+    ASSERT_TRUE(tap(grid->getArrowButton(true)));
     EXPECT_EQ(grid->getCurrentPage(), 1);
     EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes);
 }
@@ -98,14 +98,14 @@ TEST_F(ItemGridTest, UnlockingAPageChargesAndShowsTheNewTab)
     player->setDiamond(100000);
     ItemView* grid = openGrid();
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(tap("lock_btn_5", grid));
+    ASSERT_TRUE(tap(grid->getLockButton(5)));
     MessageView* box = topMessageBox();
     ASSERT_NE(box, nullptr);
     tapNode(box->getButton(1));
     seconds(0.5f);
     EXPECT_EQ(player->getPackPage(), 3);
-    EXPECT_TRUE(member("page_btn_3", grid)->isVisible());
-    EXPECT_FALSE(member("lock_btn_3", grid)->isVisible());
+    EXPECT_TRUE(grid->getPageButton(3)->isVisible());
+    EXPECT_FALSE(grid->getLockButton(3)->isVisible());
     EXPECT_EQ(grid->getCurrentPage(), 1);
 }
 
@@ -258,12 +258,12 @@ TEST_F(ItemGridTest, SellSelectionSkipsLockedItemsAndSellsThePickedOnes)
     ItemView* grid = openGrid();
     ASSERT_NE(grid, nullptr);
     grid->setPageStyle(2);
-    ASSERT_TRUE(tap("sell_button_1", grid));
+    ASSERT_TRUE(tap(grid->getSellButton(1)));
     EXPECT_EQ(grid->getOpState(), ITEM_VIEW_STATE_SELL);
     EXPECT_TRUE(member("confirm_node", grid)->isVisible());
     EXPECT_FALSE(member("sell_node", grid)->isVisible());
     EXPECT_EQ(labelText(member("coin_value", grid)), "0");
-    auto* confirm = dynamic_cast<RichButton*>(member("confirm_button_2", grid));
+    auto* confirm = grid->getConfirmButton(2);
     ASSERT_NE(confirm, nullptr);
     EXPECT_FALSE(confirm->isEnabled());
 
@@ -279,8 +279,8 @@ TEST_F(ItemGridTest, SellSelectionSkipsLockedItemsAndSellsThePickedOnes)
     EXPECT_EQ(labelText(member("coin_value", grid)), std::to_string(price));
 
     // Paging keeps the selection.
-    ASSERT_TRUE(tap("page_btn_2", grid));
-    ASSERT_TRUE(tap("page_btn_1", grid));
+    ASSERT_TRUE(tap(grid->getPageButton(2)));
+    ASSERT_TRUE(tap(grid->getPageButton(1)));
     EXPECT_TRUE(grid->findCellWithIK(a->getIndexKey())->getChecked());
 
     const unsigned lockedIK = locked->getIndexKey();
@@ -299,12 +299,12 @@ TEST_F(ItemGridTest, CancellingAJunkSelectionRemovesNothing)
     give(templatesOf(true)[0]);
     ItemView* grid = openGrid();
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(tap("junk_button_1", grid));
+    ASSERT_TRUE(tap(grid->getJunkButton(1)));
     EXPECT_EQ(grid->getOpState(), ITEM_VIEW_STATE_JUNK);
     EXPECT_FALSE(member("coin_node", grid)->isVisible());
     tapNode(grid->getCell(0));
     EXPECT_EQ(grid->getSelection().size(), 1u);
-    ASSERT_TRUE(tap("confirm_button_1", grid));
+    ASSERT_TRUE(tap(grid->getConfirmButton(1)));
     EXPECT_EQ(grid->getOpState(), ITEM_VIEW_STATE_NORMAL);
     EXPECT_TRUE(grid->getSelection().empty());
     EXPECT_EQ(bagSize(), 1u);
@@ -324,7 +324,7 @@ TEST_F(ItemGridTest, UnlockingInsideAnEndlessMapIsRefused)
     ASSERT_TRUE(gc->isInEndlessMap());
     notices();
     std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
-    ASSERT_TRUE(tap("lock_btn_7", grid));
+    ASSERT_TRUE(tap(grid->getLockButton(7)));
     EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes);
     const std::vector<std::string> shown = notices();
     ASSERT_FALSE(shown.empty());
@@ -454,7 +454,7 @@ TEST_F(BagPopupTest, SellingByQualityFromTheGridSellsWhatTheWindowChose)
     grid->resetPackageData();
     frames(1);
     const int price = common->getSellGold();
-    ASSERT_TRUE(tap("sell_button_2", grid));
+    ASSERT_TRUE(tap(grid->getSellButton(2)));
     BatchSellView* window = nullptr;
     for (engine::Node* child : root->getLayer(GAME_LAYER_PANEL)->getChildren())
         if (auto* w = dynamic_cast<BatchSellView*>(child))

@@ -255,12 +255,12 @@ TEST_F(BagScreenTest, TheSkillButtonSwitchesToTheSkillTreeAndItsBagButtonBack)
     EXPECT_FALSE(bag->isVisible());
     EXPECT_EQ(messages(), std::vector<std::string> { "C_BEGIN_BG_BLUR" });
 
-    auto* back = dynamic_cast<RichButton*>(member("pack_button", tree));
+    auto* back = tree->getPackButton();
     ASSERT_NE(back, nullptr);
     panel->setSubButtonEnabled("pack", false);
     EXPECT_FALSE(back->isEnabled());
     panel->setSubButtonEnabled("pack", true);
-    ASSERT_TRUE(tap("pack_button", tree));
+    ASSERT_TRUE(tap(tree->getPackButton()));
     frames(1);
     EXPECT_EQ(panel->getCurrentSubView(), bag);
     EXPECT_EQ(panel->getSubView("skill"), tree) << "the tree is kept";

@@ -42,7 +42,7 @@ protected:
         EXPECT_NE(grid, nullptr);
         return grid ? window : nullptr;
     }
-    void showBagPage() { ASSERT_TRUE(tap("page_btn_1", grid)); }
+    void showBagPage() { ASSERT_TRUE(tap(grid->getPageButton(1))); }
     engine::Vec2 dropArea() { return testing_support::centreOf(member("drop_item_root", window)); }
     RichButton* sendButton() { return dynamic_cast<RichButton*>(member("send_button", window)); }
     std::size_t rewards() const { return player->getEndlessRewards().size(); }

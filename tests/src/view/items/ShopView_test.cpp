@@ -283,8 +283,8 @@ TEST_F(ShopScreenTest, TheCampMarketSoundsItsClosingByWhatWasDoneAndClosesOnce)
         if (c.sell)
             dragTo(grid->findCellWithIK(flask->getIndexKey()), centreOfMember("drop_shop_root"));
         engine::AudioEngine::getInstance()->clearCommands();
-        ASSERT_TRUE(tap("close_button", view));
-        ASSERT_TRUE(tap("close_button", view));
+        ASSERT_TRUE(tap(view->getCloseButton()));
+        ASSERT_TRUE(tap(view->getCloseButton()));
         seconds(0.5f);
         EXPECT_EQ(view->getParent(), nullptr);
         EXPECT_EQ(soundsPlayed(c.sound), 1);

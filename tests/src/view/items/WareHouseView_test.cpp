@@ -73,8 +73,8 @@ TEST_F(WarehouseTest, ItemsGoIntoTheWarehouseByDragAndComeBackToTheBag)
     ASSERT_NE(openPanel(), nullptr);
     listen("C_PACKAGE_CHANGE");
     for (int page = 2; page <= 9; ++page) {
-        EXPECT_FALSE(member("page_btn_" + std::to_string(page), view)->isVisible()) << page;
-        EXPECT_TRUE(member("lock_btn_" + std::to_string(page), view)->isVisible()) << page;
+        EXPECT_FALSE(view->getPageButton(page - 1)->isVisible()) << page;
+        EXPECT_TRUE(view->getLockButton(page - 1)->isVisible()) << page;
     }
     EXPECT_EQ(view->getCell(0), nullptr);
 
@@ -121,8 +121,8 @@ TEST_F(WarehouseTest, ALockUnlocksTheNextPageOnceAndTheShownPageStays)
     const int diamonds = player->getDiamond();
     const std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
     // A double tap on a lock asks once: the box takes the second tap.
-    ASSERT_TRUE(tap("lock_btn_5", view));
-    ASSERT_TRUE(tap("lock_btn_5", view));
+    ASSERT_TRUE(tap(view->getLockButton(4)));
+    ASSERT_TRUE(tap(view->getLockButton(4)));
     EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes + 1);
     MessageView* box = topMessageBox();
     ASSERT_NE(box, nullptr);
@@ -130,15 +130,15 @@ TEST_F(WarehouseTest, ALockUnlocksTheNextPageOnceAndTheShownPageStays)
     seconds(0.5f);
     EXPECT_EQ(player->getWarehousePage(), 2);
     EXPECT_TRUE(player->getGold() < gold || player->getDiamond() < diamonds);
-    EXPECT_TRUE(member("page_btn_2", view)->isVisible());
-    EXPECT_FALSE(member("lock_btn_2", view)->isVisible());
-    EXPECT_TRUE(member("lock_btn_5", view)->isVisible());
+    EXPECT_TRUE(view->getPageButton(1)->isVisible());
+    EXPECT_FALSE(view->getLockButton(1)->isVisible());
+    EXPECT_TRUE(view->getLockButton(4)->isVisible());
     EXPECT_EQ(view->getCurrentPage(), 0);
 
     // Asked again after the box went, it asks again; at nine pages the refusal is shown.
     player->setWarehousePage(9);
     notices();
-    ASSERT_TRUE(tap("lock_btn_5", view));
+    ASSERT_TRUE(tap(view->getLockButton(4)));
     box = topMessageBox();
     ASSERT_NE(box, nullptr);
     tapNode(box->getButton(1));
@@ -162,7 +162,7 @@ TEST_F(WarehouseTest, PagesShowTheirOwnTwelveAndAFullWarehouseRefuses)
     ASSERT_NE(openPanel(), nullptr);
     for (int j = 0; j < 12; ++j)
         EXPECT_NE(view->getCell(j), nullptr) << j;
-    ASSERT_TRUE(tap("page_btn_2", view));
+    ASSERT_TRUE(tap(view->getPageButton(1)));
     EXPECT_EQ(view->getCurrentPage(), 1);
     EXPECT_NE(view->getCell(0), nullptr);
     for (int j = 1; j < 12; ++j)

@@ -282,7 +282,7 @@ TEST_F(PetScreenTest, FeedingPicksTenFoodsPagesWithinTheFoodsAndRunsALevelUpForE
     EXPECT_EQ(feeding->getSelection().size(), 10u);
 
     const int gold = player->getGold();
-    ASSERT_TRUE(tap("upgrade_button", feeding));
+    ASSERT_TRUE(tap(feeding->getUpgradeButton()));
     const int gained = fox->getLevel() - 1;
     ASSERT_GT(gained, 0);
     EXPECT_EQ(bagSize(), 2u);
@@ -309,7 +309,7 @@ TEST_F(PetScreenTest, AFeedTappedTwiceAndTheBackKeyDuringTheLevelUp)
     PetDetailView* view = detail();
     Pet* fox = player->getOwnPetWithID(kFox);
     const int gold = player->getGold();
-    engine::Node* feed = member("upgrade_button", feeding);
+    engine::Node* feed = feeding->getUpgradeButton();
     ASSERT_NE(feed, nullptr);
     const engine::Vec2 at = centreOf(feed);
     director->getEventDispatcher()->tap(1, at);
@@ -358,7 +358,7 @@ TEST_F(PetScreenTest, FeedingThatGainsNoLevelOnlyEasesTheBarToTheNewExperience)
     auto* feeding = findView<PetUpgradeView>(view->getLevelUpRoot());
     ASSERT_NE(feeding, nullptr);
     Pet* fox = player->getOwnPetWithID(kFox);
-    ASSERT_TRUE(tap("upgrade_button", feeding));
+    ASSERT_TRUE(tap(feeding->getUpgradeButton()));
     EXPECT_EQ(fox->getLevel(), 1);
     EXPECT_EQ(fox->getExp(), 15);
     seconds(1.0f);
@@ -381,7 +381,7 @@ TEST_F(PetScreenTest, ClosingTheFeedingPanelResetsThePreview)
     EXPECT_NE(shown("level", view), "1");
     auto* feeding = findView<PetUpgradeView>(view->getLevelUpRoot());
     ASSERT_NE(feeding, nullptr);
-    ASSERT_TRUE(tap("close_button", feeding));
+    ASSERT_TRUE(tap(feeding->getCloseButton()));
     seconds(0.3f);
     EXPECT_FALSE(visible("exp_hint_root", view));
     EXPECT_EQ(shown("level", view), "1");

@@ -246,7 +246,7 @@ TEST_F(SettingViewTest, DeletingTheRoleAsksFirstAndTheServerTakesIt)
     frames(60);
     EXPECT_EQ(boxText(), code(7));
     EXPECT_EQ(member("setting"), nullptr);
-    ASSERT_TRUE(tap("close", messageBox()));
+    ASSERT_TRUE(tap(messageBox()->getButton(0)));
     frames(60);
     setNetwork(true);
     panel = openFromHub();

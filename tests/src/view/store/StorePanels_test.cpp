@@ -164,7 +164,7 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
     EXPECT_EQ(labelText(findNode(shop, "price_label_1_1")), "20");
     EXPECT_EQ(dynamic_cast<engine::Label*>(findNode(shop, "price_label_1_1"))->getColor(), engine::Color3B::WHITE);
     EXPECT_NE(dynamic_cast<engine::Label*>(findNode(shop, "price_label_1_2"))->getColor(), engine::Color3B::WHITE);
-    EXPECT_EQ(dynamic_cast<RichButton*>(findNode(shop, "buy_button_1_2"))->getText(), "3 hours");
+    EXPECT_EQ(shop->getBuyButton(0, 1)->getText(), "3 hours");
     EXPECT_EQ(labelText(findNode(shop, "title_label_3")), "Luck +20");
     pump();
     // No buff runs yet: the running marks are hidden.
@@ -174,7 +174,7 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
         EXPECT_FALSE(shown(name, shop)) << name;
 
     // The exact price buys; until the server answers, the diamonds stay.
-    ASSERT_TRUE(tap("buy_button_1_1", shop));
+    ASSERT_TRUE(tap(shop->getBuyButton(0, 0)));
     EXPECT_EQ(shop->getPendingPrice(), 20);
     EXPECT_EQ(player->getDiamond(), 20);
     EXPECT_EQ(pending(), 1u);
@@ -191,12 +191,12 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
 
     // Too few diamonds: code 102, nothing sent.
     notices();
-    ASSERT_TRUE(tap("buy_button_2_2", shop));
+    ASSERT_TRUE(tap(shop->getBuyButton(1, 1)));
     EXPECT_EQ(notices(), std::vector<std::string>({ codeText(102) }));
     EXPECT_EQ(pending(), 0u);
     // The second option of gold: its own price (50), its own hours (3) sent.
     player->setDiamond(60);
-    ASSERT_TRUE(tap("buy_button_2_2", shop));
+    ASSERT_TRUE(tap(shop->getBuyButton(1, 1)));
     pump();
     EXPECT_EQ(player->getDiamond(), 10);
     pump();
@@ -204,8 +204,8 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
     // A refusal costs nothing and still asks for the running buffs.
     player->setDiamond(100);
     // The refusal is taken in the tap's own frame, before the server's answer can come.
-    ASSERT_NE(member("buy_button_3_1", shop), nullptr);
-    director->getEventDispatcher()->tap(1, testing_support::centreOf(member("buy_button_3_1", shop)));
+    ASSERT_NE(shop->getBuyButton(2, 0), nullptr);
+    director->getEventDispatcher()->tap(1, testing_support::centreOf(shop->getBuyButton(2, 0)));
     MsgCenter::singleton()->handleMsg(MsgMap::singleton()->getMsgNumber("S_BUY_BUFF"), payload({ { "r", "5" } }));
     frames(1);
     EXPECT_EQ(player->getDiamond(), 100);
@@ -217,7 +217,7 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
     // Without network: the box of code 7, nothing sent.
     setNetwork(0);
     const std::size_t boxes = layerSize(GAME_LAYER_MESSAGE);
-    ASSERT_TRUE(tap("buy_button_3_1", shop));
+    ASSERT_TRUE(tap(shop->getBuyButton(2, 0)));
     EXPECT_EQ(layerSize(GAME_LAYER_MESSAGE), boxes + 1);
     EXPECT_EQ(pending(), 0u);
     EXPECT_EQ(player->getDiamond(), 100);
@@ -239,7 +239,7 @@ TEST_F(StorePanelsTest, AFailedPurchaseReleasesTheBuffShop)
     testing_support::LoopbackServer broken(
         [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
     GameSession::singleton()->setServerURL(broken.url());
-    ASSERT_TRUE(tap("buy_button_1_1", shop));
+    ASSERT_TRUE(tap(shop->getBuyButton(0, 0)));
     EXPECT_EQ(shop->getPendingPrice(), 20);
     pump();
     EXPECT_EQ(shop->getPendingPrice(), 0);
@@ -343,12 +343,12 @@ TEST_F(StorePanelsTest, AnAdBuffIsAskedForEvenWhenTheAdEndsAfterThePanelClosed)
     ASSERT_NE(panel, nullptr);
     panel->updateWithData(list);
     EXPECT_EQ(labelText(findNode(panel, "progress_label_1")), "Ads watched 0/3");
-    EXPECT_EQ(dynamic_cast<RichButton*>(findNode(panel, "buy_button_3"))->getText(), "Watch (20 min)");
+    EXPECT_EQ(panel->getBuyButton(2)->getText(), "Watch (20 min)");
     EXPECT_EQ(labelText(findNode(panel, "time_label_1")), "Lasts 30 minutes");
     pump();
     EXPECT_EQ(messages().back(), "S_CHECK_BUFF exppr=0 expre=3");
 
-    ASSERT_TRUE(tap("buy_button_1", panel));
+    ASSERT_TRUE(tap(panel->getBuyButton(0)));
     EXPECT_EQ(_ads->shown, 1);
     EXPECT_EQ(pending(), 0u);
     // The panel goes before the ad ends.

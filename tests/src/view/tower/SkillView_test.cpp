@@ -159,7 +159,7 @@ TEST_F(SkillViewTest, PackButtonSwitchesToTheBag)
 {
     openTree(0);
     listen("C_MAIN_INFO_SWITCH", { "from", "to" });
-    ASSERT_TRUE(tap("pack_button", tree));
+    ASSERT_TRUE(tap(tree->getPackButton()));
     EXPECT_EQ(messages(), std::vector<std::string> { "C_MAIN_INFO_SWITCH from=skill to=pack" });
 }
 
