@@ -233,15 +233,6 @@ bool picture(const char* name, const char* what)
     return taken;
 }
 
-// The start screen's login is answered (a real wait: the replies come from a thread) and its notice
-// boxes, which would take the taps meant for the floor, are closed as a player closes them.
-void settleLogin(Play& play)
-{
-    game_screens::runUntilAnswered();
-    play.director->runFrames(1);
-    game_screens::answerNotices("tower play");
-}
-
 void tearDown()
 {
     engine::Director* director = engine::Director::getInstance();
@@ -567,7 +558,7 @@ bool playFloorThroughScene(unsigned mapID)
     if (GameController::singleton()->hasGameSave())
         GameController::singleton()->loadGame();
     director->runFrames(2);
-    settleLogin(play);
+    game_screens::answerLogin("tower play");
     engine::Dictionary* enter = engine::Dictionary::create();
     enter->setString("map", std::to_string(mapID));
     enter->setString("first", "1");
