@@ -514,6 +514,20 @@ RenderRecord placedOnScreen(const RenderRecord& r, const std::map<int, const Ren
         placed.scissor_rect = sprite.scissor_rect;
         placed.target = sprite.target;
     }
+    // A label's text takes the scale of its transform: the size and the box grow with it, and a
+    // label scaled to nothing shows nothing.
+    if (isLabel(placed.type)) {
+        const float* m = placed.transform.m;
+        const float sx = std::hypot(m[0], m[1]);
+        const float sy = std::hypot(m[4], m[5]);
+        if (sx < 0.01f || sy < 0.01f) {
+            placed.detail.clear();
+        } else if (sx != 1.0f || sy != 1.0f) {
+            placed.font_size *= sy;
+            placed.size = Size(placed.size.width * sx, placed.size.height * sy);
+            placed.transform = placed.transform * Mat4::affine(1.0f / sx, 0, 0, 1.0f / sy, 0, 0);
+        }
+    }
     return placed;
 }
 
@@ -521,8 +535,8 @@ RenderRecord placedOnScreen(const RenderRecord& r, const std::map<int, const Ren
 // measures it. The runs of a line (labels of one text size, one after the other in the record, on
 // one baseline, each starting where the one before ends) are drawn at one size, the one at which
 // the whole line fits the width the engine gave it, each run after the one before it.
-std::map<std::size_t, RunPlace> linePlaces(const std::vector<RenderRecord>& record,
-    const std::map<int, const RenderRecord*>& places, Font& font, int height)
+std::map<std::size_t, RunPlace> linePlaces(
+    const std::vector<RenderRecord>& record, const std::map<int, const RenderRecord*>& places, Font& font, int height)
 {
     struct Run {
         std::size_t index;
@@ -553,13 +567,16 @@ std::map<std::size_t, RunPlace> linePlaces(const std::vector<RenderRecord>& reco
         line.clear();
     };
     for (std::size_t i = 0; i < record.size(); ++i) {
-        const RenderRecord& drawn = record[i];
-        if (drawn.kind != RenderRecord::Kind::DRAW || !isLabel(drawn.type) || drawn.font_size <= 0
-            || drawn.detail.find('\n') != std::string::npos) {
+        if (record[i].kind != RenderRecord::Kind::DRAW || !isLabel(record[i].type)) {
             close();
             continue;
         }
-        const Quad q = quadOf(placedOnScreen(drawn, places), height, full);
+        const RenderRecord drawn = placedOnScreen(record[i], places);
+        if (drawn.font_size <= 0 || drawn.detail.empty() || drawn.detail.find('\n') != std::string::npos) {
+            close();
+            continue;
+        }
+        const Quad q = quadOf(drawn, height, full);
         const float left = std::min({ q.p[0].x, q.p[1].x, q.p[2].x, q.p[3].x });
         const float right = std::max({ q.p[0].x, q.p[1].x, q.p[2].x, q.p[3].x });
         const float top = std::min({ q.p[0].y, q.p[1].y, q.p[2].y, q.p[3].y });

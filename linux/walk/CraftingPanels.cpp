@@ -8,7 +8,6 @@
 #include "engine/event.h"
 #include "engine/value.h"
 #include "linux/walk/GameScreens.h"
-#include "linux/ServerExchange.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/component/RichButton.h"
@@ -16,15 +15,15 @@
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/player/Package.h"
-#include "src/view/items/AlchemyView.h"
 #include "src/view/frame/BackView.h"
-#include "src/view/items/BreakupView.h"
 #include "src/view/frame/CongratulationView.h"
 #include "src/view/frame/GameView.h"
-#include "src/view/items/ItemView.h"
 #include "src/view/frame/MessageView.h"
-#include "src/view/items/PropItem.h"
 #include "src/view/frame/ScreenPictures.h"
+#include "src/view/items/AlchemyView.h"
+#include "src/view/items/BreakupView.h"
+#include "src/view/items/ItemView.h"
+#include "src/view/items/PropItem.h"
 #include "src/view/items/SmithyView.h"
 
 namespace crafting_panels
@@ -98,8 +97,9 @@ bool showInlay(BackView* camp)
     bool pictured = picture("ui/inset");
     tap(inlay, "radio_btn_2");
     for (int i = 0; i < 3; ++i)
-        dragToMember(grid, firstInBag([](Item* item) { return item->getItemType() == 42 && item->getDisplayCount() > 0; }),
-            inlay, "drop_equip_root");
+        dragToMember(grid,
+            firstInBag([](Item* item) { return item->getItemType() == 42 && item->getDisplayCount() > 0; }), inlay,
+            "drop_equip_root");
     int ready = 0;
     for (int i = 0; i < AlchemyView::kHoles; ++i)
         ready += inlay->getReady(i) ? 1 : 0;
@@ -220,13 +220,6 @@ void runWhile(const std::function<bool()>& busy, int limit)
         director()->runFrames(1);
 }
 
-void settleLogin()
-{
-    server_exchange::awaitAnswers();
-    director()->runFrames(2);
-    game_screens::answerNotices("town");
-}
-
 // The bag's first item that passes the test, in bag order; null when none does.
 Item* firstInBag(const std::function<bool(Item*)>& test)
 {
@@ -296,12 +289,12 @@ BackView* openCamp(bool fromSave)
     if (fromSave && controller->hasGameSave())
         controller->loadGame();
     director()->runFrames(75);
-    settleLogin();
+    game_screens::answerLogin("town");
     engine::Dictionary* go = engine::Dictionary::create();
     go->setString("from", "main");
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_CAMP"), go);
     director()->runFrames(75);
-    settleLogin();
+    game_screens::answerLogin("town");
     return dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
 }
 

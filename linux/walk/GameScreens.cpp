@@ -6,8 +6,8 @@
 #include "engine/director.h"
 #include "engine/httpclient.h"
 #include "engine/value.h"
-#include "linux/walk/HubScreens.h"
 #include "linux/ServerExchange.h"
+#include "linux/walk/HubScreens.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/common/tools.h"
@@ -63,7 +63,8 @@ void answerNotices(const char* who, const std::string& keep)
     engine::Director* director = engine::Director::getInstance();
     auto kept = [&keep](MessageView* view) {
         const std::string& file = view->getCCBFileName();
-        return !keep.empty() && file.size() >= keep.size() && file.compare(file.size() - keep.size(), keep.size(), keep) == 0;
+        return !keep.empty() && file.size() >= keep.size()
+            && file.compare(file.size() - keep.size(), keep.size(), keep) == 0;
     };
     for (int boxes = 0; boxes < 8; ++boxes) {
         // The box on top takes the taps.
@@ -123,6 +124,13 @@ bool takePicture(const std::string& name)
     if (GameView::singleton()->getParent())
         answerNotices("picture", name);
     return ScreenPictures::takePicture(name);
+}
+
+void answerLogin(const char* who)
+{
+    runUntilAnswered();
+    engine::Director::getInstance()->runFrames(1);
+    answerNotices(who);
 }
 
 void tapCentre(const char* who, engine::Node* node)

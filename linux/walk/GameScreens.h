@@ -31,6 +31,9 @@ void settle(const char* who, engine::Node* target = nullptr);
 // notice boxes they brought are answered; a box of the pictured layout ("ui/window-1-1") is what the
 // picture shows and stays. False when it was not written.
 bool takePicture(const std::string& name);
+// The start screen's login answered (a real wait: the replies come from a thread), a frame for what
+// its reply posts, and the notice boxes it brought (the play-time notice) answered after `who`.
+void answerLogin(const char* who);
 // A finger's tap on the node's centre through the touch dispatcher, the walk settled first; no frame
 // is run.
 void tapCentre(const char* who, engine::Node* node);

@@ -20,14 +20,14 @@
 #include "src/model/world/MapObject.h"
 #include "src/model/world/Monster.h"
 #include "src/view/frame/CongratulationView.h"
+#include "src/view/frame/GameView.h"
+#include "src/view/frame/ScreenPictures.h"
 #include "src/view/tower/EnemyInfoView.h"
 #include "src/view/tower/ExploreOpView.h"
-#include "src/view/frame/GameView.h"
 #include "src/view/tower/IPhoneXView.h"
 #include "src/view/tower/JoystickView.h"
 #include "src/view/tower/MiniMapView.h"
 #include "src/view/tower/MonsterNode.h"
-#include "src/view/frame/ScreenPictures.h"
 #include "src/view/tower/SkillView.h"
 #include "src/view/tower/TowerView.h"
 #include "src/view/tower/WishView.h"
@@ -98,6 +98,8 @@ bool showSideScreens(unsigned mapID)
     else
         director()->runWithScene(scene);
     director()->runFrames(2);
+    // The start screen's login is answered, and the notices it brought, before the floor is entered.
+    game_screens::answerLogin("side screens");
     engine::Dictionary* enter = engine::Dictionary::create();
     enter->setString("map", std::to_string(mapID));
     enter->setString("first", "1");

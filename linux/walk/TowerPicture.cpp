@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/director.h"
-#include "linux/walk/GameScreens.h"
 #include "engine/scheduler.h"
 #include "engine/value.h"
+#include "linux/walk/GameScreens.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
 #include "mylib/component/CaptureView.h"
@@ -65,8 +65,8 @@ bool showFightOnFloor(unsigned mapID)
     else
         director->runWithScene(scene);
     director->runFrames(2);
-    // The start screen's login is answered before the floor is entered.
-    game_screens::runUntilAnswered();
+    // The start screen's login is answered, and the notices it brought, before the floor is entered.
+    game_screens::answerLogin("tower scene");
     engine::Dictionary* enter = engine::Dictionary::create();
     enter->setString("map", std::to_string(mapID));
     enter->setString("first", "1");

@@ -1,5 +1,6 @@
 #include "linux/walk/TowerPlay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,13 +22,13 @@
 #include "src/control/GameController.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
+#include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/view/frame/CongratulationView.h"
 #include "src/view/frame/GameView.h"
 #include "src/view/frame/MessageView.h"
 #include "src/view/frame/ScreenPictures.h"
-#include "src/model/world/MapObject.h"
 #include "src/view/items/MainInfoView.h"
 #include "src/view/items/ShopView.h"
 #include "src/view/items/ShortcutView.h"
@@ -50,8 +51,8 @@ class AnimationProbe : public engine::Ref
 public:
     void attach()
     {
-        MsgCenter::singleton()->addReceiver(MsgMap::singleton()->getMsgNumber("C_UNIT_ANIM_START"), this,
-            msg_selector(AnimationProbe::onStart));
+        MsgCenter::singleton()->addReceiver(
+            MsgMap::singleton()->getMsgNumber("C_UNIT_ANIM_START"), this, msg_selector(AnimationProbe::onStart));
     }
     void detach() { MsgCenter::singleton()->removeReceiver(this); }
     void onStart(unsigned, engine::Ref*) { ++starts; }
@@ -72,6 +73,17 @@ struct Play {
             if (relay)
                 relay->step(kFrame * director->getScheduler()->getTimeScale());
         }
+    }
+    // The floor's notices and the item pop-up end before a window opens over the floor, as a player
+    // lets them fade: they belong to what happened on the floor, not to the window.
+    void letNoticesEnd()
+    {
+        auto popUpShown = [] {
+            engine::Node* panel = CongratulationView::singleton()->getChildByName("panel");
+            return CongratulationView::singleton()->isVisible() && panel && panel->isVisible();
+        };
+        for (int i = 0; i < 60 * 5 && (!FloatMessage::singleton()->getNotices().empty() || popUpShown()); ++i)
+            frames(1);
     }
     engine::Vec2 screenOf(TileCoord tile) const
     {
@@ -95,8 +107,9 @@ struct Play {
     }
     static int distance(TileCoord a, TileCoord b) { return std::abs(a.col - b.col) + std::abs(a.row - b.row); }
 
-    // Steps from each floor tile to the goal, walking around walls; -1 where it cannot be walked.
-    std::vector<int> stepsTo(TileCoord goal) const
+    // Steps from each floor tile to the goal, walking around walls and the `blocked` tile (none when
+    // off the floor); -1 where it cannot be walked.
+    std::vector<int> stepsTo(TileCoord goal, TileCoord blocked = TileCoord(-1, -1)) const
     {
         std::vector<int> steps(std::size_t(MAP_GRID_SIZE) * MAP_GRID_SIZE, -1);
         std::vector<int> queue;
@@ -111,7 +124,7 @@ struct Play {
                 const int c = col + d.col;
                 const int r = row + d.row;
                 if (c < 0 || r < 0 || c >= MAP_GRID_SIZE || r >= MAP_GRID_SIZE || steps[at(c, r)] >= 0
-                    || !floor()->canPass(c, r))
+                    || !floor()->canPass(c, r) || (c == blocked.col && r == blocked.row))
                     continue;
                 steps[at(c, r)] = here + 1;
                 queue.push_back(r * MAP_GRID_SIZE + c);
@@ -119,9 +132,14 @@ struct Play {
         }
         return steps;
     }
-    // The tile the hero can reach that lies nearest the goal on foot, among those drawn in the
-    // middle of the screen, away from the controls at its edges and from the strip under the top bar
-    // where the notices of what was picked up show.
+    // Whether the tile is drawn in the middle of the screen, away from the controls at its edges and
+    // from the strip under the top bar where the notices of what was picked up show.
+    bool inMiddle(TileCoord tile) const
+    {
+        const engine::Vec2 at = screenOf(tile);
+        return at.x >= 130 && at.x <= 620 && at.y >= 430 && at.y <= 900;
+    }
+    // The tile the hero can reach that lies nearest the goal on foot, among those in the middle.
     TileCoord stepToward(TileCoord goal) const
     {
         const std::vector<int> steps = stepsTo(goal);
@@ -133,8 +151,7 @@ struct Play {
         for (int row = std::max(0, w.firstRow); row <= std::min(MAP_GRID_SIZE - 1, w.lastRow); ++row)
             for (int col = std::max(0, w.firstCol); col <= std::min(MAP_GRID_SIZE - 1, w.lastCol); ++col) {
                 const TileCoord c(col, row);
-                const engine::Vec2 at = screenOf(c);
-                if (at.x < 130 || at.x > 620 || at.y < 430 || at.y > 900)
+                if (!inMiddle(c))
                     continue;
                 const int d = stepsAt(c);
                 // A tap on an object walks there and takes it, one on a monster in the way fights it.
@@ -216,15 +233,6 @@ bool picture(const char* name, const char* what)
     return taken;
 }
 
-// The start screen's login is answered (a real wait: the replies come from a thread) and its notice
-// boxes, which would take the taps meant for the floor, are closed as a player closes them.
-void settleLogin(Play& play)
-{
-    game_screens::runUntilAnswered();
-    play.director->runFrames(1);
-    game_screens::answerNotices("tower play");
-}
-
 void tearDown()
 {
     engine::Director* director = engine::Director::getInstance();
@@ -258,7 +266,9 @@ bool fight(Play& play, unsigned target, TileCoord tile, bool* pictured)
     auto* probe = new AnimationProbe();
     probe->attach();
     play.tapTile(tile);
-    for (int i = 0; i < 60 * 10 && hero->getState() != UnitState::ATTACK && EntityMgr::singleton()->getEntity<Monster>(target); ++i)
+    for (int i = 0;
+         i < 60 * 10 && hero->getState() != UnitState::ATTACK && EntityMgr::singleton()->getEntity<Monster>(target);
+         ++i)
         play.frames(1);
     play.frames(5);
     if (probe->starts == 0 && hero->getState() == UnitState::ATTACK) {
@@ -271,9 +281,8 @@ bool fight(Play& play, unsigned target, TileCoord tile, bool* pictured)
     }
     probe->detach();
     probe->release();
-    std::printf("tower play: tapped the monster %u at (%d, %d); the hero is %s\n", target,
-        tile.col, tile.row,
-        hero->getState() == UnitState::ATTACK                   ? "attacking"
+    std::printf("tower play: tapped the monster %u at (%d, %d); the hero is %s\n", target, tile.col, tile.row,
+        hero->getState() == UnitState::ATTACK                    ? "attacking"
             : EntityMgr::singleton()->getEntity<Monster>(target) ? "not attacking"
                                                                  : "done: the monster fell at once");
 
@@ -353,45 +362,67 @@ void walkBack(Play& play, TileCoord tile)
     play.frames(10);
 }
 
-// Rows above and below the hero whose tiles are tapped clear of the head-up display.
-constexpr int kTappableRows = 3;
-
 template <class View> View* tapNewObject(Play& play, MapObjType type, engine::Node* where, bool* offered)
 {
     GameMap* floor = play.floor();
     const TileCoord at = play.hero->getTilePosition();
-    // Off the hero's shortest way to the exit, so that the object stands in nobody's way.
-    const std::vector<int> toExit = play.stepsTo(floor->getPassTile());
+    // Where it leaves the hero a way to the exit, so that the object shuts nobody in.
+    const TileCoord exit = floor->getPassTile();
+    auto shutsIn = [&](TileCoord c) { return play.stepsTo(exit, c)[std::size_t(at.row) * MAP_GRID_SIZE + at.col] < 0; };
+    // The nearest tile on foot, first among those in the middle of the screen, where a tap reaches
+    // it; else the nearest in view, which the hero walks up to before it is tapped.
     const std::vector<int> toHero = play.stepsTo(at);
-    auto onRoute = [&](TileCoord c) {
-        const std::size_t i = std::size_t(c.row) * MAP_GRID_SIZE + c.col;
-        const std::size_t h = std::size_t(at.row) * MAP_GRID_SIZE + at.col;
-        return toExit[i] < 0 || toHero[i] < 0 || toHero[i] + toExit[i] == toExit[h];
-    };
+    const TowerWindow w = play.tower->getViewWindow();
+    std::vector<std::pair<int, TileCoord>> near;
+    for (int row = std::max(0, w.firstRow); row <= std::min(MAP_GRID_SIZE - 1, w.lastRow); ++row)
+        for (int col = std::max(0, w.firstCol); col <= std::min(MAP_GRID_SIZE - 1, w.lastCol); ++col) {
+            const TileCoord c(col, row);
+            const int steps = toHero[std::size_t(row) * MAP_GRID_SIZE + col];
+            if (steps > 0 && floor->getTile(col, row).occupant == 0 && !(c == exit) && floor->canReach(at, c))
+                near.emplace_back(play.inMiddle(c) ? steps : steps + MAP_GRID_SIZE * MAP_GRID_SIZE, c);
+        }
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     TileCoord free(-1, -1);
-    for (int r = 1; r <= 6 && free.col < 0; ++r)
-        for (int dr = -r; dr <= r && free.col < 0; ++dr)
-            for (int dc = -r; dc <= r && free.col < 0; ++dc) {
-                const TileCoord c(at.col + dc, at.row + dr);
-                // Rows far above or below the hero lie under the head-up display, which takes the tap.
-                if ((std::abs(dc) == r || std::abs(dr) == r) && std::abs(dr) <= kTappableRows
-                    && floor->canPass(c.col, c.row)
-                    && floor->getTile(c.col, c.row).occupant == 0 && !(c == floor->getPassTile())
-                    && floor->canReach(at, c) && !onRoute(c))
-                    free = c;
+    for (const auto& candidate : near)
+        if (!shutsIn(candidate.second)) {
+            free = candidate.second;
+            break;
+        }
+    if (free.col >= 0 && !play.inMiddle(free)) {
+        // The hero stops on the tile before it on its way there.
+        TileCoord before = at;
+        int fewest = 1 << 30;
+        for (const TileCoord& d : { TileCoord(1, 0), TileCoord(-1, 0), TileCoord(0, 1), TileCoord(0, -1) }) {
+            const TileCoord c(free.col + d.col, free.row + d.row);
+            const int steps = c.col < 0 || c.row < 0 || c.col >= MAP_GRID_SIZE || c.row >= MAP_GRID_SIZE
+                ? -1
+                : toHero[std::size_t(c.row) * MAP_GRID_SIZE + c.col];
+            if (steps >= 0 && steps < fewest) {
+                before = c;
+                fewest = steps;
             }
+        }
+        int taps = 0;
+        play.walkTo(before, 0, &taps);
+        std::printf("tower play: %d taps walked the hero to (%d, %d), beside (%d, %d) for a map object of kind %d\n",
+            taps, play.hero->getTilePosition().col, play.hero->getTilePosition().row, free.col, free.row, int(type));
+        if (!play.inMiddle(free) || play.hero->getTilePosition() == free
+            || floor->getTile(free.col, free.row).occupant != 0)
+            free = TileCoord(-1, -1);
+    }
     MapObject* object = free.col >= 0 ? floor->addRandomObject(type, 0, free) : nullptr;
     *offered = object != nullptr;
     if (!object) {
         // Put on the way, it would shut the hero in: this floor offers no such object here.
-        std::printf("tower play: the floor leaves no free tile off the hero's way for a map object of kind %d\n",
-            int(type));
+        std::printf(
+            "tower play: the floor leaves no free tile off the hero's way for a map object of kind %d\n", int(type));
         return nullptr;
     }
-    std::printf("tower play: a map object of kind %d stands at (%d, %d); the hero taps it\n", int(type), free.col,
-        free.row);
+    std::printf(
+        "tower play: a map object of kind %d stands at (%d, %d); the hero taps it\n", int(type), free.col, free.row);
     GameController::singleton()->notifyAddMapObject(object->getIndexKey());
     play.frames(2);
+    play.letNoticesEnd();
     // A tap that something else took (the end of an earlier pop-up) is given again, as a player taps
     // again when the hero does not set off.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -422,6 +453,7 @@ bool openFloorWindows(Play& play)
         return shown;
     };
 
+    play.letNoticesEnd();
     play.tapMember("info");
     play.frames(20);
     MainInfoView* info = tower->getMainInfo();
@@ -460,7 +492,8 @@ bool openFloorWindows(Play& play)
         const TileCoord from = hero->getTilePosition();
         TileCoord goal = from;
         for (const TileCoord& d : { TileCoord(3, 0), TileCoord(-3, 0), TileCoord(0, 3), TileCoord(0, -3) })
-            if (goal == from && play.floor()->canPass(from.col + d.col, from.row + d.row))
+            if (goal == from && play.floor()->canPass(from.col + d.col, from.row + d.row)
+                && play.floor()->canReach(from, TileCoord(from.col + d.col, from.row + d.row)))
                 goal = TileCoord(from.col + d.col, from.row + d.row);
         const engine::Vec2 point = map->getDragLayer()->getContainer()->convertToWorldSpace(
             map->calMiniPosWithMapPos(GameMap::calCenterWithTile(goal)));
@@ -525,7 +558,7 @@ bool playFloorThroughScene(unsigned mapID)
     if (GameController::singleton()->hasGameSave())
         GameController::singleton()->loadGame();
     director->runFrames(2);
-    settleLogin(play);
+    game_screens::answerLogin("tower play");
     engine::Dictionary* enter = engine::Dictionary::create();
     enter->setString("map", std::to_string(mapID));
     enter->setString("first", "1");
@@ -546,8 +579,8 @@ bool playFloorThroughScene(unsigned mapID)
     // A picture is of the last frame drawn.
     play.frames(1);
     bool pictured = picture("tower-play-start", "the floor as the hero comes in");
-    std::printf("tower play: floor %u, the hero at (%d, %d) with %d/%d hit points, %d red and %d blue bottles\n",
-        mapID, hero->getTilePosition().col, hero->getTilePosition().row, hero->getCurHP(), hero->getFinMaxHP(),
+    std::printf("tower play: floor %u, the hero at (%d, %d) with %d/%d hit points, %d red and %d blue bottles\n", mapID,
+        hero->getTilePosition().col, hero->getTilePosition().row, hero->getCurHP(), hero->getFinMaxHP(),
         hero->getBottle(BOTTLE_RED), hero->getBottle(BOTTLE_BLUE));
 
     int taps = 0;
@@ -589,8 +622,8 @@ bool playFloorThroughScene(unsigned mapID)
         for (int i = 0; i < 60 * 5 && hero->getTilePosition() != pass; ++i)
             play.frames(1);
         // The next floor comes with the end of the scene's close timeline.
-        for (int i = 0; i < 60 * 5 && play.floor() && play.floor()->getTemplate()
-             && play.floor()->getTemplate()->getID() == mapID;
+        for (int i = 0;
+             i < 60 * 5 && play.floor() && play.floor()->getTemplate() && play.floor()->getTemplate()->getID() == mapID;
              ++i)
             play.frames(1);
         play.frames(30);

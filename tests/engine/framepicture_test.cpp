@@ -143,10 +143,29 @@ TEST_F(FramePictureTest, TheWordsOfALineOfRichTextShareOneSize)
 {
     ASSERT_TRUE(folder.ok());
     const std::vector<uint8_t> whole = pixelsOf({ run("Attack speed: 42", 4) }, "whole.png");
-    const std::vector<uint8_t> runs = pixelsOf(
-        { run("Attack", 4), run(" ", 76), run("speed:", 88), run(" ", 160), run("42", 172) }, "runs.png");
+    const std::vector<uint8_t> runs
+        = pixelsOf({ run("Attack", 4), run(" ", 76), run("speed:", 88), run(" ", 160), run("42", 172) }, "runs.png");
     EXPECT_GT(ink(whole), 100);
     EXPECT_EQ(runs, whole);
+}
+
+// A label's text takes its node's scale: drawn at half the size with half the scale, and not at
+// all when the node is scaled to nothing (a pop-up before its timeline grows it).
+TEST_F(FramePictureTest, ALabelIsDrawnAtTheScaleOfItsNode)
+{
+    ASSERT_TRUE(folder.ok());
+    auto scaled = [](const std::string& text, float scale, float fontSize) {
+        RenderRecord label = run(text, 4);
+        label.font_size = fontSize;
+        label.size = Size(float(text.size()) * fontSize / 2, fontSize * 1.25f);
+        label.transform = Mat4::translation(4, 8) * Mat4::affine(scale, 0, 0, scale, 0, 0);
+        return label;
+    };
+    const std::vector<uint8_t> half = pixelsOf({ scaled("Iron ore", 0.5f, 24) }, "half.png");
+    const std::vector<uint8_t> small = pixelsOf({ scaled("Iron ore", 1, 12) }, "small.png");
+    EXPECT_GT(ink(small), 20);
+    EXPECT_EQ(half, small);
+    EXPECT_EQ(ink(pixelsOf({ scaled("Iron ore", 0, 24) }, "none.png")), 0);
 }
 
 // A stand-in image is as opaque as the node drawing it: what lies under it does not show through.

@@ -15,12 +15,12 @@
 #include "mylib/common/csvreader.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/common/tools.h"
-#include "src/model/world/Entity.h"
 #include "src/model/player/Item.h"
+#include "src/model/skill/SkillTemplate.h"
+#include "src/model/world/Entity.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Pet.h"
-#include "src/model/skill/SkillTemplate.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -154,10 +154,22 @@ TEST_F(ShippedStringsTest, BuiltKeysResolve)
         expectResolves(key);
 }
 
-bool isHan(int c) { return (c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf); }
-bool isKana(int c) { return c >= 0x3040 && c <= 0x30ff; }
-bool isHangul(int c) { return (c >= 0xac00 && c <= 0xd7a3) || (c >= 0x1100 && c <= 0x11ff); }
-bool isAsianScript(int c) { return isHan(c) || isKana(c) || isHangul(c); }
+bool isHan(int c)
+{
+    return (c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf);
+}
+bool isKana(int c)
+{
+    return c >= 0x3040 && c <= 0x30ff;
+}
+bool isHangul(int c)
+{
+    return (c >= 0xac00 && c <= 0xd7a3) || (c >= 0x1100 && c <= 0x11ff);
+}
+bool isAsianScript(int c)
+{
+    return isHan(c) || isKana(c) || isHangul(c);
+}
 
 bool anyCharacter(const std::string& text, bool (*test)(int))
 {
@@ -213,6 +225,35 @@ TEST_F(ShippedStringsTest, EveryRowIsInTheLanguageOfItsColumn)
         EXPECT_TRUE(strays[column.name].empty()) << strays[column.name].size() << " rows of " << column.name
                                                  << " without " << column.script << " characters:" << keys;
     }
+}
+
+// The table keeps the last row of a key without a word, so a second row silently replaces the
+// text that every other screen using the key was written for. And a text's fields are filled only
+// in the form "<name>": any other brace shows to the player as it stands.
+TEST_F(ShippedStringsTest, EveryKeyHasOneRowWhoseFieldsAreFilled)
+{
+    CSVReader reader;
+    ASSERT_TRUE(reader.load("data/string.csv", '\t', 1));
+    std::map<std::string, int> rowsOfKey;
+    std::vector<std::string> unfilled;
+    reader.forEachDataRow([&](engine::Dictionary* row) {
+        const std::string key = row->valueForKey("ID");
+        ++rowsOfKey[key];
+        for (const char* column : { "Content-zhs", "Content-zht", "Content-jp", "Content-kr", "Content-en" }) {
+            if (row->valueForKey(column).find_first_of("{}") != std::string::npos)
+                unfilled.push_back(key + " (" + column + ")");
+        }
+        return true;
+    });
+    for (const auto& key : rowsOfKey)
+        EXPECT_EQ(key.second, 1) << "rows of " << key.first;
+    std::string keys;
+    for (const std::string& key : unfilled)
+        keys += " " + key;
+    EXPECT_TRUE(unfilled.empty()) << "texts with a field in braces:" << keys;
+    // The cloud download's prompt shows the account's own code.
+    EXPECT_NE(
+        ParseStringWithMap(strings()->getString("useful_249"), { { "p1", "4711" } }).find("4711"), std::string::npos);
 }
 
 } // namespace

@@ -22,8 +22,8 @@
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/platform/GamePlugin.h"
-#include "src/view/town/DialogView.h"
 #include "src/view/frame/MessageView.h"
+#include "src/view/town/DialogView.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
 #include "support/templates.h"
@@ -678,14 +678,17 @@ TEST_F(GameViewTest, ItemPopUpShowsAssets)
     frames(2);
     ASSERT_FALSE(FloatMessage::singleton()->getChildren().empty());
     engine::Node* notice = FloatMessage::singleton()->getChildren().back();
-    for (engine::Node* shown : { static_cast<engine::Node*>(pop->getItemName()), testing_support::findNode(pop, "frame"),
-             testing_support::findNode(pop, "icon") }) {
+    for (engine::Node* shown : { static_cast<engine::Node*>(pop->getItemName()),
+             testing_support::findNode(pop, "frame"), testing_support::findNode(pop, "icon") }) {
         ASSERT_NE(shown, nullptr);
         EXPECT_FALSE(testing_support::screenBoxesOverlap(shown, notice)) << shown->getName();
     }
     engine::Node* title = testing_support::findNode(pop, "panel")->getChildren().at(1);
     EXPECT_FALSE(testing_support::screenBoxesOverlap(title, notice)) << "the title";
     EXPECT_FALSE(testing_support::screenBoxesOverlap(title, pop->getItemName())) << "the title and the name";
+    // Past its pop the panel stands at its full size, so that its texts read at their own size.
+    EXPECT_EQ(testing_support::findNode(pop, "panel")->getScaleX(), 1.0f);
+    EXPECT_EQ(testing_support::findNode(pop, "panel")->getScaleY(), 1.0f);
     // The panel shows for its timeline, and a new screen takes it away sooner.
     EXPECT_TRUE(testing_support::findNode(pop, "panel")->isVisible());
     seconds(2.6f);

@@ -39,6 +39,9 @@ TEST_F(ScreenListenersTest, ARemovedScreenLeavesNoListener)
     engine::EventDispatcher* events = director->getEventDispatcher();
     int screens = 0;
     for (const std::string& name : screenLayouts()) {
+        // What the hub or the screen before still waits for comes in before the count is taken.
+        testing_support::PumpUntilAnswered();
+        frames(2);
         const std::size_t before = events->getListenerCount();
         bool opened = false;
         for (int time = 0; time < 5; ++time) {

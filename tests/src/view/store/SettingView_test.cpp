@@ -20,6 +20,7 @@
 #include "src/view/frame/MessageView.h"
 #include "src/view/store/SettingView.h"
 #include "support/embeddedserver.h"
+#include "support/pump.h"
 #include "support/screendriver.h"
 #include "support/tempfolder.h"
 
@@ -54,9 +55,11 @@ protected:
         engine::JniBridge::registerStaticMethod(kAppActivityClass, "getNetState", "()I",
             [on](const std::vector<engine::JniValue>&) { return on ? 1 : 0; });
     }
-    // The account check's real-name notice and other boxes are answered.
+    // The account check's real-name notice and other boxes are answered, once the replies that bring
+    // them are in.
     void closeMessageBoxes()
     {
+        testing_support::PumpUntilAnswered();
         frames(2);
         for (engine::Node* box : root->getLayer(GAME_LAYER_MESSAGE)->getChildren())
             if (auto* message = dynamic_cast<MessageView*>(box))
