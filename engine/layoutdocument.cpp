@@ -155,12 +155,15 @@ public:
 
     bool document()
     {
-        blanks();
-        if (peek() == Kind::OBJECT) {
+        const Kind kind = peek();
+        if (kind == Kind::OBJECT) {
             if (!object([this](std::string_view key) { return documentMember(key); }))
                 return false;
         } else if (!skip()) {
             return false;
+        } else if ((kind == Kind::NUMBER || kind == Kind::BOOLEAN || kind == Kind::NUL) && _p == _end) {
+            // A number or a word that ends the text might go on.
+            return fail("unexpected end");
         }
         blanks();
         if (_p != _end)
@@ -177,10 +180,29 @@ private:
     }
     bool unexpected() { return fail(_p == _end ? "unexpected end" : "unexpected character"); }
 
+    // Blanks and comments ("/* ... */", "// ..." to the end of the line), as a hand-edited layout has.
     void blanks()
     {
-        while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t'))
-            ++_p;
+        while (_p != _end) {
+            if (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t') {
+                ++_p;
+            } else if (*_p == '/' && _end - _p >= 2 && _p[1] == '*') {
+                const char* close = nullptr;
+                for (const char* q = _p + 2; q + 1 < _end; ++q)
+                    if (q[0] == '*' && q[1] == '/') {
+                        close = q;
+                        break;
+                    }
+                if (!close)
+                    return;
+                _p = close + 2;
+            } else if (*_p == '/' && _end - _p >= 2 && _p[1] == '/') {
+                while (_p != _end && *_p != '\n')
+                    ++_p;
+            } else {
+                return;
+            }
+        }
     }
 
     // The kind of the value that starts here (blanks skipped); ABSENT when none can start here.
@@ -239,15 +261,12 @@ private:
             return unexpected();
         uint64_t whole = 0;
         int digits = 0;
-        if (*_p == '0') {
+        // Leading zeros are taken, as a lenient reader takes them.
+        while (_p != _end && *_p >= '0' && *_p <= '9') {
+            if (digits < 18)
+                whole = whole * 10 + uint64_t(*_p - '0');
+            ++digits;
             ++_p;
-        } else {
-            while (_p != _end && *_p >= '0' && *_p <= '9') {
-                if (digits < 18)
-                    whole = whole * 10 + uint64_t(*_p - '0');
-                ++digits;
-                ++_p;
-            }
         }
         bool plain = digits <= 15;
         if (_p != _end && *_p == '.') {
@@ -448,6 +467,13 @@ private:
                 return unexpected();
             if (*_p == ',') {
                 ++_p;
+                // A comma may close the list.
+                blanks();
+                if (_p != _end && *_p == close) {
+                    ++_p;
+                    --_depth;
+                    return true;
+                }
                 continue;
             }
             if (*_p != close)
@@ -469,6 +495,9 @@ private:
             std::string_view key;
             if (!string(key, scratch))
                 return false;
+            // A key ends at a zero byte.
+            if (const void* zero = std::memchr(key.data(), 0, key.size()))
+                key = key.substr(0, std::size_t(static_cast<const char*>(zero) - key.data()));
             blanks();
             if (_p == _end || *_p != ':')
                 return unexpected();
