@@ -165,9 +165,12 @@ public:
             // A number or a word that ends the text might go on.
             return fail("unexpected end");
         }
+        // Blanks and closed comments may follow the document.
         blanks();
         if (_p != _end)
             return fail("text after the document");
+        if (_lineCommentOpen)
+            return fail("unexpected end");
         return true;
     }
 
@@ -199,6 +202,7 @@ private:
             } else if (*_p == '/' && _end - _p >= 2 && _p[1] == '/') {
                 while (_p != _end && *_p != '\n')
                     ++_p;
+                _lineCommentOpen = _p == _end;
             } else {
                 return;
             }
@@ -1001,6 +1005,7 @@ private:
     LayoutDocument& _doc;
     const char* _error = nullptr;
     std::string _scratch;
+    bool _lineCommentOpen = false;
 };
 
 LayoutDocument::LayoutDocument()
