@@ -7,12 +7,14 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
 #include "engine/jsonread.h"
 #include "engine/label.h"
+#include "engine/layoutdocument.h"
 #include "engine/log.h"
 #include "engine/particle.h"
 
@@ -29,6 +31,10 @@ constexpr int kMaxEmbedding = 8;
 // a node's own members add a few: the parser lets the node limit above speak first.
 constexpr int kJsonDepth = 2 * kMaxDepth + 16;
 
+using Kind = LayoutDocument::Kind;
+using PropType = LayoutDocument::PropType;
+using DocumentPtr = std::shared_ptr<const LayoutDocument>;
+
 template <class T> T* makeLoader()
 {
     auto* loader = new T();
@@ -36,112 +42,11 @@ template <class T> T* makeLoader()
     return loader;
 }
 
-bool readPair(json_object* value, float* a, float* b)
-{
-    if (!value || !json_object_is_type(value, json_type_array) || json_object_array_length(value) != 2)
-        return false;
-    json_object* x = json_object_array_get_idx(value, 0);
-    json_object* y = json_object_array_get_idx(value, 1);
-    if (!jsonIsNumber(x) && !json_object_is_type(x, json_type_boolean))
-        return false;
-    if (!jsonIsNumber(y) && !json_object_is_type(y, json_type_boolean))
-        return false;
-    *a = clampToFloat(jsonAsNumber(x));
-    *b = clampToFloat(jsonAsNumber(y));
-    return true;
-}
-
-bool readNumbers(json_object* value, std::size_t count, double* out)
-{
-    if (!value || !json_object_is_type(value, json_type_array) || json_object_array_length(value) != count)
-        return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        json_object* v = json_object_array_get_idx(value, i);
-        if (!jsonIsNumber(v))
-            return false;
-        out[i] = json_object_get_double(v);
-    }
-    return true;
-}
-
 uint8_t byteOf(double v)
 {
     if (!(v == v) || v < 0)
         return 0;
     return v > 255 ? 255 : uint8_t(v);
-}
-
-// The property types of the form, looked up once per property instead of compared in turn.
-enum class PropType {
-    UNKNOWN,
-    POSITION,
-    SIZE,
-    POINT,
-    SCALE,
-    FLOAT_XY,
-    FLOAT_VAR,
-    FLIP,
-    DEGREES,
-    FLOAT,
-    FLOAT_SCALE,
-    INTEGER,
-    INTEGER_LABELED,
-    BYTE,
-    CHECK,
-    STRING,
-    TEXT,
-    FONT_TTF,
-    FNT_FILE,
-    COLOR3,
-    COLOR4,
-    COLOR4F_VAR,
-    SPRITE_FRAME,
-    TEXTURE,
-    BLEND_FUNC,
-    BLOCK,
-    BLOCK_CONTROL,
-};
-
-PropType propTypeOf(const std::string& type)
-{
-    static const std::unordered_map<std::string, PropType> kTypes = {
-        { "position", PropType::POSITION },
-        { "size", PropType::SIZE },
-        { "point", PropType::POINT },
-        { "scale", PropType::SCALE },
-        { "floatXY", PropType::FLOAT_XY },
-        { "floatVar", PropType::FLOAT_VAR },
-        { "flip", PropType::FLIP },
-        { "degrees", PropType::DEGREES },
-        { "float", PropType::FLOAT },
-        { "floatScale", PropType::FLOAT_SCALE },
-        { "integer", PropType::INTEGER },
-        { "integerLabeled", PropType::INTEGER_LABELED },
-        { "byte", PropType::BYTE },
-        { "check", PropType::CHECK },
-        { "string", PropType::STRING },
-        { "text", PropType::TEXT },
-        { "fontTTF", PropType::FONT_TTF },
-        { "fntFile", PropType::FNT_FILE },
-        { "color3", PropType::COLOR3 },
-        { "color4", PropType::COLOR4 },
-        { "color4FVar", PropType::COLOR4F_VAR },
-        { "spriteFrame", PropType::SPRITE_FRAME },
-        { "texture", PropType::TEXTURE },
-        { "blendFunc", PropType::BLEND_FUNC },
-        { "block", PropType::BLOCK },
-        { "blockControl", PropType::BLOCK_CONTROL },
-    };
-    auto found = kTypes.find(type);
-    return found == kTypes.end() ? PropType::UNKNOWN : found->second;
-}
-
-// The text of a string value, empty for any other kind.
-std::string textOf(json_object* value)
-{
-    return value && json_object_is_type(value, json_type_string)
-        ? std::string(json_object_get_string(value), std::size_t(json_object_get_string_len(value)))
-        : std::string();
 }
 
 // What the file system says of a file: a file written again or replaced shows another identity,
@@ -175,29 +80,34 @@ struct FileIdentity {
     }
 };
 
-// The parsed documents of the layout files read so far, by full path, each with the text it was
-// parsed from and the identity of the file it was read from. Opening a screen reads the same
-// embedded files many times over (a cell per item): a kept document serves as long as its file
-// shows the same identity and had already been left alone for a while when its text was read (the
-// hot update swapped its folder, a write replaced it: either gives another identity). A file
-// changed shortly before it was read may be changed again within the same time stamp: such a file
-// is read again at each use and its text compared with the kept one, until it has stood long
-// enough. Only the parse is kept, never a node.
+// The parsed documents of the layout files read so far, by full path, each with the identity of the
+// file it was read from. Opening a screen reads the same embedded files many times over (a cell per
+// item): a kept document serves as long as its file shows the same identity and had already been
+// left alone for a while when it was read (the hot update swapped its folder, a write replaced it:
+// either gives another identity). A file changed shortly before it was read may be changed again
+// within the same time stamp: such a file is read and parsed again, until it has stood long enough.
+// Within one outermost read (the layouts that the hooks of its nodes read in turn included) a layout
+// name is looked up once: the files are taken as they stood when the read first met them. Only the
+// parse is kept, never a node.
 class LayoutCache
 {
 public:
-    ~LayoutCache() { clear(); }
-
     void clear()
     {
-        for (auto& entry : _entries)
-            json_object_put(entry.second.json);
         _entries.clear();
+        _seen.clear();
     }
 
-    // A reference of its own to the parsed document of a layout (null when it is no JSON, logged);
-    // found is false when the file is missing or empty.
-    json_object* load(const std::string& name, int depth, bool& found)
+    void beginRead()
+    {
+        if (_reads++ == 0)
+            ++_generation;
+    }
+    void endRead() { --_reads; }
+
+    // The parsed document of a layout (null when it is no JSON, logged); found is false when the
+    // file is missing or empty.
+    DocumentPtr load(const std::string& name, bool& found)
     {
         FileUtils* files = FileUtils::getInstance();
         if (files->getSearchPaths() != _search_paths) {
@@ -205,38 +115,18 @@ public:
             _search_paths = files->getSearchPaths();
         }
         found = false;
-        const std::string full = files->fullPathForFilename(LayoutReader::pathOfLayout(name));
-        FileIdentity identity;
-        const bool known = FileIdentity::of(full, identity);
-        auto it = _entries.find(full);
-        if (it != _entries.end() && known && it->second.identity == identity && it->second.settled) {
+        auto seen = _seen.find(name);
+        if (seen != _seen.end() && seen->second.generation == _generation) {
             found = true;
-            return json_object_get(it->second.json);
+            return seen->second.document;
         }
-        const std::time_t readAt = std::time(nullptr);
-        std::string text = full.empty() ? std::string() : files->getStringFromFile(full);
-        // The identity again, after the read: a write during the read leaves the entry unsettled.
-        FileIdentity after;
-        const bool settled = known && FileIdentity::of(full, after) && after == identity
-            && identity.changed.tv_sec + kSettleSeconds < readAt && identity.modified.tv_sec + kSettleSeconds < readAt;
-        if (it != _entries.end() && !text.empty() && it->second.text == text) {
-            it->second.identity = identity;
-            it->second.settled = settled;
-            found = true;
-            return json_object_get(it->second.json);
+        DocumentPtr document = check(name, found);
+        if (document) {
+            if (_seen.size() >= kMaxEntries)
+                _seen.clear();
+            _seen[name] = Seen { document, _generation };
         }
-        forget(full);
-        if (text.empty())
-            return nullptr;
-        found = true;
-        json_object* json = parseJsonText(text, "layout '" + name + "'", depth);
-        if (!json)
-            return nullptr;
-        // The layouts are a known set of files; the bound only keeps odd use from growing it.
-        if (_entries.size() >= kMaxEntries)
-            clear();
-        _entries[full] = Entry { std::move(text), json_object_get(json), identity, settled };
-        return json;
+        return document;
     }
 
 private:
@@ -244,23 +134,52 @@ private:
     // Longer than the step of any file system's time stamps.
     static constexpr std::time_t kSettleSeconds = 2;
     struct Entry {
-        std::string text;
-        json_object* json;
+        DocumentPtr document;
         FileIdentity identity;
         bool settled;
     };
+    struct Seen {
+        DocumentPtr document;
+        unsigned generation;
+    };
 
-    void forget(const std::string& full)
+    DocumentPtr check(const std::string& name, bool& found)
     {
+        FileUtils* files = FileUtils::getInstance();
+        const std::string full = files->fullPathForFilename(LayoutReader::pathOfLayout(name));
+        FileIdentity identity;
+        const bool known = FileIdentity::of(full, identity);
         auto it = _entries.find(full);
-        if (it == _entries.end())
-            return;
-        json_object_put(it->second.json);
-        _entries.erase(it);
+        if (it != _entries.end() && known && it->second.identity == identity && it->second.settled) {
+            found = true;
+            return it->second.document;
+        }
+        const std::time_t readAt = std::time(nullptr);
+        std::string text = full.empty() ? std::string() : files->getStringFromFile(full);
+        // The identity again, after the read: a write during the read leaves the entry unsettled.
+        FileIdentity after;
+        const bool settled = known && FileIdentity::of(full, after) && after == identity
+            && identity.changed.tv_sec + kSettleSeconds < readAt && identity.modified.tv_sec + kSettleSeconds < readAt;
+        if (it != _entries.end())
+            _entries.erase(it);
+        if (text.empty())
+            return nullptr;
+        found = true;
+        DocumentPtr document = LayoutDocument::parse(text, "layout '" + name + "'", kJsonDepth);
+        if (!document)
+            return nullptr;
+        // The layouts are a known set of files; the bound only keeps odd use from growing it.
+        if (_entries.size() >= kMaxEntries)
+            clear();
+        _entries[full] = Entry { document, identity, settled };
+        return document;
     }
 
     std::vector<std::string> _search_paths;
     std::unordered_map<std::string, Entry> _entries;
+    std::unordered_map<std::string, Seen> _seen;
+    int _reads = 0;
+    unsigned _generation = 0;
 };
 
 LayoutCache& layoutCache()
@@ -269,60 +188,21 @@ LayoutCache& layoutCache()
     return cache;
 }
 
-} // namespace
-
-// The members of a node object, gathered in one pass (a key given twice counts once, as the
-// parser keeps the last).
-struct NodeMembers {
-    json_object* file = nullptr;
-    json_object* className = nullptr;
-    json_object* properties = nullptr;
-    json_object* keyframes = nullptr;
-    json_object* children = nullptr;
-    json_object* member = nullptr;
-    json_object* custom = nullptr;
-    bool hasProperties = false, hasKeyframes = false, hasChildren = false;
-
-    explicit NodeMembers(json_object* node)
-    {
-        json_object_object_foreach(node, key, value)
-        {
-            switch (key[0]) {
-            case 'f':
-                if (std::strcmp(key, "file") == 0)
-                    file = value;
-                break;
-            case 'c':
-                if (std::strcmp(key, "class") == 0)
-                    className = value;
-                else if (std::strcmp(key, "children") == 0)
-                    children = value, hasChildren = true;
-                else if (std::strcmp(key, "custom") == 0)
-                    custom = value;
-                break;
-            case 'p':
-                if (std::strcmp(key, "properties") == 0)
-                    properties = value, hasProperties = true;
-                break;
-            case 'k':
-                if (std::strcmp(key, "keyframes") == 0)
-                    keyframes = value, hasKeyframes = true;
-                break;
-            case 'm':
-                if (std::strcmp(key, "member") == 0)
-                    member = value;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    // The member when it is of the kind, else null.
-    static json_object* ofKind(json_object* value, json_type kind)
-    {
-        return value && json_object_is_type(value, kind) ? value : nullptr;
-    }
+// Marks an outermost read and the reads nested in it.
+struct ReadScope {
+    ReadScope() { layoutCache().beginRead(); }
+    ~ReadScope() { layoutCache().endRead(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
 };
+
+// A text up to its first zero byte, as the engine's file and frame names take it.
+std::string cText(const std::string& text)
+{
+    return std::string(text.c_str());
+}
+
+} // namespace
 
 // The state of one top-level read.
 struct LayoutReader::Reading {
@@ -1191,16 +1071,14 @@ Node* LayoutReader::readNodeGraphFromFile(const std::string& name, Ref* owner)
         log("layout '%s' refused: not a name inside the data folders", name.c_str());
         return nullptr;
     }
+    ReadScope scope;
     bool found = false;
-    json_object* json = layoutCache().load(name, kJsonDepth, found);
+    DocumentPtr document = layoutCache().load(name, found);
     if (!found) {
         log("layout '%s' not found", name.c_str());
         return nullptr;
     }
-    Node* root = readParsed(json, name, owner);
-    if (json)
-        json_object_put(json);
-    return root;
+    return readParsed(document.get(), name, owner);
 }
 
 Ref* LayoutReader::targetOf(const std::string& target, Reading& reading) const
@@ -1212,21 +1090,19 @@ Ref* LayoutReader::targetOf(const std::string& target, Reading& reading) const
 
 Node* LayoutReader::readNodeGraphFromText(const std::string& text, const std::string& name, Ref* owner)
 {
-    json_object* json = parseJsonText(text, "layout '" + name + "'", kJsonDepth);
-    Node* root = readParsed(json, name, owner);
-    if (json)
-        json_object_put(json);
-    return root;
+    ReadScope scope;
+    std::unique_ptr<LayoutDocument> document = LayoutDocument::parse(text, "layout '" + name + "'", kJsonDepth);
+    return readParsed(document.get(), name, owner);
 }
 
-Node* LayoutReader::readParsed(void* json, const std::string& name, Ref* owner)
+Node* LayoutReader::readParsed(const LayoutDocument* document, const std::string& name, Ref* owner)
 {
     Reading reading;
     reading.owner = owner;
     Ref* previousOwner = _owner;
     _owner = owner;
     retain();
-    Node* root = readDocument(json, name, reading);
+    Node* root = readDocument(document, name, reading);
     if (root && !reading.failed) {
         for (PendingMember& member : reading.members) {
             auto* hook = dynamic_cast<MemberAssigner*>(member.target);
@@ -1234,15 +1110,15 @@ Node* LayoutReader::readParsed(void* json, const std::string& name, Ref* owner)
             if (!taken && _assigner)
                 _assigner->onAssignMember(member.target, member.name, member.node);
         }
-        for (Document& document : reading.finished) {
-            if (!document.manager->getAutoPlayTimeline().empty())
-                document.manager->runTimeline(document.manager->getAutoPlayTimeline());
+        for (Document& finished : reading.finished) {
+            if (!finished.manager->getAutoPlayTimeline().empty())
+                finished.manager->runTimeline(finished.manager->getAutoPlayTimeline());
         }
-        for (Document& document : reading.finished) {
-            if (auto* hook = dynamic_cast<LoadListener*>(document.root))
-                hook->onAniamtionMgrLoaded(document.root, document.manager);
+        for (Document& finished : reading.finished) {
+            if (auto* hook = dynamic_cast<LoadListener*>(finished.root))
+                hook->onAniamtionMgrLoaded(finished.root, finished.manager);
             if (_listener)
-                _listener->onAniamtionMgrLoaded(document.root, document.manager);
+                _listener->onAniamtionMgrLoaded(finished.root, finished.manager);
         }
     } else {
         root = nullptr;
@@ -1252,9 +1128,8 @@ Node* LayoutReader::readParsed(void* json, const std::string& name, Ref* owner)
     return root;
 }
 
-Node* LayoutReader::readDocument(void* data, const std::string& name, Reading& reading)
+Node* LayoutReader::readDocument(const LayoutDocument* json, const std::string& name, Reading& reading)
 {
-    auto* json = static_cast<json_object*>(data);
     if (int(reading.stack.size()) >= kMaxEmbedding) {
         log("layout '%s': embedded too deep", name.c_str());
         reading.failed = true;
@@ -1271,8 +1146,7 @@ Node* LayoutReader::readDocument(void* data, const std::string& name, Reading& r
         reading.failed = true;
         return nullptr;
     }
-    json_object* rootJson = jsonMember(json, "root", json_type_object);
-    if (!rootJson) {
+    if (json->rootKind() != Kind::OBJECT) {
         log("layout '%s': no root node", name.c_str());
         reading.failed = true;
         return nullptr;
@@ -1285,46 +1159,31 @@ Node* LayoutReader::readDocument(void* data, const std::string& name, Reading& r
     reading.stack.push_back(document);
     _documents.push_back(document);
 
-    Node* root = readNode(rootJson, nullptr, reading, 0);
+    Node* root = readNode(*json, json->rootNode(), nullptr, reading, 0);
     TimelineManager* manager = document.manager;
     if (root)
         manager->setRootNode(root);
     if (root && !reading.failed) {
-        if (json_object* timelines = json_object_object_get_ex(json, "timelines", nullptr)
-                ? jsonMember(json, "timelines", json_type_array)
-                : nullptr) {
-            for (std::size_t i = 0; i < json_object_array_length(timelines) && !reading.failed; ++i) {
-                json_object* t = json_object_array_get_idx(timelines, i);
-                TimelineManager::Timeline timeline;
-                timeline.name = jsonString(t, "name");
-                timeline.duration = std::fmax(0.0f, clampToFloat(jsonNumber(t, "duration")));
-                timeline.next = jsonString(t, "next");
-                if (timeline.name.empty() || !json_object_is_type(t, json_type_object)) {
+        if (json->timelinesKind() == Kind::ARRAY) {
+            const auto& timelines = json->timelines();
+            for (std::size_t i = 0; i < timelines.size() && !reading.failed; ++i) {
+                const LayoutDocument::TimelineEntry& entry = timelines[i];
+                if (!entry.named) {
                     log("layout '%s': timeline %zu has no name", name.c_str(), i);
                     reading.failed = true;
                     break;
                 }
-                if (json_object* callbacks = jsonMember(t, "callbacks", json_type_array))
-                    for (std::size_t k = 0; k < json_object_array_length(callbacks); ++k) {
-                        json_object* c = json_object_array_get_idx(callbacks, k);
-                        TimelineManager::CallbackKey key;
-                        key.time = clampToFloat(jsonNumber(c, "time"));
-                        key.name = jsonString(c, "name");
-                        key.target = jsonString(c, "target", "root");
-                        if (key.name.empty()) {
-                            log("layout '%s': a callback of '%s' has no name", name.c_str(), timeline.name.c_str());
-                            reading.failed = true;
-                            break;
-                        }
-                        timeline.callbacks.push_back(key);
-                    }
-                manager->addTimeline(timeline);
+                if (entry.badCallback != SIZE_MAX) {
+                    log("layout '%s': a callback of '%s' has no name", name.c_str(), entry.timeline.name.c_str());
+                    reading.failed = true;
+                }
+                manager->addTimeline(entry.timeline);
             }
-        } else if (json_object_object_get_ex(json, "timelines", nullptr)) {
+        } else if (json->timelinesKind() != Kind::ABSENT) {
             log("layout '%s': timelines are no list", name.c_str());
             reading.failed = true;
         }
-        manager->setAutoPlayTimeline(jsonString(json, "autoplay"));
+        manager->setAutoPlayTimeline(json->text(json->autoplay()));
     }
     if (root && !reading.failed) {
         manager->forEachCallback([&](TimelineManager::CallbackKey& key) {
@@ -1347,21 +1206,20 @@ Node* LayoutReader::readDocument(void* data, const std::string& name, Reading& r
     return reading.failed ? nullptr : root;
 }
 
-Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int depth)
+Node* LayoutReader::readNode(const LayoutDocument& json, uint32_t index, Node* parent, Reading& reading, int depth)
 {
-    auto* json = static_cast<json_object*>(data);
+    const LayoutDocument::Node& members = json.node(index);
     // By its place: reading an embedded file below grows the document stack (and shrinks it back).
     const std::size_t level = reading.stack.size() - 1;
     auto documentName = [&reading, level] { return reading.stack[level].name.c_str(); };
-    if (depth > kMaxDepth || !json || !json_object_is_type(json, json_type_object)) {
+    if (depth > kMaxDepth || !members.object) {
         log("layout '%s': %s", documentName(), depth > kMaxDepth ? "nodes nested too deep" : "a node is no object");
         reading.failed = true;
         return nullptr;
     }
-    const NodeMembers members(json);
     Node* node = nullptr;
     NodeLoader* loader = nullptr;
-    std::string file = textOf(members.file);
+    const std::string& file = json.text(members.file);
     if (!file.empty()) {
         // An embedded layout stands in the node's place; the node's properties then go to the
         // loader of the embedded root's class.
@@ -1372,23 +1230,20 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
             return nullptr;
         }
         bool found = false;
-        json_object* embedded = layoutCache().load(file, kJsonDepth, found);
+        DocumentPtr embedded = layoutCache().load(file, found);
         if (!found) {
             log("layout '%s': embedded layout '%s' not found", documentName(), file.c_str());
             reading.failed = true;
             return nullptr;
         }
-        std::string rootClass = jsonString(jsonMember(embedded, "root", json_type_object), "class");
-        node = readDocument(embedded, file, reading);
-        if (embedded)
-            json_object_put(embedded);
+        node = readDocument(embedded.get(), file, reading);
         if (!node)
             return nullptr;
-        loader = _library->getNodeLoader(rootClass);
+        loader = _library->getNodeLoader(embedded->text(embedded->node(embedded->rootNode()).className));
         if (!loader)
             loader = _library->getNodeLoader("Node");
     } else {
-        std::string className = textOf(members.className);
+        const std::string& className = json.text(members.className);
         loader = _library->getNodeLoader(className);
         if (!loader) {
             log("layout '%s': no loader for the class '%s'", documentName(), className.c_str());
@@ -1405,55 +1260,54 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
     if (!reading.stack.back().root)
         reading.stack.back().root = node;
 
-    if (json_object* properties = NodeMembers::ofKind(members.properties, json_type_array)) {
-        for (std::size_t i = 0; i < json_object_array_length(properties); ++i)
-            if (!readProperty(json_object_array_get_idx(properties, i), loader, node, parent, reading))
+    if (members.properties == Kind::ARRAY) {
+        for (uint32_t i = 0; i < members.propertyCount; ++i)
+            if (!readProperty(json, members.firstProperty + i, loader, node, parent, reading))
                 return nullptr;
-    } else if (members.hasProperties) {
+    } else if (members.properties != Kind::ABSENT) {
         log("layout '%s': properties are no list", documentName());
         reading.failed = true;
         return nullptr;
     }
-    if (members.hasKeyframes && !readKeyframes(members.keyframes, node, reading))
+    if (members.keyframes != Kind::ABSENT && !readKeyframes(json, index, node, reading))
         return nullptr;
-    if (json_object* children = NodeMembers::ofKind(members.children, json_type_array)) {
-        for (std::size_t i = 0; i < json_object_array_length(children); ++i) {
-            Node* child = readNode(json_object_array_get_idx(children, i), node, reading, depth + 1);
+    if (members.children == Kind::ARRAY) {
+        for (uint32_t i = 0; i < members.childCount; ++i) {
+            Node* child = readNode(json, json.child(members.firstChild + i), node, reading, depth + 1);
             if (!child)
                 return nullptr;
             node->addChild(child);
         }
-    } else if (members.hasChildren) {
+    } else if (members.children != Kind::ABSENT) {
         log("layout '%s': children are no list", documentName());
         reading.failed = true;
         return nullptr;
     }
-    if (json_object* member = NodeMembers::ofKind(members.member, json_type_object)) {
-        std::string memberName = jsonString(member, "name");
-        Ref* target = targetOf(jsonString(member, "target", "root"), reading);
+    if (members.member == Kind::OBJECT) {
+        const std::string& memberName = json.text(members.memberName);
+        Ref* target = targetOf(json.text(members.memberTarget), reading);
         if (!memberName.empty() && target)
             reading.members.push_back(PendingMember { target, memberName, node });
     }
-    if (json_object* custom = NodeMembers::ofKind(members.custom, json_type_array)) {
-        for (std::size_t i = 0; i < json_object_array_length(custom); ++i) {
-            json_object* entry = json_object_array_get_idx(custom, i);
-            std::string propertyName = jsonString(entry, "name");
-            std::string type = jsonString(entry, "type");
-            json_object* value = nullptr;
-            json_object_object_get_ex(entry, "value", &value);
+    if (members.custom == Kind::ARRAY) {
+        for (uint32_t i = 0; i < members.customCount; ++i) {
+            const LayoutDocument::Custom& entry = json.custom(members.firstCustom + i);
+            const std::string& propertyName = json.text(entry.name);
+            const std::string& type = json.text(entry.type);
+            // A bool reads as 0 or 1, any kind but a number or a bool as 0.
+            const double number = entry.number;
             Value v;
             if (type == "bool" || type == "check")
-                v = Value(value && json_object_is_type(value, json_type_boolean) ? json_object_get_boolean(value) != 0
-                                                                                 : jsonAsNumber(value) != 0);
+                v = Value(number != 0);
             else if (type == "int" || type == "integer")
-                v = Value(clampToInt(jsonAsNumber(value)));
+                v = Value(clampToInt(number));
             else if (type == "float")
-                v = Value(clampToFloat(jsonAsNumber(value)));
+                v = Value(clampToFloat(number));
             else if (type == "string" || type == "text")
-                v = Value(value && json_object_is_type(value, json_type_string) ? json_object_get_string(value) : "");
+                v = Value(entry.kind == Kind::STRING ? json.text(entry.text).c_str() : "");
             if (propertyName.empty() || v.isNull()) {
-                log("layout '%s': custom property %zu has no name or a kind '%s' of none", documentName(), i,
-                    type.c_str());
+                log("layout '%s': custom property %zu has no name or a kind '%s' of none", documentName(),
+                    std::size_t(i), type.c_str());
                 reading.failed = true;
                 return nullptr;
             }
@@ -1470,40 +1324,37 @@ Node* LayoutReader::readNode(void* data, Node* parent, Reading& reading, int dep
     return node;
 }
 
-bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node* parent, Reading& reading)
+bool LayoutReader::readProperty(
+    const LayoutDocument& json, uint32_t index, NodeLoader* loader, Node* node, Node* parent, Reading& reading)
 {
-    auto* json = static_cast<json_object*>(data);
+    const LayoutDocument::Property& property = json.property(index);
     const std::string& document = reading.stack.back().name;
-    // The members in one pass over the property.
-    std::string name, type;
-    json_object* value = nullptr;
-    json_object* unit = nullptr;
-    if (json && json_object_is_type(json, json_type_object)) {
-        json_object_object_foreach(json, key, member)
-        {
-            if (std::strcmp(key, "name") == 0)
-                name = textOf(member);
-            else if (std::strcmp(key, "type") == 0)
-                type = textOf(member);
-            else if (std::strcmp(key, "value") == 0)
-                value = member;
-            else if (std::strcmp(key, "unit") == 0)
-                unit = member;
-        }
-    }
-    const PropType kind = propTypeOf(type);
+    const std::string& name = json.text(property.name);
+    const LayoutDocument::Value& value = property.value;
+    const PropType kind = property.kind;
     auto fail = [&](const char* why) {
-        log("layout '%s': property '%s' of type '%s' %s", document.c_str(), name.c_str(), type.c_str(), why);
+        log("layout '%s': property '%s' of type '%s' %s", document.c_str(), name.c_str(),
+            json.text(property.type).c_str(), why);
         reading.failed = true;
         return false;
     };
-    if (name.empty() || !value)
+    if (name.empty() || value.kind == Kind::ABSENT || value.kind == Kind::NUL)
         return fail("has no name or no value");
+    const bool pair = value.kind == Kind::ARRAY && value.length == 2 && value.scalars;
+    auto numbers = [&value](uint32_t count) {
+        return value.kind == Kind::ARRAY && value.length == count && value.numbers;
+    };
     float a = 0, b = 0;
-    if (kind == PropType::POSITION || kind == PropType::SIZE) {
-        if (!readPair(value, &a, &b))
+    if (pair) {
+        a = clampToFloat(value.at[0]);
+        b = clampToFloat(value.at[1]);
+    }
+    switch (kind) {
+    case PropType::POSITION:
+    case PropType::SIZE:
+        if (!pair)
             return fail("is no pair of numbers");
-        if (textOf(unit) == "percent") {
+        if (property.percent) {
             Size base = parent ? parent->getContentSize() : Director::getInstance()->getWinSize();
             a = a * base.width / 100.0f;
             b = b * base.height / 100.0f;
@@ -1512,9 +1363,13 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
             loader->onHandlePropTypePosition(node, parent, name, Vec2(a, b), this);
         else
             loader->onHandlePropTypeSize(node, parent, name, Size(a, b), this);
-    } else if (kind == PropType::POINT || kind == PropType::SCALE || kind == PropType::FLOAT_XY
-        || kind == PropType::FLOAT_VAR || kind == PropType::FLIP) {
-        if (!readPair(value, &a, &b))
+        return true;
+    case PropType::POINT:
+    case PropType::SCALE:
+    case PropType::FLOAT_XY:
+    case PropType::FLOAT_VAR:
+    case PropType::FLIP:
+        if (!pair)
             return fail("is no pair of numbers");
         if (kind == PropType::POINT)
             loader->onHandlePropTypePoint(node, parent, name, Vec2(a, b), this);
@@ -1528,35 +1383,45 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
             bool flip[2] = { a != 0, b != 0 };
             loader->onHandlePropTypeFlip(node, parent, name, flip, this);
         }
-    } else if (kind == PropType::DEGREES || kind == PropType::FLOAT || kind == PropType::FLOAT_SCALE) {
-        if (!jsonIsNumber(value))
+        return true;
+    case PropType::DEGREES:
+    case PropType::FLOAT:
+    case PropType::FLOAT_SCALE: {
+        if (value.kind != Kind::NUMBER)
             return fail("is no number");
-        float f = clampToFloat(json_object_get_double(value));
+        const float f = clampToFloat(value.number);
         if (kind == PropType::DEGREES)
             loader->onHandlePropTypeDegrees(node, parent, name, f, this);
         else if (kind == PropType::FLOAT)
             loader->onHandlePropTypeFloat(node, parent, name, f, this);
         else
             loader->onHandlePropTypeFloatScale(node, parent, name, f, this);
-    } else if (kind == PropType::INTEGER || kind == PropType::INTEGER_LABELED || kind == PropType::BYTE) {
-        if (!jsonIsNumber(value))
+        return true;
+    }
+    case PropType::INTEGER:
+    case PropType::INTEGER_LABELED:
+    case PropType::BYTE:
+        if (value.kind != Kind::NUMBER)
             return fail("is no number");
-        double d = json_object_get_double(value);
         if (kind == PropType::INTEGER)
-            loader->onHandlePropTypeInteger(node, parent, name, clampToInt(d), this);
+            loader->onHandlePropTypeInteger(node, parent, name, clampToInt(value.number), this);
         else if (kind == PropType::INTEGER_LABELED)
-            loader->onHandlePropTypeIntegerLabeled(node, parent, name, clampToInt(d), this);
+            loader->onHandlePropTypeIntegerLabeled(node, parent, name, clampToInt(value.number), this);
         else
-            loader->onHandlePropTypeByte(node, parent, name, byteOf(d), this);
-    } else if (kind == PropType::CHECK) {
-        if (!json_object_is_type(value, json_type_boolean) && !jsonIsNumber(value))
+            loader->onHandlePropTypeByte(node, parent, name, byteOf(value.number), this);
+        return true;
+    case PropType::CHECK:
+        if (value.kind != Kind::BOOLEAN && value.kind != Kind::NUMBER)
             return fail("is no bool");
-        loader->onHandlePropTypeCheck(node, parent, name, jsonAsNumber(value) != 0, this);
-    } else if (kind == PropType::STRING || kind == PropType::TEXT || kind == PropType::FONT_TTF
-        || kind == PropType::FNT_FILE) {
-        if (!json_object_is_type(value, json_type_string))
+        loader->onHandlePropTypeCheck(node, parent, name, value.number != 0, this);
+        return true;
+    case PropType::STRING:
+    case PropType::TEXT:
+    case PropType::FONT_TTF:
+    case PropType::FNT_FILE: {
+        if (value.kind != Kind::STRING)
             return fail("is no text");
-        std::string text(json_object_get_string(value), std::size_t(json_object_get_string_len(value)));
+        const std::string& text = json.text(value.text);
         if (kind == PropType::STRING)
             loader->onHandlePropTypeString(node, parent, name, text, this);
         else if (kind == PropType::TEXT)
@@ -1565,35 +1430,41 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
             loader->onHandlePropTypeFontTTF(node, parent, name, text, this);
         else
             loader->onHandlePropTypeFntFile(node, parent, name, text, this);
-    } else if (kind == PropType::COLOR3 || kind == PropType::COLOR4) {
-        double c[4] = { 0, 0, 0, 255 };
-        if (!readNumbers(value, kind == PropType::COLOR3 ? 3 : 4, c))
+        return true;
+    }
+    case PropType::COLOR3:
+        if (!numbers(3))
             return fail("is no colour");
-        if (kind == PropType::COLOR3)
-            loader->onHandlePropTypeColor3(node, parent, name, Color3B(byteOf(c[0]), byteOf(c[1]), byteOf(c[2])), this);
-        else
-            loader->onHandlePropTypeColor4(
-                node, parent, name, Color4B(byteOf(c[0]), byteOf(c[1]), byteOf(c[2]), byteOf(c[3])), this);
-    } else if (kind == PropType::COLOR4F_VAR) {
-        double c[2][4];
-        if (!json_object_is_type(value, json_type_array) || json_object_array_length(value) != 2
-            || !readNumbers(json_object_array_get_idx(value, 0), 4, c[0])
-            || !readNumbers(json_object_array_get_idx(value, 1), 4, c[1]))
+        loader->onHandlePropTypeColor3(
+            node, parent, name, Color3B(byteOf(value.at[0]), byteOf(value.at[1]), byteOf(value.at[2])), this);
+        return true;
+    case PropType::COLOR4:
+        if (!numbers(4))
+            return fail("is no colour");
+        loader->onHandlePropTypeColor4(node, parent, name,
+            Color4B(byteOf(value.at[0]), byteOf(value.at[1]), byteOf(value.at[2]), byteOf(value.at[3])), this);
+        return true;
+    case PropType::COLOR4F_VAR: {
+        if (value.kind != Kind::ARRAY || !value.quads)
             return fail("is no pair of colours");
         Color4F colors[2];
         for (int i = 0; i < 2; ++i)
-            colors[i]
-                = Color4F(clampToFloat(c[i][0]), clampToFloat(c[i][1]), clampToFloat(c[i][2]), clampToFloat(c[i][3]));
+            colors[i] = Color4F(clampToFloat(value.at[4 * i]), clampToFloat(value.at[4 * i + 1]),
+                clampToFloat(value.at[4 * i + 2]), clampToFloat(value.at[4 * i + 3]));
         loader->onHandlePropTypeColor4FVar(node, parent, name, colors, this);
-    } else if (kind == PropType::SPRITE_FRAME) {
+        return true;
+    }
+    case PropType::SPRITE_FRAME: {
         SpriteFrame* frame = nullptr;
         std::string described;
-        if (json_object_is_type(value, json_type_string)) {
-            described = json_object_get_string(value);
+        if (value.kind == Kind::STRING) {
+            const std::string& text = json.text(value.text);
+            described = cText(text);
             frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(described);
-        } else if (json_object_is_type(value, json_type_object)) {
-            std::string sheet = jsonString(value, "sheet"), frameName = jsonString(value, "frame");
-            std::string image = jsonString(value, "image");
+        } else if (value.kind == Kind::OBJECT) {
+            const std::string& sheet = json.text(value.sheet);
+            const std::string& frameName = json.text(value.frame);
+            const std::string& image = json.text(value.image);
             if (!sheet.empty()) {
                 SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
                 frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
@@ -1609,24 +1480,29 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
         if (!frame)
             log("layout '%s': no sprite frame '%s' for '%s'", document.c_str(), described.c_str(), name.c_str());
         loader->onHandlePropTypeSpriteFrame(node, parent, name, frame, this);
-    } else if (kind == PropType::TEXTURE) {
-        if (!json_object_is_type(value, json_type_string))
+        return true;
+    }
+    case PropType::TEXTURE:
+        if (value.kind != Kind::STRING)
             return fail("is no image file");
         loader->onHandlePropTypeTexture(
-            node, parent, name, TextureCache::getInstance()->addImage(json_object_get_string(value)), this);
-    } else if (kind == PropType::BLEND_FUNC) {
-        double f[2];
-        if (!readNumbers(value, 2, f))
+            node, parent, name, TextureCache::getInstance()->addImage(cText(json.text(value.text))), this);
+        return true;
+    case PropType::BLEND_FUNC: {
+        if (!numbers(2))
             return fail("is no pair of numbers");
         BlendFunc blend;
-        blend.src = unsigned(clampToInt(f[0]));
-        blend.dst = unsigned(clampToInt(f[1]));
+        blend.src = unsigned(clampToInt(value.at[0]));
+        blend.dst = unsigned(clampToInt(value.at[1]));
         loader->onHandlePropTypeBlendFunc(node, parent, name, blend, this);
-    } else if (kind == PropType::BLOCK || kind == PropType::BLOCK_CONTROL) {
-        if (!json_object_is_type(value, json_type_object))
+        return true;
+    }
+    case PropType::BLOCK:
+    case PropType::BLOCK_CONTROL: {
+        if (value.kind != Kind::OBJECT)
             return fail("is no selector");
-        std::string selector = jsonString(value, "selector");
-        Ref* target = targetOf(jsonString(value, "target", "root"), reading);
+        const std::string& selector = json.text(value.selector);
+        Ref* target = targetOf(json.text(value.target), reading);
         auto* hook = dynamic_cast<SelectorResolver*>(target);
         if (kind == PropType::BLOCK) {
             MenuHandler handler
@@ -1639,21 +1515,22 @@ bool LayoutReader::readProperty(void* data, NodeLoader* loader, Node* node, Node
                 = hook && !selector.empty() ? hook->onResolveControlSelector(target, selector) : ControlHandler();
             if (!handler && _resolver && !selector.empty())
                 handler = _resolver->onResolveControlSelector(target, selector);
-            unsigned events = unsigned(clampToInt(jsonNumber(value, "events")));
+            unsigned events = unsigned(clampToInt(value.events));
             loader->onHandlePropTypeBlockControl(node, parent, name, handler, events, this);
         }
-    } else {
+        return true;
+    }
+    default:
         return fail("is of no known type");
     }
-    return true;
 }
 
 // The node's "keyframes" member, which is there.
-bool LayoutReader::readKeyframes(void* data, Node* node, Reading& reading)
+bool LayoutReader::readKeyframes(const LayoutDocument& json, uint32_t index, Node* node, Reading& reading)
 {
-    json_object* keyframes = NodeMembers::ofKind(static_cast<json_object*>(data), json_type_object);
+    const LayoutDocument::Node& members = json.node(index);
     const std::string& document = reading.stack.back().name;
-    if (!keyframes) {
+    if (members.keyframes != Kind::OBJECT) {
         log("layout '%s': keyframes are no object", document.c_str());
         reading.failed = true;
         return false;
@@ -1661,44 +1538,29 @@ bool LayoutReader::readKeyframes(void* data, Node* node, Reading& reading)
     TimelineManager* manager = reading.stack.back().manager;
     if (!manager->getRootNode())
         manager->setRootNode(reading.stack.back().root);
-    json_object_object_foreach(keyframes, timeline, properties)
-    {
-        if (!json_object_is_type(properties, json_type_object)) {
-            log("layout '%s': keyframes of '%s' are no object", document.c_str(), timeline);
+    for (uint32_t t = 0; t < members.keyTimelineCount; ++t) {
+        const LayoutDocument::KeyTimeline& timeline = json.keyTimeline(members.firstKeyTimeline + t);
+        const std::string& timelineName = json.text(timeline.name);
+        if (!timeline.object) {
+            log("layout '%s': keyframes of '%s' are no object", document.c_str(), timelineName.c_str());
             reading.failed = true;
             return false;
         }
-        json_object_object_foreach(properties, property, list)
-        {
-            if (!TimelineManager::isAnimatedProperty(property) || !json_object_is_type(list, json_type_array)) {
+        for (uint32_t k = 0; k < timeline.trackCount; ++k) {
+            const LayoutDocument::Track& track = json.track(timeline.firstTrack + k);
+            const std::string& property = json.text(track.property);
+            if (!track.animated) {
                 log("layout '%s': '%s' of '%s' is no animated property with a list of keyframes", document.c_str(),
-                    property, timeline);
+                    property.c_str(), timelineName.c_str());
                 reading.failed = true;
                 return false;
             }
-            std::vector<TimelineManager::Keyframe> keys;
-            for (std::size_t i = 0; i < json_object_array_length(list); ++i) {
-                json_object* k = json_object_array_get_idx(list, i);
-                json_object* value = nullptr;
-                TimelineManager::Keyframe key;
-                key.time = std::fmax(0.0f, clampToFloat(jsonNumber(k, "time")));
-                key.easing = jsonString(k, "easing", "linear");
-                key.rate = clampToFloat(jsonNumber(k, "rate", 1));
-                if (!json_object_is_type(k, json_type_object) || !json_object_object_get_ex(k, "value", &value)) {
-                    log("layout '%s': a keyframe of '%s' has no value", document.c_str(), property);
-                    reading.failed = true;
-                    return false;
-                }
-                if (json_object_is_type(value, json_type_string))
-                    key.text = json_object_get_string(value);
-                else if (json_object_is_type(value, json_type_array))
-                    for (std::size_t n = 0; n < json_object_array_length(value) && n < 4; ++n)
-                        key.numbers.push_back(clampToFloat(jsonAsNumber(json_object_array_get_idx(value, n))));
-                else
-                    key.numbers.push_back(clampToFloat(jsonAsNumber(value)));
-                keys.push_back(key);
+            if (track.bad != SIZE_MAX) {
+                log("layout '%s': a keyframe of '%s' has no value", document.c_str(), property.c_str());
+                reading.failed = true;
+                return false;
             }
-            manager->addTrack(node, timeline, property, keys);
+            manager->addTrack(node, timelineName, property, track.keys);
         }
     }
     return true;

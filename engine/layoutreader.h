@@ -28,12 +28,13 @@
 // Nodes nest at most 64 levels below a document's root, and a chain of embedded files holds at most 8
 // documents with the top one; a deeper layout is refused like a broken one.
 //
-// The parsed JSON of a layout file is kept for the next read of the same file, by its full path: it
-// serves while the file shows the identity it had when it was read (device, inode, size, modification
-// and change times) and had stood unchanged for a while by then; otherwise the file is read again and
-// parsed again when its text differs from the kept one (the hot update swapped its folder, a write
-// replaced it); a change of the search paths drops them all. Every check of the form runs on each
-// read, from the kept document as from a fresh one.
+// The parsed form of a layout file (a LayoutDocument) is kept for the next read of the same file, by
+// its full path: it serves while the file shows the identity it had when it was read (device, inode,
+// size, modification and change times) and had stood unchanged for a while by then; otherwise the file
+// is read and parsed again (the hot update swapped its folder, a write replaced it); a change of the
+// search paths drops them all. Within one read, the layouts read by the hooks of its nodes included,
+// each layout name is looked up once. Every check of the form runs on each read, from the kept
+// document as from a fresh one.
 //
 // Each document (the file and every file embedded in it) has its own timeline manager, left on its
 // root as the user object. Members are assigned, once the whole tree has been read, to their target
@@ -58,6 +59,7 @@
 namespace engine
 {
 
+class LayoutDocument;
 class LayoutReader;
 class NodeLoader;
 
@@ -347,11 +349,12 @@ private:
     };
     struct Reading;
 
-    Node* readParsed(void* json, const std::string& name, Ref* owner);
-    Node* readDocument(void* json, const std::string& name, Reading& reading);
-    Node* readNode(void* json, Node* parent, Reading& reading, int depth);
-    bool readProperty(void* json, NodeLoader* loader, Node* node, Node* parent, Reading& reading);
-    bool readKeyframes(void* json, Node* node, Reading& reading);
+    Node* readParsed(const LayoutDocument* document, const std::string& name, Ref* owner);
+    Node* readDocument(const LayoutDocument* document, const std::string& name, Reading& reading);
+    Node* readNode(const LayoutDocument& document, uint32_t node, Node* parent, Reading& reading, int depth);
+    bool readProperty(const LayoutDocument& document, uint32_t property, NodeLoader* loader, Node* node, Node* parent,
+        Reading& reading);
+    bool readKeyframes(const LayoutDocument& document, uint32_t node, Node* target, Reading& reading);
     Ref* targetOf(const std::string& target, Reading& reading) const;
 
     NodeLoaderLibrary* _library;

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/fileutils.h"
 #include "engine/label.h"
@@ -146,8 +147,16 @@ TEST_F(LayoutReaderTest, MalformedLayoutsGiveNoNodeAndBindNothing)
         { "embeds itself", R"({"root": {"class": "Node", "children": [{"file": "ccb/test/bad"}]}})" },
         { "keyframes of no property", R"({"root": {"class": "Node", "keyframes": {"open": {"size": []}}}})" },
         { "timeline without a name", R"({"root": {"class": "Node"}, "timelines": [{"duration": 1}]})" },
+        { "a word alone", "true" },
+        { "comment not closed", R"({"root": {"class": "Node"}} /* )" },
+        { "bad escape", R"({"root": {"class": "No\qde"}})" },
+        { "text after the document", R"({"root": {"class": "Node"}} {})" },
+        { "a line comment that ends the text", R"({"root": {"class": "Node"}} // end)" },
     };
-    for (const Case& c : cases) {
+    const std::string tooDeep = "{\"root\": {\"class\": \"Node\", \"x\": " + std::string(200, '[') + std::string(200, ']') + "}}";
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({ "arrays nested too deep", tooDeep.c_str() });
+    for (const Case& c : all) {
         write("ccb/test/bad", c.text);
         Owner owner;
         LogCapture log;
@@ -318,6 +327,61 @@ TEST_F(LayoutReaderTest, ALayoutReadAgainBuildsTheSameTreeUntilItsFileIsReplaced
     // The storage folder gone from the search paths: the shipped file again.
     FileUtils::getInstance()->setSearchPaths(shipped);
     EXPECT_EQ(read("ccb/test/badge")->getName(), "badge-D");
+}
+
+// Texts that differ only in the way they are written read as the same tree.
+TEST_F(LayoutReaderTest, TheWayALayoutIsWrittenDoesNotChangeItsTree)
+{
+    const std::string plain = R"({"root": {"class": "Layer", "properties": [
+        {"name": "contentSize", "type": "size", "value": [400, 300]}, {"name": "name", "type": "string", "value": "panel"}],
+      "children": [{"class": "Sprite", "properties": [{"name": "opacity", "type": "byte", "value": 128},
+        {"name": "name", "type": "string", "value": "a/b\u00e9"}]}]},
+      "timelines": [{"name": "open", "duration": 0.5}], "autoplay": "open"})";
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "blanks, comments and closing commas", R"(
+          // the panel
+          {"root": {"class": "Layer", /* its size */ "properties": [
+            {"name": "contentSize", "type": "size", "value": [400, 300,],},
+            {"name": "name", "type": "string", "value": "panel"},],
+          "children": [{"class": "Sprite", "properties": [{"name": "opacity", "type": "byte", "value": 128},
+            {"name": "name", "type": "string", "value": "a/b\u00e9"}]}]},
+          "timelines": [{"name": "open", "duration": 0.5}], "autoplay": "open"} /* the end */
+        )" },
+        { "escapes", R"({"root": {"class": "La\u0079er", "properties": [
+            {"name": "contentSize", "type": "size", "value": [400, 300]}, {"name": "name", "type": "string", "value": "p\u0061nel"}],
+          "children": [{"class": "Sprite", "properties": [{"name": "opacity", "type": "byte", "value": 128},
+            {"name": "name", "type": "string", "value": "a\/b\u00E9"}]}]},
+          "timelines": [{"name": "open", "duration": 0.5}], "autoplay": "open"})" },
+        { "numbers written otherwise", R"({"root": {"class": "Layer", "properties": [
+            {"name": "contentSize", "type": "size", "value": [4e2, 300.0]}, {"name": "name", "type": "string", "value": "panel"}],
+          "children": [{"class": "Sprite", "properties": [{"name": "opacity", "type": "byte", "value": 0128.9},
+            {"name": "name", "type": "string", "value": "a/b\u00e9"}]}]},
+          "timelines": [{"name": "open", "duration": 5E-1}], "autoplay": "open"})" },
+        { "a key given twice counts with its last value", R"({"autoplay": 3, "root": {"class": "Sprite", "class": "Layer",
+            "properties": [{"name": "contentSize", "type": "size", "value": [400, 300]}, {"name": "name", "type": "string", "value": "panel"}],
+          "children": [{"class": "Sprite", "properties": [{"name": "opacity", "type": "byte", "value": 128},
+            {"name": "name", "type": "string", "value": "a/b\u00e9"}]}]},
+          "timelines": [{"name": "open", "duration": 0.5}], "autoplay": "open"})" },
+        { "a key ends at a zero byte", R"({"root": {"class\u0000x": "Layer", "properties": [
+            {"name": "contentSize", "type": "size", "value": [400, 300]}, {"name": "name", "type": "string", "value": "panel"}],
+          "children": [{"class": "Sprite", "properties": [{"name": "opacity", "type": "byte", "value": 128},
+            {"name": "name", "type": "string", "value": "a/b\u00e9"}]}]},
+          "timelines": [{"name": "open", "duration": 0.5}], "autoplay": "open"})" },
+    };
+    write("ccb/test/plain", plain);
+    Node* expected = read("ccb/test/plain");
+    ASSERT_NE(expected, nullptr);
+    EXPECT_NE(describe(expected).find("Sprite 'a/b\xc3\xa9'"), std::string::npos);
+    for (const Case& c : cases) {
+        write("ccb/test/written", c.text);
+        Node* root = read("ccb/test/written");
+        ASSERT_NE(root, nullptr) << c.name;
+        EXPECT_EQ(describe(root), describe(expected)) << c.name;
+    }
 }
 
 } // namespace
