@@ -588,6 +588,7 @@ bool HitEffect::reuse()
     _ended = false;
     _prefix.clear();
     setPosition(engine::Vec2(0, 0));
+    setRotation(0.0f);
     return true;
 }
 
@@ -654,12 +655,15 @@ HitEffect* HitEffectPool::take()
         return nullptr;
     if (!effect->getActualNode())
         return effect;
+    // A number goes back once a showing, however often its end function is called.
     std::weak_ptr<std::vector<HitEffect*>> pool = _finished;
-    effect->setEndFunc([pool, effect] {
-        if (auto finished = pool.lock()) {
-            effect->retain();
-            finished->push_back(effect);
-        }
+    effect->setEndFunc([pool, effect, back = false]() mutable {
+        auto finished = pool.lock();
+        if (!finished || back)
+            return;
+        back = true;
+        effect->retain();
+        finished->push_back(effect);
     });
     return effect;
 }
