@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/action.h"
 #include "engine/director.h"
@@ -500,7 +501,7 @@ void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::stri
         record.program = GLProgramCache::getInstance()->getKeyOf(_program_state->getGLProgram());
         record.uniforms = _program_state->getUniforms();
     }
-    renderer->addDraw(record);
+    renderer->addDraw(std::move(record));
 }
 
 Action* Node::runAction(Action* action)

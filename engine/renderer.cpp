@@ -1,7 +1,9 @@
 #include "engine/renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace engine
 {
@@ -12,9 +14,10 @@ Renderer::Renderer()
 {
 }
 
-void Renderer::addDraw(const RenderRecord& record)
+void Renderer::addDraw(RenderRecord record)
 {
-    _queues[_stack.back()].push_back(Entry { nullptr, record, record.global_z });
+    const float z = record.global_z;
+    _queues[_stack.back()].push_back(Entry { nullptr, std::move(record), z });
 }
 
 void Renderer::addCommand(RenderCommand* command)
@@ -27,8 +30,10 @@ void Renderer::pushGroup(GroupCommand* command)
 {
     if (!command)
         return;
-    command->_queue = int(_queues.size());
-    _queues.emplace_back();
+    command->_queue = int(_used);
+    if (_used == _queues.size())
+        _queues.emplace_back();
+    ++_used;
     _stack.push_back(command->_queue);
 }
 
@@ -42,26 +47,29 @@ void Renderer::render()
 {
     _record.clear();
     runQueue(0);
-    _queues.assign(1, std::vector<Entry>());
+    for (std::size_t i = 0; i < _used; ++i)
+        _queues[i].clear();
+    _used = 1;
     _stack.assign(1, 0);
 }
 
 void Renderer::runQueue(int queue)
 {
-    if (queue < 0 || queue >= int(_queues.size()))
+    if (queue < 0 || queue >= int(_used))
         return;
     std::vector<Entry> entries;
     entries.swap(_queues[queue]);
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    // Negative global z first, then zero in the order queued, then positive; equal z keep their order.
+    auto before = [](float a, float b) {
         auto rank = [](float z) { return z < 0 ? 0 : (z == 0 ? 1 : 2); };
-        if (rank(a.global_z) != rank(b.global_z))
-            return rank(a.global_z) < rank(b.global_z);
-        return a.global_z != 0 && b.global_z != 0 && a.global_z < b.global_z;
-    });
-    for (Entry& entry : entries) {
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
+        return a != 0 && b != 0 && a < b;
+    };
+    auto run = [this](Entry& entry) {
         if (!entry.command) {
             stamp(entry.draw);
-            _record.push_back(entry.draw);
+            _record.push_back(std::move(entry.draw));
         } else if (entry.command->getType() == RenderCommand::Type::GROUP) {
             runQueue(static_cast<GroupCommand*>(entry.command)->getRenderQueueID());
         } else {
@@ -70,7 +78,26 @@ void Renderer::runQueue(int queue)
                 custom->func();
             note(RenderRecord::Kind::CUSTOM, custom->label.empty() ? "custom" : custom->label, "");
         }
+    };
+    const bool ordered = std::is_sorted(
+        entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return before(a.global_z, b.global_z); });
+    if (ordered) {
+        for (Entry& entry : entries)
+            run(entry);
+    } else {
+        // The entries are large: their order is sorted as indices.
+        std::vector<uint32_t> order(entries.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = uint32_t(i);
+        std::stable_sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return before(entries[a].global_z, entries[b].global_z); });
+        for (uint32_t i : order)
+            run(entries[i]);
     }
+    // The queue's storage serves the next frame, unless something was queued here meanwhile.
+    entries.clear();
+    if (_queues[queue].empty())
+        _queues[queue].swap(entries);
 }
 
 void Renderer::stamp(RenderRecord& record) const

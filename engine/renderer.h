@@ -4,7 +4,8 @@
 // the queues, ordered by global z (negative, then zero in visit order, then positive), and keeps
 // what ran as the record of the last frame, each draw stamped with the state in force: the
 // scissor box, the stencil depth and the render texture drawn into. Tests read the record.
-// Custom and group commands belong to their nodes, which keep them alive until render().
+// Custom and group commands belong to their nodes, which keep them alive until render(). The queues
+// keep their storage from frame to frame, and a queue already in order is run without sorting.
 #pragma once
 
 #include <functional>
@@ -89,7 +90,7 @@ class Renderer
 public:
     Renderer();
 
-    void addDraw(const RenderRecord& record);
+    void addDraw(RenderRecord record);
     void addCommand(RenderCommand* command);
     // Commands added after pushGroup go to the group's own queue until popGroup.
     void pushGroup(GroupCommand* command);
@@ -131,7 +132,8 @@ private:
     void runQueue(int queue);
     void stamp(RenderRecord& record) const;
 
-    std::vector<std::vector<Entry>> _queues;
+    std::vector<std::vector<Entry>> _queues; // the first _used of them hold this frame's commands
+    std::size_t _used = 1;
     std::vector<int> _stack;
     std::vector<RenderRecord> _record;
     bool _scissor = false;

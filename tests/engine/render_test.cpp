@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/clipping.h"
@@ -8,6 +9,7 @@
 #include "engine/editbox.h"
 #include "engine/glprogram.h"
 #include "engine/particle.h"
+#include "engine/renderer.h"
 #include "engine/sprite.h"
 #include "support/scenefixture.h"
 
@@ -91,6 +93,45 @@ TEST_F(RenderTest, RenderTexturesProgramsShapesAndGlobalZ)
     EXPECT_EQ(shapes->getShapes()[1].points.size(), 4u);
     painted->release();
     target->release();
+}
+
+TEST(RendererTest, QueuesRunInGlobalZOrderFrameAfterFrame)
+{
+    // A frame as the draws are queued: a name with its global z, "[" and "]" around a group's draws
+    // (the group itself at z 0).
+    struct Frame {
+        std::vector<std::pair<std::string, float>> queued;
+        std::string expected;
+    } frames[] = {
+        { { { "a", 0 }, { "b", 2 }, { "c", -1 }, { "d", 0 }, { "e", 2 }, { "f", 1 }, { "[", 0 }, { "g1", 0 },
+              { "g2", -5 }, { "]", 0 }, { "h", 0 } },
+            "c a d g2 g1 h f b e" },
+        // Already in order, and nothing left of the last frame's group.
+        { { { "x", -2 }, { "y", 0 }, { "z", 3 } }, "x y z" },
+        { { { "[", 0 }, { "k", 1 }, { "]", 0 }, { "m", -1 } }, "m k" },
+    };
+    Renderer renderer;
+    GroupCommand group;
+    for (const Frame& frame : frames) {
+        for (const auto& entry : frame.queued) {
+            if (entry.first == "[") {
+                renderer.addCommand(&group);
+                renderer.pushGroup(&group);
+            } else if (entry.first == "]") {
+                renderer.popGroup();
+            } else {
+                RenderRecord draw;
+                draw.name = entry.first;
+                draw.global_z = entry.second;
+                renderer.addDraw(draw);
+            }
+        }
+        renderer.render();
+        std::string order;
+        for (const RenderRecord& r : renderer.getRecord())
+            order += (order.empty() ? "" : " ") + r.name;
+        EXPECT_EQ(order, frame.expected);
+    }
 }
 
 TEST_F(RenderTest, ParticlesNineSlicesAndEditBoxesKeepTheirState)

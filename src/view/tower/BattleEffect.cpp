@@ -172,6 +172,27 @@ void setLabelText(engine::Label* label, const std::string& text, const engine::C
 }
 } // namespace
 
+void HitNode::keepLayout()
+{
+    for (int i = 0; i < 4; ++i)
+        _layout_scale_x[i] = _nodes[i] ? _nodes[i]->getScaleX() : 1.0f;
+    auto keep = [](const engine::Label* label, LabelLayout& layout) {
+        if (label)
+            layout = LabelLayout { label->getString(), label->getTextColor(), label->getSystemFontSize() };
+    };
+    keep(_number_label, _number_layout);
+    keep(_word_label, _word_layout);
+}
+
+void HitNode::restoreLayout()
+{
+    for (int i = 0; i < 4; ++i)
+        if (_nodes[i])
+            _nodes[i]->setScaleX(_layout_scale_x[i]);
+    setLabelText(_number_label, _number_layout.text, _number_layout.colour, _number_layout.size);
+    setLabelText(_word_label, _word_layout.text, _word_layout.colour, _word_layout.size);
+}
+
 void HitNode::setNumberText(const std::string& text, const engine::Color4B& colour, float size)
 {
     setLabelText(_number_label, text, colour, size);
@@ -540,7 +561,35 @@ void WaitEffect::onRemove()
 
 HitEffect* HitEffect::createWithCCB(const std::string& file)
 {
-    return createTyped<HitEffect>(file);
+    HitEffect* effect = createTyped<HitEffect>(file);
+    if (HitNode* node = effect ? effect->hitNode() : nullptr)
+        node->keepLayout();
+    return effect;
+}
+
+bool HitEffect::reuse()
+{
+    HitNode* node = hitNode();
+    if (!node || getParent())
+        return false;
+    node->restoreLayout();
+    node->setRoot(this);
+    removeNextEffects();
+    _effect_id = 0;
+    _skill_id = 0;
+    _root_type.clear();
+    _pos_type.clear();
+    _source_ik = 0;
+    _target_ik = 0;
+    _shake_intension = 0;
+    _call_time = -1.0f;
+    _call_func = nullptr;
+    _end_func = nullptr;
+    _ended = false;
+    _prefix.clear();
+    setPosition(engine::Vec2(0, 0));
+    setRotation(0.0f);
+    return true;
 }
 
 HitNode* HitEffect::hitNode() const
@@ -573,6 +622,50 @@ void HitEffect::setWordText(const std::string& text, const engine::Color4B& colo
 {
     if (HitNode* node = hitNode())
         node->setWordText(text, colour, size);
+}
+
+// HitEffectPool
+
+HitEffectPool::HitEffectPool(const std::string& file)
+    : _file(file)
+    , _finished(std::make_shared<std::vector<HitEffect*>>())
+{
+}
+
+HitEffectPool::~HitEffectPool()
+{
+    for (HitEffect* effect : *_finished)
+        effect->release();
+}
+
+HitEffect* HitEffectPool::take()
+{
+    HitEffect* effect = nullptr;
+    while (!_finished->empty() && !effect) {
+        HitEffect* finished = _finished->back();
+        _finished->pop_back();
+        if (finished->reuse()) {
+            effect = finished;
+            effect->autorelease();
+        } else {
+            finished->release();
+        }
+    }
+    if (!effect && !(effect = HitEffect::createWithCCB(_file)))
+        return nullptr;
+    if (!effect->getActualNode())
+        return effect;
+    // A number goes back once a showing, however often its end function is called.
+    std::weak_ptr<std::vector<HitEffect*>> pool = _finished;
+    effect->setEndFunc([pool, effect, back = false]() mutable {
+        auto finished = pool.lock();
+        if (!finished || back)
+            return;
+        back = true;
+        effect->retain();
+        finished->push_back(effect);
+    });
+    return effect;
 }
 
 // BuffEffect

@@ -5,10 +5,11 @@
 // "onHold" callbacks) and the effect removes itself at its end: at the layout's "onEnd", or, for a
 // layout without "onEnd", when its timelines have run out (an effect with nothing to play ends on
 // the next frame). Effects are fire-and-forget: once started, the node they are attached to keeps
-// them alive.
+// them alive. Damage numbers, shown by the dozen, come from a pool of finished ones.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,22 @@ public:
     void setWordText(const std::string& text, const engine::Color4B& colour, float size);
     engine::Label* getNumberLabel() const { return _number_label; }
     engine::Label* getWordLabel() const { return _word_label; }
+    // Keeps what the layout gave the parts and labels; restoreLayout puts it back.
+    void keepLayout();
+    void restoreLayout();
 
 private:
+    struct LabelLayout {
+        std::string text;
+        engine::Color4B colour;
+        float size = 0;
+    };
     engine::Node* _nodes[4] = {};
     engine::Label* _number_label = nullptr;
     engine::Label* _word_label = nullptr;
+    float _layout_scale_x[4] = { 1, 1, 1, 1 };
+    LabelLayout _number_layout;
+    LabelLayout _word_layout;
 };
 
 class SpecialEffect : public ViewNode
@@ -183,10 +195,34 @@ public:
     void setReverse(bool reverse);
     void setNumberText(const std::string& text, const engine::Color4B& colour, float size);
     void setWordText(const std::string& text, const engine::Color4B& colour, float size);
+    // Makes a finished number (out of the scene) as its layout made it, to be set up and started
+    // again; false for one still in the scene or without its layout.
+    bool reuse();
 
 private:
     HitNode* hitNode() const;
     std::string _prefix;
+};
+
+// The damage numbers of one scene: take() gives a number as its layout made it, a finished one
+// when there is one, else one read anew; a number goes back to the pool when it ends. The pool holds
+// the finished numbers; those on show hold only a weak link to it and go as usual when the pool is
+// gone first.
+class HitEffectPool
+{
+public:
+    explicit HitEffectPool(const std::string& file);
+    ~HitEffectPool();
+    HitEffectPool(const HitEffectPool&) = delete;
+    HitEffectPool& operator=(const HitEffectPool&) = delete;
+
+    // Autoreleased, as from HitEffect::createWithCCB; its end function belongs to the pool.
+    HitEffect* take();
+    std::size_t getFinishedCount() const { return _finished->size(); }
+
+private:
+    std::string _file;
+    std::shared_ptr<std::vector<HitEffect*>> _finished; // retained
 };
 
 class BuffEffect : public SpecialEffect

@@ -80,7 +80,9 @@ int depthAt(float y)
 void TowerView::showDamageNumber(unsigned ik, const char* prefix, const std::string& number,
     const engine::Color4B& colour, float size, bool reverse, const std::string& word)
 {
-    HitEffect* effect = HitEffect::createWithCCB("ccb/object/damegefont");
+    if (!_damage_numbers)
+        _damage_numbers = std::make_unique<HitEffectPool>("ccb/object/damegefont");
+    HitEffect* effect = _damage_numbers->take();
     if (!effect)
         return;
     effect->setup(newIncID(), "scene_front", "target", 0, ik);

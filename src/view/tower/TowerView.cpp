@@ -20,6 +20,7 @@
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/Pet.h"
+#include "src/view/tower/BattleEffect.h"
 #include "src/view/tower/DeathView.h"
 #include "src/view/tower/EnemyInfoView.h"
 #include "src/view/frame/GameView.h"
@@ -357,6 +358,7 @@ void TowerView::onExit()
     if (isQTEOpen())
         endQTE();
     BackView::onExit();
+    _damage_numbers.reset();
 }
 
 void TowerView::msg_C_PLAYER_ASSET_CHANGE(unsigned, engine::Ref*)

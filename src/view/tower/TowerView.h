@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,7 @@
 
 class DeathView;
 class EnemyInfoView;
+class HitEffectPool;
 class JoystickView;
 class MainInfoView;
 class MapObject;
@@ -432,6 +434,8 @@ private:
     RichButton* _shortcut_button = nullptr;
     PropItem* _item_buttons[TOWER_ITEM_BUTTON_COUNT] = {};
     ExploreOpView* _explore_op_view = nullptr;
+    // Finished damage numbers for the next hits, kept while the scene runs.
+    std::unique_ptr<HitEffectPool> _damage_numbers;
 };
 
 class TowerViewLoader : public NodeLoaderOf<TowerView>

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/scheduler.h"
 #include "engine/seams.h"
+#include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
@@ -781,6 +782,69 @@ TEST_F(TowerMessagesTest, DamageNumbersFollowTheirStyleTable)
         EXPECT_EQ(glows("ccb/object/effect-3-2-1"), c.hpGlows);
         EXPECT_EQ(glows("ccb/object/effect-3-2-2"), c.mpGlows);
     }
+}
+
+// A number that has ended shows a later hit: the same node, set out as a fresh one from the layout
+// would be; the scene lets go of its finished numbers when it closes.
+TEST_F(TowerMessagesTest, AFinishedDamageNumberShowsTheNextAsAFreshOneWould)
+{
+    ASSERT_TRUE(enter(1003));
+    const std::string ik = std::to_string(hero()->getIndexKey());
+    // All of a number that shows, but for its timeline (drawn at random).
+    auto look = [](HitEffect* hit) {
+        auto xy = [](const engine::Vec2& p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; };
+        std::string out = hit->getPrefix() + xy(hit->getPosition()) + std::to_string(hit->getDisplayedOpacity());
+        for (engine::Node* part : hit->getActualNode()->getChildren()) {
+            out += " " + part->getName() + xy(part->getPosition()) + xy(engine::Vec2(part->getScaleX(), part->getScaleY()))
+                + (part->isVisible() ? "" : " hidden") + std::to_string(part->getDisplayedOpacity());
+            if (auto* label = dynamic_cast<engine::Label*>(part)) {
+                const engine::Color4B& c = label->getTextColor();
+                out += "'" + label->getString() + "'" + std::to_string(label->getSystemFontSize()) + "/"
+                    + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ","
+                    + std::to_string(c.a) + xy(engine::Vec2(label->getContentSize().width, label->getContentSize().height));
+            }
+        }
+        return out;
+    };
+    auto shownNumber = [&]() -> HitEffect* {
+        for (engine::Node* child : tower->getFrontRoot()->getChildren())
+            if (auto* hit = dynamic_cast<HitEffect*>(child))
+                return hit;
+        return nullptr;
+    };
+
+    // A critical blow from the left: a large number with its word, mirrored.
+    post("C_ATTACK_HIT",
+        payload({ { "ik2", ik }, { "hit", "1" }, { "base_dam", "10" }, { "critical", "1" },
+            { "atk_dir", std::to_string(int(Direction::LEFT)) } }));
+    frames(1);
+    HitEffect* first = shownNumber();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(dynamic_cast<HitNode*>(first->getActualNode())->getWordLabel()->getString(), "Critical");
+    first->retain();
+    seconds(1.0f);
+    EXPECT_FALSE(first->getParent());
+    EXPECT_EQ(first->getReferenceCount(), 2u) << "ours and the scene's";
+
+    post("C_ATTACK_HIT", payload({ { "ik2", ik }, { "hit", "1" }, { "base_dam", "-5" } }));
+    frames(1);
+    EXPECT_EQ(shownNumber(), first);
+    HitEffect* fresh = HitEffect::createWithCCB("ccb/object/damegefont");
+    ASSERT_TRUE(fresh);
+    fresh->setup(newIncID(), "scene_front", "target", 0, hero()->getIndexKey());
+    fresh->setPrefix("health");
+    fresh->setNumberText("+5", engine::Color4B(0, 255, 0, 255), 30);
+    fresh->setReverse(false);
+    ASSERT_TRUE(fresh->startEffect());
+    EXPECT_EQ(look(first), look(fresh));
+    seconds(1.0f);
+    EXPECT_FALSE(shownNumber());
+
+    tower->retain();
+    tower->removeFromParent();
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    tower->release();
+    first->release();
 }
 
 // A body effect sent again under its key plays the running one again; a scene effect is placed at
