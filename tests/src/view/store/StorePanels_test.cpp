@@ -178,12 +178,12 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
     EXPECT_EQ(shop->getPendingPrice(), 20);
     EXPECT_EQ(player->getDiamond(), 20);
     EXPECT_EQ(pending(), 1u);
+    // The grant, then the running buffs asked for again; both replies may come within one wait.
     pump();
-    ASSERT_EQ(messages().size(), 2u);
-    EXPECT_EQ(messages()[1], "S_BUY_BUFF r=0");
-    EXPECT_EQ(player->getDiamond(), 0);
     pump();
     ASSERT_EQ(messages().size(), 3u);
+    EXPECT_EQ(messages()[1], "S_BUY_BUFF r=0");
+    EXPECT_EQ(player->getDiamond(), 0);
     EXPECT_EQ(messages()[2].find("exp=0"), std::string::npos) << messages()[2];
     EXPECT_TRUE(shown("buy_root_1", shop));
     EXPECT_NE(labelText(findNode(shop, "buff_label_1")).find("Active until"), std::string::npos);
@@ -212,7 +212,10 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
     EXPECT_EQ(shop->getPendingPrice(), 0);
     EXPECT_EQ(notices().back(), codeText(5));
     EXPECT_GE(pending(), 1u);
-    pump();
+    // The server's own answer to that tap, and the running buffs it asks for again, come in.
+    for (int wait = 0; wait < 4 && pending() > 0; ++wait)
+        pump();
+    ASSERT_EQ(pending(), 0u);
 
     // Without network: the box of code 7, nothing sent.
     setNetwork(0);
