@@ -56,6 +56,10 @@ def images():
                        ("tab-2-on", 130, 56), ("detail-back", 730, 560), ("drop-send", 200, 200),
                        ("cos-figure", 220, 380), ("cos-tab", 48, 56), ("cos-tab-on", 48, 56)):
         png("image/ui/%s.png" % name, w, h)
+    # The smithy's success banner and its glow, in each language.
+    for suffix in ("zhs", "zht", "jp", "kr", "en"):
+        png("image/ui/fx-2-%s.png" % suffix, 560, 96)
+        png("image/ui/fx-3-%s.png" % suffix, 560, 96)
 
 
 def buttons():

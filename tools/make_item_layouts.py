@@ -126,6 +126,9 @@ def button_root(cls, size, children):
 def images():
     for icon in (2009, 2011, 2012, 2013, 2031, 2039, 2060):
         png("image/icon/item-%06d.png" % icon, 88, 88)
+    # The marks of a piece's description: a recast affix (1) and an empty gem socket (0).
+    for mark in (0, 1):
+        png("image/icon/item-%06d.png" % mark, 88, 88)
     for name, w, h in (("item-cell", 104, 104), ("item-quality", 104, 104), ("item-corner", 30, 30),
                        ("item-select", 108, 108), ("item-check", 36, 36), ("item-lock", 26, 26),
                        ("item-fashion", 26, 26), ("item-hole", 16, 16), ("item-gem", 12, 12), ("item-hint", 112, 112),

@@ -125,7 +125,8 @@ TEST_F(ResMgrTest, AssetIconsAndRichText)
             "<img=image/icon/item-400001.png#sl=0.50>x2" },
         { GameAsset(ASSET_ITEM, 700001, 1), "image/icon/item-002122.png",
             "<img=image/icon/item-002122.png#sl=0.50>x1" },
-        { GameAsset(ASSET_ITEM, 999, 1), "image/icon/item-001999.png", "<img=image/icon/item-001999.png#sl=0.50>x1" },
+        // No template: icon 0, which the shipped data draw as an empty mark.
+        { GameAsset(ASSET_ITEM, 999, 1), "image/icon/item-000000.png", "<img=image/icon/item-000000.png#sl=0.50>x1" },
         { GameAsset(ASSET_NONE, 0, 5), "", "" },
         { GameAsset(7, 0, 5), "", "" },
     };
