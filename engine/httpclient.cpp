@@ -150,6 +150,8 @@ HttpClient::~HttpClient()
     _worker.join();
     for (HttpRequest* request : _requests)
         request->release();
+    for (HttpRequest* request : _held)
+        request->release();
     for (HttpResponse* response : _responses)
         response->release();
 }
@@ -162,6 +164,10 @@ void HttpClient::send(HttpRequest* request)
     ++_pending;
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        if (g_lockstep.load()) {
+            _held.push_back(request);
+            return;
+        }
         _requests.push_back(request);
     }
     _wake.notify_one();
@@ -195,6 +201,11 @@ void HttpClient::dispatchResponses()
     std::deque<HttpResponse*> arrived;
     {
         std::unique_lock<std::mutex> lock(_mutex);
+        if (!_held.empty()) {
+            _requests.insert(_requests.end(), _held.begin(), _held.end());
+            _held.clear();
+            _wake.notify_one();
+        }
         if (g_lockstep.load()) {
             // Each transfer ends within its own limits; the wait gives up a little after them, so
             // that a worker that cannot end does not hold the frame for ever.

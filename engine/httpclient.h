@@ -115,9 +115,10 @@ public:
 
     // Requests sent whose responses have not been handed over yet.
     std::size_t getPendingCount() const { return _pending.load(); }
-    // In lockstep (for every client of the process) a frame waits for the responses of every
-    // request sent before it, each within its transfer's own time limits, and hands them over:
-    // what a frame sees does not depend on how fast a server answers. Off by default.
+    // In lockstep (for every client of the process) the requests sent during a frame go out when
+    // the next frame begins, and that frame waits for their responses, each within its transfer's
+    // own time limits, and hands them over: what a frame sees, and what the server sees, does not
+    // depend on how fast either side runs. Off by default.
     static void setLockstep(bool on);
     static bool isLockstep();
     // Hands every arrived response to its callback; the frame's before-update event calls it.
@@ -138,6 +139,10 @@ private:
     // Told by the worker whenever a response has arrived.
     std::condition_variable _arrived;
     std::deque<HttpRequest*> _requests;
+    // In lockstep, the requests sent since the last frame began: the worker takes them up when the
+    // next frame waits for them, so that the server sees each at a point of the game's time that
+    // does not depend on the threads' speed.
+    std::deque<HttpRequest*> _held;
     std::deque<HttpResponse*> _responses;
     std::string _cookie_file;
     std::string _ca_file;

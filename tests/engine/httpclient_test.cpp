@@ -120,6 +120,28 @@ TEST_F(HttpClientTest, InLockstepTheNextFrameHandsOverEveryResponse)
     quick->release();
 }
 
+// In lockstep a request goes out when the next frame begins, not while the frame that sent it
+// still runs: the server sees it at the same point of the game's time however the threads run.
+TEST_F(HttpClientTest, InLockstepARequestGoesOutWithTheNextFrame)
+{
+    LoopbackServer& server = serve([](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.path, "text/plain");
+    });
+    engine::HttpClient::setLockstep(true);
+    auto* receiver = new Receiver();
+    post(receiver, server.url("/held"), "");
+    // Time enough for a worker that took it up at once to have sent it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(engine::HttpClient::getInstance()->getPendingCount(), 1u);
+    engine::Director::getInstance()->mainLoop(0);
+    engine::HttpClient::setLockstep(false);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(receiver->calls, 1);
+    EXPECT_EQ(receiver->body, "/held");
+    receiver->release();
+}
+
 TEST_F(HttpClientTest, FailuresComeBackWithTheirErrorText)
 {
     LoopbackServer& server = serve([](const httplib::Request&, httplib::Response& response) {

@@ -1,5 +1,6 @@
 #include "src/model/world/Entity.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "src/model/world/RecordKeys.h"
@@ -296,7 +297,12 @@ void EntityMgr::update(float dt)
 {
     // The walk runs over a snapshot whose entries are kept alive until it ends, so an entity freed
     // during the tick cannot leave a dangling pointer behind (nor its address be reused by a newcomer).
+    // It goes by index key, not by address: which of two units acts first in a frame is then the
+    // same on every run.
     std::vector<Entity*> walk(_schedule.begin(), _schedule.end());
+    std::sort(walk.begin(), walk.end(), [](Entity* a, Entity* b) {
+        return a->getIndexKey() != b->getIndexKey() ? a->getIndexKey() < b->getIndexKey() : a < b;
+    });
     for (Entity* entity : walk)
         entity->retain();
     for (Entity* entity : walk) {
