@@ -115,6 +115,13 @@ struct SceneBench {
         engine::setRandomSource({});
         SetOutputMask(mask);
     }
+    // False, with the benchmark skipped, when the scene could not be built.
+    bool built(benchmark::State& state)
+    {
+        if (!tower)
+            state.SkipWithError("the tower scene could not be built");
+        return tower != nullptr;
+    }
     // Two seconds of frames first, so that every order is under way, then the measured frames.
     template <class Orders> void run(benchmark::State& state, Orders orders)
     {
@@ -140,10 +147,8 @@ void BM_TowerSceneFrame(benchmark::State& state)
     SceneBench scene([far](GameMap* floor) {
         return addMonsters(floor, TileCoord(12, 20), 60, 2) + addMonsters(floor, TileCoord(50, 80), far, 2) == 60 + far;
     });
-    if (!scene.tower) {
-        state.SkipWithError("the tower scene could not be built");
+    if (!scene.built(state))
         return;
-    }
     MyPlayer* player = scene.player;
     Monster* opponent = bench::nearestMonster(player, scene.monsters);
     auto orders = [&] {
@@ -162,10 +167,8 @@ void BM_TowerSceneCrowdFighting(benchmark::State& state)
 {
     const int n = int(state.range(0));
     SceneBench scene([n](GameMap* floor) { return addMonsters(floor, TileCoord(11, 20), n, 1) == n; });
-    if (!scene.tower) {
-        state.SkipWithError("the tower scene could not be built");
+    if (!scene.built(state))
         return;
-    }
     MyPlayer* player = scene.player;
     Monster* opponent = bench::nearestMonster(player, scene.monsters);
     // The hero fights the nearest one; the others fight each other in pairs of neighbours.
@@ -194,10 +197,8 @@ void BM_TowerSceneCrowdWalking(benchmark::State& state)
 {
     const int n = int(state.range(0));
     SceneBench scene([n](GameMap* floor) { return addMonsters(floor, TileCoord(11, 40), n, 1) == n; });
-    if (!scene.tower) {
-        state.SkipWithError("the tower scene could not be built");
+    if (!scene.built(state))
         return;
-    }
     std::vector<TileCoord> homes;
     for (Monster* monster : scene.monsters)
         homes.push_back(monster->getTilePosition());
