@@ -272,6 +272,18 @@ struct RoleSummary {
     std::string fashion;
 };
 
+// Binds the caller's session to the role; a session that ended since it was looked up (another
+// entry of the account closed it) refuses the request, and its work is rolled back.
+bool BindOrRefuse(SqlConnection& sql, RequestContext& ctx, int64_t roleID)
+{
+    bool ended = false;
+    if (!Sessions::bindRole(sql, ctx.session, roleID, ctx.now, &ended))
+        return false;
+    if (ended)
+        ctx.refuse("the session ended before it took the role");
+    return !ended;
+}
+
 void MsgEnterGame(RequestContext& ctx)
 {
     std::string uuid;
@@ -300,6 +312,7 @@ void MsgEnterGame(RequestContext& ctx)
     SqlRow role;
     Session entered;
     const bool written = ctx.write([&](SqlConnection& sql) {
+        ctx.refusal = nullptr;
         SqlRow account;
         SqlRows rows;
         if (!AccountOf(sql, uuid, channel, ctx.now, &account)
@@ -318,9 +331,12 @@ void MsgEnterGame(RequestContext& ctx)
         }
         if (roleID == 0) {
             rows.clear();
+            // Another entry of the account may make its role first (on another server process):
+            // then that role is the account's.
             if (!sql.exec("INSERT INTO roles (account_id, device, down_code, created) VALUES (?, ?, ?, ?) "
-                          "RETURNING role_id",
+                          "ON CONFLICT (account_id) DO NOTHING RETURNING role_id",
                     { accountID, device, NewDownCode(), ctx.now }, &rows)
+                || (rows.empty() && !sql.exec("SELECT role_id FROM roles WHERE account_id = ?", { accountID }, &rows))
                 || rows.empty())
                 return false;
             roleID = rows[0].integer(0);
@@ -339,8 +355,9 @@ void MsgEnterGame(RequestContext& ctx)
         role = rows[0];
         entered = ctx.session;
         entered.roleID = roleID;
-        return Sessions::bindRole(sql, ctx.session, roleID, ctx.now)
-            && Sessions::closeOthers(sql, accountID, entered.tokenHash);
+        // Of entries of one account at once, the one that binds its session first closes the
+        // others' sessions: an entry whose session was closed so is refused and changes nothing.
+        return BindOrRefuse(sql, ctx, roleID) && Sessions::closeOthers(sql, accountID, entered.tokenHash);
     });
     if (!written || ctx.refusal || role.columns.empty())
         return;
@@ -506,9 +523,10 @@ void MsgDownloadSave(RequestContext& ctx)
         save = rows[0].text(1);
         return sql.exec("UPDATE roles SET account_id = NULL WHERE account_id = ? AND role_id <> ?",
                    { ctx.session.accountID, roleID })
-            && sql.exec("UPDATE roles SET account_id = ?, device = '' WHERE role_id = ?", { ctx.session.accountID, roleID })
+            && sql.exec(
+                "UPDATE roles SET account_id = ?, device = '' WHERE role_id = ?", { ctx.session.accountID, roleID })
             && sql.exec("UPDATE sessions SET role_id = 0 WHERE role_id = ?", { roleID })
-            && Sessions::bindRole(sql, ctx.session, roleID, ctx.now);
+            && BindOrRefuse(sql, ctx, roleID);
     });
     if (save.empty())
         return ctx.fail(kCodeNoCloudSave);

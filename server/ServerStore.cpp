@@ -22,8 +22,9 @@ const char* const kSchema[] = {
     "down_code TEXT NOT NULL UNIQUE, created BIGINT NOT NULL DEFAULT 0, seen BIGINT NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS roles_by_endless ON roles (endless_best, role_id)",
     "CREATE INDEX IF NOT EXISTS roles_by_floor ON roles (mfl, role_id)",
+    // "seq" orders an account's sessions by when they were opened.
     "CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, account_id BIGINT NOT NULL, "
-    "role_id BIGINT NOT NULL DEFAULT 0, expires BIGINT NOT NULL)",
+    "role_id BIGINT NOT NULL DEFAULT 0, expires BIGINT NOT NULL, seq BIGINT NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS sessions_by_account ON sessions (account_id)",
     "CREATE TABLE IF NOT EXISTS role_saves (role_id BIGINT PRIMARY KEY, save TEXT NOT NULL, scnt BIGINT NOT NULL, "
     "updated BIGINT NOT NULL)",
@@ -45,7 +46,8 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS asset_ops (role_id BIGINT NOT NULL, t BIGINT NOT NULL, reason BIGINT NOT NULL, "
     "type BIGINT NOT NULL, item BIGINT NOT NULL, amount BIGINT NOT NULL, balance BIGINT NOT NULL, "
     "ord BIGINT NOT NULL, PRIMARY KEY (role_id, t, reason, type, item, amount, balance, ord))",
-    // One row a reported operation, told apart by its content: a report sent again finds its row.
+    // One row a reported operation, told apart by "content", the digest of what tells reports apart:
+    // a report sent again finds its row.
     "CREATE TABLE IF NOT EXISTS reports (report_id {id}, role_id BIGINT NOT NULL, msg TEXT NOT NULL, "
     "content TEXT NOT NULL, doc TEXT NOT NULL, refused BIGINT NOT NULL, pending BIGINT NOT NULL DEFAULT 1, "
     "created BIGINT NOT NULL, UNIQUE (role_id, msg, content))",
@@ -55,6 +57,18 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS endless_results (result_id {id}, role_id BIGINT NOT NULL, sc BIGINT NOT NULL, "
     "ki BIGINT NOT NULL, fl BIGINT NOT NULL, bo BIGINT NOT NULL, wi BIGINT NOT NULL, bu BIGINT NOT NULL, "
     "se BIGINT NOT NULL, pafl BIGINT NOT NULL, created BIGINT NOT NULL)",
+};
+
+// Columns added after their tables were first made: a database an earlier server made gets them
+// when it is opened.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+
+const AddedColumn kAddedColumns[] = {
+    { "sessions", "seq", "BIGINT NOT NULL DEFAULT 0" },
 };
 
 } // namespace
@@ -78,7 +92,7 @@ int64_t SqlConnection::queryInteger(const std::string& sql, const SqlParams& par
     return done && !rows.empty() ? rows[0].integer(0) : defaultValue;
 }
 
-bool ServerStore::createSchema(SqlConnection& connection, const char* idColumn)
+bool ServerStore::createSchema(SqlConnection& connection, const char* idColumn, const char* columnCount)
 {
     for (const char* statement : kSchema) {
         std::string sql = statement;
@@ -86,6 +100,16 @@ bool ServerStore::createSchema(SqlConnection& connection, const char* idColumn)
         for (std::size_t at = sql.find(token); at != std::string::npos; at = sql.find(token))
             sql.replace(at, token.size(), idColumn);
         if (!connection.exec(sql))
+            return false;
+    }
+    for (const AddedColumn& added : kAddedColumns) {
+        bool ok = false;
+        const int64_t present = connection.queryInteger(columnCount, { added.table, added.column }, 0, &ok);
+        if (!ok)
+            return false;
+        if (present == 0
+            && !connection.exec(
+                std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " + added.definition))
             return false;
     }
     return true;

@@ -87,6 +87,8 @@ public:
     // Holds the role's row for this transaction against other writers (other processes share the
     // database only through PostgreSQL; SQLite has one writer).
     virtual bool lockRole(int64_t roleID) = 0;
+    // The same for the account's row.
+    virtual bool lockAccount(int64_t accountID) = 0;
 
     // The first column of the first row, or the default when there is no row.
     int64_t queryInteger(const std::string& sql, const SqlParams& params, int64_t defaultValue, bool* ok = nullptr);
@@ -115,6 +117,7 @@ public:
     virtual bool pipelines() const { return false; }
 
 protected:
-    // The tables and indexes; `idColumn` is the backend's type of an automatic integer key.
-    static bool createSchema(SqlConnection& connection, const char* idColumn);
+    // The tables and indexes; `idColumn` is the backend's type of an automatic integer key and
+    // `columnCount` a query counting the columns of a table (first value) by a name (second value).
+    static bool createSchema(SqlConnection& connection, const char* idColumn, const char* columnCount);
 };

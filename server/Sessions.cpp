@@ -55,25 +55,34 @@ bool Sessions::open(
     if (token->empty())
         return false;
     const std::string hash = hashToken(*token);
+    // The account's sessions are opened one at a time, each numbered after the ones before it.
+    if (!sql.lockAccount(accountID))
+        return false;
     // Expired sessions of the account go when it opens a new one.
     if (!sql.exec("DELETE FROM sessions WHERE account_id = ? AND expires <= ?", { accountID, now }))
         return false;
-    if (!sql.exec("INSERT INTO sessions (token_hash, account_id, role_id, expires) VALUES (?, ?, ?, ?)",
-            { hash, accountID, roleID, now + kLifetime }))
+    if (!sql.exec("INSERT INTO sessions (token_hash, account_id, role_id, expires, seq) VALUES (?, ?, ?, ?, "
+                  "(SELECT COALESCE(MAX(seq), 0) + 1 FROM sessions WHERE account_id = ?))",
+            { hash, accountID, roleID, now + kLifetime, accountID }))
         return false;
-    // Account checks from anywhere cannot pile sessions up: an account keeps its newest few.
+    // Account checks from anywhere cannot pile sessions up: an account keeps its newest few (the
+    // sessions of an earlier server, all numbered 0, by their ends).
     if (!sql.exec("DELETE FROM sessions WHERE account_id = ? AND token_hash NOT IN (SELECT token_hash FROM "
-                  "sessions WHERE account_id = ? ORDER BY expires DESC LIMIT ?)",
+                  "sessions WHERE account_id = ? ORDER BY seq DESC, expires DESC LIMIT ?)",
             { accountID, accountID, kMaxPerAccount }))
         return false;
     *session = { true, hash, accountID, roleID, now + kLifetime };
     return true;
 }
 
-bool Sessions::bindRole(SqlConnection& sql, const Session& session, int64_t roleID, int64_t now)
+bool Sessions::bindRole(SqlConnection& sql, const Session& session, int64_t roleID, int64_t now, bool* ended)
 {
-    return sql.exec("UPDATE sessions SET role_id = ?, expires = ? WHERE token_hash = ?",
-        { roleID, now + kLifetime, session.tokenHash });
+    *ended = false;
+    if (!sql.exec("UPDATE sessions SET role_id = ?, expires = ? WHERE token_hash = ? AND expires > ?",
+            { roleID, now + kLifetime, session.tokenHash, now }))
+        return false;
+    *ended = sql.changes() == 0;
+    return true;
 }
 
 bool Sessions::closeOthers(SqlConnection& sql, int64_t accountID, const std::string& keptHash)

@@ -29,8 +29,9 @@ public:
     static bool guard(SqlConnection& sql, const std::string& tokenHash, int64_t roleID, int64_t now, SqlRows* rows);
     // Completes the assumed session from the answer of guard(); false when there is none.
     static bool guarded(const SqlRows& rows, Session* session);
-    // Binds the session to the role and starts its lifetime again.
-    static bool bindRole(SqlConnection& sql, const Session& session, int64_t roleID, int64_t now);
+    // Binds the session to the role and starts its lifetime again; `ended` tells that the session
+    // is no more (another entry of the account, or its end, closed it since it was looked up).
+    static bool bindRole(SqlConnection& sql, const Session& session, int64_t roleID, int64_t now, bool* ended);
     // Ends every session of the account but one (the device that entered last holds the role).
     static bool closeOthers(SqlConnection& sql, int64_t accountID, const std::string& keptHash);
 };

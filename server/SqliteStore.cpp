@@ -71,6 +71,7 @@ public:
 
     int64_t changes() override { return _changes; }
     bool lockRole(int64_t) override { return true; }
+    bool lockAccount(int64_t) override { return true; }
     bool inTransaction() const { return sqlite3_get_autocommit(_db) == 0; }
 
 private:
@@ -142,7 +143,9 @@ public:
         if (!_writer)
             return false;
         const bool made = _writer->exec("BEGIN IMMEDIATE")
-            && createSchema(*_writer, "INTEGER PRIMARY KEY AUTOINCREMENT") && _writer->exec("COMMIT");
+            && createSchema(*_writer, "INTEGER PRIMARY KEY AUTOINCREMENT",
+                "SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?")
+            && _writer->exec("COMMIT");
         if (!made) {
             _writer->exec("ROLLBACK");
             return false;

@@ -46,21 +46,12 @@ TEST_P(GameServiceClaimsTest, ClaimsSentAtOnceAreTakenOnce)
         { "S_POWER_FULL", "", [](const Answer& a) { return a.r() == 0; } },
     };
     for (const Case& c : cases) {
-        std::atomic<int> ready { 0 };
         std::atomic<int> took { 0 };
-        std::vector<std::thread> senders;
-        for (int i = 0; i < kAtOnce; ++i) {
-            senders.emplace_back([&] {
-                TestClient connection = *player;
-                ++ready;
-                while (ready.load() < kAtOnce)
-                    std::this_thread::yield();
-                if (c.took(connection.call(c.message, role(c.more))))
-                    ++took;
-            });
-        }
-        for (std::thread& sender : senders)
-            sender.join();
+        testing_support::SendAtOnce(kAtOnce, [&](int) {
+            TestClient connection = *player;
+            if (c.took(connection.call(c.message, role(c.more))))
+                ++took;
+        });
         EXPECT_EQ(took.load(), 1) << c.message;
     }
 }
@@ -94,21 +85,12 @@ TEST_P(GameServiceClaimsTest, ADownloadCodeSentAtOnceByManyAccountsIsTakenOnce)
         accounts[i].aid
             = accounts[i].client->call("S_CHECK_ACCOUNT", testing_support::AccountCheck(uuid)).json["account_id"].asInt();
     }
-    std::atomic<int> ready { 0 };
     std::vector<int> took(kAtOnce, 0);
-    std::vector<std::thread> senders;
-    for (int i = 0; i < kAtOnce; ++i) {
-        senders.emplace_back([&, i] {
-            ++ready;
-            while (ready.load() < kAtOnce)
-                std::this_thread::yield();
-            const Answer answer = accounts[i].client->call(
-                "S_DOWNLOAD_SAVE", "{\"aid\":" + std::to_string(accounts[i].aid) + ",\"code\":\"" + code + "\"}");
-            took[i] = answer.r() == 0 && answer.json["save"].asText() == save ? 1 : 0;
-        });
-    }
-    for (std::thread& sender : senders)
-        sender.join();
+    testing_support::SendAtOnce(kAtOnce, [&](int i) {
+        const Answer answer = accounts[i].client->call(
+            "S_DOWNLOAD_SAVE", "{\"aid\":" + std::to_string(accounts[i].aid) + ",\"code\":\"" + code + "\"}");
+        took[i] = answer.r() == 0 && answer.json["save"].asText() == save ? 1 : 0;
+    });
     int takers = 0;
     for (int i = 0; i < kAtOnce; ++i) {
         takers += took[i];

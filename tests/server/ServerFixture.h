@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/fileutils.h"
 #include "engine/seams.h"
@@ -27,6 +31,24 @@ namespace testing_support
 {
 
 constexpr int64_t kServerNow = 1767261600; // 2026-01-01 10:00 UTC
+
+// Runs send(0) to send(count - 1) each on a thread of its own, let go together once every thread
+// has started; returns when all have returned.
+inline void SendAtOnce(int count, const std::function<void(int)>& send)
+{
+    std::atomic<int> ready { 0 };
+    std::vector<std::thread> senders;
+    for (int i = 0; i < count; ++i) {
+        senders.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < count)
+                std::this_thread::yield();
+            send(i);
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+}
 
 inline const char* PostgresConnection()
 {

@@ -202,6 +202,39 @@ TEST_F(PostgresProcessTest, TwoServersOnOnePostgresDatabaseServeOneState)
         rid);
 }
 
+// Two sessions of one account entering at once, each on its own server process: one enters and
+// its session serves on both, the other is refused; in every round.
+TEST_F(PostgresProcessTest, EntriesOfOneAccountAtOnceOnTwoServersLeaveExactlyOneEntered)
+{
+    constexpr int kRounds = 6;
+    ServerProcess a, b;
+    ASSERT_TRUE(a.start({ "--settings", file }));
+    ASSERT_TRUE(b.start({ "--settings", file }));
+    const int ports[] = { a.port(), b.port() };
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string uuid = "pair-" + std::to_string(round);
+        WireClient clients[2];
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(clients[i].call(ports[i], "S_CHECK_ACCOUNT", testing_support::AccountCheck(uuid)).r(), 0);
+        WireClient::Reply replies[2];
+        testing_support::SendAtOnce(2, [&](int i) {
+            replies[i] = clients[i].call(
+                ports[i], "S_ENTER_GAME", "{\"uuid\":\"" + uuid + "\",\"andid\":\"device\",\"name\":\"" + uuid + "\"}");
+        });
+        int entered = 0;
+        for (int i = 0; i < 2; ++i) {
+            const int64_t rid = replies[i].json["rid"].asInt();
+            if (replies[i].status == 200 && replies[i].r() == 0 && rid > 0) {
+                ++entered;
+                const std::string role = "{\"rid\":" + std::to_string(rid) + ",\"ver\":\"1.0.0\"}";
+                EXPECT_EQ(clients[i].call(ports[1 - i], "S_CHECK_NEWS", role).status, 200) << "round " << round;
+            } else {
+                EXPECT_EQ(replies[i].status, 403) << "round " << round;
+            }
+        }
+        EXPECT_EQ(entered, 1) << "round " << round;
+    }
+}
 
 // Two server processes on one database take a cloud-save download code once of many accounts
 // sending it at once to either; the others keep their own roles.
@@ -238,21 +271,12 @@ TEST_F(PostgresProcessTest, ADownloadCodeIsTakenOnceAcrossServers)
         ASSERT_GT(rids[i], 0);
         aids[i] = takers[i].call(port, "S_CHECK_ACCOUNT", testing_support::AccountCheck(uuid)).json["account_id"].asInt();
     }
-    std::atomic<int> ready { 0 };
     std::vector<int> took(kAtOnce, 0);
-    std::vector<std::thread> senders;
-    for (int i = 0; i < kAtOnce; ++i) {
-        senders.emplace_back([&, i] {
-            ++ready;
-            while (ready.load() < kAtOnce)
-                std::this_thread::yield();
-            const WireClient::Reply reply = takers[i].call(i % 2 ? b.port() : a.port(), "S_DOWNLOAD_SAVE",
-                "{\"aid\":" + std::to_string(aids[i]) + ",\"code\":\"" + code + "\"}");
-            took[i] = reply.r() == 0 && reply.json["save"].asText() == save ? 1 : 0;
-        });
-    }
-    for (std::thread& sender : senders)
-        sender.join();
+    testing_support::SendAtOnce(kAtOnce, [&](int i) {
+        const WireClient::Reply reply = takers[i].call(i % 2 ? b.port() : a.port(), "S_DOWNLOAD_SAVE",
+            "{\"aid\":" + std::to_string(aids[i]) + ",\"code\":\"" + code + "\"}");
+        took[i] = reply.r() == 0 && reply.json["save"].asText() == save ? 1 : 0;
+    });
     int taken = 0;
     for (int i = 0; i < kAtOnce; ++i) {
         taken += took[i];
