@@ -7,8 +7,10 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/signature.h"
 #include "mylib/common/numeric.h"
 #include "mylib/common/output.h"
+#include "mylib/common/stringutil.h"
 #include "server/Handlers.h"
 #include "server/ServerCodes.h"
 
@@ -115,20 +117,24 @@ bool Plausible(const std::vector<ReportValue>& values, const JsonValue& doc)
     return true;
 }
 
-// What tells one report from another: its values in a fixed order (the client may print its keys
-// in any order), or the whole document for a kind without values.
+// The longest report document kept (as compact JSON); a client's report is a few numbers.
+constexpr std::size_t kMaxReportLength = 1024;
+
+// What tells one report from another, as a digest: the number the client gave it ("cid"), so that
+// two operations of equal values are two reports, and its values in a fixed order (the client may
+// print its keys in any order), or the whole document for a kind without values.
 std::string ReportContent(const std::vector<ReportValue>& values, const JsonValue& doc)
 {
+    std::string content = doc.has("cid") ? "cid=" + std::to_string(doc["cid"].asInt()) + ";" : std::string();
     if (values.empty())
-        return doc.toJson();
-    std::string content;
+        return engine::sha256Hex(content + doc.toJson());
     for (const ReportValue& value : values) {
         content += value.key;
         content += '=';
         content += doc.has(value.key) ? std::to_string(doc[value.key].asInt(-1)) : std::string("-");
         content += ';';
     }
-    return content;
+    return engine::sha256Hex(content);
 }
 
 // A reported operation, confirmed for the session's role when its values are plausible and refused
@@ -141,6 +147,14 @@ void Report(RequestContext& ctx)
     // a report sent twice settle that report alone.
     if (ctx.document.has("cid"))
         ctx.reply.setDictInt64("cid", ctx.document["cid"].asInt());
+    // Every text of the report is kept as it came: a report that is not short UTF-8 text is refused
+    // before it reaches the store, alike on every store.
+    const std::string document = ctx.document.toJson();
+    if (document.size() > kMaxReportLength || ValidUTF8(document) != document) {
+        OutputString(OUTPUT_WARNING, 12, "%s of role %lld refused: the report is not short UTF-8 text.",
+            ctx.name.c_str(), static_cast<long long>(ctx.roleID()));
+        return ctx.fail(kCodeBadArgument);
+    }
     const std::vector<ReportValue> values = ReportValues(ctx.name, ctx.data);
     const std::string content = ReportContent(values, ctx.document);
     const bool plausible = Plausible(values, ctx.document);
@@ -149,7 +163,7 @@ void Report(RequestContext& ctx)
     if (!ctx.write([&](SqlConnection& sql) {
             if (!sql.exec("INSERT INTO reports (role_id, msg, content, doc, refused, pending, created) VALUES "
                           "(?, ?, ?, ?, ?, 1, ?) ON CONFLICT (role_id, msg, content) DO NOTHING",
-                    { ctx.roleID(), ctx.name, content, ctx.document.toJson(), plausible ? 0 : 1, ctx.now }))
+                    { ctx.roleID(), ctx.name, content, document, plausible ? 0 : 1, ctx.now }))
                 return false;
             again = sql.changes() == 0;
             refused = !plausible;

@@ -12,6 +12,9 @@
 namespace
 {
 
+// The longest game version a request may name ("1.2.3" and the like).
+constexpr std::size_t kMaxVersionLength = 32;
+
 const char* const kBuffKinds[] = { "exp", "gold", "luck" };
 
 std::string Padded(std::string state, std::size_t size)
@@ -90,7 +93,9 @@ const UpdateGift* UpdateGiftOf(const RequestContext& ctx, const std::string& ver
 
 void MsgCheckNews(RequestContext& ctx)
 {
-    const std::string version = ctx.document["ver"].asText();
+    std::string version;
+    if (!handlers::boundedText(ctx, "ver", kMaxVersionLength, &version))
+        return;
     PassStates pass;
     RoleValue fund, update;
     SqlRows mail;
@@ -612,8 +617,10 @@ void MsgPowerFull(RequestContext& ctx)
 
 void MsgRequestDifficult(RequestContext& ctx)
 {
+    // A map id is unsigned 32-bit; one past that range is no map, whatever its low bits.
     const int64_t map = ctx.document["mid"].asInt();
-    if (map <= 0 || (!ctx.data.difficultMaps.empty() && !ctx.data.difficultMaps.count(unsigned(map))))
+    if (map <= 0 || map > int64_t(UINT32_MAX)
+        || (!ctx.data.difficultMaps.empty() && !ctx.data.difficultMaps.count(unsigned(map))))
         return ctx.fail(kCodeBadArgument);
     ctx.reply.setDictInt64("mid", map);
 }

@@ -415,6 +415,96 @@ TEST_P(GameServiceFlowTest, TheJudgmentWeighsEveryPendingReportAndTheListAsAWhol
     }
 }
 
+// Every text of a report is short UTF-8 before the report is kept; one that is not is refused
+// alike on every store and leaves nothing behind. The same for the news' version.
+TEST_P(GameServiceFlowTest, ReportTextsThatAreNotShortUtf8AreRefusedBeforeAnythingIsKept)
+{
+    testing_support::OutputMaskGuard mask(0);
+    const std::string values = ",\"cnt\":3,\"qual\":2,\"lv\":5,\"gold\":100,\"diam\":0";
+    // "强" with its last byte cut off.
+    const std::string cut = "\xE5\xBC";
+    struct Case {
+        const char* name;
+        const char* msg;
+        std::string more;
+        int64_t r;
+    };
+    const Case cases[] = {
+        { "a field cut inside a character", "S_INTENSIFY_EQUIP", values + ",\"note\":\"a" + cut + "\"",
+            kCodeBadArgument },
+        { "a key cut inside a character", "S_UNLOCK_PACKAGE", ",\"page\":2,\"diam\":0,\"" + cut + "\":1",
+            kCodeBadArgument },
+        { "a remoulding cut inside a character", "S_REMOULD_EQUIP", ",\"id\":7,\"n\":\"" + cut + "\"",
+            kCodeBadArgument },
+        { "a field of 4 KB", "S_INTENSIFY_EQUIP", values + ",\"note\":\"" + std::string(4096, 'x') + "\"",
+            kCodeBadArgument },
+        { "a remoulding of 4 KB", "S_REMOULD_EQUIP", ",\"id\":7,\"n\":\"" + std::string(4096, 'x') + "\"",
+            kCodeBadArgument },
+        { "a field of 3 MB", "S_REMOULD_EQUIP", ",\"id\":7,\"n\":\"" + std::string(3 << 20, 'x') + "\"",
+            kCodeBadArgument },
+        { "a field of whole characters", "S_INTENSIFY_EQUIP", values + ",\"note\":\"\xE5\xBC\xBA\xE5\x8C\x96\"", 0 },
+        { "a remoulding of whole characters", "S_REMOULD_EQUIP", ",\"id\":8,\"n\":\"\xE5\xBC\xBA\"", 0 },
+    };
+    int64_t kept = 0;
+    for (const Case& c : cases) {
+        const Answer answer = call(c.msg, c.more);
+        EXPECT_EQ(answer.status, 200) << c.name;
+        EXPECT_EQ(answer.r(), c.r) << c.name;
+        kept += c.r == 0 ? 1 : 0;
+        EXPECT_EQ(Reports(*store->get(), rid), kept) << c.name;
+    }
+    EXPECT_EQ(call("S_CHECK_LIST", ",\"ver\":\"1.0.0\"").r(), 0) << "the kept reports read back whole";
+    EXPECT_EQ(call("S_CHECK_NEWS", ",\"ver\":\"1.0." + cut + "\",\"lv\":5").r(), kCodeBadArgument);
+    EXPECT_EQ(call("S_CHECK_NEWS", ",\"ver\":\"" + std::string(4096, '1') + "\",\"lv\":5").r(), kCodeBadArgument);
+    EXPECT_EQ(call("S_CHECK_NEWS", ",\"ver\":\"1.0.\xE5\xBC\xBA\",\"lv\":5").r(), 0);
+}
+
+// Reports are told apart by the number the client gave each: two operations of equal values are
+// two reports, both weighed by the judgment; the same report sent again is still one.
+TEST_P(GameServiceFlowTest, TwoOperationsOfEqualValuesAreTwoReportsAndBothCount)
+{
+    testing_support::OutputMaskGuard mask(0);
+    const std::string costly = ",\"cnt\":1,\"qual\":1,\"lv\":1,\"gold\":0,\"diam\":1500000000";
+    EXPECT_EQ(call("S_INTENSIFY_EQUIP", costly + ",\"cid\":1").json["cid"].asInt(), 1);
+    EXPECT_EQ(call("S_INTENSIFY_EQUIP", costly + ",\"cid\":1").r(), 0) << "sent again";
+    EXPECT_EQ(call("S_INTENSIFY_EQUIP", costly + ",\"cid\":2").json["cid"].asInt(), 2);
+    EXPECT_EQ(Reports(*store->get(), rid), 2);
+    EXPECT_EQ(call("S_CHECK_LIST", ",\"ver\":\"1.0.0\"").r(), kCodeOperationRefused)
+        << "both operations' diamonds are more than a role can hold";
+
+    EXPECT_EQ(call("S_REMOULD_EQUIP", ",\"id\":7,\"cid\":3").r(), 0);
+    EXPECT_EQ(call("S_REMOULD_EQUIP", ",\"id\":7,\"cid\":4").r(), 0);
+    EXPECT_EQ(call("S_REMOULD_EQUIP", ",\"id\":7,\"cid\":4").r(), 0);
+    EXPECT_EQ(Reports(*store->get(), rid), 4);
+}
+
+// A map id is checked in its full width: one whose low 32 bits name a hard map is no hard map.
+TEST_P(GameServiceFlowTest, AHardMapIdIsCheckedInItsFullWidth)
+{
+    testing_support::OutputMaskGuard mask(0);
+    const int64_t known = data.difficultMaps.empty() ? 2001 : int64_t(*data.difficultMaps.begin());
+    struct Case {
+        const char* name;
+        int64_t mid;
+        int64_t r;
+    };
+    const Case cases[] = {
+        { "a hard map of the data", known, 0 },
+        { "the same low bits past 32 bits", known + (int64_t(1) << 32), kCodeBadArgument },
+        { "the same low bits far past 32 bits", known + (int64_t(5) << 40), kCodeBadArgument },
+        { "the same low bits below 0", known - (int64_t(1) << 32), kCodeBadArgument },
+        { "no map", 0, kCodeBadArgument },
+    };
+    for (const Case& c : cases) {
+        const Answer answer = call("S_REQUEST_DIFFICULT", ",\"mid\":" + std::to_string(c.mid));
+        EXPECT_EQ(answer.r(), c.r) << c.name;
+        EXPECT_EQ(answer.json.has("mid"), c.r == 0) << c.name;
+        if (c.r == 0) {
+            EXPECT_EQ(answer.json["mid"].asInt(), c.mid) << c.name;
+        }
+    }
+}
+
 // An identity number with its check character, for a birth date.
 std::string IdentityNumber(const std::string& birth)
 {
