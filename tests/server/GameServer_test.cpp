@@ -207,6 +207,58 @@ TEST_P(GameServerTest, SlowAndIdleConnectionsHoldUpNoOneAndSlowHeadersAreCut)
     EXPECT_TRUE(idle.front()->closedByServer()) << "so is a connection that never sends one";
 }
 
+// Requests sent one after another on one connection before any answer are answered in order; an
+// HTTP/1.0 request is answered and its connection closed; a flood of headers is refused without
+// holding up the next client.
+TEST_P(GameServerTest, PipelinedOldAndFloodedRequestsAreServedOrRefusedAndHoldUpNoOne)
+{
+    testing_support::OutputMaskGuard mask(0);
+    const int port = serve(4096);
+    ASSERT_GT(port, 0);
+    const auto post = [](const char* version, const std::string& headers, const std::string& json) {
+        const std::string body = testing_support::RequestBody(60000, json);
+        return std::string("POST ") + GameServer::kPath + " " + version
+            + "\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\n" + headers + "\r\n" + body;
+    };
+    const auto statuses = [](const std::string& answers) {
+        std::vector<std::string> found;
+        for (std::size_t at = answers.find("HTTP/1."); at != std::string::npos; at = answers.find("HTTP/1.", at + 1))
+            found.push_back(answers.substr(at + 9, 3));
+        return found;
+    };
+
+    RawConnection pipelined(port);
+    ASSERT_TRUE(pipelined.connected());
+    ASSERT_TRUE(pipelined.send(post("HTTP/1.1", "", "{\"ver\":\"0.1.0\"}") + post("HTTP/1.1", "", "{\"ver\":\"0.2.0\"}")
+        + post("HTTP/1.1", "Connection: close\r\n", "{\"ver\":\"0.3.0\"}")));
+    const std::string answers = pipelined.readAll();
+    EXPECT_EQ(statuses(answers), (std::vector<std::string> { "200", "200", "200" })) << answers;
+
+    RawConnection old(port);
+    ASSERT_TRUE(old.send(post("HTTP/1.0", "", "{\"ver\":\"0.1.0\"}")));
+    const std::string oldAnswer = old.readAll();
+    EXPECT_EQ(statuses(oldAnswer), (std::vector<std::string> { "200" })) << oldAnswer;
+    EXPECT_TRUE(JsonValue::parse(ReplyBody(oldAnswer).substr(32)).has("update")) << oldAnswer;
+
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "X-Flood-" + std::to_string(i) + ": " + std::string(16, 'f') + "\r\n";
+    const std::string floods[] = { many, "X-Long: " + std::string(1 << 20, 'l') + "\r\n" };
+    for (const std::string& flood : floods) {
+        RawConnection flooded(port);
+        flooded.send(post("HTTP/1.1", flood, "{\"ver\":\"0.1.0\"}"));
+        const std::vector<std::string> refused = statuses(flooded.readAll());
+        EXPECT_TRUE(refused.empty() || refused.front() != "200") << "a flood of headers is not served";
+    }
+    httplib::Client http("127.0.0.1", port);
+    http.set_read_timeout(10);
+    auto after
+        = http.Post(GameServer::kPath, testing_support::RequestBody(2032, ""), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+}
+
 TEST_P(GameServerTest, TheAccountCheckHandsOutASessionCookie)
 {
     const int port = serve(4096);
