@@ -10,6 +10,8 @@
 #include "engine/ref.h"
 #include "engine/seams.h"
 #include "engine/value.h"
+#include "mylib/common/appsettings.h"
+#include "tests/support/refusingport.h"
 
 namespace fuzz
 {
@@ -22,6 +24,8 @@ constexpr uint64_t kRandomSeed = 7;
 constexpr double kWallClock = 1704164645.0;
 
 std::string g_scratch;
+// Held for the whole process: a target that sends a request has it refused at once.
+testing_support::RefusingPort* g_refusing = nullptr;
 
 void removeScratch()
 {
@@ -44,14 +48,21 @@ void setUpProcess()
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setWritablePath(g_scratch);
     files->setSearchPaths({ g_scratch });
+    g_refusing = new testing_support::RefusingPort();
+    AppSettings::setStandingValue("server", "address", testing_support::RefusingServerAddress(*g_refusing));
 }
 
 } // namespace
 
-Input::Input()
+void setUpProcessOnce()
 {
     static const bool ready = (setUpProcess(), true);
     (void)ready;
+}
+
+Input::Input()
+{
+    setUpProcessOnce();
     engine::setRandomSource(engine::makeSeededRandom(kRandomSeed));
     engine::setWallClock([] { return kWallClock; });
     engine::setTimeZoneOffset(0);

@@ -20,7 +20,8 @@ namespace fuzz
 // One input's span: the random source seeded alike, the wall clock and time zone fixed, so that a
 // finding replays alone; the pool of autoreleased objects is emptied at the end. The first one also
 // sets up the process (the log goes nowhere unless VARIZERI_FUZZ_LOG is set; the scratch folder is
-// the writable folder and the first search path).
+// the writable folder and the first search path; the game's server address names a loopback port of
+// the process that refuses every request).
 class Input
 {
 public:
@@ -29,6 +30,9 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 };
+
+// The process's set-up of the first input, for what is made before any input (a shared world).
+void setUpProcessOnce();
 
 // The scratch folder, ending in "/".
 const std::string& scratchFolder();

@@ -16,6 +16,7 @@ namespace
 
 GameMap* makeWorld()
 {
+    setUpProcessOnce();
     engine::FileUtils::getInstance()->addSearchPath(VARIZERI_RES_DIR);
     GameController* controller = GameController::singleton();
     controller->init();

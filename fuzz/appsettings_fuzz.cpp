@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const AppSettings::FileState state = strict->loadChecked("settings.ini");
     FUZZ_CHECK(state != AppSettings::FileState::Missing);
     if (state == AppSettings::FileState::Loaded) {
-        FUZZ_CHECK(strict->getString("script", "key", "") == key);
+        // Without a key of its own the file leaves the built-in one, read strictly as well.
+        FUZZ_CHECK(AESCrypt::scriptKey() == key);
         int64_t port = -1;
         if (strict->getWholeNumber("gameserver", "port", 0, 65535, &port)) {
             FUZZ_CHECK(port >= -1 && port <= 65535);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-fuzz/ and runs one target, or all of them (at most six at a time), for SECONDS each.
+# build-fuzz/ and runs one target, or all of them, for SECONDS each. The build's parallel jobs and
+# the fuzzers running at once are as many as there are processors, or VARIZERI_JOBS.
 # New inputs grow build-fuzz/corpus/<target>/ (the committed seeds are only read), findings land in
 # build-fuzz/findings/<target>/ and each run's output in build-fuzz/logs/<target>.log. Further
 # arguments go to every fuzzer (for example -jobs=2 or -only_ascii=1).
@@ -16,7 +17,7 @@ fi
 which=$1
 seconds=$2
 shift 2
-parallel=6
+parallel="${VARIZERI_JOBS:-$(nproc)}"
 
 all_targets() {
     sed -n 's/^varizeri_fuzz_target(\([a-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt

@@ -328,7 +328,7 @@ void printResources(unsigned map)
     std::printf("resources: 50 gold %s, quality 4 in %s, map object 22 %s with %s, reason 15 %s\n",
         ResMgr::getAssetString(GameAsset(ASSET_GOLD, 0, 50), 0.5f).c_str(),
         ResMgr::getColorStringWithQuality(4).c_str(), ResMgr::getMapObjectRes(22, 0, 0).c_str(),
-        ResMgr::getMapObjectIcon(22).c_str(), ResMgr::getAssetOpString(ASSET_OP_KILL_MONSTER).c_str());
+        ResMgr::getMapObjectIcon(22).c_str(), ResMgr::getAssetOpText(ASSET_OP_KILL_MONSTER).c_str());
 }
 
 // The shell's side of the game's orderly end.

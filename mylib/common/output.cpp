@@ -107,7 +107,9 @@ void OutputString(uint32_t type, int level, const char* format, ...)
         now.tm_hour, now.tm_min, now.tm_sec);
 
     const char* pattern;
-    if (type == OUTPUT_INFO)
+    if (type == OUTPUT_INFO && level == OUTPUT_DEBUG_LEVEL)
+        pattern = "(DEBUG)[%s] %s";
+    else if (type == OUTPUT_INFO)
         pattern = "(INFO) [%s] %s";
     else if (type == OUTPUT_WARNING)
         pattern = "(WARN) [%s] %s";

@@ -1,6 +1,8 @@
 // The one logging call of the system and its process-wide filter. A line is written when its type
-// bit is enabled and its level (clamped to 0..15) reaches the type's threshold; disabled calls
-// return before formatting. Failed preconditions go through MYLIB_CHECK, which logs the standard
+// bit is enabled and its level (clamped to 0..15) reaches the type's threshold, so that a higher
+// threshold shows less; disabled calls return before formatting. Information at the debug level
+// (0: what a request and its reply carry, steps for whoever follows the program) shows only at
+// threshold 0 and is marked "(DEBUG)". Failed preconditions go through MYLIB_CHECK, which logs the standard
 // "check failed" line (error, level 8) and makes the function return its neutral value.
 #pragma once
 
@@ -11,6 +13,8 @@ enum EOutputType : uint32_t {
     OUTPUT_WARNING = 0x2000000,
     OUTPUT_ERROR = 0x4000000,
 };
+
+constexpr int OUTPUT_DEBUG_LEVEL = 0;
 
 void OutputString(uint32_t type, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void SetOutputLod(uint32_t type, unsigned level);

@@ -10,7 +10,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "engine/log.h"
 #include "engine/seams.h"
 #include "mylib/common/output.h"
 
@@ -200,7 +199,7 @@ void MySocket::connect()
     addrinfo* result = nullptr;
     const int error = getaddrinfo(host.c_str(), service, &hints, &result);
     if (error != 0) {
-        engine::log("getaddrinfo error[%d]", error);
+        OutputString(OUTPUT_ERROR, 12, "getaddrinfo error[%d]", error);
         result = nullptr;
     }
 

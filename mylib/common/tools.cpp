@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/log.h"
 #include "engine/value.h"
 #include "mylib/common/csvreader.h"
 #include "mylib/common/output.h"
@@ -131,7 +130,7 @@ std::string ParseString(const std::string& templateText, const ParseStringCallba
         result.append(templateText, i, open - i);
         std::size_t close = templateText.find('>', open + 1);
         if (close == std::string::npos) {
-            engine::log("error>>>>>>>>>>>%s", templateText.c_str());
+            OutputString(OUTPUT_ERROR, 12, "error>>>>>>>>>>>%s", templateText.c_str());
             break;
         }
         std::string out;

@@ -156,6 +156,9 @@ void GameController::destroySingleton()
         return;
     GameController* controller = s_controller;
     s_controller = nullptr;
+    // The bus holds the controller while it receives: it lets go first, so that the controller
+    // goes now, while the managers its clean-up reaches are still there.
+    MsgCenter::singleton()->removeReceiver(controller);
     controller->release();
 }
 

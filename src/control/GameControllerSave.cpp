@@ -448,7 +448,11 @@ bool GameController::loadGame()
         // The server gets the text of a save that was whole but refused, never of a damaged one.
         const bool whole = read.result != LOAD_NO_SAVE && read.result != LOAD_BAD_CODE;
         session->sendLoadResult(read.result, whole ? read.content : std::string());
-        OutputString(OUTPUT_ERROR, 12, "load game failed: %s", loadFailure(read.result));
+        // No save yet is a first run, no failure.
+        if (read.result == LOAD_NO_SAVE)
+            OutputString(OUTPUT_INFO, 6, "load game: no save yet, a new game.");
+        else
+            OutputString(OUTPUT_ERROR, 12, "load game failed: %s", loadFailure(read.result));
     }
     const bool loaded = read.result == LOAD_OK;
     const std::size_t size = read.content.size();

@@ -297,7 +297,7 @@ bool GameSession::holdsForEntry(unsigned msg, const std::string& text, int veil)
         _held.erase(_held.begin());
     }
     _held.push_back({ msg, text, veil });
-    OutputString(OUTPUT_INFO, 15, "send[%u]: waits for the game entry", msg);
+    OutputString(OUTPUT_INFO, OUTPUT_DEBUG_LEVEL, "send[%u]: waits for the game entry", msg);
     return true;
 }
 
@@ -360,13 +360,13 @@ void GameSession::sendText(unsigned msg, const std::string& text, int veil)
         Veil::singleton()->setEnabled(true, kNetworkVeilBit, float(veil), true);
 
     if (text.size() > kLoggedJsonLimit) {
-        OutputString(OUTPUT_INFO, 15, "send[%u]: %d bytes. sign[%s]", msg, int(text.size()), code.c_str());
+        OutputString(OUTPUT_INFO, OUTPUT_DEBUG_LEVEL, "send[%u]: %d bytes. sign[%s]", msg, int(text.size()), code.c_str());
         return;
     }
     JsonText parsed(ParseWhole(text));
     const std::string shown = text.empty() ? text : transURLCharacter(RedactedText(parsed.get()));
     // The code of a text with a secret is made over the secret: it is held back with it.
-    OutputString(OUTPUT_INFO, 15, "send[%u]: %s", msg,
+    OutputString(OUTPUT_INFO, OUTPUT_DEBUG_LEVEL, "send[%u]: %s", msg,
         (StringWithFormat("msg=%u&data=", msg) + shown + "&sign=" + (HoldsSecret(parsed.get()) ? "(held back)" : code))
             .c_str());
 }
@@ -397,9 +397,9 @@ void GameSession::onServerResponse(engine::HttpClient*, engine::HttpResponse* re
     const std::string text = body.substr(kCodeLength);
     JsonText parsed(ParseWhole(text));
     if (text.size() > kLoggedJsonLimit || !parsed.get())
-        OutputString(OUTPUT_INFO, 15, "recv[%u]: %d bytes", msg, int(text.size()));
+        OutputString(OUTPUT_INFO, OUTPUT_DEBUG_LEVEL, "recv[%u]: %d bytes", msg, int(text.size()));
     else
-        OutputString(OUTPUT_INFO, 15, "recv[%u]: %s", msg, RedactedText(parsed.get()).c_str());
+        OutputString(OUTPUT_INFO, OUTPUT_DEBUG_LEVEL, "recv[%u]: %s", msg, RedactedText(parsed.get()).c_str());
 
     const std::string computed = Encode::generateCheckCodeForURL(text.data(), int(text.size()));
     if (computed != received) {

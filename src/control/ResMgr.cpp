@@ -385,6 +385,13 @@ std::string ResMgr::getAssetOpString(AssetOpType op)
     return index >= 0 && index < count ? kAssetOpLabels[index] : "未定义";
 }
 
+std::string ResMgr::getAssetOpText(AssetOpType op)
+{
+    const int index = int(op) - kFirstAssetOpLabel;
+    const bool labelled = index >= 0 && index < int(sizeof kAssetOpLabels / sizeof kAssetOpLabels[0]);
+    return NewLocalStringMgr::singleton()->getString(("asset_op_" + std::to_string(labelled ? int(op) : 0)).c_str());
+}
+
 // ---- map objects ------------------------------------------------------------------------------
 
 std::string ResMgr::getMapObjectRes(MapObjType type, int variant, unsigned)

@@ -89,7 +89,11 @@ public:
     static GameAsset readRewardAssetText(const std::string& json, const char* what);
     static std::string getAssetIconName(const GameAsset& asset);
     static std::string getAssetString(const GameAsset& asset, float scale);
+    // The change reason's label of the asset-change log (the same in every language).
     static std::string getAssetOpString(AssetOpType op);
+    // The change reason in the player's language ("asset_op_<reason>" of the string table; a
+    // reason without a label reads as "asset_op_0").
+    static std::string getAssetOpText(AssetOpType op);
 
     // The layout file of a map object; empty for a type without one. The id is not used.
     static std::string getMapObjectRes(MapObjType type, int variant, unsigned id);

@@ -7,9 +7,9 @@
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/fileutils.h"
-#include "engine/log.h"
 #include "engine/userdefault.h"
 #include "mylib/common/appsettings.h"
+#include "mylib/common/output.h"
 
 namespace
 {
@@ -215,7 +215,7 @@ void GameUpdate::startUpdate()
     ensureManager();
     _update_listener = listen(&GameUpdate::onUpdateEvent);
     _manager->update();
-    engine::log(">>>>>>>>>>>>>>>");
+    OutputString(OUTPUT_INFO, 6, ">>>>>>>>>>>>>>>");
 }
 
 void GameUpdate::onUpdateEvent(const engine::EventHotUpdate& event)
@@ -229,7 +229,7 @@ void GameUpdate::onUpdateEvent(const engine::EventHotUpdate& event)
         _update_failed = true;
         _updating = false;
         removeSearchPaths();
-        engine::log("更新失败>>>>>>>>>>>>>manifest加载失败");
+        OutputString(OUTPUT_WARNING, 12, "更新失败>>>>>>>>>>>>>manifest加载失败");
         break;
     case engine::EventHotUpdate::ALREADY_UP_TO_DATE:
     case engine::EventHotUpdate::UPDATE_FINISHED:
@@ -239,7 +239,7 @@ void GameUpdate::onUpdateEvent(const engine::EventHotUpdate& event)
         _updating = false;
         // A download that went through starts the count of failures again.
         _failure_count = 0;
-        engine::log("更新完成>>>>>>>>>>>>>");
+        OutputString(OUTPUT_INFO, 6, "更新完成>>>>>>>>>>>>>");
         break;
     case engine::EventHotUpdate::UPDATE_PROGRESSION:
         if (_total_size == 0) {
@@ -253,10 +253,10 @@ void GameUpdate::onUpdateEvent(const engine::EventHotUpdate& event)
         const int before = _failure_count;
         _failure_count = std::min(_failure_count + 1, kAutoRetries + 1);
         if (before < kAutoRetries) {
-            engine::log("更新失败>>>>>>>>>>>>>自动重试");
+            OutputString(OUTPUT_WARNING, 10, "更新失败>>>>>>>>>>>>>自动重试");
             _manager->downloadFailedAssets();
         } else {
-            engine::log("更新失败>>>>>>>>>>>>>");
+            OutputString(OUTPUT_WARNING, 12, "更新失败>>>>>>>>>>>>>");
             _update_failed = true;
             _updating = false;
             // A retry that the player asks for has its automatic retries again, with a new manager.

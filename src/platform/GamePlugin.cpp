@@ -345,7 +345,7 @@ void GamePlugin::msg_S_CHECK_ACCOUNT(unsigned, engine::Ref* payload)
     setRealRank(rank);
     if (!GameController::singleton()->hasGameSave())
         GameSession::singleton()->sendEnterGame(false, false, 0);
-    engine::log("state: %d, rank: %d", state, rank);
+    OutputString(OUTPUT_INFO, 6, "state: %d, rank: %d", state, rank);
     if (state == 1 || rank != 0) {
         ResMgr::singleton()->notifyRealRank(rank);
         postFinishLogin(0);

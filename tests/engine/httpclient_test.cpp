@@ -8,6 +8,7 @@
 
 #include "engine/director.h"
 #include "server/LoopbackServer.h"
+#include "support/refusingport.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -148,6 +149,7 @@ TEST_F(HttpClientTest, FailuresComeBackWithTheirErrorText)
         response.status = 500;
         response.set_content("broken", "text/plain");
     });
+    const testing_support::RefusingPort refusing;
     struct Case {
         const char* name;
         std::string url;
@@ -155,7 +157,7 @@ TEST_F(HttpClientTest, FailuresComeBackWithTheirErrorText)
     };
     const Case cases[] = {
         { "an error status", server.url("/x"), "HTTP status 500" },
-        { "a closed port", "http://127.0.0.1:1/x", "" },
+        { "a closed port", refusing.url("/x"), "" },
         { "an address that is not http", "file:///etc/hostname", "" },
     };
     for (const Case& c : cases) {

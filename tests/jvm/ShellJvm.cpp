@@ -6,6 +6,7 @@
 
 #include <jni.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "mylib/component/FloatMessage.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/PluginOfficial.h"
+#include "tests/support/refusingport.h"
 
 namespace
 {
@@ -36,6 +38,9 @@ class JvmEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // The game's requests go to a port of the test's own that refuses them.
+        _refusing = std::make_unique<testing_support::RefusingPort>();
+        AppSettings::setStandingValue("server", "address", testing_support::RefusingServerAddress(*_refusing));
         std::string classPath = std::string("-Djava.class.path=") + VARIZERI_JVM_CLASS_PATH;
         std::string libraryPath = std::string("-Djava.library.path=") + VARIZERI_JVM_LIBRARY_PATH;
         std::string checked = "-Xcheck:jni";
@@ -53,6 +58,14 @@ public:
             numbers[name] = number++;
         MsgMap::singleton()->loadFromTable(numbers);
     }
+    void TearDown() override
+    {
+        AppSettings::setStandingValue("server", "address", "");
+        _refusing.reset();
+    }
+
+private:
+    std::unique_ptr<testing_support::RefusingPort> _refusing;
 };
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new JvmEnvironment());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,6 +225,7 @@ TEST_F(MainJobTest, DropsShowAsItemsWithTheirDescriptions)
     // In the language asked for: the messages and the names of what drops.
     EXPECT_NE(run.output.find("language -kr: app_name = VARizeri, code 200 = 가방이 가득 찼습니다"), std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find(", reason 15 몬스터 처치\n"), std::string::npos) << run.output;
     auto korean = [](const std::string& line) {
         unsigned pos = 0;
         for (int c = GetNextUTF8Character(line, 0, &pos); c != kInvalidUTF8Character;
@@ -396,6 +398,11 @@ TEST_F(MainJobTest, TheReadmeCommandGoesOnFromItsSaveOnTheNextRun)
     // The default log level keeps the debug lines off the terminal.
     for (const char* debug : { "veil on, mask(", "veil off, mask(", "static method not found", "floor range: (" })
         EXPECT_FALSE(contains(first.output, debug)) << debug;
+    // Requests and replies are debug lines too, a first run is no error, and every log line has its
+    // level.
+    EXPECT_FALSE(std::regex_search(first.output, std::regex("(send|recv)\\[[0-9]+\\]: "))) << first.output;
+    for (const char* quiet : { "load game failed: no save", "\nstate: ", "\n>>>>", "\n更新" })
+        EXPECT_FALSE(contains(first.output, quiet)) << quiet;
     const std::string saved = fileText(saves + "game.sav");
     ASSERT_FALSE(saved.empty());
     EXPECT_FALSE(fs::exists(shipped + "writable"));

@@ -1,12 +1,5 @@
 #include "support/freshstate.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "engine/animate3d.h"
@@ -66,78 +59,10 @@ void installTestSeams()
     engine::setTimeZoneOffset(kTestTimeZoneOffset);
 }
 
-// A socket bound to a free port of 127.0.0.1 that does not listen (-1 when none could be bound),
-// and its port.
-int BindRefusingPort(int* port)
+// One round of freeing every manager and engine instance, in an order that lets each go while what
+// it reaches still stands.
+void FreeOnce()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        close(fd);
-        return -1;
-    }
-    *port = ntohs(address.sin_port);
-    return fd;
-}
-
-} // namespace
-
-void FreshStateListener::OnTestProgramStart(const ::testing::UnitTest&)
-{
-    int port = 0;
-    _refusing_socket = BindRefusingPort(&port);
-    if (_refusing_socket < 0) {
-        std::fprintf(stderr, "the test program could not bind a loopback port of its own\n");
-        std::abort();
-    }
-    AppSettings::setStandingValue(
-        "server", "address", "http://127.0.0.1:" + std::to_string(port) + "/ZIVodivo/index.php");
-    _output_mask = GetOutputMask();
-    _transition_time = engine::Animate3D::getTransitionTime();
-    engine::Application* app = engine::Application::getInstance();
-    _app_version = app->getVersion();
-    _app_language_code = app->getCurrentLanguageCode();
-    _app_language = app->getCurrentLanguage();
-    restore();
-}
-
-void FreshStateListener::OnTestStart(const ::testing::TestInfo&)
-{
-    installTestSeams();
-    _writable = std::make_unique<TempFolder>(TempFolder::kNoUse);
-    if (_writable->ok())
-        engine::FileUtils::getInstance()->setWritablePath(_writable->path());
-    else
-        ADD_FAILURE() << "no writable folder for the test";
-}
-
-void FreshStateListener::OnTestEnd(const ::testing::TestInfo&)
-{
-    // The managers still write while they go (settings, the asset log): into the test's folder,
-    // which goes after them.
-    restore();
-    _writable.reset();
-}
-
-void FreshStateListener::OnTestProgramEnd(const ::testing::UnitTest&)
-{
-    restore();
-    AppSettings::setStandingValue("server", "address", "");
-    close(_refusing_socket);
-    _refusing_socket = -1;
-}
-
-void FreshStateListener::restore()
-{
-    // The managers go out under the seams of every test (a test's own may capture what it freed).
-    installTestSeams();
     emptyAutoreleasePool();
     // The controller first: its clean-up reaches the script manager, the registry and the bus.
     GameController::destroySingleton();
@@ -175,6 +100,62 @@ void FreshStateListener::restore()
     engine::JniBridge::clear();
     engine::MessageBoxRecorder::clear();
     engine::setLogSink(nullptr);
+}
+
+} // namespace
+
+void FreeProcessState()
+{
+    // An object that outlives its manager's end (the bus holds its receivers until the bus goes) may
+    // make a manager again in its destructor: a second round frees what the first one's late
+    // destructors made.
+    for (int round = 0; round < 2; ++round)
+        FreeOnce();
+}
+
+void FreshStateListener::OnTestProgramStart(const ::testing::UnitTest&)
+{
+    _refusing = std::make_unique<RefusingPort>();
+    AppSettings::setStandingValue("server", "address", RefusingServerAddress(*_refusing));
+    _output_mask = GetOutputMask();
+    _transition_time = engine::Animate3D::getTransitionTime();
+    engine::Application* app = engine::Application::getInstance();
+    _app_version = app->getVersion();
+    _app_language_code = app->getCurrentLanguageCode();
+    _app_language = app->getCurrentLanguage();
+    restore();
+}
+
+void FreshStateListener::OnTestStart(const ::testing::TestInfo&)
+{
+    installTestSeams();
+    _writable = std::make_unique<TempFolder>(TempFolder::kNoUse);
+    if (_writable->ok())
+        engine::FileUtils::getInstance()->setWritablePath(_writable->path());
+    else
+        ADD_FAILURE() << "no writable folder for the test";
+}
+
+void FreshStateListener::OnTestEnd(const ::testing::TestInfo&)
+{
+    // The managers still write while they go (settings, the asset log): into the test's folder,
+    // which goes after them.
+    restore();
+    _writable.reset();
+}
+
+void FreshStateListener::OnTestProgramEnd(const ::testing::UnitTest&)
+{
+    restore();
+    AppSettings::setStandingValue("server", "address", "");
+    _refusing.reset();
+}
+
+void FreshStateListener::restore()
+{
+    // The managers go out under the seams of every test (a test's own may capture what it freed).
+    installTestSeams();
+    FreeProcessState();
 
     SetOutputMask(_output_mask);
     engine::Animate3D::setTransitionTime(_transition_time);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/application.h"
+#include "support/refusingport.h"
 #include "support/tempfolder.h"
 
 namespace testing_support
@@ -23,6 +24,10 @@ namespace testing_support
 constexpr uint64_t kTestRandomSeed = 20250314;
 constexpr double kTestWallClock = 1741953600.25;
 constexpr int kTestTimeZoneOffset = 0;
+
+// Frees every manager and engine instance a test may have made, also those that a late destructor
+// made again while the others went: none of them is left.
+void FreeProcessState();
 
 class FreshStateListener : public ::testing::EmptyTestEventListener
 {
@@ -36,10 +41,8 @@ private:
     // Frees what tests made and restores what they changed, to the state found at program start.
     void restore();
 
-    // A loopback port bound but never listening, for the test program alone: the game's configured
-    // server address names it, so that a test without a server of its own is refused at once and no
-    // test reaches a server that listens on the shipped port.
-    int _refusing_socket = -1;
+    // The port of the game's configured server address, refusing a test without a server of its own.
+    std::unique_ptr<RefusingPort> _refusing;
     uint32_t _output_mask = 0;
     float _transition_time = 0;
     std::string _app_version;

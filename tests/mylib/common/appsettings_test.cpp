@@ -6,6 +6,8 @@
 
 #include "engine/fileutils.h"
 #include "engine/log.h"
+#include "mylib/wrap/aescrypt.h"
+#include "server/GameServer.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -34,6 +36,23 @@ TEST_F(AppSettingsTest, ReadsTheShippedFileThroughTheSearchPaths)
     EXPECT_EQ(settings->getString("checkcode", "mix", ""), "90");
     // Values never reach the log.
     EXPECT_FALSE(capture.contains("90"));
+}
+
+// The shipped file says that each of its values is the built-in default: the server's options and
+// the script key read the same with and without it.
+TEST_F(AppSettingsTest, TheShippedFileHoldsTheBuiltInDefaults)
+{
+    const GameServer::Options builtIn;
+    engine::FileUtils::getInstance()->setSearchPaths({ _temp.path() });
+    const std::string scriptKeyWithoutFile = AESCrypt::scriptKey();
+    engine::FileUtils::getInstance()->setSearchPaths({ _temp.path(), VARIZERI_RES_DIR });
+    ASSERT_TRUE(AppSettings::singleton()->load());
+    AppSettings* shipped = AppSettings::singleton();
+    EXPECT_EQ(shipped->getString("gameserver", "host", ""), builtIn.host);
+    EXPECT_EQ(shipped->getInt("gameserver", "port", -1), builtIn.port);
+    EXPECT_EQ(shipped->getInt("gameserver", "threads", -1), builtIn.threads);
+    EXPECT_EQ(shipped->getString("gameserver", "max_body", ""), std::to_string(builtIn.maxBody));
+    EXPECT_EQ(AESCrypt::scriptKey(), scriptKeyWithoutFile);
 }
 
 TEST_F(AppSettingsTest, MissingFileOrKeyGivesTheDefault)

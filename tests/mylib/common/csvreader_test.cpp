@@ -128,7 +128,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/recipe.csv", ',', 0xbb88388cc4dac68full },
         { "data/shop.csv", ',', 0x1608fbdde1b76e4cull },
         { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
-        { "data/string.csv", '\t', 0x681f4340e937f344ull },
+        { "data/string.csv", '\t', 0x5b0b28a80abced58ull },
         { "data/trap.csv", ',', 0xc5522c169a270e0dull },
     };
     // Only the shipped folder: a folder another test left in front may hold tables of the same name.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <set>
@@ -93,8 +94,11 @@ TEST(ToolsTest, ParseStringWithoutClosingBracketLogsAndStops)
     EXPECT_EQ(ParseStringWithMap("<b> then <c", { { "b", "B" } }), "B then ");
     const std::vector<std::string> lines = capture.lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "error>>>>>>>>>>>a<b");
-    EXPECT_EQ(lines[1], "error>>>>>>>>>>><b> then <c");
+    const std::string texts[] = { "error>>>>>>>>>>>a<b", "error>>>>>>>>>>><b> then <c" };
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(lines[i].rfind("(ERROR)", 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i].substr(lines[i].size() - std::min(lines[i].size(), texts[i].size())), texts[i]);
+    }
 }
 
 TEST(ToolsTest, ComparisonsAndSmallTextHelpers)

@@ -249,6 +249,22 @@ TEST_F(GameControllerSaveTest, AnOldSaveWithKeysMissingLoadsWhatItHas)
 
 // A save that does not load is reported, takes nothing, and is kept aside by the next save instead
 // of being overwritten.
+// A first start finds no save: the server hears of it, the log shows no error; a damaged save is one.
+TEST_F(GameControllerSaveTest, AFirstStartWithoutASaveIsNoError)
+{
+    testing_support::OutputMaskGuard defaults(0xff000cccu);
+    engine::LogCapture log;
+    EXPECT_FALSE(gc->loadGame());
+    EXPECT_EQ(log.count("(ERROR)"), 0u);
+    const std::vector<Sent> requests = sent();
+    ASSERT_GE(requests.size(), 1u);
+    EXPECT_EQ(requests[0].name, "S_LOAD_RESULT");
+
+    folder.write("game.sav", "{}");
+    EXPECT_FALSE(gc->loadGame());
+    EXPECT_EQ(log.count("(ERROR)[2025. 3.14 12:00:00] load game failed: check save file code failed."), 1u);
+}
+
 TEST_F(GameControllerSaveTest, ASaveThatFailsToLoadIsKeptByTheNextSave)
 {
     const std::string good = "{\"uuid\":\"user-7\",\"scnt\":3,\"global\":{\"time\":1},\"player\":{\"name\":\"Kept\"}}";

@@ -234,7 +234,6 @@ TEST_F(GameSessionTest, AReplyThatIsNoJsonObjectPostsANullPayload)
 TEST_F(GameSessionTest, TheFirstReplyOfTwoVeiledRequestsTakesTheVeilDown)
 {
     testing_support::OutputMaskGuard mask(0);
-    GameSession::singleton()->setServerURL("http://127.0.0.1:1/ZIVodivo/index.php");
     JsonObject json;
     json.setDictInt32("rid", 1);
     GameSession::singleton()->sendMsgWithVeil(kMsg, &json, 30);
@@ -250,10 +249,31 @@ TEST_F(GameSessionTest, TheFirstReplyOfTwoVeiledRequestsTakesTheVeilDown)
     ASSERT_TRUE(testing_support::PumpUntilAnswered());
 }
 
+// What a request and its reply carry is for whoever follows the program at the debug level: the
+// default threshold and every higher one show none of it.
+TEST_F(GameSessionTest, RequestsAndRepliesShowOnlyAtTheDebugLevel)
+{
+    const std::string reply = "{\"r\":0}";
+    for (const uint32_t mask : { 0xff000cccu, 0xff000fffu, 0xff000000u }) {
+        SCOPED_TRACE(mask);
+        testing_support::OutputMaskGuard guard(mask);
+        engine::LogCapture log;
+        JsonObject json;
+        json.setDictInt32("n", 1);
+        GameSession::singleton()->sendMsgWithVeil(kMsg, &json, 0);
+        answer("2008,0", true, Code(reply) + reply);
+        const bool debug = mask == 0xff000000u;
+        EXPECT_EQ(log.count("send[2008]"), debug ? 1u : 0u);
+        EXPECT_EQ(log.count("recv[2008]"), debug ? 1u : 0u);
+        EXPECT_EQ(log.count("(DEBUG)"), debug ? 2u : 0u);
+        ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    }
+}
+
 TEST_F(GameSessionTest, LogLinesCarryNoSecretAndLongTextsOnlyTheirSize)
 {
+    testing_support::OutputMaskGuard debug(0xff000000u);
     engine::LogCapture log;
-    GameSession::singleton()->setServerURL("http://127.0.0.1:1/ZIVodivo/index.php");
     JsonObject json;
     json.setDictInt32("rid", 9);
     json.setDictString("save", "{\"gold\":1}0123456789abcdef0123456789abcdef");
@@ -324,7 +344,6 @@ TEST_F(GameSessionTest, ARequestThatNeedsARoleIsNotSentWithoutOne)
     // Every type at every level.
     testing_support::OutputMaskGuard mask(0xff000000u);
     engine::LogCapture log;
-    GameSession::singleton()->setServerURL("http://127.0.0.1:1/ZIVodivo/index.php");
     GameSession::singleton()->sendGetMailList();
     GameSession::singleton()->sendFeedback("hello");
     GameSession::singleton()->sendFirstIAPGift();
@@ -878,7 +897,7 @@ TEST_F(GameSessionServerTest, RoleRequestsOfAFreshSessionWaitForTheEntry)
 
     listen({ "S_BP_TASK_INFO", "S_CHECK_LIST" });
     engine::LogCapture log;
-    testing_support::OutputMaskGuard loud(0xff000fff);
+    testing_support::OutputMaskGuard debug(0xff000000u);
     // The account check's answer has the plugin enter the game; until the entry is answered the
     // role's requests wait, then go out in order.
     GameSession::sendCheckAccount();

@@ -150,6 +150,17 @@ TEST_F(ResMgrTest, ChangeReasonLabels)
         EXPECT_EQ(ResMgr::getAssetOpString(AssetOpType(c.op)), c.label) << c.op;
 }
 
+// The player reads a change reason in the language of the screens; in Simplified Chinese it is
+// the log's own label.
+TEST_F(ResMgrTest, ChangeReasonsInThePlayersLanguage)
+{
+    EXPECT_EQ(ResMgr::getAssetOpText(ASSET_OP_KILL_MONSTER), "Monster killed");
+    EXPECT_EQ(ResMgr::getAssetOpText(AssetOpType(99)), "Undefined");
+    ASSERT_TRUE(NewLocalStringMgr::singleton()->initWithFileName("data/string.csv", "-zhs"));
+    for (int op = 0; op <= 70; ++op)
+        EXPECT_EQ(ResMgr::getAssetOpText(AssetOpType(op)), ResMgr::getAssetOpString(AssetOpType(op))) << op;
+}
+
 TEST_F(ResMgrTest, MapObjectLayoutsAndMiniMapFrames)
 {
     struct Case {
