@@ -105,6 +105,9 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
             "could not be loaded: data/monster.csv line 3 column 'Life'" },
         { "a writable folder that cannot be made", "--res " + shipped + " --writable " + taken + "/w", 1,
             "the writable folder '" + taken + "/w' cannot be made" },
+        // A folder of a file system where nothing can be made, whoever runs the game.
+        { "a writable folder where nothing can be written", "--res " + shipped + " --writable /proc/self", 1,
+            "the writable folder '/proc/self' cannot be written" },
         { "a pictures folder that cannot be made", "--res " + shipped + " --pictures " + taken + "/p", 3,
             "the pictures folder '" + taken + "/p' cannot be made" },
         { "garbled settings", "--res " + garbled, 1, "settings.ini' is no settings file" },
