@@ -2,10 +2,12 @@
 // and runs what is built of the game so far, printing what it did.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/director.h"
 #include "engine/fileutils.h"
@@ -126,8 +130,8 @@ const char* const kHelp
       "  --help          this text\n"
       "\n"
       "Relative folders are taken from the current folder. Exit status: 0 when every step went through,\n"
-      "1 when the game data cannot be loaded, 2 for a command line that names nothing, 3 when a step it\n"
-      "announced failed (named in its last line).\n";
+      "1 when the game data cannot be loaded or the writable folder cannot be made or written, 2 for a\n"
+      "command line that names nothing, 3 when a step it announced failed (named in its last line).\n";
 
 // Exit statuses besides 0: the game data could not be loaded, the command line names nothing, a
 // step of the run failed.
@@ -143,17 +147,10 @@ struct RunSummary {
     int kills = 0;
     int level = 0;
     int gold = 0;
-    int savesTried = 0;
-    int savesWritten = 0;
+    // Every save the game set out to write on the way, whichever step asked for it.
+    GameController::SaveWrites saves;
     std::vector<std::string> failures;
 
-    // Counts a save and answers whether it was written.
-    bool save(bool written)
-    {
-        ++savesTried;
-        savesWritten += written ? 1 : 0;
-        return written;
-    }
     void fail(const std::string& what) { failures.push_back(what); }
 };
 RunSummary g_summary;
@@ -824,7 +821,7 @@ void playTowerRun(unsigned firstMap)
         }
         ++g_summary.floors;
         GameStat::singleton()->onPassMap(mapID);
-        const bool saved = g_summary.save(controller->saveTower());
+        const bool saved = controller->saveTower();
         std::printf("  save: tower save after map %u %s\n", mapID, saved ? "written" : "failed (see the log)");
         if (played == 0 && !resumeFromTowerSave()) {
             g_summary.fail("the tower run could not start again from its save");
@@ -845,7 +842,7 @@ void playTowerRun(unsigned firstMap)
     std::printf("return to town by way %d: answer %d, return power %d, veil %s\n", int(way), answer,
         player->getReturnPower(), Veil::singleton()->getMask() & 256u ? "up" : "down");
     director->mainLoop(0);
-    const bool mainSaved = g_summary.save(controller->saveGame());
+    const bool mainSaved = controller->saveGame();
     std::printf("save: main save %s (save count %lld); tower save %s\n", mainSaved ? "written" : "failed (see the log)",
         (long long)controller->getSaveCount(), controller->haveTowerSave() ? "still there" : "removed");
     g_summary.level = player->getLevel();
@@ -982,6 +979,19 @@ bool keepSavesAside(const std::string& writable)
     return true;
 }
 
+// Whether a file can be made in the folder (a read-only mount or a folder without the right lets
+// none be made, whoever runs the game); empty when it can, else why not.
+std::string whyNotWritable(const std::string& folder)
+{
+    std::string probe = folder + ".write-check-XXXXXX";
+    const int fd = ::mkstemp(&probe[0]);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::string();
+}
+
 // The game goes on from the main save when there is one.
 void continueFromSave()
 {
@@ -1006,8 +1016,8 @@ void continueFromSave()
 int finish()
 {
     std::printf("summary: floors cleared %d, kills %d, level %d, gold %d, saves written %d of %d\n", g_summary.floors,
-        g_summary.kills, g_summary.level, g_summary.gold, g_summary.savesWritten, g_summary.savesTried);
-    if (g_summary.savesTried > 0 && g_summary.savesWritten == 0)
+        g_summary.kills, g_summary.level, g_summary.gold, g_summary.saves.written, g_summary.saves.tried);
+    if (g_summary.saves.tried > 0 && g_summary.saves.written == 0)
         g_summary.fail("every save failed");
     if (g_summary.failures.empty()) {
         std::printf("done\n");
@@ -1062,6 +1072,11 @@ int main(int argc, char** argv)
         || !std::filesystem::is_directory(writable, error)) {
         std::fprintf(stderr, "varizeri: the writable folder '%s' cannot be made (%s)\n", options.writable.c_str(),
             error ? error.message().c_str() : "not a folder");
+        return kDataFailed;
+    }
+    if (const std::string why = whyNotWritable(writable); !why.empty()) {
+        std::fprintf(stderr, "varizeri: the writable folder '%s' cannot be written (%s)\n", options.writable.c_str(),
+            why.c_str());
         return kDataFailed;
     }
     const std::string serverData = absoluteFolder(res + "../server/data");
@@ -1229,6 +1244,7 @@ int main(int argc, char** argv)
             g_summary.fail("the floor played through the tower scene");
     }
     engine::setRandomSource(nullptr);
+    g_summary.saves = GameController::singleton()->getSaveWrites();
     GameController::singleton()->cleanup();
     GameController::destroySingleton();
     ResMgr::destroySingleton();

@@ -33,9 +33,6 @@ void runUntilAnswered()
     director->runFrames(1);
 }
 
-namespace
-{
-
 bool shownInTree(engine::Node* node)
 {
     for (; node; node = node->getParent())
@@ -43,8 +40,6 @@ bool shownInTree(engine::Node* node)
             return false;
     return true;
 }
-
-} // namespace
 
 engine::Node* findNamed(engine::Node* under, const std::string& name)
 {

@@ -39,6 +39,8 @@ void answerLogin(const char* who);
 void tapCentre(const char* who, engine::Node* node);
 // The layout file of the full screen shown, "none" without one.
 std::string currentScreen();
+// Whether the node and every node above it are visible.
+bool shownInTree(engine::Node* node);
 // The first node of the subtree (the root included) with the name, depth first; null when none.
 engine::Node* findNamed(engine::Node* under, const std::string& name);
 // A fresh game scene in place of the one shown, with the save read again after the root view's own

@@ -1,6 +1,7 @@
 #include "linux/walk/TowerPlay.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,6 +67,20 @@ struct Play {
     animation_relay::AnimationRelay* relay = nullptr;
 
     GameMap* floor() const { return GameController::singleton()->getGameMap(); }
+    // Whether the floor's scene is still the one shown. The walk holds the scene, so that a switch
+    // to another screen (a delayed one among them) leaves it to be looked at, not freed under it.
+    bool sceneShown() const { return tower && tower->getParent() && ViewNode::getManagedNode("tower") == tower; }
+    // Whether the floor the hero left by its exit shows in a scene of its own (the same floor again
+    // when it leads to itself, the hero off its exit).
+    bool nextFloorShown(unsigned mapID) const
+    {
+        auto* shown = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
+        const MapTemplate* now = floor() ? floor()->getTemplate() : nullptr;
+        return shown && shown != tower && now
+            && (now->getID() != mapID || hero->getTilePosition() != floor()->getPassTile());
+    }
+    // Set once the scene went while the hero was still on the floor; nothing is tapped after that.
+    bool sceneLost = false;
     void frames(int n)
     {
         for (int i = 0; i < n; ++i) {
@@ -73,7 +88,14 @@ struct Play {
             if (relay)
                 relay->step(kFrame * director->getScheduler()->getTimeScale());
         }
+        if (watching && !sceneLost && !sceneShown()) {
+            sceneLost = true;
+            std::printf("tower play: the floor's scene went away; the screen now is %s\n",
+                game_screens::currentScreen().c_str());
+        }
     }
+    // Until the hero taps the exit, which brings the next floor's scene.
+    bool watching = true;
     // The floor's notices and the item pop-up end before a window opens over the floor, as a player
     // lets them fade: they belong to what happened on the floor, not to the window.
     void letNoticesEnd()
@@ -91,6 +113,8 @@ struct Play {
     }
     void tapTile(TileCoord tile)
     {
+        if (sceneLost)
+            return;
         game_screens::settle("tower play");
         director->getEventDispatcher()->tap(1, screenOf(tile));
         frames(1);
@@ -98,7 +122,7 @@ struct Play {
     // A tap on a member of the scene by name; false when it is not there.
     bool tapMember(const std::string& name)
     {
-        engine::Node* node = game_screens::findNamed(tower, name);
+        engine::Node* node = sceneLost ? nullptr : game_screens::findNamed(tower, name);
         if (!node || !node->isVisible())
             return false;
         game_screens::tapCentre("tower play", node);
@@ -107,27 +131,54 @@ struct Play {
     }
     static int distance(TileCoord a, TileCoord b) { return std::abs(a.col - b.col) + std::abs(a.row - b.row); }
 
-    // Steps from each floor tile to the goal, walking around walls and the `blocked` tile (none when
-    // off the floor); -1 where it cannot be walked.
-    std::vector<int> stepsTo(TileCoord goal, TileCoord blocked = TileCoord(-1, -1)) const
+    bool standsInTheWay(TileCoord c) const
+    {
+        const MapObject* object = EntityMgr::singleton()->getEntity<MapObject>(floor()->getTile(c.col, c.row).occupant);
+        return object && object->isObstacle();
+    }
+    // The steps to the goal going round the objects in the way where a way round is open to the
+    // hero, else through them.
+    std::vector<int> wayTo(TileCoord goal, const std::vector<TileCoord>& avoid = {}) const
+    {
+        std::vector<int> steps = stepsTo(goal, avoid, true);
+        if (steps[indexOf(hero->getTilePosition())] < 0)
+            steps = stepsTo(goal, avoid);
+        return steps;
+    }
+    // The objects the walk put on the floor: once used they stay where they are and take no tap, so
+    // every way goes round them.
+    std::vector<TileCoord> placed;
+    static bool among(const std::vector<TileCoord>& tiles, TileCoord c)
+    {
+        return std::find(tiles.begin(), tiles.end(), c) != tiles.end();
+    }
+    static std::size_t indexOf(TileCoord c) { return std::size_t(c.row) * MAP_GRID_SIZE + c.col; }
+    static bool inside(TileCoord c)
+    {
+        return c.col >= 0 && c.row >= 0 && c.col < MAP_GRID_SIZE && c.row < MAP_GRID_SIZE;
+    }
+
+    // Steps from each floor tile to the goal, walking around walls, the exit (a step on it ends the
+    // floor), the objects the walk put down and the `avoid` tiles; -1 where it cannot be walked.
+    // Monsters are walked through (a tap fights them); so are the other objects unless `round` asks
+    // to go round those that stand in the way (most stay where they are once opened).
+    std::vector<int> stepsTo(TileCoord goal, const std::vector<TileCoord>& avoid = {}, bool round = false) const
     {
         std::vector<int> steps(std::size_t(MAP_GRID_SIZE) * MAP_GRID_SIZE, -1);
-        std::vector<int> queue;
-        auto at = [](int col, int row) { return std::size_t(row) * MAP_GRID_SIZE + col; };
-        steps[at(goal.col, goal.row)] = 0;
-        queue.push_back(goal.row * MAP_GRID_SIZE + goal.col);
+        if (!inside(goal))
+            return steps;
+        const TileCoord exit = floor()->getPassTile();
+        std::vector<TileCoord> queue { goal };
+        steps[indexOf(goal)] = 0;
         for (std::size_t head = 0; head < queue.size(); ++head) {
-            const int col = queue[head] % MAP_GRID_SIZE;
-            const int row = queue[head] / MAP_GRID_SIZE;
-            const int here = steps[at(col, row)];
+            const TileCoord from = queue[head];
             for (const TileCoord& d : { TileCoord(1, 0), TileCoord(-1, 0), TileCoord(0, 1), TileCoord(0, -1) }) {
-                const int c = col + d.col;
-                const int r = row + d.row;
-                if (c < 0 || r < 0 || c >= MAP_GRID_SIZE || r >= MAP_GRID_SIZE || steps[at(c, r)] >= 0
-                    || !floor()->canPass(c, r) || (c == blocked.col && r == blocked.row))
+                const TileCoord c(from.col + d.col, from.row + d.row);
+                if (!inside(c) || steps[indexOf(c)] >= 0 || !floor()->canPass(c.col, c.row) || c == exit
+                    || among(placed, c) || among(avoid, c) || (round && standsInTheWay(c)))
                     continue;
-                steps[at(c, r)] = here + 1;
-                queue.push_back(r * MAP_GRID_SIZE + c);
+                steps[indexOf(c)] = steps[indexOf(from)] + 1;
+                queue.push_back(c);
             }
         }
         return steps;
@@ -142,8 +193,9 @@ struct Play {
     // The tile the hero can reach that lies nearest the goal on foot, among those in the middle.
     TileCoord stepToward(TileCoord goal) const
     {
-        const std::vector<int> steps = stepsTo(goal);
-        auto stepsAt = [&](TileCoord c) { return steps[std::size_t(c.row) * MAP_GRID_SIZE + c.col]; };
+        // A tile whose tap was refused is walked round, as a wall.
+        const std::vector<int> steps = wayTo(goal, refusedTiles);
+        auto stepsAt = [&](TileCoord c) { return steps[indexOf(c)]; };
         const TowerWindow w = tower->getViewWindow();
         const TileCoord from = hero->getTilePosition();
         TileCoord best = from;
@@ -155,22 +207,105 @@ struct Play {
                     continue;
                 const int d = stepsAt(c);
                 // A tap on an object walks there and takes it, one on a monster in the way fights it.
-                if (d >= 0 && d < bestSteps && floor()->canReach(from, c) && !refused(c)) {
+                if (d >= 0 && d < bestSteps && floor()->canReach(from, c)) {
                     best = c;
                     bestSteps = d;
                 }
             }
         return best;
     }
+    // A free tile a few steps from the hero on foot, where a double tap on the map window sends him:
+    // the one whose walk is nearest three steps, one step in a narrow pocket (the hero's own tile
+    // when there is none). The window sends the hero to the free floor tile nearest the tap, which
+    // a free tile is itself.
+    TileCoord mapWalkGoal() const
+    {
+        const TileCoord from = hero->getTilePosition();
+        const std::vector<int> steps = stepsTo(from);
+        TileCoord goal = from;
+        int best = 1 << 30;
+        for (int row = std::max(0, from.row - 6); row <= std::min(MAP_GRID_SIZE - 1, from.row + 6); ++row)
+            for (int col = std::max(0, from.col - 6); col <= std::min(MAP_GRID_SIZE - 1, from.col + 6); ++col) {
+                const TileCoord c(col, row);
+                const int d = steps[indexOf(c)];
+                const int miss = std::abs(d - 3) * 16 + distance(from, c);
+                if (d >= 1 && d <= 6 && miss < best && floor()->getTile(col, row).occupant == 0
+                    && floor()->canReach(from, c)) {
+                    goal = c;
+                    best = miss;
+                }
+            }
+        return goal;
+    }
     // Tiles whose tap left the hero where it stood (something there that it cannot take or pass):
     // the way goes round them.
     std::vector<TileCoord> refusedTiles;
-    bool refused(TileCoord c) const
+    // What a player sees to between taps on the way: a window that something on the way opened (a
+    // diary page) is closed by its close button, a hurt hero drinks, and a monster at his side is
+    // fought until it falls.
+    void closeWindowsOnTheWay()
     {
-        for (const TileCoord& r : refusedTiles)
-            if (r == c)
-                return true;
-        return false;
+        // A fallen hero's window is the floor's end, not one on the way.
+        if (hero->isDead())
+            return;
+        std::vector<engine::Node*> windows;
+        for (engine::Node* node : GameView::singleton()->getLayer(GAME_LAYER_PANEL)->getChildren())
+            windows.push_back(node);
+        if (tower->getWindowRoot())
+            for (engine::Node* node : tower->getWindowRoot()->getChildren())
+                windows.push_back(node);
+        for (engine::Node* node : windows) {
+            auto* view = dynamic_cast<ViewNode*>(node);
+            if (!view || !view->isVisible())
+                continue;
+            std::printf("tower play: %s opened on the way; the hero closes it\n", view->getCCBFileName().c_str());
+            engine::Node* close = game_screens::findNamed(view, "close");
+            if (close && close->isVisible()) {
+                game_screens::tapCentre("tower play", close);
+                frames(30);
+            }
+            if (view->getParent() && view->isVisible())
+                view->close();
+            frames(30);
+        }
+    }
+    // A hurt hero drinks a red bottle once it is ready again.
+    void drinkWhenHurt()
+    {
+        if (hero->isDead() || hero->getCurHP() >= hero->getFinMaxHP() / 2 || hero->getBottle(BOTTLE_RED) <= 0
+            || hero->isBottleCDing(BOTTLE_RED))
+            return;
+        const int hp = hero->getCurHP();
+        tapMember("red-bottle");
+        frames(2);
+        std::printf("tower play: hurt, the hero drinks: hit points %d -> %d\n", hp, hero->getCurHP());
+    }
+    void seeToTheWay()
+    {
+        closeWindowsOnTheWay();
+        drinkWhenHurt();
+        for (int fights = 0; fights < 4 && !hero->isDead(); ++fights) {
+            unsigned target = 0;
+            TileCoord at;
+            floor()->forEachMonster([&](Monster* m) {
+                if (distance(m->getTilePosition(), hero->getTilePosition()) > 1)
+                    return true;
+                target = m->getIndexKey();
+                at = m->getTilePosition();
+                return false;
+            });
+            if (target == 0)
+                return;
+            tapTile(at);
+            for (int i = 0; i < 60 * 20 && EntityMgr::singleton()->getEntity<Monster>(target) && !hero->isDead(); ++i) {
+                frames(1);
+                drinkWhenHurt();
+            }
+            frames(30);
+            std::printf("tower play: the monster %u at the hero's side is %s\n", target,
+                EntityMgr::singleton()->getEntity<Monster>(target) ? "still standing" : "killed");
+            closeWindowsOnTheWay();
+        }
     }
     // Taps the way until the hero stands within `near` tiles of the goal; false when it gets stuck.
     bool walkTo(TileCoord goal, int near, int* taps)
@@ -178,6 +313,8 @@ struct Play {
         refusedTiles.clear();
         bool retried = false;
         for (int leg = 0; leg < 30; ++leg) {
+            if (sceneLost)
+                return false;
             if (distance(hero->getTilePosition(), goal) <= near)
                 return true;
             const TileCoord next = stepToward(goal);
@@ -200,21 +337,28 @@ struct Play {
                  ++i)
                 frames(1);
             frames(30);
+            seeToTheWay();
+            if (hero->isDead())
+                return false;
             if (hero->getTilePosition() == before)
                 refusedTiles.push_back(next);
-            else
-                refusedTiles.clear();
         }
         return distance(hero->getTilePosition(), goal) <= near;
     }
 };
 
-Monster* nearestMonster(GameMap* floor, MyPlayer* hero)
+// The monster the hero reaches in the fewest steps, else the nearest one.
+Monster* monsterToFight(const Play& play)
 {
+    GameMap* floor = play.floor();
+    const TileCoord from = play.hero->getTilePosition();
+    const std::vector<int> steps = play.stepsTo(from);
     Monster* nearest = nullptr;
-    int best = 1 << 30;
+    int best = INT_MAX;
     floor->forEachMonster([&](Monster* m) {
-        const int d = Play::distance(m->getTilePosition(), hero->getTilePosition());
+        const TileCoord at = m->getTilePosition();
+        const int walk = Play::inside(at) ? steps[Play::indexOf(at)] : -1;
+        const int d = walk >= 0 && floor->canReach(from, at) ? walk : (1 << 20) + Play::distance(at, from);
         if (d < best) {
             best = d;
             nearest = m;
@@ -314,6 +458,10 @@ bool fight(Play& play, unsigned target, TileCoord tile, bool* pictured)
             std::printf("tower play: tapped the red bottle: hit points %d -> %d, red bottles %d -> %d\n", hp,
                 hero->getCurHP(), bottles, hero->getBottle(BOTTLE_RED));
         }
+        // A fight that goes on wants more: the skill again every two seconds, a bottle when hurt.
+        if (i % 120 == 119)
+            play.tapMember("skill-0");
+        play.drinkWhenHurt();
     }
     if (!skillTapped)
         *pictured = picture("tower-play-fight", "the fight") && *pictured;
@@ -354,21 +502,24 @@ engine::Vec2 centreOf(engine::Node* node)
 // The hero walks back by a tap to where he stood, so that the objects he visited stay off his way.
 void walkBack(Play& play, TileCoord tile)
 {
-    if (play.hero->getTilePosition() == tile)
-        return;
-    play.tapTile(tile);
-    for (int i = 0; i < 60 * 5 && play.hero->getTilePosition() != tile; ++i)
-        play.frames(1);
-    play.frames(10);
+    int taps = 0;
+    play.walkTo(tile, 0, &taps);
 }
 
 template <class View> View* tapNewObject(Play& play, MapObjType type, engine::Node* where, bool* offered)
 {
     GameMap* floor = play.floor();
     const TileCoord at = play.hero->getTilePosition();
-    // Where it leaves the hero a way to the exit, so that the object shuts nobody in.
+    // Where it leaves the hero a way to the exit from where he stands, so that the object (with
+    // those put down before it) shuts nobody in.
     const TileCoord exit = floor->getPassTile();
-    auto shutsIn = [&](TileCoord c) { return play.stepsTo(exit, c)[std::size_t(at.row) * MAP_GRID_SIZE + at.col] < 0; };
+    // No way that was open may close: neither the way round the objects in the way nor the one
+    // through them.
+    const std::vector<int> round = play.stepsTo(exit, {}, true);
+    auto shutsIn = [&](TileCoord c, TileCoord from) {
+        const std::size_t i = Play::indexOf(from);
+        return play.stepsTo(exit, { c })[i] < 0 || (round[i] >= 0 && play.stepsTo(exit, { c }, true)[i] < 0);
+    };
     // The nearest tile on foot, first among those in the middle of the screen, where a tap reaches
     // it; else the nearest in view, which the hero walks up to before it is tapped.
     const std::vector<int> toHero = play.stepsTo(at);
@@ -377,14 +528,14 @@ template <class View> View* tapNewObject(Play& play, MapObjType type, engine::No
     for (int row = std::max(0, w.firstRow); row <= std::min(MAP_GRID_SIZE - 1, w.lastRow); ++row)
         for (int col = std::max(0, w.firstCol); col <= std::min(MAP_GRID_SIZE - 1, w.lastCol); ++col) {
             const TileCoord c(col, row);
-            const int steps = toHero[std::size_t(row) * MAP_GRID_SIZE + col];
+            const int steps = toHero[Play::indexOf(c)];
             if (steps > 0 && floor->getTile(col, row).occupant == 0 && !(c == exit) && floor->canReach(at, c))
                 near.emplace_back(play.inMiddle(c) ? steps : steps + MAP_GRID_SIZE * MAP_GRID_SIZE, c);
         }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     TileCoord free(-1, -1);
     for (const auto& candidate : near)
-        if (!shutsIn(candidate.second)) {
+        if (!shutsIn(candidate.second, at)) {
             free = candidate.second;
             break;
         }
@@ -394,9 +545,7 @@ template <class View> View* tapNewObject(Play& play, MapObjType type, engine::No
         int fewest = 1 << 30;
         for (const TileCoord& d : { TileCoord(1, 0), TileCoord(-1, 0), TileCoord(0, 1), TileCoord(0, -1) }) {
             const TileCoord c(free.col + d.col, free.row + d.row);
-            const int steps = c.col < 0 || c.row < 0 || c.col >= MAP_GRID_SIZE || c.row >= MAP_GRID_SIZE
-                ? -1
-                : toHero[std::size_t(c.row) * MAP_GRID_SIZE + c.col];
+            const int steps = Play::inside(c) ? toHero[Play::indexOf(c)] : -1;
             if (steps >= 0 && steps < fewest) {
                 before = c;
                 fewest = steps;
@@ -410,6 +559,9 @@ template <class View> View* tapNewObject(Play& play, MapObjType type, engine::No
             || floor->getTile(free.col, free.row).occupant != 0)
             free = TileCoord(-1, -1);
     }
+    // The way from where he stops, and from where he goes back to, stays open too.
+    if (free.col >= 0 && (shutsIn(free, play.hero->getTilePosition()) || shutsIn(free, at)))
+        free = TileCoord(-1, -1);
     MapObject* object = free.col >= 0 ? floor->addRandomObject(type, 0, free) : nullptr;
     *offered = object != nullptr;
     if (!object) {
@@ -418,6 +570,7 @@ template <class View> View* tapNewObject(Play& play, MapObjType type, engine::No
             "tower play: the floor leaves no free tile off the hero's way for a map object of kind %d\n", int(type));
         return nullptr;
     }
+    play.placed.push_back(free);
     std::printf(
         "tower play: a map object of kind %d stands at (%d, %d); the hero taps it\n", int(type), free.col, free.row);
     GameController::singleton()->notifyAddMapObject(object->getIndexKey());
@@ -484,17 +637,19 @@ bool openFloorWindows(Play& play)
     play.floor()->setOpened(true);
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_OPEN_MAP"), nullptr);
     play.frames(2);
-    play.tapMember("mini-map-button");
+    // An endless floor shows no corner map.
+    engine::Node* corner = game_screens::findNamed(tower, "mini-map-button");
+    const bool cornerShown = corner && game_screens::shownInTree(corner);
+    if (!cornerShown)
+        std::printf("tower play: the floor shows no corner map\n");
+    else
+        play.tapMember("mini-map-button");
     play.frames(30);
     MiniMapView* map = tower->getMiniMap();
-    if (report(map && map->isVisible(), "the corner map's map window")) {
+    if (cornerShown && report(map && map->isVisible(), "the corner map's map window")) {
         ok = picture("tower-play-minimap", "the floor's map window") && ok;
         const TileCoord from = hero->getTilePosition();
-        TileCoord goal = from;
-        for (const TileCoord& d : { TileCoord(3, 0), TileCoord(-3, 0), TileCoord(0, 3), TileCoord(0, -3) })
-            if (goal == from && play.floor()->canPass(from.col + d.col, from.row + d.row)
-                && play.floor()->canReach(from, TileCoord(from.col + d.col, from.row + d.row)))
-                goal = TileCoord(from.col + d.col, from.row + d.row);
+        const TileCoord goal = play.mapWalkGoal();
         const engine::Vec2 point = map->getDragLayer()->getContainer()->convertToWorldSpace(
             map->calMiniPosWithMapPos(GameMap::calCenterWithTile(goal)));
         play.director->getEventDispatcher()->tap(1, point);
@@ -572,6 +727,7 @@ bool playFloorThroughScene(unsigned mapID)
         tearDown();
         return false;
     }
+    play.tower->retain();
     MyPlayer* hero = play.hero;
     // The hero comes in hurt, so that the bottles have work.
     hero->setCurHP(std::max(1, hero->getFinMaxHP() / 2));
@@ -585,7 +741,7 @@ bool playFloorThroughScene(unsigned mapID)
 
     int taps = 0;
     bool won = false;
-    if (Monster* monster = nearestMonster(floor, hero)) {
+    if (Monster* monster = monsterToFight(play)) {
         const unsigned target = monster->getIndexKey();
         const TileCoord tile = monster->getTilePosition();
         play.walkTo(tile, 3, &taps);
@@ -593,8 +749,8 @@ bool playFloorThroughScene(unsigned mapID)
             hero->getTilePosition().col, hero->getTilePosition().row);
         won = fight(play, target, tile, &pictured);
     }
-    const bool windows = hero->isDead() || openFloorWindows(play);
-    if (!hero->isDead()) {
+    const bool windows = hero->isDead() || (!play.sceneLost && openFloorWindows(play));
+    if (!hero->isDead() && !play.sceneLost) {
         hero->getBehaviorChain()->cancelAllBehaviors();
         const TileCoord pass = floor->getPassTile();
         taps = 0;
@@ -618,19 +774,21 @@ bool playFloorThroughScene(unsigned mapID)
             play.relay->release();
             play.relay = nullptr;
         }
-        play.tapTile(pass);
+        if (!play.sceneLost) {
+            play.watching = false;
+            play.tapTile(pass);
+        }
         for (int i = 0; i < 60 * 5 && hero->getTilePosition() != pass; ++i)
             play.frames(1);
-        // The next floor comes with the end of the scene's close timeline.
-        for (int i = 0;
-             i < 60 * 5 && play.floor() && play.floor()->getTemplate() && play.floor()->getTemplate()->getID() == mapID;
-             ++i)
+        // The next floor comes with the end of the scene's close timeline, in a scene of its own (a
+        // floor whose next floor is itself, as the endless floors are, comes again so).
+        for (int i = 0; i < 60 * 5 && !play.nextFloorShown(mapID); ++i)
             play.frames(1);
         play.frames(30);
     }
     GameMap* now = play.floor();
     const unsigned left = now && now->getTemplate() ? now->getTemplate()->getID() : 0;
-    const bool out = left != mapID;
+    const bool out = play.nextFloorShown(mapID) && !play.sceneLost;
     std::printf("tower play: the fight was %s; the hero %s by the exit (now on floor %u)\n", won ? "won" : "not won",
         out ? "left the floor" : "did NOT leave the floor", left);
     // The hero stops before the scene goes, so that no fight is left half done.
@@ -642,6 +800,7 @@ bool playFloorThroughScene(unsigned mapID)
         play.relay->release();
         play.relay = nullptr;
     }
+    play.tower->release();
     tearDown();
     if (!hadTowerSave && GameController::singleton()->haveTowerSave())
         GameController::singleton()->deleteTower();

@@ -394,6 +394,13 @@ public:
     bool keepMainSaveAside(const char* why) const;
     void popupSaveMessage();
     bool saveTower();
+    // The save files (main, tower, downloaded) this controller set out to write since it was made,
+    // and those written whole; a save refused before its write is neither.
+    struct SaveWrites {
+        int tried = 0;
+        int written = 0;
+    };
+    SaveWrites getSaveWrites() const { return _save_writes; }
     // A tower save whose code matches exists.
     bool haveTowerSave() const;
     bool loadTower();
@@ -472,8 +479,10 @@ private:
     bool canSave() const;
     // count < 0: a file without a save count (the tower save).
     bool keepPresentSave(const std::string& path, int64_t count);
-    // Writes a save file and notes what the write left on disk.
+    // Writes a save file, counts the write and notes what it left on disk.
     bool writeSave(const std::string& path, const std::string& content, int64_t count);
+    // Counts a save write that was tried; answers whether it was written.
+    bool countSaveWrite(bool written);
 
     int _gold_amounts[6] = { 2000, 5000, 20000, 50000, 200000, 500000 };
     int _gold_prices[6] = { 100, 225, 800, 1750, 6000, 12500 };
@@ -508,6 +517,7 @@ private:
         std::string user;
     };
     std::map<std::string, WrittenSave> _written_saves;
+    SaveWrites _save_writes;
     bool _save_enabled = true;
     bool _auto_intensity = true;
     std::vector<CheckMessage> _check_messages;

@@ -5,6 +5,7 @@
 #include "src/control/GameController.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -377,10 +378,19 @@ bool GameController::keepPresentSave(const std::string& path, int64_t count)
     return false;
 }
 
+bool GameController::countSaveWrite(bool written)
+{
+    if (_save_writes.tried < INT_MAX)
+        ++_save_writes.tried;
+    if (written && _save_writes.written < INT_MAX)
+        ++_save_writes.written;
+    return written;
+}
+
 bool GameController::writeSave(const std::string& path, const std::string& content, int64_t count)
 {
     _written_saves.erase(path);
-    if (!WriteFileDurably(path, content))
+    if (!countSaveWrite(WriteFileDurably(path, content)))
         return false;
     WrittenSave written;
     written.count = count;
@@ -520,7 +530,7 @@ bool GameController::writeSaveContent(const std::string& text, unsigned* roleID)
     _written_saves.erase(path);
     if (!keepMainSaveAside("replaced"))
         return false;
-    if (!WriteFileDurably(path, content))
+    if (!countSaveWrite(WriteFileDurably(path, content)))
         return false;
     if (roleID)
         *roleID = unsigned(savedRole);

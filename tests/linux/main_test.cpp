@@ -106,6 +106,9 @@ TEST_F(MainJobTest, AFailureStopsWithOneMessageAndItsStatus)
             "could not be loaded: data/monster.csv line 3 column 'Life'" },
         { "a writable folder that cannot be made", "--res " + shipped + " --writable " + taken + "/w", 1,
             "the writable folder '" + taken + "/w' cannot be made" },
+        // A folder of a file system where nothing can be made, whoever runs the game.
+        { "a writable folder where nothing can be written", "--res " + shipped + " --writable /proc/self", 1,
+            "the writable folder '/proc/self' cannot be written" },
         { "a pictures folder that cannot be made", "--res " + shipped + " --pictures " + taken + "/p", 3,
             "the pictures folder '" + taken + "/p' cannot be made" },
         { "garbled settings", "--res " + garbled, 1, "settings.ini' is no settings file" },
@@ -541,6 +544,45 @@ TEST_F(MainJobTest, TownReportsNobodyConfirmsEndTheRunWithStatus3)
     ASSERT_NE(last, std::string::npos) << run.output;
     EXPECT_TRUE(contains(run.output.substr(last), "the server confirmed no strengthening")) << run.output;
     EXPECT_FALSE(refusing.requests().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// A layout missing from the resource folder or cut short, met on a played save: each step that
+// shows it fails with its name and the run ends with status 3; nothing that follows crashes.
+TEST_F(MainJobTest, AMissingOrCutLayoutFailsTheStepsThatShowIt)
+{
+    const std::string shipped = VARIZERI_RES_DIR;
+    const MainRun played = runMain("--res " + shipped + writable() + " --frames 5");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const std::string camp = fileText(shipped + "ccb/ui/camp.json");
+    ASSERT_FALSE(camp.empty());
+    struct Case {
+        const char* name;
+        bool cut;
+    };
+    for (const Case& c : { Case { "missing", false }, Case { "cut", true } }) {
+        SCOPED_TRACE(c.name);
+        const std::string root = _folder.path() + c.name + "/";
+        fs::create_directories(root + "res");
+        fs::copy(shipped, root + "res", fs::copy_options::recursive);
+        fs::create_directory_symlink(std::string(VARIZERI_SOURCE_DIR) + "server", root + "server");
+        if (c.cut)
+            _folder.write(std::string(c.name) + "/res/ccb/ui/camp.json", camp.substr(0, camp.size() / 2));
+        else
+            fs::remove(root + "res/ccb/ui/camp.json");
+
+        const MainRun run = runMain("--res " + root + "res" + writable() + " --frames 5");
+        EXPECT_EQ(run.status, 3) << run.output;
+        const std::size_t last = run.output.rfind("varizeri: failed: ");
+        ASSERT_NE(last, std::string::npos) << run.output;
+        const std::string failed = run.output.substr(last);
+        EXPECT_TRUE(contains(failed, "the camp did not show")) << failed;
+        EXPECT_EQ(failed.find('\n'), failed.size() - 1) << failed;
+    }
 }
 
 } // namespace

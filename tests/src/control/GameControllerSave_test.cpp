@@ -431,6 +431,7 @@ TEST_F(GameControllerSaveTest, NothingIsSavedOnceSavingStopped)
     const std::string main = file("game.sav");
     const std::string tower = file("tower.sav");
     player->setGold(999);
+    const GameController::SaveWrites before = gc->getSaveWrites();
     // A failed data check, a downloaded save or a refused list stops every save for good.
     gc->setNoSave(true);
     EXPECT_FALSE(gc->saveGame());
@@ -448,6 +449,8 @@ TEST_F(GameControllerSaveTest, NothingIsSavedOnceSavingStopped)
     EXPECT_FALSE(gc->saveGame());
     EXPECT_FALSE(gc->saveTower());
     EXPECT_EQ(file("game.sav"), main);
+    // A refused save is no write.
+    EXPECT_EQ(gc->getSaveWrites().tried, before.tried);
 }
 
 // Leaving the app saves first: the main save in town, and nothing once saving stopped.
@@ -503,6 +506,7 @@ TEST_F(GameControllerSaveTest, AfterADownloadedSaveIsShownNothingMoreIsSaved)
 TEST_F(GameControllerSaveTest, AFailedWriteIsAnsweredAsAFailure)
 {
     testing_support::OutputMaskGuard mask(0);
+    const GameController::SaveWrites before = gc->getSaveWrites();
     ASSERT_TRUE(gc->saveGame());
     const std::string code = gc->getSaveCode();
     // A folder in the save's place cannot be replaced: nothing is written, and the save says so.
@@ -513,6 +517,9 @@ TEST_F(GameControllerSaveTest, AFailedWriteIsAnsweredAsAFailure)
     EXPECT_EQ(gc->getSaveCode(), code);
     folder.write("tower.sav/inside", "");
     EXPECT_FALSE(gc->saveTower());
+    // The writes are counted as they went: three tried, one written.
+    EXPECT_EQ(gc->getSaveWrites().tried - before.tried, 3);
+    EXPECT_EQ(gc->getSaveWrites().written - before.written, 1);
 }
 
 TEST_F(GameControllerSaveTest, TheTowerSaveRoundTripsTheRun)
