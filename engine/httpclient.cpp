@@ -21,6 +21,8 @@ namespace
 HttpClient* g_client = nullptr;
 std::once_flag g_curl_init;
 std::atomic<bool> g_lockstep { false };
+// Main thread only.
+std::function<void(HttpResponse*)> g_response_watcher;
 
 // Answering fewer bytes than were given makes libcurl stop the transfer with a write error.
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user)
@@ -191,6 +193,11 @@ void HttpClient::setLockstep(bool on)
     g_lockstep.store(on);
 }
 
+void HttpClient::setResponseWatcher(std::function<void(HttpResponse*)> watcher)
+{
+    g_response_watcher = std::move(watcher);
+}
+
 bool HttpClient::isLockstep()
 {
     return g_lockstep.load();
@@ -223,6 +230,8 @@ void HttpClient::dispatchResponses()
         HttpRequest* request = response->getHttpRequest();
         Ref* target = request->getTarget();
         HttpResponseHandler handler = request->getHandler();
+        if (g_response_watcher)
+            g_response_watcher(response);
         if (target && handler)
             (target->*handler)(this, response);
         response->release();

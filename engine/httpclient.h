@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -121,6 +122,9 @@ public:
     // depend on how fast either side runs. Off by default.
     static void setLockstep(bool on);
     static bool isLockstep();
+    // Shown every response on the main thread right before its callback gets it, for a tool that
+    // watches the exchange: it may keep the response (retained) and changes nothing. Empty: none.
+    static void setResponseWatcher(std::function<void(HttpResponse*)> watcher);
     // Hands every arrived response to its callback; the frame's before-update event calls it.
     void dispatchResponses();
 

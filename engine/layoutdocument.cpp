@@ -388,15 +388,18 @@ private:
                 if (!hex4(code))
                     return false;
                 if (code >= 0xD800 && code < 0xDC00 && _end - _p >= 6 && _p[0] == '\\' && _p[1] == 'u') {
+                    const char* next = _p;
                     _p += 2;
                     unsigned low = 0;
                     if (!hex4(low))
                         return false;
-                    if (low >= 0xDC00 && low < 0xE000)
+                    if (low >= 0xDC00 && low < 0xE000) {
                         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    else {
-                        utf8(0xFFFD, scratch);
-                        code = low >= 0xD800 && low < 0xE000 ? 0xFFFD : low;
+                    } else {
+                        // An unpaired high half; the escape after it is read on its own, so that it
+                        // may still open a pair of its own.
+                        code = 0xFFFD;
+                        _p = next;
                     }
                 } else if (code >= 0xD800 && code < 0xE000) {
                     code = 0xFFFD;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "mylib/common/msgcenter.h"
 #include "mylib/common/output.h"
 
 Behavior::~Behavior()
@@ -29,6 +30,12 @@ void Behavior::end()
 void Behavior::cancel()
 {
     _flags |= FLAG_CANCELED;
+}
+
+void Behavior::drop()
+{
+    _flags |= FLAG_ENDED;
+    MsgCenter::singleton()->removeReceiver(this);
 }
 
 uint64_t Behavior::s_drops = 0;
@@ -148,6 +155,16 @@ void BehaviorChain::stopAllBehaviors()
         b->end();
         b = next;
     }
+}
+
+void BehaviorChain::dropAllBehaviors()
+{
+    Behavior* queue = _current;
+    _current = new BehaviorIdle();
+    _last = nullptr;
+    for (Behavior* b = queue; b; b = b->getNextBehavior())
+        b->drop();
+    queue->release();
 }
 
 void BehaviorChain::update(float dt)

@@ -19,6 +19,9 @@ public:
     virtual void update(float dt);
     virtual void end();
     virtual void cancel();
+    // Ends at once without acting on anything, and gives back its registrations on the message
+    // bus: for a game that ends, when nothing it would act on is to be touched any more.
+    virtual void drop();
 
     bool isInitialized() const { return (_flags & FLAG_INITIALIZED) != 0; }
     bool isEnded() const { return (_flags & FLAG_ENDED) != 0; }
@@ -93,6 +96,9 @@ public:
     void cancelCurrentBehavior();
     void cancelAllBehaviors();
     void stopAllBehaviors();
+    // Drops the current behaviour and every queued one (see Behavior::drop) and lets go of them;
+    // the chain goes on idle.
+    void dropAllBehaviors();
 
     void update(float dt);
     void initBehavior();

@@ -185,6 +185,9 @@ void RichLabel::refreshContent()
 
 void RichLabel::clearContent()
 {
+    // The typing walks the nodes about to go: it ends with them.
+    _container->stopAllActions();
+    _shown_count = 0;
     std::vector<RichLabelLine*> lines;
     lines.swap(_lines);
     for (RichLabelLine* line : lines)

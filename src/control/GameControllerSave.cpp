@@ -191,12 +191,29 @@ SaveRead readSave(std::string content, const std::string& userID = std::string()
     return read;
 }
 
+// The user-id copy of the tower save in the writable folder; empty when the user id cannot be part
+// of a file name there (a path separator or a control character would let it name another file).
+std::string userTowerSavePath()
+{
+    const std::string user = uniqueUserID();
+    for (char c : user) {
+        if (c == '/' || c == '\\' || (unsigned char)c < 0x20 || c == 0x7F) {
+            OutputString(OUTPUT_WARNING, 10, "a user id that is no file name has no tower save of its own");
+            return std::string();
+        }
+    }
+    return writablePath(user + kUserTowerSave);
+}
+
 // The tower save's text: "tower.sav", or the user-id copy when that is empty or missing.
 std::string readTowerText()
 {
     std::string content = readFile(writablePath(kTowerSave));
-    if (content.empty())
-        content = readFile(writablePath(uniqueUserID() + kUserTowerSave));
+    if (content.empty()) {
+        const std::string copy = userTowerSavePath();
+        if (!copy.empty())
+            content = readFile(copy);
+    }
     return content;
 }
 
@@ -689,7 +706,9 @@ bool GameController::loadTower()
 void GameController::deleteTower()
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    for (const std::string& path : { writablePath(kTowerSave), writablePath(uniqueUserID() + kUserTowerSave) }) {
+    for (const std::string& path : { writablePath(kTowerSave), userTowerSavePath() }) {
+        if (path.empty())
+            continue;
         // What the player may still want (damaged, another user's) is kept aside as a save keeps it.
         keepPresentSave(path, -1);
         files->removeFile(path);

@@ -38,13 +38,15 @@ constexpr const char* kCookieFile = "session.cookies";
 // Requests of the role that wait for the game entry, at most.
 constexpr std::size_t kHeldRequestBound = 64;
 constexpr int64_t kNewsInterval = 300;
-// More granting requests of one message than this waiting at once are not counted further.
-constexpr int kUnsettledBound = 64;
+// More granting requests of one message than this waiting at once are not kept further: the
+// replies of those past the bound are dropped.
+constexpr std::size_t kUnsettledBound = 64;
 
-// The requests whose replies give the player something.
+// The requests whose replies give the player something, or replace what he has.
 constexpr const char* kGrantingMessages[] = { "S_FIRST_IAP_GIFT", "S_GET_MAIL_GIFT", "S_UPDATE_GIFT", "S_SEVEN_SIGN",
     "S_ROULETTE_REWARD", "S_NEW_ROULETTE_REWARD", "S_EXCHANGE_CODE", "S_EL_REWARD_GET", "S_BP_REWARD_GET",
-    "S_BP_REWARD_BATCH_GET", "S_LEVEL_FUND_GET", "S_LEVEL_FUND_BATCH_GET", "S_POWER_FULL" };
+    "S_BP_REWARD_BATCH_GET", "S_LEVEL_FUND_GET", "S_LEVEL_FUND_BATCH_GET", "S_POWER_FULL", "S_AD_FINISH",
+    "S_DOWNLOAD_SAVE" };
 
 // Keys whose values are secrets (saves, tokens, codes, identity data): logged by their length.
 constexpr const char* kSecretKeys[] = { "save", "token", "code", "dcode", "info" };
@@ -344,16 +346,17 @@ void GameSession::sendText(unsigned msg, const std::string& text, int veil)
     request->setRequestType(engine::HttpRequest::Type::POST);
     request->setUrl(_server_url);
     request->setRequestData(body.data(), body.size());
-    request->setTag(StringWithFormat("%u,%d", msg, veil));
+    const uint64_t serial = ++_last_serial;
+    request->setTag(StringWithFormat("%u,%d,%llu", msg, veil, (unsigned long long)serial));
     request->setResponseCallback(this, httpresponse_selector(GameSession::onServerResponse));
     engine::HttpClient* client = engine::HttpClient::getInstance();
     client->setTimeoutForConnect(kConnectTimeout);
     client->send(request);
     request->release();
     if (isGranting(msg)) {
-        int& waiting = _unsettled[msg];
-        if (waiting < kUnsettledBound)
-            ++waiting;
+        std::set<uint64_t>& waiting = _unsettled[msg];
+        if (waiting.size() < kUnsettledBound)
+            waiting.insert(serial);
     }
 
     if (veil != 0)
@@ -376,21 +379,22 @@ void GameSession::onServerResponse(engine::HttpClient*, engine::HttpResponse* re
     MYLIB_CHECK_RETURN_VOID(response);
     unsigned msg = 0;
     int veil = 0;
+    unsigned long long serial = 0;
     const engine::HttpRequest* request = response->getHttpRequest();
     if (request)
-        std::sscanf(request->getTag().c_str(), "%u,%d", &msg, &veil);
+        std::sscanf(request->getTag().c_str(), "%u,%d,%llu", &msg, &veil, &serial);
     if (veil != 0)
         Veil::singleton()->setEnabled(false, kNetworkVeilBit, 60, false);
 
     if (!response->isSucceed()) {
         OutputString(OUTPUT_ERROR, 15, "recv[%u] error: %s", msg, response->getErrorBuffer().c_str());
-        postFailure(msg);
+        postFailure(msg, serial);
         return;
     }
     const std::string& body = response->getResponseData();
     if (body.size() <= kCodeLength) {
         OutputString(OUTPUT_ERROR, 15, "recv[%u] error: no sign or data.", msg);
-        postFailure(msg);
+        postFailure(msg, serial);
         return;
     }
     const std::string received = body.substr(0, kCodeLength);
@@ -404,10 +408,10 @@ void GameSession::onServerResponse(engine::HttpClient*, engine::HttpResponse* re
     const std::string computed = Encode::generateCheckCodeForURL(text.data(), int(text.size()));
     if (computed != received) {
         OutputString(OUTPUT_ERROR, 15, "recv[%u] sign error: s[%s], c[%s]", msg, received.c_str(), computed.c_str());
-        postFailure(msg);
+        postFailure(msg, serial);
         return;
     }
-    if (isGranting(msg) && !settle(msg)) {
+    if (isGranting(msg) && !settle(msg, serial)) {
         OutputString(OUTPUT_ERROR, 15, "recv[%u] dropped: no request waits for it.", msg);
         return;
     }
@@ -433,21 +437,21 @@ bool GameSession::isGranting(unsigned msg)
     return false;
 }
 
-bool GameSession::settle(unsigned msg)
+bool GameSession::settle(unsigned msg, uint64_t serial)
 {
     auto found = _unsettled.find(msg);
-    if (found == _unsettled.end() || found->second <= 0)
+    if (found == _unsettled.end() || found->second.erase(serial) == 0)
         return false;
-    if (--found->second == 0)
+    if (found->second.empty())
         _unsettled.erase(found);
     return true;
 }
 
-void GameSession::postFailure(unsigned msg)
+void GameSession::postFailure(unsigned msg, uint64_t serial)
 {
-    // A failed request of a granting message that nothing waits for is a repeated delivery.
+    // A failed request of a granting message that no longer waits is a repeated delivery.
     const unsigned failed = MsgMap::singleton()->findMsgNumber("C_REQUEST_FAILED");
-    if ((isGranting(msg) && !settle(msg)) || failed == 0)
+    if ((isGranting(msg) && !settle(msg, serial)) || failed == 0)
         return;
     auto* payload = new engine::Dictionary();
     payload->setInt("msg", int(msg));

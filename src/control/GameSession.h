@@ -1,9 +1,10 @@
 // The only road to the game server. A request is one HTTP POST of its message number, its JSON
 // text (escaped) and the request check code of that text; a reply is a check code followed by
 // JSON text, posted on the message centre under the request's own number once the code matches
-// exactly. A request's number and veil travel in its tag. A request that grants something is
-// counted until its reply comes: a reply of such a message that no request waits for (delivered a
-// second time, or never asked for) is dropped, so a gift is given once however often its reply comes.
+// exactly. A request's number, veil and serial travel in its tag. A request that grants something
+// (or replaces what the player has) waits under its serial until its reply comes: the reply settles
+// that request alone, and a reply that answers no waiting request (delivered a second time, or never
+// asked for) is dropped, so a gift is given once however often its reply comes.
 // A request that fails (no transfer, no code, a wrong code) posts "C_REQUEST_FAILED" with its number
 // under "msg", so that the screen that waits for its reply lets go. Requests of the role wait, in
 // order, while the server's session that the account check made has entered no role yet, and go out
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,9 +136,9 @@ private:
     void send(const char* name, JsonObject* json, int veil);
     // Whether replies of the message grant something, so each settles one request.
     static bool isGranting(unsigned msg);
-    // Settles one waiting request of a granting message; false when none waits.
-    bool settle(unsigned msg);
-    void postFailure(unsigned msg);
+    // Settles the waiting request of a granting message with that serial; false when it waits no more.
+    bool settle(unsigned msg, uint64_t serial);
+    void postFailure(unsigned msg, uint64_t serial);
     void sendText(unsigned msg, const std::string& text, int veil);
     // Keeps a request naming a role ("rid") while the server's session, made by an account check,
     // has entered no role yet; true when kept. The entry's answer sends what was kept, in order.
@@ -149,8 +151,9 @@ private:
         int veil = 0;
     };
     std::string _server_url;
-    // Granting requests sent and not answered yet, by message number.
-    std::map<unsigned, int> _unsettled;
+    // The serials of granting requests sent and not answered yet, by message number.
+    std::map<unsigned, std::set<uint64_t>> _unsettled;
+    uint64_t _last_serial = 0;
     bool _awaiting_entry = false;
     bool _entered = false;
     std::vector<HeldRequest> _held;

@@ -241,6 +241,16 @@ bool ResMgr::initOrnaments()
     return true;
 }
 
+namespace
+{
+
+// A tips row names its character by number; a row of another number is left out.
+const RecordKey kTipKeys[] = {
+    { "NPC", RecordKind::INT, 1, sizeof kTipCharacters / sizeof kTipCharacters[0], 0 },
+};
+
+} // namespace
+
 void ResMgr::readTips()
 {
     _npc_tips.clear();
@@ -248,8 +258,11 @@ void ResMgr::readTips()
     MYLIB_CHECK_RETURN_VOID(reader.load("data/tips.csv", ',', 1));
     NewLocalStringMgr* strings = NewLocalStringMgr::singleton();
     reader.forEachDataRow([this, strings](engine::Dictionary* row) {
-        const int idx = row->intForKey("NPC") - 1;
-        MYLIB_CHECK_RETURN(idx >= 0 && idx < 7, true);
+        const RecordReader reader(row, "tips row", kTipKeys);
+        if (!reader.withinRange("NPC"))
+            return true;
+        const int idx = reader.intValue("NPC") - 1;
+        MYLIB_CHECK_RETURN(idx >= 0, true);
         _npc_tips[kTipCharacters[idx]].push_back(strings->getString(row->valueForKey("Content").c_str()));
         return true;
     });

@@ -385,3 +385,30 @@ TEST_F(LayoutReaderTest, TheWayALayoutIsWrittenDoesNotChangeItsTree)
 }
 
 } // namespace
+
+// A half of a surrogate pair that has no partner reads as one replacement character; a pair that
+// follows it keeps its character.
+TEST_F(LayoutReaderTest, EscapedSurrogatesReadAsTheirCharactersAndAnUnpairedHalfAsOneReplacement)
+{
+    struct Case {
+        const char* escaped;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { R"(\uD83D\uDE00)", "\xF0\x9F\x98\x80" },
+        { R"(\uD800\uD83D\uDE00)", "\xEF\xBF\xBD\xF0\x9F\x98\x80" },
+        { R"(\uD800\uD800\uD83D\uDE00x)", "\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80x" },
+        { R"(\uD800A)", "\xEF\xBF\xBD" "A" },
+        { R"(\uD800\u0041)", "\xEF\xBF\xBD" "A" },
+        { R"(\uDE00\uD83D)", "\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { R"(\uD83D\uDE00\uDE00)", "\xF0\x9F\x98\x80\xEF\xBF\xBD" },
+    };
+    for (const Case& c : cases) {
+        write("ccb/test/escaped",
+              std::string(R"({"root": {"class": "Sprite", "properties": [{"name": "name", "type": "string", "value": ")")
+                  + c.escaped + "\"}]}}");
+        Node* root = read("ccb/test/escaped");
+        ASSERT_NE(root, nullptr) << c.escaped;
+        EXPECT_EQ(root->getName(), c.expected) << c.escaped;
+    }
+}

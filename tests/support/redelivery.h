@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/director.h"
 #include "engine/httpclient.h"
@@ -30,5 +31,49 @@ inline void deliverReply(const char* name, const std::string& json, bool succeed
     request->release();
     engine::Director::getInstance()->mainLoop(1.0f / 60);
 }
+
+// Keeps every response the HTTP client hands over while it lives, so that a test can hand one to the
+// session again as the network may (a retry, a proxy): the same answer to the same request.
+class ResponseKeeper
+{
+public:
+    ResponseKeeper()
+    {
+        engine::HttpClient::setResponseWatcher([this](engine::HttpResponse* response) {
+            response->retain();
+            _kept.push_back(response);
+        });
+    }
+    ~ResponseKeeper()
+    {
+        engine::HttpClient::setResponseWatcher(nullptr);
+        for (engine::HttpResponse* response : _kept)
+            response->release();
+    }
+    ResponseKeeper(const ResponseKeeper&) = delete;
+    ResponseKeeper& operator=(const ResponseKeeper&) = delete;
+
+    // The kept responses to requests of the message, in the order they came.
+    std::vector<engine::HttpResponse*> of(const char* name) const
+    {
+        const std::string prefix = std::to_string(MsgMap::singleton()->getMsgNumber(name)) + ",";
+        std::vector<engine::HttpResponse*> found;
+        for (engine::HttpResponse* response : _kept) {
+            if (response->getHttpRequest() && response->getHttpRequest()->getTag().compare(0, prefix.size(), prefix) == 0)
+                found.push_back(response);
+        }
+        return found;
+    }
+
+    // Hands the response to the session once more; the message centre delivers at the next frame.
+    static void redeliver(engine::HttpResponse* response)
+    {
+        GameSession::singleton()->onServerResponse(nullptr, response);
+        engine::Director::getInstance()->mainLoop(1.0f / 60);
+    }
+
+private:
+    std::vector<engine::HttpResponse*> _kept;
+};
 
 } // namespace testing_support

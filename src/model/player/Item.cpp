@@ -280,6 +280,11 @@ bool EquipmentTemplate::isTypeOf(const std::string& name) const
     return name == "EquipmentTemplate" || ItemTemplate::isTypeOf(name);
 }
 
+int EquipmentTemplate::newPieceLevel(int level) const
+{
+    return std::min(std::max(level, _level_requirement), _attrib_level_limit);
+}
+
 bool EquipmentTemplate::initWithDataLine(engine::Dictionary* data)
 {
     using Super = ItemTemplate;
@@ -807,13 +812,8 @@ bool Equipment::initWithData(engine::Dictionary* dict)
     MYLIB_CHECK_RETURN(dict, false);
     EquipmentTemplate* temp = EntityMgr::singleton()->getTemplate<EquipmentTemplate>(dict->uintForKey("id"));
     MYLIB_CHECK_RETURN(temp, false);
-    int level = dict->intForKey("lv");
-    if (level < temp->getLevelRequirement())
-        level = temp->getLevelRequirement();
-    else if (level > temp->getAttribLevelLimit())
-        level = temp->getAttribLevelLimit();
     engine::assignRef(_template, temp);
-    _attrib_level = level;
+    _attrib_level = temp->newPieceLevel(dict->intForKey("lv"));
     _quality = temp->getQuality();
     _new = true;
     recalAttributes();

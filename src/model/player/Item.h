@@ -168,6 +168,9 @@ public:
 
     int getLevelRequirement() const { return _level_requirement; }
     int getAttribLevelLimit() const { return _attrib_level_limit; }
+    // The attribute level of a new piece asked for at `level`: from the level requirement up, never
+    // past the attribute level limit (the limit wins where a row puts it below the requirement).
+    int newPieceLevel(int level) const;
     bool needIdentify() const { return _need_identify; }
     // The hero's raw attack speed while this piece is the weapon.
     int getAttackSpeedMult() const { return _attack_speed_mult; }

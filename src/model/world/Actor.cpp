@@ -36,3 +36,8 @@ void Actor::update(float dt)
 {
     _behavior_chain->update(dt);
 }
+
+void Actor::endAllBehaviors()
+{
+    _behavior_chain->dropAllBehaviors();
+}

@@ -23,6 +23,9 @@ public:
     void update(float dt) override;
 
     BehaviorChain* getBehaviorChain() const { return _behavior_chain; }
+    // For a game that ends: every behaviour the actor runs or has queued is dropped without acting,
+    // so that none of them keeps another entity (or, through one, this actor) alive.
+    virtual void endAllBehaviors();
 
 protected:
     BehaviorChain* _behavior_chain;

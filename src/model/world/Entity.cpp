@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "src/model/world/Actor.h"
 #include "src/model/world/RecordKeys.h"
 
 namespace
@@ -271,6 +272,10 @@ void EntityMgr::clearAllEntities()
     std::map<unsigned, Entity*> entities;
     entities.swap(_entities);
     _schedule.clear();
+    for (auto& entry : entities) {
+        if (auto* actor = dynamic_cast<Actor*>(entry.second))
+            actor->endAllBehaviors();
+    }
     for (auto& entry : entities)
         entry.second->release();
 }

@@ -111,7 +111,8 @@ public:
     template <class T> T* getEntity(unsigned ik) const;
     Entity* findEntity(unsigned ik) const;
     std::size_t getEntityCount() const { return _entities.size(); }
-    // Releases every registered entity without onLeave and empties the schedule.
+    // Releases every registered entity without onLeave and empties the schedule; an actor first ends
+    // all its behaviours, so that what it ran frees with it.
     void clearAllEntities();
 
     // The frame tick. Only entities scheduled when the tick starts and still scheduled when their

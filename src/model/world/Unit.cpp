@@ -819,6 +819,14 @@ void Unit::dropSkillState()
         _skill_chain->cancelAllBehaviors();
 }
 
+void Unit::endAllBehaviors()
+{
+    removeAllSkillBuffs(true, true);
+    if (_skill_chain)
+        _skill_chain->dropAllBehaviors();
+    Actor::endAllBehaviors();
+}
+
 void Unit::forEachSkillBuff(const std::function<bool(SkillEffect*)>& callback)
 {
     MYLIB_CHECK_RETURN_VOID(callback);

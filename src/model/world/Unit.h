@@ -47,6 +47,8 @@ public:
     // The state and the abnormal counters start over; the map position is left to whoever places it.
     bool unpack(engine::Dictionary* record) override;
     void update(float dt) override;
+    // The skill chain and every attached effect go as well.
+    void endAllBehaviors() override;
 
     // Final attributes.
     virtual int getFinLevel();

@@ -249,6 +249,7 @@ void EndlessReadyView::onEnter()
         { "C_PACKAGE_CHANGE", msg_selector(EndlessReadyView::msg_C_PACKAGE_CHANGE) },
         { "C_EQUIPMENT_CHANGE", msg_selector(EndlessReadyView::msg_C_EQUIPMENT_CHANGE) },
         { "C_COMMON_BACK", msg_selector(EndlessReadyView::msg_C_COMMON_BACK) },
+        { "C_REQUEST_FAILED", msg_selector(EndlessReadyView::msg_C_REQUEST_FAILED) },
     };
     addViewMessages(this, kHandlers);
 }
@@ -479,6 +480,8 @@ bool EndlessReadyView::onDropEquip(PropItem*, Item* item, const engine::Vec2& to
 
 void EndlessReadyView::closePanel()
 {
+    if (_requesting)
+        return;
     if (_item_view) {
         _item_view->unselectItem();
         _item_view->updateItemDetail(nullptr);
@@ -494,12 +497,15 @@ void EndlessReadyView::start()
         panels::showCode(code);
         return;
     }
-    if (panels::checkNetwork())
-        GameSession::singleton()->sendRequestEndless();
+    if (_requesting || !panels::checkNetwork())
+        return;
+    _requesting = true;
+    GameSession::singleton()->sendRequestEndless();
 }
 
 void EndlessReadyView::msg_S_REQUEST_ENDLESS(unsigned, engine::Ref* payload)
 {
+    _requesting = false;
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
     const RecordReader reply(dict, "endless request", kResultKeys);
@@ -547,7 +553,15 @@ void EndlessReadyView::msg_C_EQUIPMENT_CHANGE(unsigned, engine::Ref*) { }
 
 void EndlessReadyView::msg_C_COMMON_BACK(unsigned, engine::Ref*)
 {
-    answerBack(this, store_panel::kPanelLevel);
+    // While the run's request is out the press is taken and the panel stays.
+    if (store_panel::takeBack(this, store_panel::kPanelLevel) && !_requesting)
+        close();
+}
+
+void EndlessReadyView::msg_C_REQUEST_FAILED(unsigned, engine::Ref* payload)
+{
+    if (panels::isFailedRequest(payload, "S_REQUEST_ENDLESS"))
+        _requesting = false;
 }
 
 // ---- the rank-reward panel ----------------------------------------------------------------------

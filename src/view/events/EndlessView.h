@@ -78,6 +78,7 @@ public:
     virtual void msg_C_PACKAGE_CHANGE(unsigned msg, engine::Ref* payload);
     virtual void msg_C_EQUIPMENT_CHANGE(unsigned msg, engine::Ref* payload);
     virtual void msg_C_COMMON_BACK(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_REQUEST_FAILED(unsigned msg, engine::Ref* payload);
 
     ItemView* getItemView() const { return _item_view; }
     PropItem* getCell(int slot) const { return slot >= 0 && slot < SLOT_COUNT ? _cells[slot] : nullptr; }
@@ -103,6 +104,9 @@ private:
     engine::Node* _drop_pack_root = nullptr;
     engine::Node* _item_root = nullptr;
     bool _dragging = false;
+    // The request of a run is out: the panel stays open until its answer or its failure, since the
+    // server's consent takes one of the day's entries.
+    bool _requesting = false;
 };
 
 class EndlessRewardView : public ViewNode

@@ -21,6 +21,7 @@
 #include "src/view/frame/CongratulationView.h"
 #include "src/view/town/DialogView.h"
 #include "src/view/items/PropItem.h"
+#include "src/view/frame/PanelSupport.h"
 #include "src/view/frame/ViewMessages.h"
 
 using namespace store_panel;
@@ -185,7 +186,10 @@ void RouletteWheel::layout()
 {
     BlurredPopup::layout();
     if (_close_button)
-        _close_button->setClickHandler([this](RichButton*) { close(); });
+        _close_button->setClickHandler([this](RichButton*) {
+            if (_awaited.empty())
+                close();
+        });
     if (_ok_button)
         _ok_button->setClickHandler([this](RichButton*) { onDraw(); });
     for (int i = 0; i < kSectors; ++i) {
@@ -206,6 +210,10 @@ void RouletteWheel::layout()
 void RouletteWheel::onEnter()
 {
     BlurredPopup::onEnter();
+    static const ViewMessage kHandlers[] = {
+        { "C_REQUEST_FAILED", msg_selector(RouletteWheel::msg_C_REQUEST_FAILED) },
+    };
+    addViewMessages(this, kHandlers);
     if (!_bubble) {
         _bubble = PopupDialog::createFromCCB("ccb/ui/tips-2-1", nullptr);
         if (_bubble) {
@@ -359,8 +367,15 @@ void RouletteWheel::onExit()
 
 void RouletteWheel::msg_C_POPUP_BACK(unsigned, engine::Ref*)
 {
-    if (takeBack(this, kPopupLevel))
+    // While a draw waits for its consent the press is taken and the wheel stays.
+    if (takeBack(this, kPopupLevel) && _awaited.empty())
         close();
+}
+
+void RouletteWheel::msg_C_REQUEST_FAILED(unsigned, engine::Ref* payload)
+{
+    if (!_awaited.empty() && panels::isFailedRequest(payload, _awaited.c_str()))
+        consentCame();
 }
 
 // The diamond roulette.
@@ -428,8 +443,10 @@ void RouletteView::onDraw()
         return;
     }
     if (paid) {
-        if (checkNetwork())
+        if (checkNetwork()) {
+            awaitConsent("S_ROULETTE_REWARD");
             GameSession::singleton()->sendRouletteReward();
+        }
         return;
     }
     p->setFreeSpinUsed(1);
@@ -458,6 +475,7 @@ void RouletteView::afterDraw()
 
 void RouletteView::msg_S_ROULETTE_REWARD(unsigned, engine::Ref* payload)
 {
+    consentCame();
     engine::Dictionary* dict = consent(payload, "diamond roulette draw");
     MyPlayer* p = me();
     if (!dict || !p)
@@ -587,8 +605,10 @@ void NewRouletteView::onDraw()
         showCode(200);
         return;
     }
-    if (checkNetwork())
+    if (checkNetwork()) {
+        awaitConsent("S_NEW_ROULETTE_REWARD");
         GameSession::singleton()->sendNewRouletteReward(p->getRouletteID(), won);
+    }
 }
 
 void NewRouletteView::startReward(const std::vector<ItemInfo>& prizes)
@@ -611,6 +631,7 @@ void NewRouletteView::givePrize(int index)
 
 void NewRouletteView::msg_S_NEW_ROULETTE_REWARD(unsigned, engine::Ref* payload)
 {
+    consentCame();
     engine::Dictionary* dict = consent(payload, "ticket roulette draw");
     MyPlayer* p = me();
     if (!dict || !p)

@@ -23,7 +23,9 @@ class PopupDialog;
 class PropItem;
 
 // What both wheels share: the members of their layouts, the prize cells with their name bubble,
-// the draw by weight, the turn of the wheel and the back key.
+// the draw by weight, the turn of the wheel and the back key. While a draw waits for the server's
+// consent the wheel stays open (its close button and the back key wait), so that the draw the
+// server counted is turned; the request's failure lets it go.
 class RouletteWheel : public store_panel::BlurredPopup
 {
 public:
@@ -53,6 +55,7 @@ public:
     void layout() override;
 
     virtual void msg_C_POPUP_BACK(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_REQUEST_FAILED(unsigned msg, engine::Ref* payload);
 
     RichButton* getOkButton() const { return _ok_button; }
     RichLabel* getCostLabel() const { return _cost_label; }
@@ -84,6 +87,10 @@ protected:
     // Shows the lock of each won prize of the ticket roulette.
     void showLocks();
     void setDrawEnabled(bool on);
+    // Notes that the request of the reply named `reply` was sent: the wheel waits for it.
+    void awaitConsent(const char* reply) { _awaited = reply; }
+    // The awaited reply came.
+    void consentCame() { _awaited.clear(); }
 
     std::vector<ItemInfo> _prizes;
 
@@ -103,6 +110,8 @@ private:
     PopupDialog* _bubble = nullptr;
     int _prize_index = -1;
     bool _spinning = false;
+    // The reply a sent draw waits for; empty when none does.
+    std::string _awaited;
 };
 
 // The diamond roulette ("ccb/ui/reward-backup").

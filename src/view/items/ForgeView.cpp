@@ -458,11 +458,7 @@ void ForgeView::updateRecipeDetail(unsigned recipe)
     }
     auto* equipment = dynamic_cast<EquipmentTemplate*>(product);
     if (equipment && product->isEquipment()) {
-        int level = GameController::singleton()->getItemDropLevel();
-        if (level < equipment->getLevelRequirement())
-            level = equipment->getLevelRequirement();
-        else if (level > equipment->getAttribLevelLimit())
-            level = equipment->getAttribLevelLimit();
+        const int level = equipment->newPieceLevel(GameController::singleton()->getItemDropLevel());
         setLabel(_attr_level, FormatFirstValue(NewLocalStringMgr::singleton()->getString("package_036"),
                                   StringWithFormat("%d", level)));
     } else {

@@ -97,7 +97,7 @@ bool RewardCell::onAssignMember(engine::Ref* target, const std::string& name, en
     return ViewNode::onAssignMember(target, name, node);
 }
 
-void RewardCell::updateData(FundRecord& record)
+void RewardCell::updateData(FundRecord& record, const std::function<void(int)>& claim)
 {
     const int level = intOf(record, "lv");
     if (_number_label)
@@ -119,9 +119,9 @@ void RewardCell::updateData(FundRecord& record)
         _get_btn->setEnabledAutoGray(false);
     }
     const int index = intOf(record, "index");
-    _get_btn->setClickHandler([index](RichButton*) {
-        if (panels::checkNetwork())
-            GameSession::singleton()->sendLevelFundGet(index);
+    _get_btn->setClickHandler([index, claim](RichButton*) {
+        if (claim)
+            claim(index);
     });
 }
 
@@ -185,7 +185,30 @@ void LevelGiftView::layout()
         _scroll_layer->setDisplayItems(3);
     }
     if (_close_btn)
-        _close_btn->setClickHandler([this](RichButton*) { close(); });
+        _close_btn->setClickHandler([this](RichButton*) { closeUnlessClaiming(); });
+}
+
+void LevelGiftView::claim(int index)
+{
+    if (!panels::checkNetwork())
+        return;
+    ++_claims_out;
+    if (index < 0)
+        GameSession::singleton()->sendLevelFundBatchGet();
+    else
+        GameSession::singleton()->sendLevelFundGet(index);
+}
+
+void LevelGiftView::settleClaim()
+{
+    if (_claims_out > 0)
+        --_claims_out;
+}
+
+void LevelGiftView::closeUnlessClaiming()
+{
+    if (_claims_out == 0)
+        close();
 }
 
 void LevelGiftView::onEnter()
@@ -197,6 +220,7 @@ void LevelGiftView::onEnter()
         { "S_LEVEL_FUND_GET", msg_selector(LevelGiftView::msg_S_LEVEL_FUND_GET) },
         { "S_LEVEL_FUND_BATCH_GET", msg_selector(LevelGiftView::msg_S_LEVEL_FUND_BATCH_GET) },
         { "C_POPUP_BACK", msg_selector(LevelGiftView::msg_C_POPUP_BACK) },
+        { "C_REQUEST_FAILED", msg_selector(LevelGiftView::msg_C_REQUEST_FAILED) },
     };
     addViewMessages(this, kHandlers);
     if (checkNetwork())
@@ -227,7 +251,7 @@ engine::Node* LevelGiftView::itemAtIndex(MyScrollLayer* list, int index)
     if (!cell)
         return nullptr;
     if (index >= 0 && std::size_t(index) < _records.size())
-        cell->updateData(_records[std::size_t(index)]);
+        cell->updateData(_records[std::size_t(index)], [this](int row) { claim(row); });
     cell->setLocalZOrder(index);
     return cell;
 }
@@ -264,10 +288,7 @@ void LevelGiftView::msg_S_LEVEL_FUND_INFO(unsigned, engine::Ref* payload)
         _buy_panel->setVisible(false);
     if (_one_get_btn) {
         _one_get_btn->setVisible(false);
-        _one_get_btn->setClickHandler([](RichButton*) {
-            if (panels::checkNetwork())
-                GameSession::singleton()->sendLevelFundBatchGet();
-        });
+        _one_get_btn->setClickHandler([this](RichButton*) { claim(-1); });
     }
     const RecordReader reply(dict, "level fund", kInfoKeys);
     const std::string step = reply.textValue("step");
@@ -306,6 +327,7 @@ void LevelGiftView::grant(int diamonds)
 
 void LevelGiftView::msg_S_LEVEL_FUND_GET(unsigned, engine::Ref* payload)
 {
+    settleClaim();
     engine::Dictionary* dict = acceptedReply(payload);
     if (!dict)
         return;
@@ -320,6 +342,7 @@ void LevelGiftView::msg_S_LEVEL_FUND_GET(unsigned, engine::Ref* payload)
 
 void LevelGiftView::msg_S_LEVEL_FUND_BATCH_GET(unsigned, engine::Ref* payload)
 {
+    settleClaim();
     engine::Dictionary* dict = acceptedReply(payload);
     if (!dict)
         return;
@@ -338,6 +361,13 @@ void LevelGiftView::msg_S_LEVEL_FUND_BATCH_GET(unsigned, engine::Ref* payload)
 
 void LevelGiftView::msg_C_POPUP_BACK(unsigned, engine::Ref*)
 {
-    if (takeBack(this, kPopupLevel))
+    // While a claim is out the press is taken and the panel stays, so that nothing below closes.
+    if (takeBack(this, kPopupLevel) && _claims_out == 0)
         close();
+}
+
+void LevelGiftView::msg_C_REQUEST_FAILED(unsigned, engine::Ref* payload)
+{
+    if (panels::isFailedRequest(payload, "S_LEVEL_FUND_GET") || panels::isFailedRequest(payload, "S_LEVEL_FUND_BATCH_GET"))
+        settleClaim();
 }

@@ -1,8 +1,11 @@
 // The level fund: rows of a hero level and the diamonds it pays, claimed one at a time or all
 // reached rows at once. The server keeps the rows and which were claimed; the panel asks for them
-// each time it opens and changes a row only when a claim's reply arrives.
+// each time it opens and changes a row only when a claim's reply arrives. While a claim is out the
+// panel stays open (its close button and the back key wait), so that what the server grants reaches
+// the player; the claim's failure lets it go.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,7 +26,8 @@ public:
     static RewardCell* createFromCCB(const std::string& file, engine::Ref* owner);
 
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
-    void updateData(FundRecord& record);
+    // `claim` sends the claim of the row's index.
+    void updateData(FundRecord& record, const std::function<void(int)>& claim);
 
     RichButton* getGetButton() const { return _get_btn; }
 
@@ -60,6 +64,7 @@ public:
     virtual void msg_S_LEVEL_FUND_GET(unsigned msg, engine::Ref* payload);
     virtual void msg_S_LEVEL_FUND_BATCH_GET(unsigned msg, engine::Ref* payload);
     virtual void msg_C_POPUP_BACK(unsigned msg, engine::Ref* payload);
+    virtual void msg_C_REQUEST_FAILED(unsigned msg, engine::Ref* payload);
 
     const std::vector<FundRecord>& getRecords() const { return _records; }
     MyScrollLayer* getScrollLayer() const { return _scroll_layer; }
@@ -67,6 +72,13 @@ public:
 private:
     void reload();
     void grant(int diamonds);
+    // Sends a claim (one row, or every reached row when index < 0) and holds the panel for it.
+    void claim(int index);
+    // One claim answered or failed.
+    void settleClaim();
+    void closeUnlessClaiming();
+
+    int _claims_out = 0;
 
     std::vector<FundRecord> _records;
     RichButton* _one_get_btn = nullptr;

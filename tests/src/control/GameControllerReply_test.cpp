@@ -20,6 +20,7 @@
 #include "mylib/common/appsettings.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/platformmgr.h"
+#include "mylib/common/stringutil.h"
 #include "mylib/component/FloatMessage.h"
 #include "server/LoopbackServer.h"
 #include "src/control/GameSession.h"
@@ -304,6 +305,61 @@ TEST_F(GameControllerReplyTest, AGrantingReplyDeliveredAgainGrantsNothing)
         root->removeAllSubViews(GAME_LAYER_MESSAGE);
         frames(1);
     }
+}
+
+// A reply is taken once, for the request it answers: the first answer handed over again while a
+// second request of its kind is out neither grants again nor stands in for the second's answer; an
+// ad reward that no request asked for grants nothing, one asked for once grants once however often
+// its answer comes; a save that no download asked for replaces nothing and leaves saving on.
+TEST_F(GameControllerReplyTest, AReplyGrantsOnceForTheRequestItAnswers)
+{
+    enter();
+    ASSERT_GT(player->getRoleID(), 0u);
+    GameSession* session = GameSession::singleton();
+    testing_support::ResponseKeeper keeper;
+
+    const int diamonds = player->getDiamond();
+    session->sendUpdateGift();
+    pump();
+    ASSERT_EQ(keeper.of("S_UPDATE_GIFT").size(), 1u);
+    EXPECT_EQ(player->getDiamond(), diamonds + 30);
+    session->sendUpdateGift();
+    testing_support::ResponseKeeper::redeliver(keeper.of("S_UPDATE_GIFT")[0]);
+    pump();
+    EXPECT_EQ(keeper.of("S_UPDATE_GIFT").size(), 2u);
+    EXPECT_EQ(player->getDiamond(), diamonds + 30) << "the server gave the gift once";
+    EXPECT_EQ(probe->count(number("S_UPDATE_GIFT")), 2u) << "the second request's own answer came through";
+    root->removeAllSubViews(GAME_LAYER_MESSAGE);
+    frames(1);
+
+    player->setDiamond(0);
+    testing_support::deliverReply("S_AD_FINISH", R"({"r":0,"mode":0})");
+    frames(1);
+    EXPECT_EQ(player->getDiamond(), 0) << "no ad was asked for";
+    session->sendAdFinish(0);
+    pump();
+    ASSERT_EQ(keeper.of("S_AD_FINISH").size(), 1u);
+    for (int i = 0; i < 2; ++i)
+        testing_support::ResponseKeeper::redeliver(keeper.of("S_AD_FINISH")[0]);
+    frames(1);
+    EXPECT_EQ(player->getDiamond(), 30);
+
+    player->setGold(11);
+    ASSERT_TRUE(gc->saveGame());
+    JsonObject down;
+    down.setDictInt32("r", 0);
+    down.setDictString("save", gc->getSaveContent().c_str());
+    player->setGold(22);
+    ASSERT_TRUE(gc->saveGame());
+    std::string kept;
+    ASSERT_EQ(ReadWholeFile((writable.path() + "game.sav").c_str(), kept), ReadFileResult::Read);
+    testing_support::deliverReply("S_DOWNLOAD_SAVE", down.generateJsonString());
+    frames(1);
+    std::string after;
+    ASSERT_EQ(ReadWholeFile((writable.path() + "game.sav").c_str(), after), ReadFileResult::Read);
+    EXPECT_EQ(after, kept);
+    EXPECT_FALSE(gc->getNoSave());
+    EXPECT_EQ(player->getGold(), 22);
 }
 
 // A role save kept on the server is offered; confirming stores it, and the server hears which role

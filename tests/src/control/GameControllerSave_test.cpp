@@ -623,6 +623,44 @@ TEST_F(GameControllerSaveTest, TowerSavesThatDoNotLoad)
     EXPECT_TRUE(exists(copy + ".other-user-1"));
 }
 
+// The login's user id names the copy of the tower save only where it cannot name a file outside the
+// writable folder: such an id reads and removes nothing; an id that is a plain name keeps its copy.
+TEST_F(GameControllerSaveTest, AUserIdNamesATowerSaveOnlyInsideTheWritableFolder)
+{
+    testing_support::OutputMaskGuard mask(0);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string writable = files->getWritablePath();
+    folder.write("w/keep", "");
+    files->setWritablePath(path("w/"));
+    struct Case {
+        const char* user;
+        const char* file; // below the temporary folder
+        bool named;
+    };
+    const Case cases[] = {
+        { "../x", "x_tower.sav", false },
+        { "sub/x", "w/sub/x_tower.sav", false },
+        { "..\\x", "w/..\\x_tower.sav", false },
+        { "a\nb", "w/a\nb_tower.sav", false },
+        { "..", "w/.._tower.sav", true },
+        { "user 9.x", "w/user 9.x_tower.sav", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        GamePlugin::singleton()->setUserID(c.user);
+        writeSealed(c.file, std::string("{\"uuid\":\"") + (c.named ? c.user : "x") + "\",\"player\":{\"name\":\"Ayla\",\"gold\":77}}");
+        player->setGold(1);
+        EXPECT_EQ(gc->haveTowerSave(), c.named);
+        EXPECT_EQ(gc->loadTower(), c.named);
+        EXPECT_EQ(player->getGold(), c.named ? 77 : 1);
+        gc->deleteTower();
+        EXPECT_EQ(exists(c.file), !c.named);
+        std::remove(path(c.file).c_str());
+    }
+    files->setWritablePath(writable);
+    GamePlugin::singleton()->setUserID(kUser);
+}
+
 TEST_F(GameControllerSaveTest, AHostileMainSaveReadsWithinItsBounds)
 {
     testing_support::OutputMaskGuard mask(0);

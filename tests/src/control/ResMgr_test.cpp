@@ -277,10 +277,12 @@ TEST_F(ResMgrTest, TipsAreLocalisedAndKeptOncePerStart)
 {
     _temp.write("data/tips.csv",
         "Tips\nNPC,Content\n2,npc_tip_2_1\n8,npc_tip_1_1\n0,npc_tip_1_1\n2,npc_tip_2_2\n"
-        "7,no_such_key\n");
+        "7,no_such_key\n-2147483648,npc_tip_1_1\n-99999999999,npc_tip_1_1\nx,npc_tip_1_1\n");
     engine::LogCapture log;
     ASSERT_TRUE(res->init());
-    EXPECT_EQ(log.count("check failed: idx >= 0 && idx < 7"), 2u);
+    EXPECT_EQ(log.count("is outside 1 to 7, the record is refused"), 4u);
+    EXPECT_TRUE(log.contains("tips row: NPC -2147483648 is outside 1 to 7, the record is refused"));
+    EXPECT_TRUE(log.contains("tips row: NPC is not a number, read as 0"));
     const std::vector<std::string> smithy = res->getTipsWithNPC("smithy");
     ASSERT_EQ(smithy.size(), 2u);
     EXPECT_EQ(smithy[0], NewLocalStringMgr::singleton()->getString("npc_tip_2_1"));

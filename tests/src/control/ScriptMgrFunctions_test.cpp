@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "mylib/common/behavior.h"
 #include "mylib/component/FloatMessage.h"
+#include "mylib/component/RichLabel.h"
 #include "src/control/GameController.h"
 #include "src/control/ScriptMgr.h"
 #include "src/model/player/Item.h"
@@ -775,6 +776,34 @@ TEST_F(ScriptFunctionsTest, ATalkLineEndsInTheScript)
     seconds(1);
     DialogView::find(DIALOG_RIGHT)->onTouchEvent(nullptr, engine::Control::EventType::TOUCH_UP_INSIDE);
     EXPECT_EQ(run("ended"), "0;2;0;");
+}
+
+// A second line on the same side while the first one types: the first line's typing ends with its
+// words, the second line types in full and ends once.
+TEST_F(ScriptFunctionsTest, ASecondTalkLineWhileTheFirstTypesTypesItsOwnWords)
+{
+    ASSERT_EQ(luaL_dostring(L(), "function OnDialogEnd(r) ended = (ended or '') .. r .. ';' end"), LUA_OK);
+    EXPECT_EQ(run("sw.Dialog('left', 'image/empty.png', 'Ann', 'one two three four five six seven eight nine ten', 10)"),
+        "");
+    DialogView* dialog = DialogView::find(DIALOG_LEFT);
+    ASSERT_NE(dialog, nullptr);
+    RichLabel* words = dialog->getWordLabel();
+    ASSERT_NE(words, nullptr);
+    std::size_t guard = 0;
+    while (!words->isPlayingText() && guard++ < 120)
+        frames(1);
+    ASSERT_TRUE(words->isPlayingText());
+    frames(3);
+    EXPECT_EQ(run("sw.Dialog('left', 'image/empty.png', 'Ann', 'later words', 10)"), "");
+    seconds(3);
+    EXPECT_FALSE(words->isPlayingText());
+    EXPECT_EQ(words->getString(), "later words");
+    for (RichLabelLine* line : words->getLines())
+        for (const RichLabelCell& cell : line->getCells())
+            EXPECT_TRUE(cell.node->isVisible());
+    dialog->onTouchEvent(dialog, engine::Control::EventType::TOUCH_UP_INSIDE);
+    frames(1);
+    EXPECT_EQ(run("ended"), "0;");
 }
 
 // The box's buttons call the script's "OnMessageEnd"; a box answered after the scripts were started

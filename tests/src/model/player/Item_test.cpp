@@ -220,6 +220,25 @@ TEST_F(ItemTest, NewPiecesClampTheirLevelAndDrawTheirBaseEffects)
     EXPECT_TRUE(log.contains("check failed: dict"));
 }
 
+// A row whose level requirement lies above its attribute level limit: a new piece stays at the
+// limit, and keeps that level across a save.
+TEST_F(ItemTest, ANewPieceNeverPassesItsAttributeLevelLimit)
+{
+    addEquipmentTemplate({ { "ID", "60" }, { "ItemName", "eq_odd" }, { "Type", "20" }, { "Quality", "2" },
+        { "LevelReq", "30" }, { "AttrLvUpLmt", "20" } });
+    for (int requested : { 1, 25, 40 }) {
+        SCOPED_TRACE(requested);
+        engine::LogCapture log;
+        Equipment* piece = makeDrawnPiece(60, requested);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->getAttribLevel(), 20);
+        auto* copy = dynamic_cast<Equipment*>(Item::createWithSaveData(reread(piece->pack())));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getAttribLevel(), 20);
+        EXPECT_FALSE(log.contains("above the limit"));
+    }
+}
+
 TEST_F(ItemTest, EquipmentRecordRoundTripsWithAffixesAndGems)
 {
     Equipment* piece = makePiece(10);

@@ -16,6 +16,7 @@
 #include "src/model/player/ItemEffectMgr.h"
 #include "src/model/player/PlayerWorldFixture.h"
 #include "src/model/player/Shop.h"
+#include "src/model/skill/SkillEffect.h"
 #include "src/model/skill/SkillMgr.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MoveBehavior.h"
@@ -593,6 +594,53 @@ TEST_F(MyPlayerPlayTest, AHeadlessRunFromTheTowerBackToTown)
     EXPECT_EQ(ItemEffectMgr::singleton()->use(610050, nullptr, nullptr), 0);
     EXPECT_EQ(player->getDiamond(), diamonds + 40);
     ItemEffectMgr::destroySingleton();
+}
+
+// The game ends in the middle of fights: the hero's running exchange, a monster's order at the hero
+// still queued and a timed effect on that monster end with the controller, and no unit of the run
+// stays alive.
+TEST_F(MyPlayerPlayTest, AGameThatEndsInMidFightLeavesNoUnitAlive)
+{
+    openTower();
+    openFloor(addMap(41, 1));
+    GameMap* floor = gc->getGameMap();
+    Monster* rat = floor->addRandomMonster(player_world::kQuestMonster, 1, 1, TileCoord(18, 15));
+    Monster* other = floor->addRandomMonster(player_world::kQuestMonster, 1, 1, TileCoord(15, 22));
+    ASSERT_NE(rat, nullptr);
+    ASSERT_NE(other, nullptr);
+    player->onEnterTower();
+    player->onArriveFloor(0, floor);
+    delivered();
+
+    auto* relay = new animation_relay::AnimationRelay();
+    relay->attach();
+    player->attack(rat);
+    for (int n = 0; n < 60 * 30 && player->getState() != UnitState::ATTACK; ++n) {
+        gc->update(1.0f / 60.0f);
+        relay->step(1.0f / 60.0f);
+        MsgCenter::singleton()->beforeOneScene();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+    relay->detach();
+    relay->release();
+    ASSERT_TRUE(player->isInFighting());
+    other->attack(player);
+    auto* effect = new SkillShortEffect(30.0f, nullptr);
+    other->addSkillBuff(effect, false);
+    effect->release();
+
+    // Only the test holds the monsters after the clean-up: the hero's exchange held the rat, the
+    // other's effect held the other, and its queued order the hero.
+    Unit* held[] = { rat, other };
+    for (Unit* unit : held)
+        unit->retain();
+    gc->cleanup();
+    engine::AutoreleasePool::getInstance()->clear();
+    for (Unit* unit : held) {
+        EXPECT_EQ(unit->getReferenceCount(), 1u) << unit->getIndexKey();
+        unit->release();
+    }
+    player = nullptr;
 }
 
 } // namespace

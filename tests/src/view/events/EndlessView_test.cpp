@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/httpclient.h"
 #include "mylib/common/jsonobject.h"
 #include "src/model/player/Package.h"
@@ -276,6 +277,40 @@ TEST_F(EndlessViewTest, ARunStartsOnTheServersConsentWithTheChosenItems)
     ASSERT_NE(runner, nullptr);
     EXPECT_EQ(runner->getPackage()->findItemNumberWithID(kFlasks[0]), 3);
     EXPECT_EQ(currentScreen(), "ccb/ui/tower");
+}
+
+// The back key or the close button while the run's request is out leaves the preparation open
+// (both come before the answer can: the tap and the key take no frame here): the server's consent
+// takes one of the day's entries, and the run it allows starts.
+TEST_F(EndlessViewTest, ThePreparationWaitsForTheConsentOfItsRun)
+{
+    enterRole();
+    root->removeAllSubViews(GAME_LAYER_SCREEN);
+    give(kKey, 2);
+    EndlessReadyView* ready = openReady();
+    ASSERT_NE(ready, nullptr);
+    keep({ "S_REQUEST_ENDLESS" });
+    listen("C_GOTO_TOWER", { "map", "first", "endless" });
+    auto touch = [this, ready](const char* name) {
+        engine::Node* node = member(name, ready);
+        ASSERT_NE(node, nullptr) << name;
+        engine::Director::getInstance()->getEventDispatcher()->tap(1, testing_support::centreOf(node));
+    };
+    auto open = [this, ready] {
+        return readyPanel() == ready && ready->isVisible() && ready->getRunningAnimation() != "close";
+    };
+    touch("ready_ok");
+    GameController::singleton()->setResponseBack(0);
+    ready->msg_C_COMMON_BACK(0, nullptr);
+    EXPECT_TRUE(open()) << "the back key";
+    touch("close_button");
+    EXPECT_TRUE(open()) << "the close button";
+    pump();
+    frames(1);
+    EXPECT_EQ(replies("S_REQUEST_ENDLESS"), 1u);
+    EXPECT_EQ(messages(), std::vector<std::string>({ "C_GOTO_TOWER map=10001 first=1 endless=1" }));
+    seconds(0.5f);
+    EXPECT_TRUE(GameController::singleton()->isInEndlessMap());
 }
 
 // With three pieces of equipment the map lies between 13001 and 13017; items and the spirit do not

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/jni.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/component/RichLabel.h"
@@ -276,6 +277,51 @@ TEST_F(RouletteViewTest, ThePrizeOfADrawIsGivenOnceWhenTheWheelIsClosedWhileTurn
         EXPECT_EQ(hero->getGold(), gold);
     if (prize.type != ASSET_DIAMOND)
         EXPECT_EQ(hero->getDiamond(), diamonds);
+}
+
+// The back key while a draw waits for the server's consent leaves the wheel open: the draw the
+// server counted turns and its cost is paid; once it is over the back key closes the wheel.
+TEST_F(RouletteViewTest, ADrawWaitingForItsConsentKeepsItsWheelThroughTheBackKey)
+{
+    CampView* camp = campOnline();
+    ASSERT_NE(camp, nullptr);
+    hero->setFreeSpinUsed(1);
+    hero->setDiamond(1000);
+    giveTickets(3);
+    auto backKey = [this] {
+        GameController::singleton()->setResponseBack(0);
+        post("C_POPUP_BACK");
+        frames(1);
+    };
+    for (bool tickets : { false, true }) {
+        SCOPED_TRACE(tickets ? "ticket wheel" : "diamond wheel");
+        RouletteWheel* wheel = tickets
+            ? static_cast<RouletteWheel*>(openRoulette<NewRouletteView>(camp, "roulette_button_1"))
+            : static_cast<RouletteWheel*>(openRoulette<RouletteView>(camp, "roulette_button_2"));
+        ASSERT_NE(wheel, nullptr);
+        const int diamonds = hero->getDiamond();
+        const int held = hero->findItemCountWithID(NewRouletteView::kTicketID);
+        // The tap and the key take no frame here: both come before the consent can.
+        engine::Director::getInstance()->getEventDispatcher()->tap(
+            1, testing_support::centreOf(wheel->getOkButton()));
+        GameController::singleton()->setResponseBack(0);
+        wheel->msg_C_POPUP_BACK(0, nullptr);
+        EXPECT_NE(wheel->getRunningAnimation(), "close");
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(panel<RouletteWheel>(), wheel);
+        ASSERT_TRUE(wheel->isSpinning());
+        const GameAsset prize = wheel->getPrizes()[std::size_t(wheel->getPrizeIndex())].asset;
+        if (tickets)
+            EXPECT_LT(hero->findItemCountWithID(NewRouletteView::kTicketID)
+                    - (prize.type == ASSET_ITEM && prize.id == NewRouletteView::kTicketID ? prize.count : 0),
+                held);
+        else
+            EXPECT_EQ(hero->getDiamond() - (prize.type == ASSET_DIAMOND ? prize.count : 0), diamonds - 50);
+        ASSERT_TRUE(untilStopped());
+        backKey();
+        seconds(1.0f);
+        EXPECT_EQ(panel<RouletteWheel>(), nullptr);
+    }
 }
 
 TEST_F(RouletteViewTest, TicketPrizesAreWonOnceEachWithTheServersConsentAndStayLocked)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/httpclient.h"
 #include "engine/jni.h"
 #include "engine/userdefault.h"
@@ -312,6 +313,80 @@ TEST_F(StorePanelsTest, ALevelFundClaimDeliveredAgainGrantsOnce)
     testing_support::deliverReply("S_LEVEL_FUND_GET", R"({"r":0,"diam":80,"idx":1})");
     frames(1);
     EXPECT_EQ(player->getDiamond(), 80);
+}
+
+// A claim's answer handed over again while another claim is out pays nothing more: each answer
+// settles its own claim.
+TEST_F(StorePanelsTest, AFundClaimsAnswerDeliveredAgainWhileAnotherIsOutPaysOnlyTheServersGrants)
+{
+    signIn();
+    player->setLevel(20);
+    player->setDiamond(0);
+    testing_support::ResponseKeeper keeper;
+    auto* fund = showPanel<LevelGiftView>("ccb/ui/lg");
+    ASSERT_NE(fund, nullptr);
+    pump();
+    auto* second = dynamic_cast<RewardCell*>(fund->getScrollLayer()->getItemByIndex(1));
+    ASSERT_NE(second, nullptr);
+    tapNode(second->getGetButton());
+    pump();
+    EXPECT_EQ(player->getDiamond(), 80);
+    ASSERT_EQ(keeper.of("S_LEVEL_FUND_GET").size(), 1u);
+    // The list was built again with the answer.
+    auto* first = dynamic_cast<RewardCell*>(fund->getScrollLayer()->getItemByIndex(0));
+    ASSERT_NE(first, nullptr);
+    // The tap takes no frame here: the first answer comes again before the second claim's can.
+    engine::Director::getInstance()->getEventDispatcher()->tap(1, testing_support::centreOf(first->getGetButton()));
+    testing_support::ResponseKeeper::redeliver(keeper.of("S_LEVEL_FUND_GET")[0]);
+    pump();
+    frames(1);
+    EXPECT_EQ(player->getDiamond(), 130) << "80 for the second row, then 50 for the first";
+    EXPECT_TRUE(fund->getRecords()[0].at("isGet").asBool());
+}
+
+// A claim whose panel is closed by the back key before the answer comes (the tap and the key take
+// no frame here, so both come first): the panel stays until the answer, and the player gets what
+// the server granted.
+TEST_F(StorePanelsTest, AFundClaimOutlivesTheBackKeyThatWouldCloseItsPanel)
+{
+    signIn();
+    player->setLevel(20);
+    struct Case {
+        const char* name;
+        bool all;
+        int diamonds;
+    };
+    const Case cases[] = {
+        { "one row", false, 50 },
+        { "every reached row", true, 200 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setDiamond(0);
+        auto* fund = showPanel<LevelGiftView>("ccb/ui/lg");
+        ASSERT_NE(fund, nullptr);
+        pump();
+        frames(30);
+        engine::Node* button = c.all ? findNode(fund, "oneGetBtn") : nullptr;
+        if (!c.all) {
+            auto* row = dynamic_cast<RewardCell*>(fund->getScrollLayer()->getItemByIndex(0));
+            ASSERT_NE(row, nullptr);
+            button = row->getGetButton();
+        }
+        ASSERT_NE(button, nullptr);
+        engine::Director::getInstance()->getEventDispatcher()->tap(1, testing_support::centreOf(button));
+        GameController::singleton()->setResponseBack(0);
+        fund->msg_C_POPUP_BACK(0, nullptr);
+        EXPECT_EQ(layerSize(GAME_LAYER_PANEL), 1u);
+        EXPECT_NE(fund->getRunningAnimation(), "close") << "the panel waits for its claim";
+        pump();
+        frames(1);
+        EXPECT_EQ(player->getDiamond(), c.diamonds);
+        // Answered, the back key closes the panel as before.
+        post("C_ANDROID_BACK");
+        frames(30);
+        EXPECT_EQ(layerSize(GAME_LAYER_PANEL), 0u);
+    }
 }
 
 TEST_F(StorePanelsTest, TheBuffShopAnswersTheBackKeyOnceAndNotWhileAPurchaseWaits)
