@@ -78,6 +78,17 @@ bool readFntHeader(const std::string& text, float* size, float* lineHeight)
 
 } // namespace
 
+bool closesALine(const std::string& s, std::size_t i, std::size_t n)
+{
+    static const char* const kClosing[] = { "，", "。", "、", "；", "：", "！", "？", "）", "」", "』", "】", "〉", "》",
+        "…", "ー", "・", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ", "っ", "ゃ", "ゅ", "ょ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ",
+        "ュ", "ョ", ",", ".", ";", ":", "!", "?", ")" };
+    for (const char* c : kClosing)
+        if (s.compare(i, n, c) == 0)
+            return true;
+    return false;
+}
+
 float Label::measureText(const std::string& text, float fontSize)
 {
     float width = 0;
@@ -251,7 +262,7 @@ void Label::relayout()
                     bool wide = false;
                     std::size_t n = characterAt(word, k, &wide);
                     float a = advanceOf(word, k, n, wide, size);
-                    if (!line.empty() && width + a > limit) {
+                    if (!line.empty() && width + a > limit && !closesALine(word, k, n)) {
                         _lines.push_back(line);
                         widest = std::fmax(widest, width);
                         line.clear();

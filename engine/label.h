@@ -25,6 +25,11 @@ enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
 // What every text label offers: its text.
+// Whether the character of n bytes at i is punctuation that closes what comes before it (a comma,
+// a full stop, a closing bracket, a small kana): no line begins with one, it stays at the end of
+// the line before, past its width if need be.
+bool closesALine(const std::string& s, std::size_t i, std::size_t n);
+
 class LabelProtocol
 {
 public:

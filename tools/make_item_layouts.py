@@ -24,8 +24,12 @@ def png(path, width, height):
     full = os.path.join(RES, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    stand_in = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IEND", b"")
+    # A drawn image that took a stand-in's place is kept.
+    if os.path.exists(full) and os.path.getsize(full) > len(stand_in):
+        return
     with open(full, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IEND", b""))
+        f.write(stand_in)
 
 
 def write_layout(name, root, timelines=()):
@@ -153,6 +157,11 @@ def icons_sheet():
         f.write(json.dumps(sheet, indent=2) + "\n")
 
 
+# A cell that takes what is dragged over it swells and settles while the drag stays on it.
+CELL_HINT = {"hint-1": {"scale": [{"time": 0, "value": [1, 1]}, {"time": 0.4, "value": [1.08, 1.08]},
+                                  {"time": 0.8, "value": [1, 1]}]}}
+
+
 def cell():
     s = (110, 110)
     c = (55, 55)
@@ -168,7 +177,7 @@ def cell():
             node("Node", "quality_0", c, member="quality_root_0", children=[sprite("image/ui/item-quality.png", (0, 0))]),
             sprite("image/empty.png", c, name="icon", member="image"),
             node("Node", "quality_1", (16, 94), member="quality_root_1", children=[sprite("image/ui/item-corner.png", (0, 0))]),
-        ], keyframes=PRESS),
+        ], keyframes=dict(PRESS, **CELL_HINT)),
         node("Node", "select", c, member="select_root", visible=False, children=[
             sprite("image/ui/item-select.png", (0, 0)),
             node("Node", "check", (30, -30), member="check_node", visible=False,
@@ -190,7 +199,7 @@ def cell():
              children=[sprite("image/ui/effect-2-4-3.png", (0, 0), scale=0.5)]),
         control(s),
     ]
-    write_layout("ccb/object/button-6-1", button_root("PropItem", s, children), BUTTON_TIMELINES)
+    write_layout("ccb/object/button-6-1", button_root("PropItem", s, children), BUTTON_TIMELINES + [("hint-1", 0.8)])
 
 
 def highlight():
@@ -405,8 +414,8 @@ def package():
              children=[sprite("image/ui/bar-exp.png", (110, 6), name="exp")]),
         label("exp_value", "", (445, 1255), size=18, anchor=(0, 0.5), color=LIGHT),
         sprite("image/ui/sheet-back.png", (560, 1000), name="sheet"),
-        label(None, "useful_070", (390, 1218), size=22, anchor=(0, 0.5), color=LIGHT, name="score_title"),
-        label("score", "0", (560, 1218), size=24, anchor=(0, 0.5), color=[255, 200, 0]),
+        label(None, "package_050", (390, 1218), size=22, anchor=(0, 0.5), color=LIGHT, name="score_title"),
+        label("score", "0", (590, 1218), size=24, anchor=(0, 0.5), color=[255, 200, 0]),
         embed(button2("package_047"), "skill_button", (560, 1295), scale=0.7),
         embed(button2("package_046"), "close_btn", (675, 1295), scale=0.7),
     ]

@@ -43,6 +43,7 @@ def images():
         png("image/ui/%s.png" % name, w, h)
     for pet in range(501, 505):
         png("image/icon/pet-%d.png" % pet, 72, 72)
+        png("image/char/pet-%d.png" % pet, 256, 256)
     for icon in (700001, 700099, 999951):
         png("image/icon/item-%06d.png" % icon, 88, 88)
     png("image/icon/skill-000002.png", 72, 72)
@@ -194,6 +195,15 @@ def bar(member, pos, image, visible=True, width=300):
                 children=[sprite(image, (width / 2, 7), name=member + "_fill")])
 
 
+def exp_hint():
+    """The experience a feeding would add, pulsing on the pet's bar while the food is chosen."""
+    write("ccb/object/pet-exp-hint", node("ViewNode", size=(300, 12), anchor=(0, 0), children=[
+        sprite("image/ui/pet-bar-hint.png", (150, 6), name="exp_hint_fill")],
+        keyframes={"normal": {"opacity": [{"time": 0, "value": 255}, {"time": 0.5, "value": 120},
+                                          {"time": 1, "value": 255}]}}),
+        [{"name": "normal", "duration": 1, "next": "normal"}])
+
+
 def detail():
     w, h = 700, 1080
     kids = [sprite("image/ui/pet-panel.png", (w / 2, h / 2), name="frame"),
@@ -207,9 +217,7 @@ def detail():
              label("level", "1", (400, 946), size=26, color=LIGHT, anchor=(0, 0.5)),
              sprite("image/ui/pet-bar-back.png", (510, 906), name="exp_back"),
              node("Node", "exp_hint_root", (360, 906), size=(300, 12), member="exp_hint_root", anchor=(0, 0.5),
-                  children=[sprite("image/ui/pet-bar-hint.png", (150, 6), name="exp_hint_fill"),
-                            node("ViewNode", size=(0, 0), member="exp_hint",
-                                 keyframes={"normal": {"opacity": [{"time": 0, "value": 255}]}})]),
+                  children=[embed("ccb/object/pet-exp-hint", "exp_hint", (0, 0), named=False)]),
              bar("exp_bar", (360, 906), "image/ui/bar-exp.png"),
              label("exp_value", "", (510, 882), size=18, color=LIGHT),
              sprite("image/ui/pet-bar-back.png", (510, 846), name="star_back"),
@@ -309,6 +317,7 @@ if __name__ == "__main__":
     hall()
     pet_list()
     skill_button()
+    exp_hint()
     detail()
     feeding()
     evolution()

@@ -31,12 +31,13 @@ def images():
 
 
 def icons_sheet():
-    """The diamond frame of the prices in the shared icon sheet."""
+    """The diamond frame of the prices and the experience frame of rewards in the shared icon sheet."""
     import json
     path = os.path.join(L.RES, "image/ui/icons.plist")
     with open(path, encoding="utf-8") as f:
         sheet = json.load(f)
     sheet["frames"]["icon-6-2-1.png"] = {"rect": [128, 64, 64, 64]}
+    sheet["frames"]["icon-6-3-1.png"] = {"rect": [192, 0, 64, 64]}
     with open(path, "w", encoding="utf-8") as f:
         f.write(json.dumps(sheet, indent=2) + "\n")
 

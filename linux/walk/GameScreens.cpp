@@ -175,6 +175,8 @@ bool walkGameScreens()
     director->runFrames(2);
     runUntilAnswered();
     director->runFrames(75);
+    // The hub's picture waits for the notices its entry brought.
+    settle("hub");
     const std::string hub = currentScreen();
     auto* base = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
     std::printf("game scene: the hub is %s; its bar shows %s gold, %s diamonds, level %s\n", hub.c_str(),

@@ -211,6 +211,8 @@ bool showHubPanels()
     director()->runFrames(2);
     game_screens::runUntilAnswered();
     director()->runFrames(75);
+    // The hub's picture waits for the notices its entry brought.
+    game_screens::settle("hub");
     auto* hub = dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
     MyPlayer* player = controller->getMyPlayer();
     bool ok = hub && player;

@@ -82,6 +82,8 @@ void holdItemPrize(RouletteWheel* wheel)
         touches->touchBegan(1, at);
         run(1);
         PopupDialog* bubble = wheel->getBubble();
+        // The bubble has risen to its size (its opening takes 0.2 s) before it is pictured.
+        run(15);
         std::printf("roulette: prize %d held, its bubble %s\n", i,
             bubble && bubble->isVisible() ? bubble->getContent()->getString().c_str() : "(hidden)");
         // The picture is taken while the touch is held; it ends after it.

@@ -396,7 +396,10 @@ void RichLabel::updateContent()
             line = nullptr;
             break;
         }
-        if (_dimensions.width > 0 && !line->getCells().empty() && line->getWidth() + w > _dimensions.width) {
+        // Punctuation that closes a phrase stays on the line it closes.
+        const bool closing = close == std::string::npos && engine::closesALine(token, 0, token.size());
+        if (_dimensions.width > 0 && !line->getCells().empty() && line->getWidth() + w > _dimensions.width
+            && !closing) {
             pushLine(line);
             line = RichLabelLine::create(lineHeight);
             lineStart = tokenStart;

@@ -397,8 +397,10 @@ void ViewNode::runAnimationCover(const char* name)
     if (am->hasTimeline(name))
         am->runTimeline(name, 0);
     else
+        // A view embedded in another layout was not read under a name of its own: its timelines'
+        // layout names it.
         OutputString(OUTPUT_WARNING, 8, "'%s, %s' has no animation '%s'", engine::typeNameOf(this).c_str(),
-            _ccb_file_name.c_str(), name);
+            (_ccb_file_name.empty() ? am->getDocumentName() : _ccb_file_name).c_str(), name);
 }
 
 void ViewNode::runAnimationByIndex(int index)

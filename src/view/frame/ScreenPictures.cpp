@@ -9,6 +9,7 @@
 #include "mylib/common/output.h"
 #include "mylib/component/ViewNode.h"
 #include "src/view/frame/GameView.h"
+#include "src/view/frame/MessageView.h"
 
 namespace
 {
@@ -21,6 +22,7 @@ int s_showing = 0;
 // The director's frame count when the pending screen showed: the last frame shows it only once a
 // frame has been drawn since.
 uint64_t s_shownAt = 0;
+constexpr float kFrame = 1.0f / 60;
 
 // "ccb/ui/main" gives "ui-main"; a name is kept to letters, digits, '-' and '_'.
 std::string pictureName(const std::string& layout)
@@ -32,6 +34,34 @@ std::string pictureName(const std::string& layout)
             c = '-';
     }
     return name.empty() ? std::string("screen") : name;
+}
+
+// A notice box over the screens (the play-time notice, a question the game asks on its own).
+bool noticeShown()
+{
+    const engine::Node* layer = GameView::singleton()->getLayer(GAME_LAYER_MESSAGE);
+    if (!layer)
+        return false;
+    for (const engine::Node* child : layer->getChildren())
+        if (dynamic_cast<const MessageView*>(child) && child->isVisible())
+            return true;
+    return false;
+}
+
+// The pending screen is pictured once no notice box covers it and a frame has been drawn without
+// one; while one shows it waits frame by frame, until the screen is left.
+void pictureWhenClear(int showing, bool coveredBefore)
+{
+    if (showing != s_showing || s_pending.empty())
+        return;
+    const bool covered = noticeShown();
+    if (covered || coveredBefore) {
+        // A box gone in this frame still shows in the frame drawn last: once more in the next.
+        GameView::singleton()->delayAction(kFrame, [showing, covered] { pictureWhenClear(showing, covered); });
+        return;
+    }
+    ScreenPictures::takePicture(s_pending);
+    s_pending.clear();
 }
 
 } // namespace
@@ -107,10 +137,5 @@ void ScreenPictures::screenShown(engine::Node* screen)
         s_pending = "screen";
     s_shownAt = engine::Director::getInstance()->getTotalFrames();
     const int showing = ++s_showing;
-    GameView::singleton()->delayAction(1.0f, [showing] {
-        if (showing != s_showing || s_pending.empty())
-            return;
-        takePicture(s_pending);
-        s_pending.clear();
-    });
+    GameView::singleton()->delayAction(1.0f, [showing] { pictureWhenClear(showing, false); });
 }

@@ -1,9 +1,10 @@
 // Pictures of the screens a run passes through, for people reviewing it. Once a folder is set
 // (the command line's `--pictures DIR`), every screen the root view switches to is pictured a
-// second later, when its opening has played, into a PNG named by its order and the screen's
-// layout ("003-ui-main.png"); a screen left sooner is pictured as the next one comes, from the
-// last frame that showed it (a screen whose scene goes before a frame drew it has none). Off while
-// no folder is set; a picture that cannot be written is logged and the run goes on.
+// second later, when its opening has played (later while a notice box covers it, once it is
+// answered), into a PNG named by its order and the screen's layout ("003-ui-main.png"); a screen
+// left sooner is pictured as the next one comes, from the last frame that showed it (a screen
+// whose scene goes before a frame drew it has none). Off while no folder is set; a picture that
+// cannot be written is logged and the run goes on.
 #pragma once
 
 #include <string>

@@ -51,6 +51,13 @@ void setLabel(engine::Label* label, const std::string& value)
         label->setString(value);
 }
 
+// The page count under the grid: "current/pages" for the bag's pages; the worn page (0) is no page
+// of the bag and says what it shows instead.
+std::string pageCountText(int current, int pages)
+{
+    return current == 0 ? text("package_049") : formatInt("%d/", current) + formatInt("%d", pages);
+}
+
 void show(engine::Node* node, bool visible)
 {
     if (node)
@@ -362,8 +369,7 @@ void ItemView::layout()
     for (int i = 0; i <= kMaxPage; ++i) {
         if (RadioButton* tab = _page_btn[i]) {
             tab->setTag(i);
-            if (i > 0)
-                tab->setText(formatInt("%d", i));
+            tab->setText(i > 0 ? formatInt("%d", i) : text("package_048"));
             tab->setCanRepeat(false);
             tab->setGroup(_page_group);
             tab->setClickHandler([this](RichButton* b) { onPageClick(b); });
@@ -511,9 +517,7 @@ void ItemView::updateItems()
     int pages = p ? p->getPackPage() : 0;
     if (_right_btn)
         _right_btn->setImageFrame(_current_page == pages && pages != kMaxPage ? "icon-4-5-1.png" : "icon-4-6-1.png");
-    char label[32];
-    std::snprintf(label, sizeof label, "%d/%d", _current_page, pages);
-    setLabel(_page_label, label);
+    setLabel(_page_label, pageCountText(_current_page, pages));
     showPageTabs(pages);
 
     const std::vector<unsigned>& list = getCurrentItemIKs();
@@ -838,9 +842,7 @@ void ItemView::promptUnlock(bool fromArrow)
             int pages = p ? p->getPackPage() : 0;
             if (code == 0) {
                 if (fromArrow) {
-                    char label[32];
-                    std::snprintf(label, sizeof label, "%d/%d", self->_current_page, pages);
-                    setLabel(self->_page_label, label);
+                    setLabel(self->_page_label, pageCountText(self->_current_page, pages));
                     if (self->_right_btn)
                         self->_right_btn->setImageFrame("icon-4-6-1.png");
                 } else {

@@ -1,5 +1,7 @@
 #include "src/view/tower/TaskView.h"
 
+#include <algorithm>
+
 #include "mylib/common/tools.h"
 #include "mylib/component/ShowNode.h"
 #include "src/control/GameController.h"
@@ -174,6 +176,8 @@ void TaskView::layout()
         _detail_bar->setTag(-1);
         _detail_bar->setVisible(false);
     }
+    for (int i = 0; i < kButtons; ++i)
+        _row_y[i] = _roots[i] ? _roots[i]->getPositionY() : 0.0f;
     for (int i = 0; i < kButtons; ++i) {
         if (!_buttons[i])
             continue;
@@ -212,6 +216,7 @@ void TaskView::onTaskTapped(int tag)
         if (engine::Node* parent = _buttons[tag]->getParent())
             parent->addChild(_detail_bar);
         _detail_bar->open();
+        placeRows(tag);
     }
     if (tag == _last_tapped + 1) {
         _last_tapped = tag;
@@ -237,6 +242,22 @@ void TaskView::closeOrFold()
     }
     _detail_bar->close();
     _detail_bar->setTag(-1);
+    placeRows(-1);
+}
+
+void TaskView::placeRows(int open)
+{
+    // The rows below the task shown move down so that they stand below its detail bar with the
+    // list's own spacing: by the bar's depth below the row's middle, less half the row.
+    float shift = 0;
+    if (open >= 0 && open < kButtons && _detail_bar && _buttons[open]) {
+        const float barBottom = _detail_bar->getPositionY()
+            - _detail_bar->getAnchorPoint().y * _detail_bar->getContentSize().height;
+        shift = std::max(0.0f, -barBottom - _buttons[open]->getContentSize().height / 2);
+    }
+    for (int i = 0; i < kButtons; ++i)
+        if (_roots[i])
+            _roots[i]->setPositionY(_row_y[i] - (open >= 0 && i > open ? shift : 0.0f));
 }
 
 void TaskView::msg_C_TASK_CHANGE(unsigned, engine::Ref*)
@@ -246,6 +267,7 @@ void TaskView::msg_C_TASK_CHANGE(unsigned, engine::Ref*)
         _detail_bar->removeFromParentAndCleanup(false);
         _detail_bar->setTag(-1);
     }
+    placeRows(-1);
 }
 
 void TaskView::msg_C_TASK_REWARD(unsigned, engine::Ref* payload)

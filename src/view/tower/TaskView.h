@@ -77,9 +77,14 @@ public:
     static const char* makerName();
 
 private:
+    // The rows below the task whose detail shows (-1: none) moved below its bar, the others back
+    // at their places.
+    void placeRows(int open);
+
     int _last_tapped = -1;
     int _tap_count = 0;
     engine::Node* _roots[kButtons] = {};
+    float _row_y[kButtons] = {};
     TaskButton* _buttons[kButtons] = {};
     TaskBar* _detail_bar = nullptr;
 };

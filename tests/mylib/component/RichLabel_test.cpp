@@ -102,6 +102,24 @@ TEST_F(RichLabelTest, BreaksLinesInTheBoxAndAligns)
     }
 }
 
+// A comma, a full stop or a closing bracket never begins a line: it ends the line it closes, in a
+// rich label as in a plain one.
+TEST_F(RichLabelTest, NoLineBeginsWithClosingPunctuation)
+{
+    // Three wide characters fill 60; the fourth is the full-width semicolon.
+    const std::string text = "\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89\xef\xbc\x9b\xe5\x9b\x9b";
+    RichLabel* rich = label(text, Size(60, 0));
+    EXPECT_EQ(cells(rich), "[\xe4\xb8\x80][\xe4\xba\x8c][\xe4\xb8\x89][\xef\xbc\x9b]|[\xe5\x9b\x9b]");
+    Label* plain = Label::createWithSystemFont(text, "Helvetica", 20, Size(60, 0));
+    ASSERT_EQ(plain->getLines().size(), 2u);
+    EXPECT_EQ(plain->getLines()[0], "\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89\xef\xbc\x9b");
+    EXPECT_EQ(plain->getLines()[1], "\xe5\x9b\x9b");
+    // Other characters still break where the line is full.
+    Label* open = Label::createWithSystemFont("\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89\xe5\x9b\x9b", "Helvetica", 20, Size(60, 0));
+    ASSERT_EQ(open->getLines().size(), 2u);
+    EXPECT_EQ(open->getLines()[1], "\xe5\x9b\x9b");
+}
+
 TEST_F(RichLabelTest, KeepsTheRestOfALongTextAsTheNextPage)
 {
     RichLabel* l = label("one two three four\nfive", Size(80, 50));

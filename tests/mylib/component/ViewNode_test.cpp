@@ -153,6 +153,19 @@ TEST_F(ViewNodeTest, ClosingWithoutACloseTimelineHidesAtOnce)
     EXPECT_TRUE(log.contains("'ViewNode, ccb/test/plain' has no animation 'fly'"));
     view->runAnimation("");
     EXPECT_TRUE(log.contains("check failed: name && name[0] != 0"));
+
+    // A view embedded in another layout is named by the layout it was read from.
+    writeLayout("ccb/test/holder",
+        R"({"root": {"class": "ViewNode", "children": [{"file": "ccb/test/plain",
+            "member": {"name": "inner", "target": "root"}, "properties": []}]}, "timelines": []})");
+    ViewNode* holder = ViewNode::createFromCCB("ccb/test/holder", nullptr);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(holder->getChildrenCount(), 1u);
+    auto* inner = dynamic_cast<ViewNode*>(holder->getChildren().front());
+    ASSERT_NE(inner, nullptr);
+    inner->runAnimation("fly");
+    EXPECT_EQ(log.count("'ViewNode, ccb/test/plain' has no animation 'fly'"), 2u);
+    EXPECT_FALSE(log.contains("'ViewNode, ' has no animation"));
 }
 
 TEST_F(ViewNodeTest, MembersFillTheirSlotsByName)

@@ -154,6 +154,45 @@ TEST_F(ShippedStringsTest, BuiltKeysResolve)
         expectResolves(key);
 }
 
+// The keys the game's code asks for by name: the quick-time events, the pay-and-open questions,
+// the floor's resistance label, the shrine and its fifteen blessings, the update gift, the cloud
+// save, the identity check, the gold purchase and the worn page.
+TEST_F(ShippedStringsTest, TheKeysTheCodeAsksForResolve)
+{
+    std::vector<std::string> keys = { "tower_019", "tower_020", "tower_021", "tower_022", "tower_023", "tower_024",
+        "tower_027", "tower_033", "tower_036", "tower_037", "tower_051", "useful_070", "useful_072", "useful_073",
+        "useful_164", "useful_210", "useful_247", "package_048", "package_049" };
+    for (int tip : { 2, 6, 8, 10, 11, 12, 13, 14, 31, 32, 33, 34, 56, 57, 58 })
+        keys.push_back(StringWithFormat("attribute_%03d", tip));
+    for (const std::string& key : keys)
+        expectResolves(key);
+    // The blessings name their value; the questions have a place for their number.
+    for (int tip : { 2, 14, 58 })
+        EXPECT_NE(strings()->getString(StringWithFormat("attribute_%03d", tip).c_str()).find("<p1>"), std::string::npos);
+    EXPECT_EQ(FormatFirstValue(FormatFirstValue(strings()->getString("useful_070"), "5000"), "30"),
+        "Buy 5000 gold for 30 diamonds?");
+    EXPECT_NE(FormatFirstValue(strings()->getString("tower_051"), "40").find("40"), std::string::npos);
+}
+
+// A number that may be 1 takes no plural noun after it ("1 hours").
+TEST_F(ShippedStringsTest, EnglishCountsReadRightForOne)
+{
+    CSVReader reader;
+    ASSERT_TRUE(reader.load("data/string.csv", '\t', 1));
+    std::vector<std::string> plural;
+    reader.forEachDataRow([&](engine::Dictionary* row) {
+        const std::string text = row->valueForKey("Content-en");
+        for (const char* noun : { "%d hours", "%d minutes", "%d days", "%d seconds" })
+            if (text.find(noun) != std::string::npos)
+                plural.push_back(row->valueForKey("ID"));
+        return true;
+    });
+    std::string keys;
+    for (const std::string& key : plural)
+        keys += " " + key;
+    EXPECT_TRUE(plural.empty()) << "counts with a plural noun:" << keys;
+}
+
 bool isHan(int c)
 {
     return (c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf);

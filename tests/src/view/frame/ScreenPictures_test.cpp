@@ -109,6 +109,25 @@ TEST_F(ScreenPicturesTest, ScreensPassedQuicklyArePicturedToo)
         expectPicture(ScreenPictures::getFolder() + name + ".png");
 }
 
+// A notice that comes over a screen is answered before the screen is pictured.
+TEST_F(ScreenPicturesTest, AScreenIsPicturedOnceTheNoticeOverItIsAnswered)
+{
+    ASSERT_TRUE(ScreenPictures::setFolder("pictures/notice"));
+    startGame();
+    seconds(1.1f);
+    ASSERT_EQ(ScreenPictures::getCount(), 1);
+    post("C_GOTO_CAMP", payload({ { "from", "main" } }));
+    seconds(0.3f);
+    MessageView* notice = MessageView::showWithClose("This game is for players aged 12 and over.", "", nullptr, "", true);
+    ASSERT_NE(notice, nullptr);
+    seconds(3.0f);
+    EXPECT_EQ(ScreenPictures::getCount(), 1) << "pictured under the notice";
+    notice->close();
+    seconds(1.0f);
+    EXPECT_EQ(ScreenPictures::getCount(), 2);
+    expectPicture(ScreenPictures::getFolder() + "002-ui-camp.png");
+}
+
 // A screen whose scene goes before its second is up is pictured from the last frame of that scene,
 // not from a frame of the next.
 TEST_F(ScreenPicturesTest, AScreenLeftWithItsSceneIsPicturedAsItShowed)

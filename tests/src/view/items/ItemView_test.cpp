@@ -46,6 +46,32 @@ protected:
     GridOwner owner;
 };
 
+// The worn page is named on its tab and under the grid; the bag's pages count from 1.
+TEST_F(ItemGridTest, TheWornPageIsNamedAndNoPageCountsFromZero)
+{
+    ItemView* grid = ItemView::createFromCCB("ccb/ui/item", nullptr);
+    ASSERT_NE(grid, nullptr);
+    grid->setPageStyle(0);
+    grid->selectPage(0);
+    grid->setDelegate(&owner);
+    root->addSubView(grid, GAME_LAYER_PANEL, 20);
+    grid->resetPackageData();
+    grid->updateItems();
+    frames(1);
+    const std::string worn = NewLocalStringMgr::singleton()->getString("package_049");
+    const std::string tab = NewLocalStringMgr::singleton()->getString("package_048");
+    ASSERT_FALSE(worn.empty());
+    ASSERT_FALSE(tab.empty());
+    EXPECT_TRUE(grid->getPageButton(0)->isVisible());
+    EXPECT_EQ(grid->getPageButton(0)->getText(), tab);
+    EXPECT_EQ(labelText(member("page_label", grid)), worn);
+    for (int page = 1; page <= 20; ++page)
+        EXPECT_EQ(grid->getPageButton(page)->getText(), std::to_string(page)) << page;
+    ASSERT_TRUE(tap(grid->getArrowButton(true)));
+    EXPECT_EQ(grid->getCurrentPage(), 1);
+    EXPECT_EQ(labelText(member("page_label", grid)), "1/" + std::to_string(player->getPackPage()));
+}
+
 TEST_F(ItemGridTest, PagesShowTwentyItemsAtATimeAndTheLockedPagesPromptTheUnlock)
 {
     const std::vector<unsigned> kinds = templatesOf(false);

@@ -165,7 +165,7 @@ TEST_F(StorePanelsTest, TheBuffShopTakesDiamondsOnlyWhenTheServerGrantsTheBuff)
     EXPECT_EQ(labelText(findNode(shop, "price_label_1_1")), "20");
     EXPECT_EQ(dynamic_cast<engine::Label*>(findNode(shop, "price_label_1_1"))->getColor(), engine::Color3B::WHITE);
     EXPECT_NE(dynamic_cast<engine::Label*>(findNode(shop, "price_label_1_2"))->getColor(), engine::Color3B::WHITE);
-    EXPECT_EQ(shop->getBuyButton(0, 1)->getText(), "3 hours");
+    EXPECT_EQ(shop->getBuyButton(0, 1)->getText(), "3 h");
     EXPECT_EQ(labelText(findNode(shop, "title_label_3")), "Luck +20");
     pump();
     // No buff runs yet: the running marks are hidden.
@@ -422,7 +422,7 @@ TEST_F(StorePanelsTest, AnAdBuffIsAskedForEvenWhenTheAdEndsAfterThePanelClosed)
     panel->updateWithData(list);
     EXPECT_EQ(labelText(findNode(panel, "progress_label_1")), "Ads watched 0/3");
     EXPECT_EQ(panel->getBuyButton(2)->getText(), "Watch (20 min)");
-    EXPECT_EQ(labelText(findNode(panel, "time_label_1")), "Lasts 30 minutes");
+    EXPECT_EQ(labelText(findNode(panel, "time_label_1")), "Lasts 30 min");
     pump();
     EXPECT_EQ(messages().back(), "S_CHECK_BUFF exppr=0 expre=3");
 

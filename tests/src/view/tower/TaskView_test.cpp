@@ -106,6 +106,35 @@ TEST_F(TaskViewTest, TasksShowTheirDetailAndAFinishedOnePays)
         EXPECT_EQ(dynamic_cast<ShowNode*>(child), nullptr) << "the effect goes when it has played";
 }
 
+// A task's detail bar pushes the tasks below it down, clear of the bar and inside the window;
+// folding it puts them back.
+TEST_F(TaskViewTest, TheDetailBarCoversNoOtherTask)
+{
+    TaskView* view = openTasks();
+    ASSERT_NE(view, nullptr);
+    seconds(0.5f);
+    const engine::Rect frame = testing_support::screenBox(testing_support::findNode(view, "frame"));
+    float before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = testing_support::centreOf(view->getTaskButton(i)).y;
+    for (int open = 0; open < 3; ++open) {
+        ASSERT_TRUE(tapButton(view, open));
+        seconds(0.5f);
+        TaskBar* bar = view->getDetailBar();
+        ASSERT_EQ(bar->getTag(), open);
+        for (int i = 0; i < 3; ++i) {
+            engine::Node* row = view->getTaskButton(i);
+            EXPECT_FALSE(testing_support::screenBoxesOverlap(bar, row)) << "bar " << open << " over task " << i;
+            EXPECT_GE(testing_support::screenBox(row).getMinY(), frame.getMinY()) << open << " " << i;
+        }
+        EXPECT_GE(testing_support::screenBox(bar).getMinY(), frame.getMinY()) << open;
+    }
+    view->closeOrFold();
+    seconds(0.5f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(testing_support::centreOf(view->getTaskButton(i)).y, before[i]) << i;
+}
+
 // Closing folds the detail first; a tap on the shown task keeps it; five runs of 0, 1, 2 show
 // the maker's name once, and a wrong tap starts the count anew.
 TEST_F(TaskViewTest, TheBackKeyFoldsFirstAndTheTapSequenceShowsTheMaker)

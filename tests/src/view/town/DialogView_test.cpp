@@ -23,7 +23,7 @@ TEST_F(DialogViewTest, ALineEndsByTapsAndItsAnswer)
     // It stands at the foot of the screen, across its width.
     const engine::Vec2 centre = testing_support::centreOf(dialog);
     EXPECT_NEAR(centre.x, 375.0f, 1.0f);
-    EXPECT_NEAR(centre.y, 160.0f, 1.0f);
+    EXPECT_NEAR(centre.y, 220.0f, 1.0f);
     seconds(0.25f);
     // The first tap completes the typing and shows the answers.
     ASSERT_TRUE(tap("touch", dialog));
@@ -39,6 +39,32 @@ TEST_F(DialogViewTest, ALineEndsByTapsAndItsAnswer)
     seconds(1.0f);
     ASSERT_TRUE(tap("touch", dialog));
     EXPECT_EQ(outcome, 0);
+}
+
+// On either side the frame stands whole on the screen and holds the words and the answers.
+TEST_F(DialogViewTest, TheFrameStandsOnTheScreenAndHoldsItsWords)
+{
+    for (DialogDirection side : { DIALOG_LEFT, DIALOG_RIGHT }) {
+        DialogView* dialog = DialogView::show(side, "image/empty.png", "Ann", "Will you go?", "Yes", "No", nullptr);
+        ASSERT_NE(dialog, nullptr);
+        seconds(0.5f);
+        const engine::Rect frame = testing_support::screenBox(testing_support::findNode(dialog, "frame"));
+        EXPECT_GE(frame.getMinX(), 0.0f) << side;
+        EXPECT_LE(frame.getMaxX(), 750.0f) << side;
+        EXPECT_GE(frame.getMinY(), 0.0f) << side;
+        EXPECT_LE(frame.getMaxY(), 1334.0f) << side;
+        for (const char* name : { "words", "name", "answer1", "answer2" }) {
+            engine::Node* node = testing_support::findNode(dialog, name);
+            ASSERT_NE(node, nullptr) << name;
+            const engine::Rect box = testing_support::screenBox(node);
+            EXPECT_GE(box.getMinX(), frame.getMinX()) << side << " " << name;
+            EXPECT_LE(box.getMaxX(), frame.getMaxX()) << side << " " << name;
+            EXPECT_GE(box.getMinY(), frame.getMinY()) << side << " " << name;
+            EXPECT_LE(box.getMaxY(), frame.getMaxY()) << side << " " << name;
+        }
+        DialogView::hideAll();
+        seconds(0.5f);
+    }
 }
 
 TEST_F(DialogViewTest, ADialogTakenOutOfItsLayerIsForgottenAndMadeAgain)

@@ -1,0 +1,96 @@
+// Every caption button the screens embed ("ccb/object/button-N-KEY") holds its caption inside its
+// face in each of the five languages: a caption wider than its button runs over the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/label.h"
+#include "engine/layoutreader.h"
+#include "mylib/common/mylib.h"
+#include "mylib/common/tools.h"
+#include "mylib/component/ViewNode.h"
+#include "src/view/frame/GameView.h"
+#include "support/screendriver.h"
+
+namespace
+{
+
+class CaptionsFitTest : public testing_support::GameScreenFixture
+{
+};
+
+std::vector<std::string> captionButtons()
+{
+    std::vector<std::string> names;
+    const std::filesystem::path root = std::string(VARIZERI_RES_DIR);
+    for (const auto& entry : std::filesystem::directory_iterator(root / "ccb/object")) {
+        const std::string file = entry.path().filename().string();
+        // "button-2-package_011.json": a caption key after the button's kind.
+        if (file.rfind("button-", 0) == 0 && file.find('_') != std::string::npos && entry.path().extension() == ".json")
+            names.push_back("ccb/object/" + entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void collectLabels(engine::Node* node, std::vector<engine::Label*>* out)
+{
+    if (auto* label = dynamic_cast<engine::Label*>(node))
+        out->push_back(label);
+    for (engine::Node* child : node->getChildren())
+        collectLabels(child, out);
+}
+
+TEST_F(CaptionsFitTest, EveryCaptionFitsItsButtonInEveryLanguage)
+{
+    GameView::registerCCBILoaders();
+    const std::vector<std::string> buttons = captionButtons();
+    ASSERT_GT(buttons.size(), 20u);
+    std::string wide;
+    for (const char* language : { "-zhs", "-zht", "-jp", "-kr", "-en" }) {
+        ASSERT_TRUE(InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", language));
+        for (const std::string& name : buttons) {
+            ViewNode* button = ViewNode::createFromCCB(name, nullptr);
+            ASSERT_NE(button, nullptr) << name;
+            button->retain();
+            const float face = button->getContentSize().width;
+            std::vector<engine::Label*> labels;
+            collectLabels(button, &labels);
+            for (engine::Label* label : labels) {
+                const float width = label->getContentSize().width * label->getScaleX();
+                if (width > face)
+                    wide += "\n  " + name + " " + language + ": \"" + label->getString() + "\" is "
+                        + std::to_string(int(width)) + " wide on a face of " + std::to_string(int(face));
+            }
+            button->release();
+        }
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+    EXPECT_TRUE(wide.empty()) << "captions wider than their buttons:" << wide;
+}
+
+// The character sheet names its equipment score beside the number, clear of it in every language.
+TEST_F(CaptionsFitTest, TheSheetsScoreIsNamedBesideIt)
+{
+    GameView::registerCCBILoaders();
+    for (const char* language : { "-zhs", "-zht", "-jp", "-kr", "-en" }) {
+        ASSERT_TRUE(InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", language));
+        engine::LayoutReader reader(engine::NodeLoaderLibrary::getInstance());
+        engine::Node* sheet = reader.readNodeGraphFromFile("ccb/ui/package", nullptr);
+        ASSERT_NE(sheet, nullptr);
+        sheet->retain();
+        auto* title = dynamic_cast<engine::Label*>(testing_support::findNode(sheet, "score_title"));
+        auto* score = dynamic_cast<engine::Label*>(testing_support::findNode(sheet, "score"));
+        ASSERT_TRUE(title && score) << language;
+        EXPECT_EQ(title->getString(), NewLocalStringMgr::singleton()->getString("package_050")) << language;
+        score->setString("88888");
+        EXPECT_FALSE(testing_support::screenBoxesOverlap(title, score)) << language;
+        sheet->release();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+}
+
+} // namespace
