@@ -63,9 +63,7 @@ LocalText LocalTextOf(const JsonValue& value)
     }
     if (!value.isObject())
         return text;
-    // Every language the client may ask for.
-    static const char* const kLanguages[] = { "zhs", "zht", "jp", "kr", "en" };
-    for (const char* language : kLanguages) {
+    for (const char* language : GameData::kLanguages) {
         if (value.has(language))
             text[language] = value[language].asText();
     }

@@ -110,6 +110,8 @@ public:
     bool loadCodes(const std::string& text);
     void loadWords(const std::string& text);
 
+    // Every language the client may ask for.
+    static constexpr const char* kLanguages[] = { "zhs", "zht", "jp", "kr", "en" };
     // The text of a language, else English, else the first one.
     static std::string localText(const LocalText& text, const std::string& language);
     static std::string assetsJson(const Assets& assets);

@@ -71,9 +71,10 @@ JsonObject* MailObject(const SqlRow& row, const std::string& language, bool whol
 void MsgMailList(RequestContext& ctx)
 {
     SqlRows rows;
-    if (!ctx.read([&](SqlConnection& sql) {
+    if (!ctx.write([&](SqlConnection& sql) {
             rows.clear();
-            return sql.exec(std::string(kMailColumns) + "ORDER BY m.created DESC, m.mail_id DESC LIMIT ?",
+            return ctx.keepLanguage(sql)
+                && sql.exec(std::string(kMailColumns) + "ORDER BY m.created DESC, m.mail_id DESC LIMIT ?",
                 { ctx.roleID(), ctx.roleID(), ctx.now, kTaken, kMailsListed }, &rows);
         }))
         return;

@@ -195,7 +195,9 @@ void MsgEndlessRewardInfo(RequestContext& ctx)
     int64_t rank = 0;
     const EndlessTier* tier = nullptr;
     bool claimed = false;
-    if (!ctx.read([&](SqlConnection& sql) { return EndlessStanding(sql, ctx, &rank, &tier, &claimed); }))
+    if (!ctx.read([&](SqlConnection& sql) {
+            return EndlessStanding(sql, ctx, &rank, &tier, &claimed) && ctx.readLanguage(sql);
+        }))
         return;
     // Nothing to claim is passed over silently: the panel shows the tiers with its button off.
     ctx.fail(tier && !claimed ? kCodeOk : kCodeSilent);

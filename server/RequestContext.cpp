@@ -20,10 +20,47 @@ int64_t RequestContext::today() const
     return int64_t(local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
-std::string RequestContext::language() const
+namespace
+{
+constexpr const char* kLanguageValue = "lang";
+
+bool knownLanguage(const std::string& language)
+{
+    for (const char* known : GameData::kLanguages) {
+        if (language == known)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+std::string RequestContext::askedLanguage() const
 {
     const std::string language = document["lo"].asText();
-    return language.empty() ? "en" : language;
+    return knownLanguage(language) ? language : std::string();
+}
+
+std::string RequestContext::language() const
+{
+    const std::string asked = askedLanguage();
+    if (!asked.empty())
+        return asked;
+    return sessionLanguage.empty() ? "en" : sessionLanguage;
+}
+
+bool RequestContext::keepLanguage(SqlConnection& sql)
+{
+    const std::string asked = askedLanguage();
+    return asked.empty() || setValue(sql, roleID(), kLanguageValue, { 0, 0, asked });
+}
+
+bool RequestContext::readLanguage(SqlConnection& sql)
+{
+    RoleValue kept;
+    if (!getValue(sql, roleID(), kLanguageValue, &kept))
+        return false;
+    sessionLanguage = knownLanguage(kept.text) ? kept.text : std::string();
+    return true;
 }
 
 bool RequestContext::write(const ServerStore::Work& work)

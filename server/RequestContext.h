@@ -40,8 +40,15 @@ public:
     int64_t roleID() const { return session.roleID; }
     // The local calendar day of the clock as yyyymmdd.
     int64_t today() const;
-    // The language the client asked for ("lo"), "en" without one.
+    // The language the client asked for ("lo", one of the languages of the data); else the
+    // session's language (the one its client last asked for, when the handler read it); else "en".
     std::string language() const;
+    // The language the request asks for, or empty when it names none of the data's languages.
+    std::string askedLanguage() const;
+    // Keeps the language the request asks for as the session's; reads it back when the request
+    // names none. Both run inside the handler's store work.
+    bool keepLanguage(SqlConnection& sql);
+    bool readLanguage(SqlConnection& sql);
 
     void fail(int code)
     {
@@ -77,6 +84,7 @@ public:
     std::string name;
     JsonValue document;
     Session session;
+    std::string sessionLanguage;
     // A session token to hand to the client (its cookie); empty keeps the one it has.
     std::string newSessionToken;
     JsonObject reply;

@@ -65,7 +65,8 @@ TEST_P(GameServiceFlowTest, AMailGiftIsTakenOnceAndTheMailLeavesTheList)
 
     Answer content = call("S_GET_MAIL_CONTENT", ",\"mt\":1,\"mid\":1,\"lo\":\"zhs\"");
     EXPECT_EQ(content.json["mc"]["ti"].asText(), "欢迎来到高塔");
-    EXPECT_EQ(JsonValue::parse(content.json["mc"]["gi"].asText()).size(), 2u);
+    // Gold, red flasks, a pet contract, an endless key and a roulette ticket.
+    EXPECT_EQ(JsonValue::parse(content.json["mc"]["gi"].asText()).size(), 5u);
     EXPECT_EQ(call("S_GET_MAIL_LIST", ",\"lo\":\"en\"").json["m"].at(1)["st"].asInt(), 1) << "read";
 
     Answer gift = call("S_GET_MAIL_GIFT", ",\"mt\":1,\"mid\":1");
@@ -74,6 +75,33 @@ TEST_P(GameServiceFlowTest, AMailGiftIsTakenOnceAndTheMailLeavesTheList)
     EXPECT_EQ(call("S_GET_MAIL_GIFT", ",\"mt\":1,\"mid\":1").r(), kCodeAlreadyTaken);
     EXPECT_EQ(call("S_GET_MAIL_LIST").json["m"].size(), 1u);
     EXPECT_EQ(call("S_GET_MAIL_CONTENT", ",\"mt\":1,\"mid\":1").r(), kCodeBadArgument);
+}
+
+// Each text comes in the language the request names; the rank rewards' request names none and
+// gets the language that the session's client last named.
+TEST_P(GameServiceFlowTest, MailsAndTheRankRewardsComeInThePlayersLanguage)
+{
+    const DataMail* welcome = nullptr;
+    for (const DataMail& mail : data.mails) {
+        if (mail.id == 1)
+            welcome = &mail;
+    }
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(call("S_EL_REWARD_INFO").json["desc"].asText(), GameData::localText(data.endlessDescription, "en"))
+        << "before the client named a language";
+    for (const char* language : { "jp", "zhs", "kr", "zht", "en", "kr" }) {
+        SCOPED_TRACE(language);
+        const Answer list = call("S_GET_MAIL_LIST", std::string(",\"de\":1,\"lo\":\"") + language + "\"");
+        ASSERT_EQ(list.json["m"].size(), 2u);
+        EXPECT_EQ(list.json["m"].at(1)["ti"].asText(), GameData::localText(welcome->title, language));
+        EXPECT_EQ(list.json["m"].at(1)["se"].asText(), GameData::localText(welcome->sender, language));
+        const Answer content = call("S_GET_MAIL_CONTENT", std::string(",\"mt\":1,\"mid\":1,\"lo\":\"") + language + "\"");
+        EXPECT_EQ(content.json["mc"]["co"].asText(), GameData::localText(welcome->content, language));
+        EXPECT_EQ(call("S_EL_REWARD_INFO").json["desc"].asText(), GameData::localText(data.endlessDescription, language));
+    }
+    // A language the data does not hold is no language: the session keeps the one it had.
+    call("S_GET_MAIL_LIST", ",\"lo\":\"xx\"");
+    EXPECT_EQ(call("S_EL_REWARD_INFO").json["desc"].asText(), GameData::localText(data.endlessDescription, "kr"));
 }
 
 TEST_P(GameServiceFlowTest, AGiftCodeServesEachRoleOnceAndStopsAtItsCap)

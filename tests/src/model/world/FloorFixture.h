@@ -101,8 +101,9 @@ protected:
     }
 
     // Every listed monster and object is registered and marks its own tile, every marked tile
-    // names a listed entity, and the registry holds nothing of the floor beyond the lists.
-    void expectConsistentBookkeeping(int triggers = 0)
+    // names a listed entity, and the registry holds nothing of the floor beyond the lists and the
+    // `others` the test knows of (the floor's triggers, items a kill brought into the bag).
+    void expectConsistentBookkeeping(int others = 0)
     {
         std::map<unsigned, TileCoord> listed;
         int monsters = 0;
@@ -138,7 +139,7 @@ protected:
                 EXPECT_EQ(found->second, TileCoord(col, row));
             }
         }
-        EXPECT_EQ(EntityMgr::singleton()->getEntityCount(), baseEntities + size_t(monsters + objects + triggers));
+        EXPECT_EQ(EntityMgr::singleton()->getEntityCount(), baseEntities + size_t(monsters + objects + others));
     }
 
     testing_support::TempFolder _folder;

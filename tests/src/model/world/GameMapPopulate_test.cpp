@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "src/model/player/Package.h"
 #include "src/model/world/FloorFixture.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
@@ -222,10 +223,12 @@ TEST_F(GameMapPopulateTest, AKilledMonsterLeavesTheFloor)
     Monster* monster = floor->addRandomMonster(1001, 1, 1, TileCoord(22, 21));
     ASSERT_NE(monster, nullptr);
     monster->setCurHP(0);
+    // What the kill drops for the hero's gathering task goes into the bag.
+    const int entries = player->getPackage()->getItemCount();
     _gc->dealKillUnit(player->getIndexKey(), monster->getIndexKey(), KillMode::BATTLE);
     EXPECT_EQ(floor->getMonsterCount(), 0);
     EXPECT_EQ(floor->getTile(22, 21).occupant, 0u);
-    expectConsistentBookkeeping();
+    expectConsistentBookkeeping(player->getPackage()->getItemCount() - entries);
 }
 
 class GameMapTriggerTest : public floor_fixture::FloorWorld

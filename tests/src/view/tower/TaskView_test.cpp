@@ -17,15 +17,17 @@ namespace
 class TaskViewTest : public testing_support::PanelFixture
 {
 protected:
-    // The new player's third task opens boxes; its record is changed to say they were opened.
-    Task* completeBoxTask()
+    // The new player's third task kills monsters of a floor; its record is changed to say they were
+    // killed.
+    Task* completeKillTask()
     {
         Task* task = player->getDailyTaskWithIndex(2);
         EXPECT_NE(task, nullptr);
         if (!task)
             return nullptr;
         JsonObject* packed = task->pack();
-        packed->setDictInt32("oc", 99);
+        EXPECT_EQ(task->getType(), TASK_KILL);
+        packed->setDictInt32("kc", 99);
         const std::string json = packed->generateJsonString();
         JsonObject parser;
         engine::Ref* record = parser.parseJsonAsObject(json.data(), int(json.size()));
@@ -56,8 +58,8 @@ TEST_F(TaskViewTest, TasksShowTheirDetailAndAFinishedOnePays)
     ASSERT_NE(view, nullptr);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(shown(view->getTaskButton(i)), i < 3) << i;
-    Task* boxes = player->getDailyTaskWithIndex(2);
-    EXPECT_EQ(view->getTaskButton(2)->getText(), boxes->getProgress());
+    Task* killing = player->getDailyTaskWithIndex(2);
+    EXPECT_EQ(view->getTaskButton(2)->getText(), killing->getProgress());
     EXPECT_FALSE(shown(testing_support::findNode(view->getTaskButton(2), "news")));
 
     TaskBar* bar = view->getDetailBar();
@@ -72,7 +74,7 @@ TEST_F(TaskViewTest, TasksShowTheirDetailAndAFinishedOnePays)
     ASSERT_FALSE(notices().empty());
     EXPECT_EQ(notices().back(), codeText(212));
 
-    completeBoxTask();
+    completeKillTask();
     post("C_TASK_CHANGE");
     frames(1);
     EXPECT_TRUE(shown(testing_support::findNode(view->getTaskButton(2), "news")));
@@ -81,14 +83,14 @@ TEST_F(TaskViewTest, TasksShowTheirDetailAndAFinishedOnePays)
     EXPECT_EQ(bar->getTag(), 2);
     EXPECT_EQ(bar->getParent(), member("task_2", view));
     EXPECT_TRUE(bar->getGetButton()->isEnabled());
-    ASSERT_EQ(boxes->getRewards().size(), 3u);
+    ASSERT_EQ(killing->getRewards().size(), 2u) << "gold and experience";
     EXPECT_TRUE(shown(bar->getRewardRoot(0)));
     EXPECT_TRUE(shown(bar->getRewardRoot(1)));
-    EXPECT_EQ(bar->getRewardItem(1)->getAsset(), boxes->getRewards()[1]);
+    EXPECT_EQ(bar->getRewardItem(1)->getAsset(), killing->getRewards()[1]);
 
     listen("C_TASK_REWARD", { "i" });
     const int gold = player->getGold();
-    const int paid = boxes->getRewards()[0].count;
+    const int paid = killing->getRewards()[0].count;
     ASSERT_TRUE(tapNode(bar->getGetButton()));
     frames(1);
     // The claimed task has made way for a new one.
@@ -177,10 +179,10 @@ TEST_F(TaskViewTest, TheTrackerFollowsTheTasksAndKeepsItsFold)
     player->setShowTask(false);
     auto* panel = openPanel<TaskPanel>("ccb/object/taskpanel");
     ASSERT_NE(panel, nullptr);
-    Task* boxes = player->getDailyTaskWithIndex(2);
-    EXPECT_EQ(panel->getRowLabel(2)->getString(), boxes->getDescription() + "\n" + boxes->getProgress());
+    Task* killing = player->getDailyTaskWithIndex(2);
+    EXPECT_EQ(panel->getRowLabel(2)->getString(), killing->getDescription() + "\n" + killing->getProgress());
     EXPECT_EQ(panel->getRowLabel(2)->getTextColor(), engine::Color4B(255, 255, 255, 255));
-    completeBoxTask();
+    completeKillTask();
     post("C_TASK_CHANGE");
     frames(1);
     EXPECT_EQ(panel->getRowLabel(2)->getTextColor(), engine::Color4B(0, 200, 255, 255));

@@ -9,6 +9,7 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/view/tower/TowerListView.h"
 #include "support/roadfixture.h"
+#include "support/templates.h"
 
 namespace
 {
@@ -72,8 +73,10 @@ TEST_F(TowerListViewTest, TowersShowFromTheirFloorAndANormalOneIsEnteredAtOnce)
         bool hard;
         const char* shown;
     };
-    // The towers' entrances lie on floor 0: shown from the start; the hard ones once unlocked.
-    const Case cases[] = { { 0, false, "t1 " }, { 0, true, "t1 h101 h111 " } };
+    // A tower is entered at every tenth floor, each entrance shown once the hero has come to its
+    // floor; the hard ones once unlocked.
+    const Case cases[] = { { 1, false, "t1 " }, { 1, true, "t1 h101 " }, { 10, true, "t1 h101 " },
+        { 25, false, "t1 t11 t21 " }, { 25, true, "t1 h101 t11 h111 t21 h121 " } };
     for (const Case& c : cases) {
         player()->setMaxFloor(c.maxFloor);
         GameController::singleton()->setFunctionUnlock(11, c.hard);
@@ -102,8 +105,12 @@ TEST_F(TowerListViewTest, AHardTowerIsEnteredOnlyWhenTheServerAgrees)
     TowerListView* list = openList();
     ASSERT_NE(list, nullptr);
 
-    // The server knows no hard tower 111: its refusal shows and the window stays.
-    ASSERT_TRUE(tap("hard_1", list));
+    // The server knows no hard tower 191: its refusal shows and the window stays.
+    testing_support::addMapTemplate({ { "ID", "191" }, { "Floor", "1" }, { "Level", "1" } });
+    list->removeFromParent();
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(tap("hard_9", list));
     ASSERT_TRUE(answered());
     EXPECT_EQ(messages(), std::vector<std::string> { "S_REQUEST_DIFFICULT r=2 mid=" });
     EXPECT_EQ(lastNotice(), NewLocalStringMgr::singleton()->getStringWithCode(2));

@@ -6,6 +6,8 @@
 #include "engine/seams.h"
 #include "mylib/component/FloatMessage.h"
 #include "src/model/player/Item.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/player/Package.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/Monster.h"
@@ -105,7 +107,7 @@ TEST_F(WishViewTest, GearFamily)
     const std::vector<int> list = WishView::candidates1();
     for (int b : { 5, 6, 7, 8, 9 })
         EXPECT_TRUE(has(list, b)) << b;
-    EXPECT_FALSE(has(list, 1)) << "the shipped items have no wish gift";
+    EXPECT_TRUE(has(list, 1)) << "the shipped items hold the wish's gift";
     struct Case {
         int blessing;
         std::function<int()> value;
@@ -122,6 +124,11 @@ TEST_F(WishViewTest, GearFamily)
         EXPECT_EQ(wish->takeEffect1(), c.blessing);
         EXPECT_EQ(c.value(), before + c.rise) << c.blessing;
     }
+    // The gift: a blessed flask into the bag.
+    const int flasks = hero()->getPackage()->findItemNumberWithID(400053);
+    drawNext(list, 1);
+    EXPECT_EQ(wish->takeEffect1(), 1);
+    EXPECT_EQ(hero()->getPackage()->findItemNumberWithID(400053), flasks + 1);
     if (has(list, 2)) {
         drawNext(list, 2);
         EXPECT_EQ(wish->takeEffect1(), 2);

@@ -31,9 +31,9 @@ TEST_F(DLCViewTest, TheServerChoosesTheMapAndTheScriptsMayReplaceIt)
     ASSERT_EQ(map, 3001u) << "the shipped server's extra map";
     listen("S_REQUEST_DLC", { "r", "mid" });
     listen("C_GOTO_TOWER", { "map", "first" });
-    // The scripts' answer replaces the server's map from 2000 on; the shipped server's own map is
-    // none the game has, so without a map of the scripts the area stays.
-    const std::pair<int, const char*> answers[] = { { 1999, nullptr }, { 0, nullptr }, { 2000, "2000" } };
+    // The scripts' answer replaces the server's map from 2000 on; below it the server's map is
+    // entered (a map the game does not have keeps the area: the next test).
+    const std::pair<int, const char*> answers[] = { { 1999, "3001" }, { 0, "3001" }, { 2000, "2000" } };
     for (auto& a : answers) {
         DLCView* area = openArea();
         ASSERT_NE(area, nullptr);
