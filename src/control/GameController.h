@@ -70,8 +70,9 @@ constexpr int CHECK_QUEUE_FULL_CODE = 614;
 
 // One operation awaiting the server's confirmation; the entry holds one reference on its document.
 struct CheckMessage {
-    // Told apart from every other entry of this run; goes out as "cid", and the server's answer
-    // names it again.
+    // Told apart from every other entry, of this run and of earlier ones: goes out as "cid", the
+    // server tells reports apart by it, and its answer names it again. An entry saved after it went
+    // out keeps its number.
     int64_t id = 0;
     int send_count = 0;
     int msg = 0;
@@ -469,8 +470,12 @@ private:
     // The main save outside the tower.
     void saveOutsideTower();
     JsonObject* packWaitingRewards() const;
-    // Takes the queue read from a save in place of the present one, each entry numbered anew.
+    // Takes the queue read from a save in place of the present one; an entry that never went out
+    // (or whose number another entry holds) is numbered anew.
     void adoptCheckMessages(std::vector<CheckMessage>& queue);
+    // A number for a new entry: after every number given, and from the clock on, so that a later
+    // run does not give an earlier run's numbers again.
+    int64_t nextCheckID();
     void unpackWaitingRewards(engine::Dictionary* root);
 
     // Save helpers (GameControllerSave.cpp).

@@ -11,6 +11,7 @@
 
 #include "engine/director.h"
 #include "engine/messagebox.h"
+#include "engine/seams.h"
 #include "engine/value.h"
 #include "mylib/common/jsonobject.h"
 #include "mylib/common/msgmap.h"
@@ -30,10 +31,18 @@ constexpr float kCheckListEndDelay = 5.0f;
 
 } // namespace
 
+int64_t GameController::nextCheckID()
+{
+    constexpr int64_t kPerSecond = 1000;
+    const int64_t seconds = std::clamp<int64_t>(int64_t(engine::wallClockSeconds()), 0, 1LL << 40);
+    _next_check_id = std::max(_next_check_id, seconds * kPerSecond);
+    return _next_check_id < std::numeric_limits<int64_t>::max() ? _next_check_id++ : _next_check_id;
+}
+
 CheckMessage& GameController::addCheckMessage(int msg, JsonObject* json)
 {
     CheckMessage entry;
-    entry.id = _next_check_id++;
+    entry.id = nextCheckID();
     entry.msg = msg;
     entry.json = json;
     engine::safeRetain(json);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/fileutils.h"
@@ -255,6 +256,13 @@ std::vector<CheckMessage> readCheckMessages(engine::Dictionary* root)
                     entry.json = json;
                 else
                     json->release();
+                // The number the entry went out under, kept in its payload; anything else is none.
+                engine::Ref* payload = entry.json ? entry.json->generateObject() : nullptr;
+                if (auto* fields = dynamic_cast<engine::Dictionary*>(payload)) {
+                    if (dynamic_cast<engine::String*>(fields->objectForKey("cid")))
+                        entry.id = std::max<int64_t>(0, fields->int64ForKey("cid"));
+                }
+                engine::safeRelease(payload);
             }
         }
         queue.push_back(entry);
@@ -613,8 +621,17 @@ void GameController::adoptCheckMessages(std::vector<CheckMessage>& queue)
 {
     cleanupCheckMessages(true);
     _check_messages.swap(queue);
-    for (CheckMessage& entry : _check_messages)
-        entry.id = _next_check_id++;
+    std::set<int64_t> kept;
+    for (CheckMessage& entry : _check_messages) {
+        if (entry.id > 0 && entry.id < (int64_t(1) << 62) && kept.insert(entry.id).second)
+            _next_check_id = std::max(_next_check_id, entry.id + 1);
+        else
+            entry.id = 0;
+    }
+    for (CheckMessage& entry : _check_messages) {
+        if (entry.id == 0)
+            entry.id = nextCheckID();
+    }
 }
 
 void GameController::cleanupCheckMessages(bool all)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,43 @@ TEST_F(GameControllerSaveTest, TheMainSaveRoundTripsEveryKey)
     EXPECT_EQ(gc->getCheckMessages()[1].send_count, 0);
     // Written today: no cloud copy, only the pass's task request (the player has no role yet).
     EXPECT_EQ(sentNames(), (std::vector<std::string> { "S_ENTER_GAME", "S_CHECK_LIST" }));
+}
+
+// A saved report that went out keeps the number it went out under; one that did not, or whose
+// number is not a number or is another's, gets a new one, after every number given and from the
+// clock on, so that a later run gives no number of an earlier run again.
+TEST_F(GameControllerSaveTest, SavedReportsKeepTheirNumbersAndNewOnesFollowTheClock)
+{
+    testing_support::OutputMaskGuard mask(0);
+    struct ClockGuard {
+        ~ClockGuard() { engine::setWallClock(nullptr); }
+    } clockGuard;
+    engine::setWallClock([] { return 1000.0; });
+    const std::string queue = "[{\"m\":61,\"d\":\"{\\\"cid\\\":2000077}\"},{\"m\":61,\"d\":\"{\\\"cid\\\":2000077}\"},"
+                              "{\"m\":61,\"d\":\"{\\\"cid\\\":\\\"x\\\"}\"},{\"m\":61,\"d\":\"{\\\"cid\\\":-4}\"},"
+                              "{\"m\":62,\"d\":\"\"}]";
+    JsonObject cml;
+    ASSERT_EQ(cml.parseJson(queue.c_str(), int(queue.size())), 0);
+    engine::Ref* cmlValue = cml.generateObject();
+    gc->unpackCheckMessages(cmlValue);
+    cmlValue->release();
+    const std::vector<CheckMessage>& adopted = gc->getCheckMessages();
+    ASSERT_EQ(adopted.size(), 5u);
+    EXPECT_EQ(adopted[0].id, 2000077);
+    std::set<int64_t> ids;
+    for (const CheckMessage& entry : adopted)
+        ids.insert(entry.id);
+    EXPECT_EQ(ids.size(), 5u) << "every entry has a number of its own";
+    for (std::size_t i = 1; i < adopted.size(); ++i)
+        EXPECT_GT(adopted[i].id, 2000077) << "entry " << i;
+    gc->cleanupCheckMessages(true);
+
+    engine::setWallClock([] { return 5000.0; });
+    JsonObject* doc = new JsonObject();
+    const int64_t later = gc->addCheckMessage(61, doc).id;
+    doc->release();
+    EXPECT_GE(later, 5000 * 1000) << "a later run numbers from its clock";
+    gc->cleanupCheckMessages(true);
 }
 
 TEST_F(GameControllerSaveTest, AnOldSaveWithKeysMissingLoadsWhatItHas)

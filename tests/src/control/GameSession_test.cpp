@@ -949,6 +949,7 @@ TEST_F(GameSessionServerTest, TheConfirmationQueueIsJudgedByTheServer)
     // A report whose answer the game did not live to see: the save still holds it.
     queue(intensify, "{\"cnt\":4,\"qual\":2,\"lv\":5,\"gold\":120,\"diam\":0}");
     gc->sendCheckMessages();
+    const int64_t sentAs = gc->getCheckMessages().back().id;
     JsonObject* saved = gc->packCheckMessages();
     ASSERT_TRUE(testing_support::PumpUntilAnswered());
     EXPECT_TRUE(gc->getCheckMessages().empty());
@@ -958,6 +959,7 @@ TEST_F(GameSessionServerTest, TheConfirmationQueueIsJudgedByTheServer)
     gc->unpackCheckMessages(cml);
     cml->release();
     ASSERT_EQ(gc->getCheckMessages().size(), 1u);
+    EXPECT_EQ(gc->getCheckMessages()[0].id, sentAs) << "a report that went out keeps its number";
     const std::size_t answersBefore = probe->count(intensify);
     gc->sendCheckMessages();
     ASSERT_TRUE(testing_support::PumpUntilAnswered());
@@ -965,6 +967,14 @@ TEST_F(GameSessionServerTest, TheConfirmationQueueIsJudgedByTheServer)
     EXPECT_EQ(probe->last(intensify)->intForKey("r"), 0) << "answered as before";
     EXPECT_TRUE(gc->getCheckMessages().empty());
     EXPECT_EQ(reports(rid), 3) << "kept once";
+
+    // Two strengthenings of equal values are two operations: the server keeps both.
+    queue(intensify, "{\"cnt\":5,\"qual\":2,\"lv\":5,\"gold\":140,\"diam\":0}");
+    queue(intensify, "{\"cnt\":5,\"qual\":2,\"lv\":5,\"gold\":140,\"diam\":0}");
+    gc->sendCheckMessages();
+    ASSERT_TRUE(testing_support::PumpUntilAnswered());
+    EXPECT_TRUE(gc->getCheckMessages().empty());
+    EXPECT_EQ(reports(rid), 5);
 
     // A report for another role, as a client that changed the role id it sends: no answer, no record.
     testing_support::WireClient other;
@@ -989,7 +999,7 @@ TEST_F(GameSessionServerTest, TheConfirmationQueueIsJudgedByTheServer)
     ASSERT_NE(probe->last(MsgMap::singleton()->getMsgNumber("S_CHECK_LIST")), nullptr);
     EXPECT_EQ(probe->last(MsgMap::singleton()->getMsgNumber("S_CHECK_LIST"))->intForKey("r"), 613);
     EXPECT_TRUE(gc->getNoSave());
-    EXPECT_EQ(reports(rid), 4);
+    EXPECT_EQ(reports(rid), 6);
     engine::JniBridge::unregisterStaticMethod(kAppActivityClass, "getNetState", "()I");
 }
 
