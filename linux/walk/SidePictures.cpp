@@ -68,7 +68,9 @@ bool picture(ViewNode* view, const char* name, const char* what, const std::func
     const engine::Size& size = root->getContentSize();
     if (view->getAnchorPoint() == engine::Vec2(0.5f, 0.5f) && view->getPosition() == engine::Vec2())
         view->setPosition(size.width / 2, size.height / 2);
-    root->addSubView(view, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
+    // A view the root view placed itself stays on its layer.
+    if (!view->getParent())
+        root->addSubView(view, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
     view->open();
     director()->runFrames(30);
     if (pose) {
@@ -177,8 +179,7 @@ bool showSideScreens(unsigned mapID)
                 first->getClickCall()(1);
     });
 
-    IPhoneXView* strip = IPhoneXView::createFromCCB("ccb/iphonex", nullptr);
-    ok &= picture(strip, "side-info", "the side information strip");
+    ok &= picture(GameView::singleton()->setupIPhoneXView(), "side-info", "the side information strip");
 
     tearDown();
     return ok;

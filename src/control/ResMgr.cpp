@@ -108,9 +108,19 @@ const char* bandOf(int value, const int* upperBounds, const char* const* bands, 
     return bands[count - 1];
 }
 
+// The icons of the maps come from one sheet, loaded by whichever map asks for an icon first.
+engine::Sprite* createMapSprite(const std::string& frame)
+{
+    static const char* const kSheet = "image/map/minimap.plist";
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    if (!cache->isSpriteFramesWithFileLoaded(kSheet))
+        cache->addSpriteFramesWithFile(kSheet);
+    return engine::Sprite::createWithSpriteFrameName(frame);
+}
+
 engine::Sprite* createIcon(const std::string& frame, int z, unsigned tag)
 {
-    engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName(frame);
+    engine::Sprite* icon = createMapSprite(frame);
     if (!icon)
         return nullptr;
     icon->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
@@ -431,7 +441,7 @@ std::string ResMgr::getMapObjectIcon(MapObjType type)
 
 engine::Sprite* ResMgr::createPassIcon()
 {
-    engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName("minimap-7-1.png");
+    engine::Sprite* icon = createMapSprite("minimap-7-1.png");
     if (!icon)
         return nullptr;
     icon->setAnchorPoint(engine::Vec2(0.5f, 0.0f));

@@ -57,7 +57,7 @@ constexpr std::size_t kMaxScriptText = PLAYER_STORY_TEXT_BOUND;
 constexpr double kMaxScriptCoordinate = 100000;
 constexpr double kMaxScriptSeconds = 3600;
 // Items one call may make of a kind that stacks.
-constexpr int kMaxScriptItemCount = 9999;
+constexpr int kMaxScriptItemCount = ITEM_MAX_ENTRY_COUNT;
 
 constexpr float kFloatMessageSeconds = 3.0f;
 constexpr int kOpenTowerLevel = 50;

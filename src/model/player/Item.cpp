@@ -675,8 +675,10 @@ bool Consumable::unpack(engine::Dictionary* record)
     if (!Item::unpack(record))
         return false;
     engine::assignRef(_template, temp);
-    // A stack holds at most the template's stack size.
-    _count = clampReadValue(reader.what() + ": num", reader.intValue("num"), 0, std::max(1, temp->getOverlap()));
+    // An entry may hold more than the template's stack size (a script's gift), never more than any
+    // way of the game gives one entry.
+    _count = clampReadValue(
+        reader.what() + ": num", reader.intValue("num"), 0, std::max(ITEM_MAX_ENTRY_COUNT, temp->getOverlap()));
     clearEffects();
     _affixes = affixes;
     _special = special;
@@ -923,6 +925,8 @@ bool Equipment::unpack(engine::Dictionary* record)
             auto* gem = new Consumable();
             // A gem record that names no consumable is passed over.
             if (gem->unpack(value)) {
+                // A socket holds one gem, whatever the record says.
+                gem->setCount(std::min(gem->getCount(), 1));
                 gems.pushBack(gem);
                 placed[i] = gem;
             }

@@ -34,6 +34,10 @@ enum EquipType : int {
 
 constexpr int EQUIP_SLOT_COUNT = 9;
 
+// The most units one bag entry holds: the package never splits what it is given, so a script's gift
+// of many units stays one entry above the template's stack size.
+constexpr int ITEM_MAX_ENTRY_COUNT = 9999;
+
 // What using a consumable does (1 to 14; 0 nothing).
 enum ItemUsageType : int {
     ITEM_USAGE_NONE = 0,

@@ -643,9 +643,8 @@ void MyPlayer::attack(Unit* target)
         Hero::attack(target);
         return;
     }
-    getBehaviorChain()->cancelAllBehaviors();
     auto* walk = new MoveBehavior(this, monster->getTilePos());
     queueBehavior(walk, new FightBehavior(this, monster));
-    getBehaviorChain()->append(walk);
+    replaceBehaviors(walk);
     walk->release();
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/containers.h"
 #include "engine/value.h"
@@ -123,24 +124,78 @@ template <class T> void registerEntity(T* entity)
     EntityMgr::singleton()->addEntity(entity);
 }
 
-// A tile names one occupant: an entity of the record on a tile that another of the record already
-// holds is left out, first come first kept.
-template <class T>
-void keepOnFreeTiles(engine::RefVector<T>& list, std::set<int>& taken, unsigned mapID, const char* kind)
+// A tile names one occupant. An entity of the record on a tile that is taken already (by another
+// entity of the record, the player or the exit) is moved to the nearest free floor tile of the
+// record, searched as the floor searches a free tile; only one with no free tile near is left out.
+class TilePlacer
 {
-    engine::RefVector<T> kept;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        T* entity = list.at(i);
-        const TileCoord tile = entity->getTilePosition();
-        if (GameMap::isInside(tile.col, tile.row) && !taken.insert(tile.row * MAP_GRID_SIZE + tile.col).second) {
-            OutputString(OUTPUT_ERROR, 15, "map record %u: a %s on tile %d,%d that another holds is left out", mapID,
-                kind, tile.col, tile.row);
-            continue;
-        }
-        kept.pushBack(entity);
+public:
+    TilePlacer(const std::vector<int>& kinds, TileCoord exit, TileCoord player, unsigned mapID)
+        : _kinds(kinds)
+        , _exit(exit)
+        , _player(player)
+        , _map_id(mapID)
+    {
     }
-    list.swap(kept);
-}
+
+    template <class T> void place(engine::RefVector<T>& list, const char* kind)
+    {
+        engine::RefVector<T> kept;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            T* entity = list.at(i);
+            const TileCoord tile = entity->getTilePosition();
+            if (!GameMap::isInside(tile.col, tile.row) || take(tile)) {
+                kept.pushBack(entity);
+                continue;
+            }
+            const TileCoord free = nearestFree(tile);
+            if (free.col < 0) {
+                OutputString(OUTPUT_ERROR, 15, "map record %u: a %s on tile %d,%d that another holds is left out",
+                    _map_id, kind, tile.col, tile.row);
+                continue;
+            }
+            take(free);
+            moveTo(entity, free);
+            OutputString(OUTPUT_WARNING, 15, "map record %u: a %s on tile %d,%d that another holds stands on %d,%d",
+                _map_id, kind, tile.col, tile.row, free.col, free.row);
+            kept.pushBack(entity);
+        }
+        list.swap(kept);
+    }
+
+private:
+    static constexpr int kSearchRadius = 10;
+
+    static void moveTo(Unit* unit, TileCoord tile) { unit->setTilePosition(tile, true); }
+    static void moveTo(MapObject* object, TileCoord tile) { object->setTilePosition(tile); }
+
+    bool isFree(TileCoord tile) const
+    {
+        return GameMap::isInside(tile.col, tile.row)
+            && _kinds[std::size_t(tile.row * MAP_GRID_SIZE + tile.col)] == MAP_TILE_FLOOR && tile != _exit
+            && tile != _player && _taken.count(tile.row * MAP_GRID_SIZE + tile.col) == 0;
+    }
+    // True when the tile was free of the record's entities and the player and is now taken.
+    bool take(TileCoord tile)
+    {
+        return tile != _player && _taken.insert(tile.row * MAP_GRID_SIZE + tile.col).second;
+    }
+    TileCoord nearestFree(TileCoord around) const
+    {
+        for (int r = 1; r <= kSearchRadius; ++r)
+            for (int row = around.row - r; row <= around.row + r; ++row)
+                for (int col = around.col - r; col <= around.col + r; ++col)
+                    if (isFree(TileCoord(col, row)))
+                        return TileCoord(col, row);
+        return TileCoord(-1, -1);
+    }
+
+    const std::vector<int>& _kinds;
+    const TileCoord _exit;
+    const TileCoord _player;
+    const unsigned _map_id;
+    std::set<int> _taken;
+};
 
 } // namespace
 
@@ -234,9 +289,11 @@ bool GameMap::unpack(engine::Dictionary* dict)
     if (!readEntities(reader, "mons", monsters) || !readEntities(reader, "objs", objects)
         || !readEntities(reader, "trigs", triggers))
         return false;
-    std::set<int> taken;
-    keepOnFreeTiles(monsters, taken, mapID, "monster");
-    keepOnFreeTiles(objects, taken, mapID, "map object");
+    // Objects never move, so they keep their tiles first; monsters may have walked onto one.
+    TilePlacer placer(tileKinds, TileCoord(reader.intValue("pcol"), reader.intValue("prow")),
+        TileCoord(reader.intValue("mycol"), reader.intValue("myrow")), mapID);
+    placer.place(objects, "map object");
+    placer.place(monsters, "monster");
 
     _template = temp;
     _up_rate = reader.floatValue("uprate");

@@ -119,6 +119,10 @@ bool MoveBehavior::isNearEntity(const TileCoord& tile)
     GameMap* floor = currentFloor();
     if (!floor)
         return false;
+    // The player holds his tile as an occupant does: a walk toward him ends beside him.
+    MyPlayer* player = GameController::singleton()->getMyPlayer();
+    if (player && player != _unit && player->getTilePosition() == tile)
+        return true;
     const unsigned occupant = floor->getTile(tile.col, tile.row).occupant;
     if (occupant == 0)
         return false;

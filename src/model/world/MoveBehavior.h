@@ -16,7 +16,7 @@ class MyPlayer;
 class Unit;
 
 // Walks along a path of the floor's path finder to a destination, or to the tile before whatever
-// occupies it. A cancel takes effect on reaching the next tile.
+// occupies it or the player stands on. A cancel takes effect on reaching the next tile.
 class MoveBehavior : public Behavior
 {
     using Super = Behavior;

@@ -370,8 +370,7 @@ void Unit::attack(Unit* target)
     auto* exchange = new AttackBehavior(this, target);
     queueBehavior(exchange, new StandBehavior(this));
     queueBehavior(walk, exchange);
-    _behavior_chain->cancelAllBehaviors();
-    _behavior_chain->append(walk);
+    replaceBehaviors(walk);
     walk->release();
 }
 
@@ -903,6 +902,15 @@ void Unit::queueBehavior(Behavior* after, Behavior* next)
 {
     after->doNext(next);
     next->release();
+}
+
+// The cancelled queue goes: a cancelled behaviour would only wait behind one in hand that a cancel
+// does not end at once (a running melee, a walk held off its next tile), and orders given meanwhile
+// would pile up without bound.
+void Unit::replaceBehaviors(Behavior* first)
+{
+    _behavior_chain->cancelAllBehaviors();
+    _behavior_chain->doNext(first);
 }
 
 // Every order replaces what the movement chain was doing.

@@ -257,6 +257,8 @@ protected:
     // The counter of a status; null for a number that is no status.
     int* abnormalCounter(AbnormalStatus status);
     void giveOrder(const UnitOrder& order);
+    // Cancels the movement chain and queues first, with its followers, in place of what was queued.
+    void replaceBehaviors(Behavior* first);
     // Makes next the follower of after and drops the caller's reference on next.
     static void queueBehavior(Behavior* after, Behavior* next);
 

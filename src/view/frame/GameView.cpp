@@ -1,5 +1,6 @@
 #include "src/view/frame/GameView.h"
 #include "src/view/tower/TowerView.h"
+#include "src/view/tower/IPhoneXView.h"
 #include "src/view/frame/ViewMessages.h"
 
 #include <cctype>
@@ -274,6 +275,16 @@ void GameView::removeAllSubViews(EGameLayer layer)
 {
     if (EffectNode* parent = getLayer(layer))
         parent->removeAllChildrenWithCleanup(true);
+}
+
+IPhoneXView* GameView::setupIPhoneXView()
+{
+    IPhoneXView* strip = IPhoneXView::createFromCCB("ccb/iphonex", nullptr);
+    if (!strip)
+        return nullptr;
+    strip->setPosition(getCenter());
+    addSubView(strip, GAME_LAYER_OVERLAY, GAME_VIEW_OWN_Z);
+    return strip;
 }
 
 void GameView::onEnter()

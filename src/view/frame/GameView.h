@@ -29,6 +29,8 @@ constexpr int GAME_LAYER_COUNT = 6;
 // addSubView's z order that keeps the node's own.
 constexpr int GAME_VIEW_OWN_Z = -100;
 
+class IPhoneXView;
+
 class GameView : public ViewNode
 {
 public:
@@ -60,6 +62,9 @@ public:
     void removeAllSubViews(EGameLayer layer);
     // The centre every screen is placed at.
     engine::Vec2 getCenter() const;
+    // The side information strip for screens wider than the design area, at the centre of layer 3;
+    // for the platform that shows it. Null when its layout cannot be built.
+    IPhoneXView* setupIPhoneXView();
 
     // Layer transitions, each a custom action on the root view.
     void beginBlurLayer(EGameLayer layer);

@@ -1209,8 +1209,8 @@ void CleanNoticeView::layout()
 
 void CleanNoticeView::answer(RichButton* button)
 {
-    // One answer only: a second tap while the notice closes does nothing.
-    if (_answered)
+    // One answer only: a second tap, or a tap while the notice closes unanswered, does nothing.
+    if (_answered || isClosing())
         return;
     _answered = true;
     Callback chosen = button == _confirm_button ? _confirm_callback : _cancel_callback;

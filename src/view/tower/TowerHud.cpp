@@ -387,6 +387,8 @@ bool TowerView::dropShortcutItem(unsigned itemID, const engine::Vec2& worldPoint
 
 void TowerView::openShortcutBar()
 {
+    if (isClosing())
+        return;
     if (!_shortcut_bar) {
         if (!_info_root || !(_shortcut_bar = ShortcutView::createFromCCB("ccb/ui/quickpropsbar", nullptr)))
             return;
@@ -401,8 +403,9 @@ void TowerView::openShortcutBar()
 
 void TowerView::onInfoTap()
 {
+    // A scene on its way to the next floor opens nothing: a window's timeline would end the close.
     MyPlayer* p = player();
-    if (p && p->isInFighting())
+    if (isClosing() || (p && p->isInFighting()))
         return;
     createMainInfo();
     if (!_main_info)
@@ -429,6 +432,8 @@ void TowerView::setMainInfoCalls(bool cleaning)
 
 void TowerView::onSettingTap()
 {
+    if (isClosing())
+        return;
     runAnimation("trackin");
     if (!_setting_view) {
         if (!(_setting_view = ViewNode::createFromCCB("ccb/ui/setting", nullptr)))
@@ -460,7 +465,7 @@ void TowerView::openMiniMap()
 {
     MyPlayer* p = player();
     GameMap* map = GameController::singleton()->getGameMap();
-    if (!map || !map->isOpened() || (p && p->isInFighting()))
+    if (isClosing() || !map || !map->isOpened() || (p && p->isInFighting()))
         return;
     if (!_mini_map) {
         if (!(_mini_map = MiniMapView::createFromCCB("ccb/ui/window-3-1", nullptr)))

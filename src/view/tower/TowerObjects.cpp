@@ -139,6 +139,7 @@ void TowerView::msg_C_OPEN_MAP_BOX(unsigned, engine::Ref* payload)
         });
         if (window && !_window_root)
             window->setPosition(_view_size.width / 2, _view_size.height / 2);
+        trackPopup(window);
         return;
     }
     ItemTemplate* temp = item ? item->getTemplate() : nullptr;
@@ -166,6 +167,7 @@ void TowerView::msg_C_OPEN_MAP_BOX(unsigned, engine::Ref* payload)
             GameView::singleton()->addSubView(diary, GAME_LAYER_PANEL, -100);
             diary->updateWithID(page);
             diary->open();
+            trackPopup(diary);
         }
     }
 }
@@ -177,6 +179,7 @@ void TowerView::openFloorShop()
     if (!shop)
         return;
     shop->setAutoRemove(true);
+    trackPopup(shop);
     shop->setCloseFunction([] {
         if (auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower")))
             scene->runAnimation("trackout");
@@ -211,6 +214,7 @@ void TowerView::openWish(unsigned objectIK)
     });
     wish->open();
     GameView::singleton()->addSubView(wish, GAME_LAYER_PANEL, -100);
+    trackPopup(wish);
 }
 
 void TowerView::msg_C_SWITCH_MAP_OBJECT(unsigned, engine::Ref* payload)
@@ -308,8 +312,9 @@ void TowerView::msg_C_LEAVE_TOWER(unsigned, engine::Ref* payload)
 {
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
-    // Whatever sent the hero home, the death window has nothing more to offer.
+    // Whatever sent the hero home, the death window and every other window have nothing more to offer.
     closeDeathWindow();
+    closeRunWindows();
     _endless_finish = dict->boolForKey("endless");
     if (_endless_finish) {
         _reload_on_close = false;
@@ -540,7 +545,7 @@ void TowerView::msg_C_NEED_CLEAN_PACK(unsigned, engine::Ref* payload)
     auto* dict = dynamic_cast<engine::Dictionary*>(payload);
     MYLIB_CHECK_RETURN_VOID(dict);
     Item* item = EntityMgr::singleton()->getEntity<Item>(dict->uintForKey("ik"));
-    CleanNoticeView::showWithItem(item,
+    CleanNoticeView* notice = CleanNoticeView::showWithItem(item,
         [] {
             auto* scene = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
             if (!scene) {
@@ -550,6 +555,7 @@ void TowerView::msg_C_NEED_CLEAN_PACK(unsigned, engine::Ref* payload)
             scene->openBagToClean();
         },
         [] { GameController::singleton()->feedbackCleanPackageEnd(false); });
+    trackPopup(notice);
     ScriptMgr::singleton()->triggerNeedCleanPack();
 }
 

@@ -25,6 +25,7 @@
 #include "src/view/tower/EnemyInfoView.h"
 #include "src/view/frame/GameView.h"
 #include "src/view/items/MainInfoView.h"
+#include "src/view/items/ShortcutView.h"
 #include "src/view/tower/JoystickView.h"
 #include "src/view/tower/MiniMapView.h"
 #include "src/view/tower/MapObjectNode.h"
@@ -90,6 +91,9 @@ TowerView::TowerView()
 TowerView::~TowerView()
 {
     closeDeathWindow();
+    for (ViewNode* popup : _popups)
+        popup->release();
+    _popups.clear();
     clearMiniIcons();
     clearTiles();
     for (auto& entry : _scene_nodes)
@@ -278,7 +282,7 @@ void TowerView::attachJoystick()
             _joystick = pad;
     if (!_joystick && (_joystick = JoystickView::createFromCCB("ccb/ui/joystick", nullptr)))
         _joy_root->addChild(_joystick);
-    // The pad waits hidden: taps on the floor give the orders until it is shown.
+    // The pad waits hidden: taps on the floor give the orders until a finger on its place shows it.
     if (_joystick)
         _joystick->setVisible(false);
 }
@@ -432,6 +436,37 @@ void TowerView::closeWindows()
         _setting_view->close();
     if (_mini_map && _mini_map->isVisible())
         _mini_map->close();
+}
+
+void TowerView::trackPopup(ViewNode* popup)
+{
+    if (!popup)
+        return;
+    // Pop-ups that went by themselves are let go, so the list holds only what is still shown.
+    std::vector<ViewNode*> shown;
+    for (ViewNode* held : _popups) {
+        if (held->getParent())
+            shown.push_back(held);
+        else
+            held->release();
+    }
+    popup->retain();
+    shown.push_back(popup);
+    _popups.swap(shown);
+}
+
+void TowerView::closeRunWindows()
+{
+    closeWindows();
+    if (_shortcut_bar && _shortcut_bar->isVisible())
+        _shortcut_bar->close();
+    std::vector<ViewNode*> popups;
+    popups.swap(_popups);
+    for (ViewNode* popup : popups) {
+        if (popup->getParent() && popup->isVisible() && !popup->isClosing())
+            popup->close();
+        popup->release();
+    }
 }
 
 void TowerView::updateUnitInfo(engine::Node* node)
@@ -1502,8 +1537,27 @@ bool TowerView::updateTouchNode(int col, int row)
     return reach;
 }
 
-bool TowerView::onTouchBegan(engine::Touch* touch, engine::Event*)
+bool TowerView::takeTouchOnPad(engine::Touch* touch, engine::Event* event)
 {
+    _pad_holds_touch = false;
+    if (!_joystick || _joystick->isVisible() || !_joystick->getEnabled())
+        return false;
+    // The pad takes the touch as it takes one on itself: enabled, its root shown, inside its area.
+    _joystick->setVisible(true);
+    if (!_joystick->onTouchBegan(touch, event)) {
+        _joystick->setVisible(false);
+        return false;
+    }
+    _pad_holds_touch = true;
+    if (_touch_marker)
+        _touch_marker->setVisible(false);
+    return true;
+}
+
+bool TowerView::onTouchBegan(engine::Touch* touch, engine::Event* event)
+{
+    if (takeTouchOnPad(touch, event))
+        return true;
     const TileCoord tile = touchedTile(touch);
     if (!_joystick || !_joystick->isVisible()) {
         updateTouchNode(tile.col, tile.row);
@@ -1549,8 +1603,13 @@ void TowerView::longPress(unsigned ik)
         _touch_marker->setVisible(false);
 }
 
-void TowerView::onTouchMoved(engine::Touch* touch, engine::Event*)
+void TowerView::onTouchMoved(engine::Touch* touch, engine::Event* event)
 {
+    if (_pad_holds_touch) {
+        if (_joystick)
+            _joystick->onTouchMoved(touch, event);
+        return;
+    }
     const TileCoord tile = touchedTile(touch);
     updateTouchNode(tile.col, tile.row);
     if (_enemy_popup && _enemy_popup->isVisible())
@@ -1560,10 +1619,17 @@ void TowerView::onTouchMoved(engine::Touch* touch, engine::Event*)
         p->moveTo(tile, true);
 }
 
-void TowerView::onTouchEnded(engine::Touch* touch, engine::Event*)
+void TowerView::onTouchEnded(engine::Touch* touch, engine::Event* event)
 {
     if (_action_node)
         _action_node->stopAllActions();
+    if (_pad_holds_touch) {
+        // The pad stays shown for the next finger; a touch that ends away from it hides it.
+        _pad_holds_touch = false;
+        if (_joystick)
+            _joystick->onTouchEnded(touch, event);
+        return;
+    }
     if (_joystick && _joystick->isVisible()) {
         const engine::Vec2 local = _joystick->convertToNodeSpace(touch->getLocation());
         const engine::Size& size = _joystick->getContentSize();
@@ -1607,6 +1673,12 @@ void TowerView::onTouchCancelled(engine::Touch* touch, engine::Event* event)
 {
     if (_action_node)
         _action_node->stopAllActions();
+    if (_pad_holds_touch) {
+        _pad_holds_touch = false;
+        if (_joystick)
+            _joystick->onTouchCancelled(touch, event);
+        return;
+    }
     BackView::onTouchCancelled(touch, event);
 }
 

@@ -129,6 +129,8 @@ public:
     void rebuild();
     ViewNode* findUnitWithIK(unsigned ik);
     void closeWindows();
+    // Closes every window the scene opened, its own and the pop-ups over it: the run is over.
+    void closeRunWindows();
     // Refreshes the player's numbers for the player's node, the battle enemy panel for a monster's.
     void updateUnitInfo(engine::Node* node);
     // The character panel, created once in the info root, on its "pack" page.
@@ -332,6 +334,10 @@ private:
     // Where the scene's windows go: the base's window root, or the scene itself.
     engine::Node* windowParent();
     void addWindow(engine::Node* window);
+    // A finger put down on the hidden pad's place shows the pad and holds it; true when it did.
+    bool takeTouchOnPad(engine::Touch* touch, engine::Event* event);
+    // Keeps a pop-up the scene opened, so that the end of the run closes it.
+    void trackPopup(ViewNode* popup);
     void openFloorShop();
     void openWish(unsigned objectIK);
     // The character panel on the bag page for a full bag, which answers the clean-up when it closes.
@@ -386,9 +392,13 @@ private:
     MiniMapView* _mini_map = nullptr;
     ShortcutView* _shortcut_bar = nullptr;
     DeathView* _death_view = nullptr; // retained while shown
+    // The pop-ups the scene opened outside its own windows, each retained until the run ends.
+    std::vector<ViewNode*> _popups;
     bool _reload_on_close = false;
     bool _endless_finish = false;
     bool _has_window = false;
+    // The touch in hand showed the hidden pad, which follows it to its end.
+    bool _pad_holds_touch = false;
     TowerWindow _view_window;
     bool _has_mini_window = false;
     TowerWindow _mini_window;

@@ -193,6 +193,9 @@ void WishView::close()
 
 void WishView::onWish(int tag)
 {
+    // A pop-up on its way out takes no choice.
+    if (isClosing())
+        return;
     auto* object = EntityMgr::singleton()->getEntity<MapObject>(_object_ik);
     if (object && object->isBroken()) {
         close();

@@ -403,11 +403,12 @@ TEST_F(ResMgrTest, PausedActionsAndUpdatesResume)
 
 TEST_F(ResMgrTest, MiniMapIcons)
 {
+    // A sheet of the icons' name that stands in for the shipped one, which is then not loaded.
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     ASSERT_TRUE(frames->addSpriteFramesWithText(R"({"texture": "image/empty.png", "frames": {
         "minimap-7-1.png": {"rect": [0, 0, 8, 8]}, "minimap-3-1.png": {"rect": [0, 0, 8, 8]},
         "minimap-2-3.png": {"rect": [0, 0, 8, 8]}, "minimap-1-1.png": {"rect": [0, 0, 8, 8]}}})",
-        "image/ui/minimap.plist"));
+        "image/map/minimap.plist"));
     ASSERT_TRUE(EntityMgr::singleton()->initTemplatesWithFile<HeroTemplate>("data/exp.csv", nullptr));
 
     engine::Sprite* pass = res->createPassIcon();

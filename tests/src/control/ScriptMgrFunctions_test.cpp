@@ -29,6 +29,7 @@
 #include "src/view/frame/MessageView.h"
 #include "src/view/tower/TowerView.h"
 #include "src/view/tower/UnitNode.h"
+#include "support/records.h"
 #include "support/screendriver.h"
 #include "support/templates.h"
 
@@ -462,6 +463,15 @@ const SwCase kCases[] = {
             EXPECT_EQ(f.hero->findItemCountWithID(kRedFlask), 3);
             EXPECT_EQ(f.hero->findItemCountWithID(kSword), 1) << "equipment ignores the count";
             expectPosted(f, { "C_PACKAGE_CHANGE", "C_PACKAGE_CHANGE" });
+        } },
+    { "AddItemToPackageAboveTheStackKeepsItsCountThroughASave", noStep, "sw.AddItemToPackage(400001, 1, 32)", "",
+        [](Fixture& f) {
+            ASSERT_EQ(f.hero->findItemCountWithID(kRedFlask), 32) << "one entry above its stack of 20";
+            // The player's record as the save keeps it, read back.
+            engine::Dictionary* record = testing_support::reread(f.hero->pack());
+            f.hero->clearAllItemsInPackage();
+            ASSERT_TRUE(f.hero->unpack(record));
+            EXPECT_EQ(f.hero->findItemCountWithID(kRedFlask), 32);
         } },
     { "AddItemToPackageOfAHugeCount", noStep, "sw.AddItemToPackage(400030, 1, 1e300)", "",
         [](Fixture& f) { EXPECT_EQ(f.hero->findItemCountWithID(kIronOre), 9999); } },

@@ -670,8 +670,10 @@ TEST_F(ItemTest, HostileConsumableRecordsAreClampedOrRefused)
     };
     const Case cases[] = {
         { "as written", [](engine::Dictionary*) {}, true, 4, 1, 0 },
-        { "count at 2^31 - 1 stops at the stack", [](engine::Dictionary* d) { d->setString("num", "2147483647"); },
-            true, 10, 1, 0 },
+        { "count at 2^31 - 1 stops at the most one entry holds",
+            [](engine::Dictionary* d) { d->setString("num", "2147483647"); }, true, ITEM_MAX_ENTRY_COUNT, 1, 0 },
+        { "count above the stack, as a script's gift makes one", [](engine::Dictionary* d) { d->setString("num", "25"); },
+            true, 25, 1, 0 },
         { "negative count", [](engine::Dictionary* d) { d->setString("num", "-5"); }, true, 0, 1, 0 },
         { "count of the wrong kind", [](engine::Dictionary* d) { d->setObject(engine::Dictionary::create(), "num"); },
             true, 0, 1, 0 },
@@ -744,9 +746,9 @@ TEST_F(ItemTest, HostileEquipmentRecordsAreClampedOrRefused)
                     gems->setObject(gems->dictForKey("1"), socket);
             },
             false, 0, 0, 0 },
-        { "a gem of 2^31 - 1 units",
+        { "a gem of 2^31 - 1 units is one in its socket",
             [](engine::Dictionary* d) { d->dictForKey("gem")->dictForKey("1")->setString("num", "2147483647"); }, true,
-            6, 2, 10 },
+            6, 2, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -443,7 +443,7 @@ TEST_F(GameMapRecordTest, HostileValuesAreClampedOrTheRecordIsRefused)
                 EXPECT_GT(first->getMaxHP(), 0);
                 expectConsistentBookkeeping();
             } },
-        { "a second monster on a tile that the first holds",
+        { "a second monster on a tile that the first holds stands on the nearest free one",
             [](engine::Dictionary* d) {
                 engine::Dictionary* first = d->arrayForKey("mons")->dictAtIndex(0);
                 engine::Dictionary* second = d->arrayForKey("mons")->dictAtIndex(1);
@@ -452,8 +452,11 @@ TEST_F(GameMapRecordTest, HostileValuesAreClampedOrTheRecordIsRefused)
             },
             true,
             [this, &saved] {
-                EXPECT_EQ(std::size_t(floor->getMonsterCount()) + 1,
+                EXPECT_EQ(std::size_t(floor->getMonsterCount()),
                     testing_support::recordOfText(saved)->arrayForKey("mons")->count());
+                // (22, 21) is taken; the first free floor tile of the square around it, rows first.
+                EXPECT_NE(EntityMgr::singleton()->getEntity<Monster>(floor->getTile(22, 21).occupant), nullptr);
+                EXPECT_NE(EntityMgr::singleton()->getEntity<Monster>(floor->getTile(21, 21).occupant), nullptr);
                 expectConsistentBookkeeping();
             } },
         { "values of the wrong kind read as absent",

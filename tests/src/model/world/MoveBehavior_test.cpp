@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "src/model/world/MovementFixture.h"
 #include "engine/log.h"
+#include "src/model/world/AttackBehavior.h"
+#include "src/model/world/MapTemplate.h"
+#include "support/records.h"
 
 namespace
 {
@@ -316,6 +321,109 @@ TEST_F(MoveBehaviorTest, BehaviorsThatCannotStartArePassedOver)
         frame();
     }
     SetOutputMask(0);
+}
+
+// A room of floor with the player in its middle and monsters of the shipped data all around him.
+class CrowdTest : public movement_fixture::MovementFixture
+{
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    void SetUp() override
+    {
+        MovementFixture::SetUp();
+        draw({
+            "###########",
+            "#.........#",
+            "#.........#",
+            "#.........#",
+            "#.........#",
+            "#....P....#",
+            "#.........#",
+            "#.........#",
+            "#.........#",
+            "#.........#",
+            "###########",
+        });
+        _floor->setTemplate(EntityMgr::singleton()->getTemplate<MapTemplate>(1001));
+        ASSERT_NE(_floor->getTemplate(), nullptr);
+        _floor->setMinTile(TileCoord(1, 1));
+        _floor->setMaxTile(TileCoord(9, 9));
+        placePlayer(mark('P'));
+    }
+    // A monster on every tile of the room's outer ring.
+    std::vector<Monster*> ringOfMonsters()
+    {
+        std::vector<Monster*> monsters;
+        for (int row = 1; row <= 9; ++row)
+            for (int col = 1; col <= 9; ++col)
+                if (row == 1 || row == 9 || col == 1 || col == 9)
+                    if (Monster* monster = _floor->addRandomMonster(1001, 1, 1, TileCoord(col, row)))
+                        monsters.push_back(monster);
+        return monsters;
+    }
+    int onPlayersTile() const
+    {
+        int count = 0;
+        _floor->forEachMonster([&](Monster* monster) {
+            count += monster->getTilePosition() == _player->getTilePosition() ? 1 : 0;
+            return true;
+        });
+        return count;
+    }
+    static int chainLength(Actor* actor)
+    {
+        int length = 0;
+        for (Behavior* b = actor->getBehaviorChain()->getCurrentBehavior(); b; b = b->getNextBehavior())
+            ++length;
+        return length;
+    }
+};
+
+TEST_F(CrowdTest, MonstersOrderedAtThePlayerStopBesideHimAndAFloorSavedMidFightKeepsThemAll)
+{
+    const std::vector<Monster*> monsters = ringOfMonsters();
+    ASSERT_EQ(monsters.size(), 32u);
+    for (Monster* monster : monsters)
+        monster->attack(_player);
+    for (int i = 0; i < 1200; ++i)
+        frame(kFrame);
+    EXPECT_EQ(onPlayersTile(), 0) << "a walk toward the player ends beside him";
+
+    engine::Dictionary* record = testing_support::reread(_floor->pack());
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(_floor->unpack(record));
+    EXPECT_EQ(_floor->getMonsterCount(), 32);
+    EXPECT_EQ(onPlayersTile(), 0);
+    // Every monster back on a floor tile of its own, which names it.
+    std::set<int> tiles;
+    _floor->forEachMonster([&](Monster* monster) {
+        const TileCoord tile = monster->getTilePosition();
+        EXPECT_EQ(_floor->getTile(tile.col, tile.row).kind, MAP_TILE_FLOOR) << tileText(tile);
+        EXPECT_EQ(_floor->getTile(tile.col, tile.row).occupant, monster->getIndexKey()) << tileText(tile);
+        EXPECT_TRUE(tiles.insert(tile.row * MAP_GRID_SIZE + tile.col).second) << tileText(tile);
+        return true;
+    });
+}
+
+TEST_F(CrowdTest, OrdersWhileAMonstersMeleeHoldsThePlayerDoNotPileUp)
+{
+    Monster* holder = _floor->addRandomMonster(1001, 1, 1, TileCoord(6, 5));
+    Monster* other = _floor->addRandomMonster(1001, 1, 1, TileCoord(2, 5));
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(other, nullptr);
+    // The monster's melee, queued as its attack queues it once beside the player.
+    auto* melee = new AttackBehavior(holder, _player);
+    holder->getBehaviorChain()->append(melee);
+    melee->release();
+    int longest = 0;
+    for (int i = 0; i < 1200; ++i) {
+        _player->attack(other);
+        frame(kFrame);
+        longest = std::max(longest, chainLength(_player));
+    }
+    // The behaviour in hand and the order given last: a walk, its fight and the stand after it.
+    EXPECT_LE(longest, 4);
 }
 
 class RushBehaviorTest : public movement_fixture::MovementFixture

@@ -640,14 +640,15 @@ TEST_F(UnitTest, OrdersReplaceTheMovementChain)
     target->setTilePos(TileCoord(7, 8));
     unit->attack(target.get());
     EXPECT_TRUE(walk->isCanceled());
-    EXPECT_EQ((std::vector<std::string> { "other", "move", "attack", "stand" }), queuedKinds(unit.get()));
+    // The cancelled queue makes way for the order.
+    EXPECT_EQ((std::vector<std::string> { "move", "attack", "stand" }), queuedKinds(unit.get()));
     EXPECT_FALSE(unit->isInFighting());
     EXPECT_EQ(nullptr, unit->getEnemy());
     EXPECT_EQ(0, unit->getQTEState());
 
     unit->setTilePos(TileCoord(1, 2));
     unit->onKillUnit(target.get(), KillMode::BATTLE);
-    EXPECT_EQ((std::vector<std::string> { "other", "move", "attack", "stand", "restore" }), queuedKinds(unit.get()));
+    EXPECT_EQ((std::vector<std::string> { "move", "attack", "stand", "restore" }), queuedKinds(unit.get()));
 
     // A dead unit neither walks nor attacks.
     unit->setCurHP(0);
@@ -655,7 +656,7 @@ TEST_F(UnitTest, OrdersReplaceTheMovementChain)
     EXPECT_EQ(3, unit->checkAttack());
     unit->moveTo(TileCoord(9, 9), false);
     unit->attack(target.get());
-    EXPECT_EQ((std::vector<std::string> { "other", "move", "attack", "stand", "restore" }), queuedKinds(unit.get()));
+    EXPECT_EQ((std::vector<std::string> { "move", "attack", "stand", "restore" }), queuedKinds(unit.get()));
     walk->release();
 }
 

@@ -122,8 +122,11 @@ TEST_F(EnemyInfoViewTest, LongPressOnAMonsterOpensItsCardOverTheFloor)
 
 TEST_F(EnemyInfoViewTest, SideInfoStripFollowsThePlayer)
 {
-    IPhoneXView* strip = show(IPhoneXView::createFromCCB("ccb/iphonex", nullptr), GAME_LAYER_OVERLAY);
+    // The root view makes the strip: at its centre, on its layer 3.
+    IPhoneXView* strip = root->setupIPhoneXView();
     ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->getParent(), root->getLayer(GAME_LAYER_OVERLAY));
+    EXPECT_EQ(strip->getPosition(), root->getCenter());
     hero()->setRoleID(0);
     strip->updateContent();
     EXPECT_NE(text("id_value", strip).find('-'), std::string::npos) << text("id_value", strip);

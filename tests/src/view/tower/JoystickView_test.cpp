@@ -20,7 +20,11 @@ protected:
     void SetUp() override
     {
         TowerSideFixture::SetUp();
-        ASSERT_TRUE(enter(1003));
+        TowerView* tower = enter(1003);
+        ASSERT_TRUE(tower);
+        // The floor's own pad sits where this one is shown: it is put out of the way.
+        if (JoystickView* own = tower->getJoystick())
+            own->setEnabled(false);
         pad = show(JoystickView::createFromCCB("ccb/ui/joystick", nullptr));
         ASSERT_TRUE(pad);
         pad->setPosition(150, 200);

@@ -15,6 +15,7 @@
 #include "src/model/player/Package.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapObject.h"
+#include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
 #include "src/model/world/MoveBehavior.h"
 #include "src/view/frame/GameView.h"
@@ -98,6 +99,29 @@ protected:
             if (m == line)
                 return true;
         return false;
+    }
+    // A map object of the kind beside the hero, opened as its use opens it.
+    MapObject* openObject(MapObjType type)
+    {
+        MapObject* object = addObject(type, 0);
+        if (object) {
+            GameController::singleton()->notifyOpenMapBox(object->getIndexKey(), 0, 1);
+            frames(2);
+        }
+        return object;
+    }
+    // The hero takes a chest's find with no room left in the bag: the clean-up notice, or null.
+    CleanNoticeView* pickUpIntoAFullBag()
+    {
+        hero()->setPackPage(0);
+        MapObject* box = addObject(1, 0);
+        if (!box)
+            return nullptr;
+        hero()->pickupItem(box, false);
+        CleanNoticeView* notice = nullptr;
+        for (int i = 0; i < 240 && !(notice = onLayer<CleanNoticeView>(GAME_LAYER_PANEL)); ++i)
+            frames(1);
+        return notice;
     }
     Item* bagAdd(unsigned templateId)
     {
@@ -242,13 +266,7 @@ TEST_F(TowerFloorWindowsTest, AFullBagAsksForACleanUpAndTheHeroWalksAgainAfterIt
 {
     ASSERT_TRUE(enterFloor());
     listen("C_END_CLEAN_PACK", { "get" });
-    hero()->setPackPage(0);
-    MapObject* box = addObject(1, 0);
-    ASSERT_NE(box, nullptr);
-    hero()->pickupItem(box, false);
-    CleanNoticeView* notice = nullptr;
-    for (int i = 0; i < 240 && !(notice = onLayer<CleanNoticeView>(GAME_LAYER_PANEL)); ++i)
-        frames(1);
+    CleanNoticeView* notice = pickUpIntoAFullBag();
     ASSERT_NE(notice, nullptr) << "the clean-up notice";
     ASSERT_TRUE(tap("confirm_button", notice));
     seconds(0.5f);
@@ -312,6 +330,57 @@ TEST_F(TowerFloorWindowsTest, MapObjectsOpenTheirWindows)
     GameController::singleton()->notifyOpenMapBox(page->getIndexKey(), 0, 1);
     frames(2);
     EXPECT_NE(onLayer<DiaryContent>(GAME_LAYER_PANEL), nullptr) << "the diary page";
+}
+
+TEST_F(TowerFloorWindowsTest, TheRunsEndClosesTheWishAndTheCleanUpNotice)
+{
+    ASSERT_TRUE(enterFloor());
+    ASSERT_NE(openObject(33), nullptr);
+    ASSERT_NE(onLayer<WishView>(GAME_LAYER_PANEL), nullptr) << "the wish pop-up";
+    ASSERT_NE(pickUpIntoAFullBag(), nullptr) << "the clean-up notice";
+
+    // The scripts send the hero home: nothing of the run is offered any more.
+    post("C_FORCE_RETURN_CITY");
+    frames(2);
+    ASSERT_FALSE(GameController::singleton()->haveTowerSave());
+    seconds(4.0f);
+    EXPECT_EQ(onLayer<WishView>(GAME_LAYER_PANEL), nullptr);
+    EXPECT_EQ(onLayer<CleanNoticeView>(GAME_LAYER_PANEL), nullptr);
+    EXPECT_FALSE(GameController::singleton()->haveTowerSave()) << "no wish wrote a save of the finished run";
+}
+
+TEST_F(TowerFloorWindowsTest, InfoTapsRightAfterTheStairsLeaveTheFloorChangeAlone)
+{
+    ASSERT_TRUE(enterFloor());
+    const unsigned next = floor()->getNextMapID();
+    ASSERT_NE(next, 0u);
+    post("C_NEXT_TOWER");
+    frames(1);
+    tap("info", tower);
+    frames(5);
+    tap("info", tower);
+    seconds(3.0f);
+    ASSERT_NE(floor()->getTemplate(), nullptr);
+    EXPECT_EQ(floor()->getTemplate()->getID(), next);
+    auto* now = dynamic_cast<TowerView*>(ViewNode::getManagedNode("tower"));
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, tower) << "the next floor's scene";
+    EXPECT_FALSE(now->getMainInfo() && now->getMainInfo()->isVisible());
+}
+
+TEST_F(TowerFloorWindowsTest, AFreshFloorsCornerMapShowsTheHeroAndTheMonsters)
+{
+    ASSERT_TRUE(enterFloor());
+    engine::Node* corner = tower->getThumbnailRoot();
+    ASSERT_NE(corner, nullptr);
+    EXPECT_NE(corner->getChildByTag(int(hero()->getIndexKey())), nullptr) << "the hero's icon";
+    int shown = 0;
+    floor()->forEachMonster([&](Monster* monster) {
+        shown += corner->getChildByTag(int(monster->getIndexKey())) ? 1 : 0;
+        return true;
+    });
+    ASSERT_GT(floor()->getMonsterCount(), 0);
+    EXPECT_EQ(shown, floor()->getMonsterCount()) << "every monster's icon";
 }
 
 TEST_F(TowerFloorWindowsTest, TheReturnPowerRingAndNumberFollowAGain)
@@ -392,6 +461,47 @@ TEST_F(TowerFloorWindowsTest, ATouchEndingOutsideTheShownPadResetsItsDirection)
     tapAt(screenOf(tower, freeTileNear(hero()->getTilePosition())) + engine::Vec2(0, 400));
     EXPECT_FALSE(pad->isVisible());
     EXPECT_EQ(pad->getCurrentDirection(), 0);
+}
+
+TEST_F(TowerFloorWindowsTest, AFingerOnTheHiddenPadShowsItAndTheHeroDashes)
+{
+    ASSERT_TRUE(enterFloor());
+    seconds(0.5f);
+    JoystickView* pad = tower->getJoystick();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_FALSE(pad->isVisible()) << "the pad waits hidden";
+    // A direction with a free floor tile ahead of the hero.
+    struct Way {
+        int direction;
+        TileCoord step;
+        engine::Vec2 offset;
+    } const ways[] = { { 4, { 1, 0 }, { 80, 0 } }, { 3, { -1, 0 }, { -80, 0 } }, { 1, { 0, 1 }, { 0, 80 } },
+        { 2, { 0, -1 }, { 0, -80 } } };
+    const TileCoord from = hero()->getTilePosition();
+    const Way* way = nullptr;
+    for (const Way& w : ways) {
+        const TileCoord ahead(from.col + w.step.col, from.row + w.step.row);
+        if (!way && hero()->canPassTile(ahead))
+            way = &w;
+    }
+    ASSERT_NE(way, nullptr);
+    engine::EventDispatcher* touches = director->getEventDispatcher();
+    const engine::Vec2 point = testing_support::centreOf(pad) + way->offset;
+    touches->touchBegan(1, point);
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->getCurrentDirection(), way->direction);
+    seconds(0.5f);
+    EXPECT_NE(hero()->getTilePosition(), from) << "the hero dashes while the finger stays";
+    touches->touchEnded(1, point);
+    EXPECT_EQ(pad->getCurrentDirection(), 0);
+    EXPECT_TRUE(pad->isVisible()) << "the pad stays for the next finger";
+
+    // A finger on the shown pad dashes again; one that ends away from it hides it.
+    touches->touchBegan(1, point);
+    EXPECT_EQ(pad->getCurrentDirection(), way->direction);
+    touches->touchEnded(1, point);
+    tapAt(screenOf(tower, from) + engine::Vec2(0, 400));
+    EXPECT_FALSE(pad->isVisible());
 }
 
 TEST_F(TowerFloorWindowsTest, ATrapStoppedOutOfViewShowsStoppedWhenItComesIntoView)
