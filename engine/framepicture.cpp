@@ -431,7 +431,7 @@ struct RunPlace {
 };
 
 void drawText(Canvas& canvas, Font& font, const std::string& text, float fontSize, const Quad& q, const Rgb& colour,
-    float alpha, const Clip& clip, const Size& box, const RunPlace* run = nullptr)
+    float alpha, const Clip& clip, const Size& box, int textLines, const RunPlace* run = nullptr)
 {
     if (!font.ok() || text.empty())
         return;
@@ -447,7 +447,10 @@ void drawText(Canvas& canvas, Font& font, const std::string& text, float fontSiz
     font.setSize(px);
     const int width = int(box.width);
     std::vector<std::vector<uint32_t>> lines = wrapText(font, text, 0);
-    const int engineLines = fontSize > 0 ? int(std::lround(box.height / (fontSize * 1.25f))) : 0;
+    // The lines the label broke its text into; without them, as many as fill its box.
+    const int engineLines = textLines > 0 ? textLines
+        : fontSize > 0                    ? int(std::lround(box.height / (fontSize * 1.25f)))
+                                          : 0;
     if (engineLines > int(lines.size()) && width > 0) {
         lines = wrapText(font, text, width);
     } else if (width > 0) {
@@ -630,7 +633,7 @@ bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size
         if (isLabel(r.type)) {
             const auto run = runs.find(index);
             drawText(canvas, font, r.detail, r.font_size > 0 ? r.font_size : 20.0f, q, colour, alpha, clip, r.size,
-                run == runs.end() ? nullptr : &run->second);
+                r.text_lines, run == runs.end() ? nullptr : &run->second);
         } else if (r.detail == "rect") {
             fillQuad(canvas, q, colour, alpha, clip);
         } else if (r.detail.find(" shapes") != std::string::npos) {
@@ -644,7 +647,7 @@ bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size
             Quad named = q;
             for (Vec2& p : named.p)
                 p.x += 3;
-            drawText(canvas, font, baseName(r.detail), 10, named, Rgb { 20, 20, 24 }, alpha, inner, Size());
+            drawText(canvas, font, baseName(r.detail), 10, named, Rgb { 20, 20, 24 }, alpha, inner, Size(), 0);
         }
     }
 

@@ -483,7 +483,7 @@ void Node::setGLProgramState(GLProgramState* state)
     assignRef(_program_state, state);
 }
 
-void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::string& detail, float fontSize)
+void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::string& detail, float fontSize, int textLines)
 {
     if (!renderer)
         return;
@@ -494,6 +494,7 @@ void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::stri
     record.transform = transform;
     record.size = _content_size;
     record.font_size = fontSize;
+    record.text_lines = textLines;
     record.global_z = _global_z_order;
     record.opacity = _displayed_opacity;
     record.color = _displayed_color;

@@ -34,6 +34,7 @@
 #include "src/view/items/BreakupView.h"
 #include "src/view/items/ForgeView.h"
 #include "src/view/frame/GameView.h"
+#include "src/view/frame/ScreenPictures.h"
 #include "src/view/pets/LobbyView.h"
 #include "src/view/pets/PetDetailView.h"
 #include "src/view/pets/PetListView.h"
@@ -523,6 +524,8 @@ void feedInThePetHall(unsigned food, Steps& steps)
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_LOBBY"), go);
     crafting_panels::runWhile([] { return !crafting_panels::shownPanel<LobbyView>(); }, 300);
     director()->runFrames(30);
+    // The hall is pictured before its panels open over it.
+    crafting_panels::runWhile([] { return ScreenPictures::isPending(); }, 120);
     crafting_panels::tap(crafting_panels::shownPanel<LobbyView>(), "list_button");
     director()->runFrames(20);
     PetListView* list = crafting_panels::shownPanel<PetListView>();

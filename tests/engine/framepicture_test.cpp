@@ -168,6 +168,23 @@ TEST_F(FramePictureTest, ALabelIsDrawnAtTheScaleOfItsNode)
     EXPECT_EQ(ink(pixelsOf({ scaled("Iron ore", 0, 24) }, "none.png")), 0);
 }
 
+// A label drawn on the lines the engine broke it into: a text kept on one line in a box two lines
+// high stays on one line, made smaller where the picture's font is wider.
+TEST_F(FramePictureTest, ALabelKeepsTheLinesTheEngineGaveIt)
+{
+    ASSERT_TRUE(folder.ok());
+    RenderRecord label = run("Iron ore and copper ore", 4);
+    label.font_size = 20;
+    label.size = Size(120, 48);
+    label.transform = Mat4::translation(4, 0);
+    label.text_lines = 1;
+    const std::vector<uint8_t> pixels = pixelsOf({ label }, "one-line.png");
+    ASSERT_EQ(pixels.size(), std::size_t(kWidth * kHeight * 3));
+    EXPECT_GT(ink(pixels), 20);
+    const std::vector<uint8_t> below(pixels.begin() + 28 * kWidth * 3, pixels.end());
+    EXPECT_EQ(ink(below), 0) << "drawn on a second line";
+}
+
 // A stand-in image is as opaque as the node drawing it: what lies under it does not show through.
 TEST_F(FramePictureTest, AStandInCoversWhatLiesUnderIt)
 {

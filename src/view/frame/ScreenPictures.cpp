@@ -99,6 +99,11 @@ int ScreenPictures::getCount()
     return s_count;
 }
 
+bool ScreenPictures::isPending()
+{
+    return !s_folder.empty() && !s_pending.empty();
+}
+
 bool ScreenPictures::takePicture(const std::string& name)
 {
     if (s_folder.empty())

@@ -24,4 +24,6 @@ public:
     // A picture of the last frame, now, as "NN-name.png" in the folder; false when off or not written.
     static bool takePicture(const std::string& name);
     static int getCount();
+    // True while the screen shown last waits for its picture.
+    static bool isPending();
 };

@@ -72,6 +72,52 @@ TEST_F(CaptionsFitTest, EveryCaptionFitsItsButtonInEveryLanguage)
     EXPECT_TRUE(wide.empty()) << "captions wider than their buttons:" << wide;
 }
 
+// The side strip and the monster card name each value beside it: in every language the names and
+// the values (as wide as they come) stand clear of each other.
+TEST_F(CaptionsFitTest, TheStripAndTheMonsterCardKeepNamesClearOfValues)
+{
+    GameView::registerCCBILoaders();
+    for (const char* language : { "-zhs", "-zht", "-jp", "-kr", "-en" }) {
+        ASSERT_TRUE(InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", language));
+        for (const char* layout : { "ccb/iphonex", "ccb/ui/towerenemy" }) {
+            engine::LayoutReader reader(engine::NodeLoaderLibrary::getInstance());
+            engine::Node* root = reader.readNodeGraphFromFile(layout, nullptr);
+            ASSERT_NE(root, nullptr) << layout;
+            root->retain();
+            std::vector<engine::Node*> cells;
+            std::vector<engine::Node*> all;
+            std::vector<engine::Node*> stack = { root };
+            while (!stack.empty()) {
+                engine::Node* node = stack.back();
+                stack.pop_back();
+                all.push_back(node);
+                for (engine::Node* child : node->getChildren())
+                    stack.push_back(child);
+            }
+            for (engine::Node* node : all) {
+                const std::string& name = node->getName();
+                if (name.size() < 6 || name.compare(name.size() - 5, 5, "_name") != 0)
+                    continue;
+                // "x_name" names the value "x"; a name of its own ("lv_name") has none.
+                engine::Node* value = testing_support::findNode(root, name.substr(0, name.size() - 5));
+                if (!value)
+                    continue;
+                if (auto* text = dynamic_cast<engine::LabelProtocol*>(value))
+                    text->setString("100%");
+                cells.push_back(node);
+                cells.push_back(value);
+            }
+            EXPECT_GE(cells.size(), 20u) << layout;
+            for (std::size_t a = 0; a < cells.size(); ++a)
+                for (std::size_t b = a + 1; b < cells.size(); ++b)
+                    EXPECT_FALSE(testing_support::screenBoxesOverlap(cells[a], cells[b]))
+                        << layout << " " << language << ": " << cells[a]->getName() << " and " << cells[b]->getName();
+            root->release();
+            engine::AutoreleasePool::getInstance()->clear();
+        }
+    }
+}
+
 // The character sheet names its equipment score beside the number, clear of it in every language.
 TEST_F(CaptionsFitTest, TheSheetsScoreIsNamedBesideIt)
 {

@@ -105,6 +105,24 @@ TEST_F(TowerHudTest, TheFloorTitleStandsClearOfTheBars)
     }
 }
 
+// The quick-use cells stand apart from each other and from the quick bar's button.
+TEST_F(TowerHudTest, TheQuickItemCellsStandApart)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    engine::Node* faces[3] = {};
+    for (int slot = 0; slot < 3; ++slot) {
+        ASSERT_TRUE(tower->getItemButton(slot)) << slot;
+        faces[slot] = testing_support::findNode(tower->getItemButton(slot), "frame");
+        ASSERT_TRUE(faces[slot]) << slot;
+    }
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_FALSE(testing_support::screenBoxesOverlap(faces[a], faces[b])) << a << " and " << b;
+        EXPECT_FALSE(testing_support::screenBoxesOverlap(tower->getItemButton(a), testing_support::findNode(tower, "quick-bar"))) << a;
+    }
+}
+
 // The bars, counts and labels follow the hero as a real fight, a drink and the bag change it.
 TEST_F(TowerHudTest, TheHudFollowsTheHeroOnARealFloor)
 {
