@@ -73,6 +73,12 @@ Input::~Input()
     engine::AutoreleasePool::getInstance()->clear();
 }
 
+std::string serverAddress()
+{
+    setUpProcessOnce();
+    return testing_support::RefusingServerAddress(*g_refusing);
+}
+
 const std::string& scratchFolder()
 {
     return g_scratch;

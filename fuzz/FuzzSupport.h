@@ -33,6 +33,8 @@ public:
 
 // The process's set-up of the first input, for what is made before any input (a shared world).
 void setUpProcessOnce();
+// The game server's address of the process: a loopback port of its own that refuses every request.
+std::string serverAddress();
 
 // The scratch folder, ending in "/".
 const std::string& scratchFolder();

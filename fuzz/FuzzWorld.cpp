@@ -3,6 +3,7 @@
 #include "engine/fileutils.h"
 #include "fuzz/FuzzSupport.h"
 #include "src/control/GameController.h"
+#include "src/control/GameSession.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapObject.h"
@@ -20,6 +21,8 @@ GameMap* makeWorld()
     engine::FileUtils::getInstance()->addSearchPath(VARIZERI_RES_DIR);
     GameController* controller = GameController::singleton();
     controller->init();
+    // The requests of the start went to the process's own port.
+    FUZZ_CHECK(GameSession::singleton()->getServerURL() == serverAddress());
     FUZZ_CHECK(controller->getMyPlayer() != nullptr);
     FUZZ_CHECK(controller->getGameMap() != nullptr);
     return controller->getGameMap();

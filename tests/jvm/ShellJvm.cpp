@@ -22,6 +22,7 @@
 #include "mylib/common/platformmgr.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/FloatMessage.h"
+#include "src/control/GameSession.h"
 #include "src/platform/GamePlugin.h"
 #include "src/platform/PluginOfficial.h"
 #include "tests/support/refusingport.h"
@@ -30,6 +31,8 @@ namespace
 {
 
 JavaVM* g_vm = nullptr;
+// The game server's address of the test: a port of its own that refuses every request.
+std::string g_server_address;
 
 const char* const kMessages[] = { "C_LOGIN", "C_ANDROID_BACK", "C_AD_OPEN", "C_AD_CLOSE", "C_AD_REWARD" };
 
@@ -40,7 +43,8 @@ public:
     {
         // The game's requests go to a port of the test's own that refuses them.
         _refusing = std::make_unique<testing_support::RefusingPort>();
-        AppSettings::setStandingValue("server", "address", testing_support::RefusingServerAddress(*_refusing));
+        g_server_address = testing_support::RefusingServerAddress(*_refusing);
+        AppSettings::setStandingValue("server", "address", g_server_address);
         std::string classPath = std::string("-Djava.class.path=") + VARIZERI_JVM_CLASS_PATH;
         std::string libraryPath = std::string("-Djava.library.path=") + VARIZERI_JVM_LIBRARY_PATH;
         std::string checked = "-Xcheck:jni";
@@ -241,6 +245,8 @@ TEST_F(ShellJvm, LoginAnswersCarryTheirTextsToThePluginOnTheMainThread)
     EXPECT_EQ(plugin->getUserID(), "u-1");
     EXPECT_EQ(plugin->getUserName(), "名字🙂");
     EXPECT_EQ(engine::MessageBoxRecorder::records().size(), 1u);
+    // Its account check went to the test's own port, never to a server on the shipped one.
+    EXPECT_EQ(GameSession::singleton()->getServerURL(), g_server_address);
 }
 
 TEST_F(ShellJvm, LogoutOnlyShowsItsNotice)
