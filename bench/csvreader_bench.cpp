@@ -2,7 +2,7 @@
 // building of the same rows alone: the engine dictionaries the reader hands out, made and freed, each filled with
 // strings made before the timing in the reader's own way (entries appended in the order of their keys), so that the
 // reference does only part of what the reader does and the ratio is a lower bound. The two run back to back in each
-// round.
+// round. And the first load of the table in a fresh process, where nothing is warm yet.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "engine/containers.h"
 #include "engine/ref.h"
 #include "engine/value.h"
+#include "fresh_process.h"
 #include "mylib/common/csvreader.h"
 
 namespace
@@ -105,3 +106,35 @@ static void BM_CSVReaderLoad10000Rows(benchmark::State& state)
     engine::AutoreleasePool::getInstance()->clear();
 }
 BENCHMARK(BM_CSVReaderLoad10000Rows)->Unit(benchmark::kMillisecond);
+
+namespace
+{
+
+// The table written to a scratch folder, then its first load.
+double firstLoadInFreshProcess()
+{
+    std::string folder = bench::makeScratchFolder();
+    std::string text;
+    tableCells(&text);
+    engine::FileUtils::getInstance()->writeStringToFile(text, folder + "bench.csv");
+    CSVReader reader;
+    const double seconds = bench::secondsPerCall(1, [&reader] { reader.load("bench.csv", ',', 1); });
+    return reader.numberOfRows() == 10000 ? seconds : -1;
+}
+
+const bench::FreshJobRegistration kFirstLoadJob("csv reader, first load of 10,000 rows", firstLoadInFreshProcess);
+
+} // namespace
+
+static void BM_CSVReaderFirstLoad10000RowsInAFreshProcess(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double seconds = bench::secondsInFreshProcess("csv reader, first load of 10,000 rows");
+        if (seconds < 0) {
+            state.SkipWithError("the fresh process failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_CSVReaderFirstLoad10000RowsInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond);

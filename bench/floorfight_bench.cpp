@@ -1,17 +1,23 @@
 // One frame of a floor in full fight with the shipped tables and scripts: sixty, a hundred and
-// twenty or two hundred and forty monsters of the shipped kinds on an open floor, every one of
-// them ordered to fight the equipped hero (every kind of player effect on) whenever it is not
-// fighting, the hero in a melee exchange with the nearest and using its fight skills in turn on all
-// of them whenever the cooldowns allow, as a player does, so that the monsters carry the skills'
-// timed and periodic effects and answer with their own skills. The standing case is the same floor
+// twenty or two hundred and forty monsters of the shipped kinds on an open floor, the equipped hero
+// (every kind of player effect on) in a melee exchange with the nearest and using its fight skills
+// in turn on all of them whenever the cooldowns allow, as a player does, so that the monsters carry
+// the skills' timed and periodic effects and answer with their own skills; every other monster in a
+// melee exchange with its neighbour in its row (a unit is in one exchange at a time, so they cannot
+// all fight the hero), ordered again whenever it is out of one. The standing case is the same floor
 // with only the nearest monster fighting and the others standing where they are. A frame is the
-// director's main loop at 1/60 s with the controller scheduled, as the game runs it. Hit points and
-// mana are topped up between frames so that the fight never ends; the hero's skill chain stays as
-// short as the uses make it, so every frame costs the same however long it runs.
+// director's main loop at 1/60 s with the controller scheduled, as the game runs it. No screen shows
+// this floor, and an exchange is paced by the screen's animation reports: here the exchanges start
+// and wait, and the monsters lose hit points to the hero's skills alone (the tower scene's crowd
+// benchmark has the screen). Hit points and mana are topped up between frames so that the fight
+// never ends and every exchange goes on; the hero's skill chain stays as short as the uses make it,
+// so every frame costs the same however long it runs. The counters tell how many monsters are in an
+// exchange and how many lose hit points.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/director.h"
@@ -73,25 +79,22 @@ void floorFrame(benchmark::State& state, bool allFight)
     std::size_t uses = 0;
     // The hero fights the monster next to it; its skills go to every monster in turn.
     Monster* opponent = bench::nearestMonster(player, monsters);
-    std::vector<long> nextOrder(monsters.size(), 0);
+    // Pairs of neighbours in a row, the hero's opponent and its partner left out.
+    std::vector<std::pair<Monster*, Monster*>> pairs;
+    for (std::size_t m = 0; m + 1 < monsters.size(); m += 2)
+        if (monsters[m] != opponent && monsters[m + 1] != opponent)
+            pairs.emplace_back(monsters[m], monsters[m + 1]);
     long frames = 0;
     double taken = 0;
+    int inExchange = 0;
+    double wounded = 0;
     auto frame = [&] {
         if (!player->isInFighting())
             player->attack(opponent);
-        // Each monster out of an exchange is ordered at the hero again once its last order had two
-        // seconds to bring it there, or at once when its exchange ended.
         if (allFight)
-            for (std::size_t m = 0; m < monsters.size(); ++m) {
-                if (monsters[m] == opponent)
-                    continue;
-                if (monsters[m]->isInFighting())
-                    nextOrder[m] = frames;
-                else if (frames >= nextOrder[m]) {
-                    monsters[m]->attack(player);
-                    nextOrder[m] = frames + 120;
-                }
-            }
+            for (const auto& pair : pairs)
+                if (!pair.first->isInFighting() && !pair.second->isInFighting())
+                    pair.first->attack(pair.second);
         ++frames;
         // The next skill on the next monster as soon as the cooldowns let it go (224 while they hold
         // it back): every monster is hit by every skill in turn.
@@ -104,8 +107,12 @@ void floorFrame(benchmark::State& state, bool allFight)
         taken += double(player->getFinMaxHP() - player->getCurHP());
         player->setCurHP(player->getFinMaxHP());
         player->setCurMP(player->getFinMaxMP());
-        for (Monster* monster : monsters)
+        inExchange = 0;
+        for (Monster* monster : monsters) {
+            inExchange += monster->isInFighting();
+            wounded += monster->getCurHP() < kToughness;
             monster->setCurHP(kToughness);
+        }
     };
     // Two seconds of fight first, so that every monster carries its effects.
     for (int i = 0; i < 120; ++i)
@@ -117,6 +124,10 @@ void floorFrame(benchmark::State& state, bool allFight)
     state.counters["skill_chain"] = chainLength(player->getSkillChain());
     // What the monsters' blows and skills take from the hero in a frame, on average.
     state.counters["hero_hp_lost_per_frame"] = taken / double(frames);
+    // The monsters in an exchange in the last frame, and those that lose hit points in a frame on
+    // average.
+    state.counters["monsters_in_exchange"] = inExchange;
+    state.counters["monsters_wounded_per_frame"] = wounded / double(frames);
     director->getScheduler()->unscheduleUpdate(controller);
 }
 

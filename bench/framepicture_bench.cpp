@@ -59,7 +59,10 @@ void BM_FramePicture(benchmark::State& state)
         MyPlayer* player = controller->getMyPlayer();
         GameMap* floor = controller->getGameMap();
         TowerView* tower = nullptr;
-        if (player && floor && bench::buildOpenFloor(floor, player, 60, 1000))
+        // The template of a shipped floor gives the tiles, the hero and the monsters their pictures.
+        if (floor)
+            floor->resetWithID(1003);
+        if (player && floor && floor->getTemplate() && bench::buildOpenFloor(floor, player, 60, 1000))
             tower = TowerView::createFromCCB("ccb/ui/tower", nullptr);
         ready = tower != nullptr;
         if (tower) {

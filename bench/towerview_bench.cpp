@@ -3,8 +3,10 @@
 // hero, the hero in a melee exchange with one of them: the model's frame and the scene's together
 // (the controller's update, the camera, the culling, the collision and trap checks, drawing). The
 // second case adds sixty more monsters far from the view, which the culling must keep from costing.
-// The crowd cases put 60, 120 or 240 monsters close around the hero, all fighting him, or all
-// walking at him and back: their cost per monster should stay flat as the crowd grows.
+// The crowd cases put 60, 120 or 240 monsters close around the hero, one a tile: the hero fighting
+// the nearest and the others fighting each other in pairs of neighbours (a unit is in one exchange
+// at a time), or all walking at him and back: their cost per monster should stay flat as the crowd
+// grows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -162,7 +164,7 @@ void BM_TowerSceneFrame(benchmark::State& state)
 }
 BENCHMARK(BM_TowerSceneFrame)->Arg(0)->Arg(60)->Unit(benchmark::kMicrosecond);
 
-// A crowd of monsters close around the hero, one a tile, every one of them fighting him.
+// A crowd of monsters close around the hero, one a tile: he fights the nearest, the others fight in pairs.
 void BM_TowerSceneCrowdFighting(benchmark::State& state)
 {
     const int n = int(state.range(0));

@@ -78,13 +78,14 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
             element = old->second;
             element->removed = false;
             element->paused = paused;
-            target->retain();
         } else {
-            element = new Element { target, {}, paused, false };
-            target->retain();
+            element = new Element { target, {}, paused, false, false };
             _elements.push_back(element);
             _by_target[target] = element;
         }
+        element->held = !paused;
+        if (element->held)
+            target->retain();
     }
     action->retain();
     action->_discarded = false;
@@ -126,12 +127,14 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
     }
     element->slots.clear();
     element->removed = true;
-    Node* node = element->target;
+    Node* node = element->held ? element->target : nullptr;
+    element->held = false;
     if (_updating == 0)
         purge();
     for (Action* action : dropped)
         action->release();
-    node->release();
+    if (node)
+        node->release();
 }
 
 void ActionManager::removeAction(Action* action)
@@ -211,14 +214,27 @@ std::size_t ActionManager::getNumberOfTargets() const
 
 void ActionManager::pauseTarget(Node* target)
 {
-    if (Element* element = find(target))
-        element->paused = true;
+    Element* element = find(target);
+    if (!element)
+        return;
+    element->paused = true;
+    if (!element->held)
+        return;
+    element->held = false;
+    // The last thing done here: a target freed now drops its element with its actions.
+    target->release();
 }
 
 void ActionManager::resumeTarget(Node* target)
 {
-    if (Element* element = find(target))
-        element->paused = false;
+    Element* element = find(target);
+    if (!element)
+        return;
+    element->paused = false;
+    if (!element->held) {
+        element->held = true;
+        target->retain();
+    }
 }
 
 bool ActionManager::isTargetPaused(const Node* target) const
@@ -293,7 +309,9 @@ void ActionManager::purge()
             element->slots.end());
         if (!element->removed && element->slots.empty()) {
             element->removed = true;
-            released.push_back(element->target);
+            if (element->held)
+                released.push_back(element->target);
+            element->held = false;
         }
         if (element->removed) {
             _by_target.erase(element->target);

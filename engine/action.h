@@ -101,7 +101,8 @@ public:
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
-    // Starts the action on the target; a paused target keeps it waiting.
+    // Starts the action on the target; a paused target keeps it waiting, and only a target that is
+    // not paused is held by the manager (see pauseTarget).
     void addAction(Action* action, Node* target, bool paused);
     void removeAllActions();
     void removeAllActionsFromTarget(Node* target);
@@ -112,7 +113,10 @@ public:
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     std::size_t getNumberOfTargets() const;
 
+    // The target leaves the scene: its actions wait and the manager lets go of its reference, so
+    // that a target nothing else holds is freed (and its actions with it).
     void pauseTarget(Node* target);
+    // The target enters the scene: its actions go on and the manager holds it while they do.
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;
     // Pauses every target that runs actions and is not paused yet; returns those targets, in the
@@ -132,6 +136,10 @@ private:
         std::vector<Slot> slots;
         bool paused;
         bool removed;
+        // Whether the manager holds a reference on the target: from the start, or from the moment
+        // the target enters the scene (resumeTarget), until it leaves again (pauseTarget) or its
+        // actions are gone. A target that never entered is not kept alive by its waiting actions.
+        bool held;
     };
 
     Element* find(const Node* target) const;

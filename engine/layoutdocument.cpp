@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/jsonread.h"
 #include "engine/log.h"
@@ -884,10 +885,8 @@ private:
     // A timeline of a node's keyframes; a name given twice keeps its first place and its last value.
     bool keyTimeline(uint32_t first, std::string_view name)
     {
-        uint32_t index = uint32_t(_doc._keyTimelines.size());
-        for (uint32_t i = first; i < _doc._keyTimelines.size(); ++i)
-            if (_doc._texts[_doc._keyTimelines[i].name] == name)
-                index = i;
+        uint32_t index = placeOf(_timelinePlaces, _doc._keyTimelines, first, name,
+            [this](const LayoutDocument::KeyTimeline& entry) -> const std::string& { return _doc._texts[entry.name]; });
         if (index == _doc._keyTimelines.size()) {
             _doc._keyTimelines.emplace_back();
             _doc._keyTimelines[index].name = addText(name);
@@ -911,11 +910,12 @@ private:
         const Kind kind = peek();
         track.animated = kind == Kind::ARRAY && TimelineManager::isAnimatedProperty(_doc._texts[track.property]);
         bool ok = kind != Kind::ARRAY ? skip() : array([this, &track](uint32_t i) { return keyframe(track, i); });
-        for (uint32_t i = first; i < _doc._tracks.size(); ++i)
-            if (_doc._texts[_doc._tracks[i].property] == property) {
-                _doc._tracks[i] = std::move(track);
-                return ok;
-            }
+        const uint32_t index = placeOf(_trackPlaces, _doc._tracks, first, property,
+            [this](const LayoutDocument::Track& entry) -> const std::string& { return _doc._texts[entry.property]; });
+        if (index < _doc._tracks.size()) {
+            _doc._tracks[index] = std::move(track);
+            return ok;
+        }
         _doc._tracks.push_back(std::move(track));
         return ok;
     }
@@ -1001,6 +1001,37 @@ private:
         return true;
     }
 
+    // The names of a run of entries (a node's timelines, a timeline's tracks) from its first entry
+    // on, each at its place, so that a long run is searched in constant time.
+    struct NamePlaces {
+        uint32_t first = UINT32_MAX;
+        uint32_t upTo = 0;
+        std::unordered_map<std::string, uint32_t> places;
+    };
+
+    // The place of the entry named so from first on (names are unique there); entries.size() for none.
+    template <class Entries, class NameOf>
+    static uint32_t placeOf(NamePlaces& index, const Entries& entries, uint32_t first, std::string_view name, NameOf nameOf)
+    {
+        const uint32_t size = uint32_t(entries.size());
+        constexpr uint32_t kWalked = 8;
+        if (size - first <= kWalked) {
+            for (uint32_t i = first; i < size; ++i)
+                if (nameOf(entries[i]) == name)
+                    return i;
+            return size;
+        }
+        if (index.first != first || index.upTo > size) {
+            index.first = first;
+            index.upTo = first;
+            index.places.clear();
+        }
+        for (; index.upTo < size; ++index.upTo)
+            index.places.emplace(nameOf(entries[index.upTo]), index.upTo);
+        const auto found = index.places.find(std::string(name));
+        return found == index.places.end() ? size : found->second;
+    }
+
     const char* _p;
     const char* _end;
     int _depth = 0;
@@ -1009,6 +1040,8 @@ private:
     const char* _error = nullptr;
     std::string _scratch;
     bool _lineCommentOpen = false;
+    NamePlaces _timelinePlaces;
+    NamePlaces _trackPlaces;
 };
 
 LayoutDocument::LayoutDocument()

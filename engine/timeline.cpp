@@ -153,12 +153,12 @@ void TimelineManager::addTimeline(const Timeline& timeline)
     Timeline copy = timeline;
     std::stable_sort(copy.callbacks.begin(), copy.callbacks.end(),
         [](const CallbackKey& a, const CallbackKey& b) { return a.time < b.time; });
-    for (Timeline& existing : _timelines)
-        if (existing.name == copy.name) {
-            existing = copy;
-            return;
-        }
-    _timelines.push_back(copy);
+    const auto placed = _timeline_places.emplace(copy.name, _timelines.size());
+    if (!placed.second) {
+        _timelines[placed.first->second] = std::move(copy);
+        return;
+    }
+    _timelines.push_back(std::move(copy));
 }
 
 void TimelineManager::addTrack(
@@ -166,10 +166,11 @@ void TimelineManager::addTrack(
 {
     if (!node || keys.empty() || !isAnimatedProperty(property))
         return;
-    Animated* animated = nullptr;
-    for (Animated& a : _animated)
-        if (a.node == node)
-            animated = &a;
+    // A node's tracks come one after another: its entry is most often the last one.
+    Animated* animated = !_animated.empty() && _animated.back().node == node ? &_animated.back() : nullptr;
+    for (std::size_t i = 0; !animated && i < _animated.size(); ++i)
+        if (_animated[i].node == node)
+            animated = &_animated[i];
     if (!animated) {
         if (node != _root)
             node->retain();
@@ -202,10 +203,8 @@ std::vector<std::string> TimelineManager::getTimelineNames() const
 
 const TimelineManager::Timeline* TimelineManager::find(const std::string& name) const
 {
-    for (const Timeline& timeline : _timelines)
-        if (timeline.name == name)
-            return &timeline;
-    return nullptr;
+    const auto placed = _timeline_places.find(name);
+    return placed == _timeline_places.end() ? nullptr : &_timelines[placed->second];
 }
 
 float TimelineManager::getTimelineDuration(const std::string& name) const

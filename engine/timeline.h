@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ref.h"
@@ -99,6 +100,8 @@ private:
     Node* _root = nullptr;
     std::string _document;
     std::vector<Timeline> _timelines;
+    // The place of each timeline in _timelines, by name.
+    std::unordered_map<std::string, std::size_t> _timeline_places;
     std::vector<Animated> _animated;
     std::string _autoplay;
     std::string _running;

@@ -1,8 +1,10 @@
 #include "mylib/common/msgcenter.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "engine/director.h"
+#include "engine/value.h"
 #include "mylib/common/output.h"
 
 namespace
@@ -96,7 +98,7 @@ MsgCenter::~MsgCenter()
     }
     clearReceivers();
     for (auto& add : _pending_adds)
-        add.target->release();
+        add.receiver.target->release();
     _pending_adds.clear();
     for (engine::Ref* target : _pending_removes)
         target->release();
@@ -105,25 +107,41 @@ MsgCenter::~MsgCenter()
 
 void MsgCenter::addReceiver(unsigned msg, engine::Ref* target, MsgHandler handler)
 {
-    if (!target || !handler)
+    addReceiverWith(msg, Receiver { target, handler });
+}
+
+void MsgCenter::addReceiverForUnits(unsigned msg, engine::Ref* target, MsgHandler handler, unsigned ik1, unsigned ik2)
+{
+    // A receiver of no unit would hear nothing; one of key 0 alone hears everything as before.
+    addReceiverWith(msg, Receiver { target, handler, ik1 != 0 ? ik1 : ik2, ik1 != 0 ? ik2 : 0 });
+}
+
+void MsgCenter::addReceiverWith(unsigned msg, const Receiver& receiver)
+{
+    if (!receiver.target || !receiver.handler)
         return;
     if (_dispatch_depth > 0) {
-        target->retain();
-        _pending_adds.push_back({ msg, target, handler });
+        receiver.target->retain();
+        _pending_adds.push_back({ msg, receiver });
         return;
     }
-    addReceiverImpl(msg, target, handler);
+    addReceiverNow(msg, receiver);
 }
 
 void MsgCenter::addReceiverImpl(unsigned msg, engine::Ref* target, MsgHandler handler)
 {
+    addReceiverNow(msg, Receiver { target, handler });
+}
+
+void MsgCenter::addReceiverNow(unsigned msg, const Receiver& receiver)
+{
     std::vector<Receiver>& list = _receivers[msg];
     for (const Receiver& r : list) {
-        if (r.target == target && r.handler == handler)
+        if (r.target == receiver.target && r.handler == receiver.handler)
             return;
     }
-    target->retain();
-    list.push_back({ target, handler });
+    receiver.target->retain();
+    list.push_back(receiver);
 }
 
 void MsgCenter::removeReceiver(engine::Ref* target)
@@ -184,7 +202,23 @@ void MsgCenter::deliver(unsigned msg, engine::Ref* payload)
     auto it = _receivers.find(msg);
     if (it == _receivers.end() || it->second.empty())
         return;
-    std::vector<Receiver> walk = it->second;
+    // The unit a message is about, read once and only when a receiver asks for it.
+    bool unitRead = false;
+    unsigned unit = 0;
+    std::vector<Receiver> walk;
+    walk.reserve(it->second.size());
+    for (const Receiver& r : it->second) {
+        if (r.ik1 != 0) {
+            if (!unitRead) {
+                unitRead = true;
+                if (auto* dict = dynamic_cast<engine::Dictionary*>(payload))
+                    unit = unsigned(std::strtoul(dict->valueForKey("ik").c_str(), nullptr, 10));
+            }
+            if (unit == 0 || (unit != r.ik1 && unit != r.ik2))
+                continue;
+        }
+        walk.push_back(r);
+    }
     for (Receiver& r : walk)
         r.target->retain();
     for (Receiver& r : walk) {
@@ -250,8 +284,8 @@ void MsgCenter::dealPendingReceivers()
     std::vector<engine::Ref*> removes;
     removes.swap(_pending_removes);
     for (PendingAdd& add : adds) {
-        addReceiverImpl(add.msg, add.target, add.handler);
-        add.target->release();
+        addReceiverNow(add.msg, add.receiver);
+        add.receiver.target->release();
     }
     for (engine::Ref* target : removes) {
         removeReceiverImpl(target);

@@ -54,6 +54,10 @@ public:
     static void destroySingleton();
 
     void addReceiver(unsigned msg, engine::Ref* target, MsgHandler handler);
+    // As addReceiver, for a message about one unit: delivered only when its payload is a dictionary
+    // whose "ik" reads as one of the two index keys (0 stands for none). The receiver keeps its place
+    // among the others of the number.
+    void addReceiverForUnits(unsigned msg, engine::Ref* target, MsgHandler handler, unsigned ik1, unsigned ik2);
     void addReceiverImpl(unsigned msg, engine::Ref* target, MsgHandler handler);
     void removeReceiver(engine::Ref* target);
     void removeReceiverImpl(engine::Ref* target);
@@ -77,12 +81,17 @@ private:
     struct Receiver {
         engine::Ref* target;
         MsgHandler handler;
+        // Both 0 for a receiver of every message of its number.
+        unsigned ik1 = 0;
+        unsigned ik2 = 0;
     };
     struct PendingAdd {
         unsigned msg;
-        engine::Ref* target;
-        MsgHandler handler;
+        Receiver receiver;
     };
+
+    void addReceiverWith(unsigned msg, const Receiver& receiver);
+    void addReceiverNow(unsigned msg, const Receiver& receiver);
 
     MsgCenter();
     virtual ~MsgCenter();

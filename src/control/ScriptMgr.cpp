@@ -182,8 +182,19 @@ ScriptMgr::~ScriptMgr()
     }
 }
 
+namespace
+{
+unsigned s_state_generation = 0;
+} // namespace
+
+unsigned ScriptMgr::stateGeneration()
+{
+    return s_state_generation;
+}
+
 bool ScriptMgr::start()
 {
+    ++s_state_generation;
     MYLIB_CHECK_RETURN(Super::start(), false);
     // Made here rather than at construction: the timer binds to the scheduler of the running
     // director, which may be replaced between a stop and the next start.
@@ -201,6 +212,7 @@ void ScriptMgr::end()
         _timer = nullptr;
     }
     Super::end();
+    ++s_state_generation;
 }
 
 int ScriptMgr::triggerStory(const std::string& name, engine::Ref* payload)

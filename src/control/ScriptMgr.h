@@ -60,6 +60,9 @@ public:
 
     bool start() override;
     void end() override;
+    // Changes whenever a script state opens or closes, so that answers kept from the scripts can
+    // tell that they were given by another state.
+    static unsigned stateGeneration();
     // 0, without asking the scripts, while the current floor is an endless-mode floor.
     int triggerStory(const std::string& name, engine::Ref* payload) override;
     void openCustomLibs() override;

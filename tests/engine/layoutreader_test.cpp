@@ -241,6 +241,43 @@ TEST_F(LayoutReaderTest, TimelinesAdvanceOnlyInTheSceneAndResetWhatTheyDoNotAnim
     root->release();
 }
 
+// Many timelines, a name given twice among them: the later one's numbers take the first one's place.
+TEST_F(LayoutReaderTest, ATimelineNamedTwiceKeepsItsPlaceAndTakesItsLastValues)
+{
+    std::string keyframes;
+    std::string timelines;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "t" + std::to_string(i);
+        const int value = i == 33 ? 99 : i;
+        keyframes += (i ? ", \"" : "\"") + name + "\": {\"opacity\": [{\"time\": 0, \"value\": 1}], \"opacity\": "
+            + "[{\"time\": 0, \"value\": " + std::to_string(value) + "}]}";
+        timelines += (i ? ", " : "") + std::string("{\"name\": \"") + name + "\", \"duration\": " + std::to_string(i) + "}";
+    }
+    // The second "t3" in both lists.
+    keyframes += ", \"t3\": {\"opacity\": [{\"time\": 0, \"value\": 77}]}";
+    timelines += ", {\"name\": \"t3\", \"duration\": 50}";
+    write("ccb/test/many", R"({"root": {"class": "Node", "children": [{"class": "Sprite", "properties": [)"
+            R"({"name": "name", "type": "string", "value": "glow"}], "keyframes": {)"
+            + keyframes + "}}]}, \"timelines\": [" + timelines + "]}");
+    Node* root = read("ccb/test/many");
+    ASSERT_NE(root, nullptr);
+    root->retain();
+    auto* manager = dynamic_cast<TimelineManager*>(root->getUserObject());
+    ASSERT_NE(manager, nullptr);
+    const std::vector<std::string> names = manager->getTimelineNames();
+    ASSERT_EQ(names.size(), 40u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(names[std::size_t(i)], "t" + std::to_string(i));
+    EXPECT_EQ(manager->getTimelineDuration("t3"), 50);
+    EXPECT_EQ(manager->getTimelineDuration("t39"), 39);
+    Node* glow = root->getChildByName("glow");
+    for (const auto& expected : std::vector<std::pair<std::string, int>> { { "t3", 77 }, { "t33", 99 }, { "t39", 39 } }) {
+        EXPECT_TRUE(manager->runTimeline(expected.first));
+        EXPECT_EQ(glow->getOpacity(), expected.second) << expected.first;
+    }
+    root->release();
+}
+
 // What a read built: every node's kind, name, place, size, look and timelines, depth first.
 std::string describe(Node* node, int level = 0)
 {

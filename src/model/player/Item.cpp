@@ -1110,9 +1110,50 @@ std::string Equipment::getTips() const
     return temp ? temp->getTips() : std::string();
 }
 
+void Equipment::collectScoreInputs(std::vector<int64_t>& inputs) const
+{
+    auto addEffect = [&inputs](EquipEffect* effect) {
+        inputs.push_back(int64_t(reinterpret_cast<std::uintptr_t>(effect)));
+        inputs.push_back(EffectIDOf(effect));
+        inputs.push_back(effect ? effect->getParam1() : 0);
+        inputs.push_back(effect ? effect->getParam2() : 0);
+    };
+    inputs.clear();
+    inputs.push_back(int64_t(ScriptMgr::stateGeneration()));
+    inputs.push_back(int64_t(reinterpret_cast<std::uintptr_t>(getTemplate())));
+    inputs.push_back(_intensify_level);
+    inputs.push_back(_remould_count);
+    inputs.push_back(_attrib_level);
+    inputs.push_back(int64_t(_bases.size()));
+    for (EquipEffect* effect : _bases)
+        addEffect(effect);
+    inputs.push_back(int64_t(_affixes.size()));
+    for (EquipEffect* effect : _affixes)
+        addEffect(effect);
+    for (int socket = 0; socket < 3; ++socket) {
+        Consumable* gem = _gems[socket];
+        inputs.push_back(int64_t(reinterpret_cast<std::uintptr_t>(gem)));
+        if (gem)
+            gem->forEachAffix([&](EquipEffect* effect, bool) {
+                addEffect(effect);
+                return true;
+            });
+        inputs.push_back(-1);
+    }
+}
+
 int Equipment::getScore() const
 {
-    return ScriptMgr::singleton()->calEquipmentScore(const_cast<Equipment*>(this));
+    // The bag orders itself by score at every add: the formula, a script call, is asked once for
+    // what it is given.
+    std::vector<int64_t> inputs;
+    inputs.reserve(_score_inputs.size());
+    collectScoreInputs(inputs);
+    if (inputs != _score_inputs) {
+        _score = ScriptMgr::singleton()->calEquipmentScore(const_cast<Equipment*>(this));
+        _score_inputs.swap(inputs);
+    }
+    return _score;
 }
 
 int Equipment::getSellGold() const

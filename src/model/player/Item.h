@@ -5,6 +5,7 @@
 // Items never register or unregister themselves.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -409,6 +410,8 @@ private:
     bool isWeaponForm() const;
     int baseAttack(UnitAttrib attribute) const;
     int shownAttackSpeed() const;
+    // Everything the score formula is given of this piece, and the scripts it was asked of.
+    void collectScoreInputs(std::vector<int64_t>& inputs) const;
 
     bool _identified = false;
     int _intensify_level = 0;
@@ -418,4 +421,8 @@ private:
     engine::RefVector<EquipEffect> _affixes;
     engine::RefVector<EquipEffect> _specials;
     Consumable* _gems[3] = { nullptr, nullptr, nullptr };
+    // The last score the scripts gave and what they were given for it: the formula is asked again
+    // only when any of it changes.
+    mutable std::vector<int64_t> _score_inputs;
+    mutable int _score = 0;
 };

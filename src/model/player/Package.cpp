@@ -18,9 +18,12 @@ Item* Package::addItem(Item* item, bool sort, std::vector<Item*>* touched)
     if (touched)
         touched->push_back(item);
     Item* result = item;
+    bool entered = false;
     if (stack < 2) {
-        if (count >= 1)
+        if (count >= 1) {
             _items.pushBack(item);
+            entered = true;
+        }
     } else {
         Item* lastTaker = nullptr;
         for (Item* entry : _items) {
@@ -36,13 +39,14 @@ Item* Package::addItem(Item* item, bool sort, std::vector<Item*>* touched)
             lastTaker = entry;
         }
         item->setCount(count);
-        if (count >= 1)
+        if (count >= 1) {
             _items.pushBack(item);
-        else if (lastTaker)
+            entered = true;
+        } else if (lastTaker)
             result = lastTaker;
     }
     if (sort)
-        sortItems();
+        sortEntries(entered);
     return result;
 }
 
@@ -101,6 +105,11 @@ void Package::copyFromOther(Package* other)
 
 void Package::sortItems()
 {
+    sortEntries(false);
+}
+
+void Package::sortEntries(bool lastJoined)
+{
     if (_items.size() < 2)
         return;
     // Each score is asked once: an equipment score is a script call, and a sort compares often.
@@ -108,9 +117,24 @@ void Package::sortItems()
     order.reserve(_items.size());
     for (Item* entry : _items)
         order.emplace_back(entry, entry->getScore());
-    std::stable_sort(order.begin(), order.end(), [](const std::pair<Item*, int>& a, const std::pair<Item*, int>& b) {
+    auto before = [](const std::pair<Item*, int>& a, const std::pair<Item*, int>& b) {
         return ItemPackOrder(a.first, a.second, b.first, b.second);
-    });
+    };
+    // The usual add: the entries before the new last one are still in order, and a stable sort
+    // would put it after every entry that does not come after it.
+    if (lastJoined && std::is_sorted(order.begin(), order.end() - 1, before)) {
+        const auto at = std::upper_bound(order.begin(), order.end() - 1, order.back(), before);
+        const std::size_t index = std::size_t(at - order.begin());
+        if (index + 1 < _items.size()) {
+            Item* last = _items.back();
+            last->retain();
+            _items.erase(_items.size() - 1);
+            _items.insert(index, last);
+            last->release();
+        }
+        return;
+    }
+    std::stable_sort(order.begin(), order.end(), before);
     engine::RefVector<Item> sorted;
     for (const auto& entry : order)
         sorted.pushBack(entry.first);

@@ -53,5 +53,8 @@ public:
     bool unpack(engine::Array* records, std::size_t mostEntries = kMostRecordEntries);
 
 private:
+    // Orders the entries; lastJoined when the last one has just entered behind entries in order.
+    void sortEntries(bool lastJoined);
+
     engine::RefVector<Item> _items;
 };

@@ -156,15 +156,22 @@ AttackBehavior::~AttackBehavior()
 void AttackBehavior::registerHandlers()
 {
     MsgCenter* center = MsgCenter::singleton();
-    center->addReceiver(msgNumber("C_UNIT_ANIM_START"), this, msg_selector(AttackBehavior::msg_C_UNIT_ANIM_START));
-    center->addReceiver(
-        msgNumber("C_UNIT_ANIM_COMPLETE"), this, msg_selector(AttackBehavior::msg_C_UNIT_ANIM_COMPLETE));
-    center->addReceiver(msgNumber("C_UNIT_ANIM_EVENT"), this, msg_selector(AttackBehavior::msg_C_UNIT_ANIM_EVENT));
+    // The messages about one unit reach only the exchanges that hold it.
+    const unsigned attacker = _attacker->getIndexKey();
+    const unsigned target = _target->getIndexKey();
+    const std::pair<const char*, MsgHandler> unitMessages[] = {
+        { "C_UNIT_ANIM_START", msg_selector(AttackBehavior::msg_C_UNIT_ANIM_START) },
+        { "C_UNIT_ANIM_COMPLETE", msg_selector(AttackBehavior::msg_C_UNIT_ANIM_COMPLETE) },
+        { "C_UNIT_ANIM_EVENT", msg_selector(AttackBehavior::msg_C_UNIT_ANIM_EVENT) },
+    };
+    for (const auto& entry : unitMessages)
+        center->addReceiverForUnits(msgNumber(entry.first), this, entry.second, attacker, target);
     center->addReceiver(msgNumber("C_ESCAPE_BATTLE"), this, msg_selector(AttackBehavior::msg_C_ESCAPE_BATTLE));
     center->addReceiver(msgNumber("C_DEATH_CLEARING"), this, msg_selector(AttackBehavior::msg_C_DEATH_CLEARING));
-    center->addReceiver(msgNumber("C_UNIT_ADD_ABNORMAL"), this, msg_selector(AttackBehavior::msg_C_UNIT_ADD_ABNORMAL));
-    center->addReceiver(
-        msgNumber("C_UNIT_REMOVE_ABNORMAL"), this, msg_selector(AttackBehavior::msg_C_UNIT_REMOVE_ABNORMAL));
+    center->addReceiverForUnits(msgNumber("C_UNIT_ADD_ABNORMAL"), this,
+        msg_selector(AttackBehavior::msg_C_UNIT_ADD_ABNORMAL), attacker, target);
+    center->addReceiverForUnits(msgNumber("C_UNIT_REMOVE_ABNORMAL"), this,
+        msg_selector(AttackBehavior::msg_C_UNIT_REMOVE_ABNORMAL), attacker, target);
 }
 
 bool AttackBehavior::init()

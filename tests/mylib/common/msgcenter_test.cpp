@@ -122,6 +122,49 @@ TEST_F(MsgCenterTest, RegistrationsAreOrderedAndDeduplicated)
     EXPECT_EQ(joined(), "B101");
 }
 
+// A receiver for units hears the messages whose payload names one of its units, in its place among
+// the receivers of every message; one added during a delivery keeps its units.
+TEST_F(MsgCenterTest, AReceiverForUnitsHearsOnlyTheMessagesAboutThem)
+{
+    Probe* a = probe("A");
+    Probe* u = probe("U");
+    Probe* b = probe("B");
+    Probe* late = probe("L");
+    listen(X, a);
+    bus()->addReceiverForUnits(X, u, msg_selector(Probe::msg_any), 7, 9);
+    listen(X, b);
+    a->onCall([late](unsigned) { bus()->addReceiverForUnits(X, late, msg_selector(Probe::msg_any), 0, 9); });
+    auto about = [](const char* ik) {
+        return [ik]() -> engine::Ref* {
+            engine::Dictionary* payload = engine::Dictionary::create();
+            if (ik)
+                payload->setString("ik", ik);
+            return payload;
+        };
+    };
+    // Each payload is made when it is posted: a frame lets go of what it did not keep.
+    const std::pair<std::function<engine::Ref*()>, const char*> cases[] = {
+        { about("7"), "A101 U101 B101" },
+        { about("9"), "A101 U101 B101 L101" },
+        { about("8"), "A101 B101" },
+        { about("0"), "A101 B101" },
+        { about(""), "A101 B101" },
+        { about(nullptr), "A101 B101" },
+        { [] { return static_cast<engine::Ref*>(nullptr); }, "A101 B101" },
+        { [] { return static_cast<engine::Ref*>(engine::String::create("7")); }, "A101 B101" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        _log.clear();
+        bus()->postMsg(X, c.first());
+        frame();
+        EXPECT_EQ(joined(), c.second);
+    }
+    EXPECT_EQ(u->getReferenceCount(), 2u);
+    bus()->removeReceiver(u);
+    EXPECT_EQ(u->getReferenceCount(), 1u);
+}
+
 // A and B listen to X in that order; X is posted twice in one frame and A's first call changes the
 // table. Changes made during a delivery apply before the next message of the same pass.
 TEST_F(MsgCenterTest, ChangesDuringDeliveryApplyBeforeTheNextMessage)

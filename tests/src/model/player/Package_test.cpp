@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,101 @@ TEST_F(PackageTest, PiecesAlikeInQualityAndKindSortByTheirScriptedScore)
     EXPECT_EQ(_package->getItemWithIndex(1), pieces[3]);
     // One script call per piece and sort.
     EXPECT_EQ(eval("scored"), "5");
+}
+
+// Each add that sorts answers what sorting the whole bag with every score asked afresh answers,
+// also after entries changed in place between the adds.
+TEST_F(PackageTest, SortingAddsKeepTheOrderOfAFullSortWithFreshScores)
+{
+    startScripts("function CalEquipmentScore(e) local s = e.attr_lv * 10 + e.inte_lv "
+                 "for _, a in ipairs(e.affix) do s = s + a.p1 end return s end");
+    auto fresh = [](Item* a, Item* b) {
+        auto score = [](Item* item) {
+            auto* piece = dynamic_cast<Equipment*>(item);
+            return piece ? ScriptMgr::singleton()->calEquipmentScore(piece) : item->getScore();
+        };
+        return ItemPackOrder(a, score(a), b, score(b));
+    };
+    const unsigned pieces[] = { 20, 30, 40, 21, 10 };
+    const unsigned stacks[] = { 500, 503, 504, 502 };
+    std::vector<Equipment*> made;
+    for (int i = 0; i < 160; ++i) {
+        // Changes in place that the next add has to see: a piece strengthened, a stack used.
+        if (i % 9 == 4 && !made.empty())
+            made[std::size_t(i * 7) % made.size()]->setIntensifyLevel(i % 6);
+        if (i % 11 == 5 && _package->getItemCount() > 0) {
+            Item* entry = _package->getItemWithIndex(i % _package->getItemCount());
+            if (entry->getCount() > 1)
+                entry->addCount(-1);
+        }
+        if (i % 13 == 6 && !made.empty())
+            made[std::size_t(i * 3) % made.size()]->addAffix(EquipEffect::create(1, i % 17, 0));
+        std::vector<Item*> expected;
+        _package->forEachItem([&expected](Item* entry) {
+            expected.push_back(entry);
+            return true;
+        });
+        Item* item = nullptr;
+        if (i % 3 == 2) {
+            item = makeStack(stacks[std::size_t(i / 3) % 4], 1 + i % 4);
+        } else {
+            Equipment* piece = makePiece(pieces[std::size_t(i) % 5]);
+            piece->setAttribLevel((i * 7) % 5);
+            made.push_back(piece);
+            item = piece;
+        }
+        _package->addItem(item, true, nullptr);
+        if (_package->findItemWithIK(item->getIndexKey()))
+            expected.push_back(item);
+        std::stable_sort(expected.begin(), expected.end(), fresh);
+        std::vector<Item*> order;
+        _package->forEachItem([&order](Item* entry) {
+            order.push_back(entry);
+            return true;
+        });
+        ASSERT_EQ(order, expected) << "after add " << i;
+    }
+}
+
+// The score formula is a script call: a piece asks it again only when what it is given changes.
+TEST_F(PackageTest, APieceAsksItsScoreAgainOnlyWhenWhatTheFormulaReadsChanges)
+{
+    const char* formula = "function CalEquipmentScore(e) scored = (scored or 0) + 1 "
+                          "local s = e.attr_lv * 100000 + e.inte_lv * 10000 + e.rem_count * 1000 "
+                          "for _, a in ipairs(e.base) do s = s + a.p1 * 100 end "
+                          "for _, a in ipairs(e.affix) do s = s + a.p1 end return s end";
+    startScripts(formula);
+    Equipment* piece = makePiece(20);
+    piece->addBaseEffect(EquipEffect::create(9, 4, 0));
+    piece->addAffix(EquipEffect::create(1, 2, 0));
+    Consumable* gem = makeStack(501, 1);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "nothing", [] {} },
+        { "the level", [piece] { piece->setAttribLevel(3); } },
+        { "the strengthening", [piece] { piece->setIntensifyLevel(2); } },
+        { "the remoulds", [piece] { piece->setRemouldCount(1); } },
+        { "a base number", [piece] { piece->setBaseAttribParam(0, 7, 0); } },
+        { "an affix replaced", [piece] { piece->replaceAffix(0, EquipEffect::create(1, 5, 0)); } },
+        { "an affix added", [piece] { piece->addAffix(EquipEffect::create(3, 1, 0)); } },
+        { "a gem set", [piece, gem] { piece->inlayGemWithIndex(gem, 1); } },
+        { "the scripts started anew", [this, formula] { startScripts(formula); } },
+    };
+    auto calls = [] { return std::stoi(eval("scored or 0")); };
+    piece->getScore();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const int before = calls();
+        const int score = piece->getScore();
+        EXPECT_EQ(calls() - before, std::string(c.name) == "nothing" ? 0 : 1);
+        EXPECT_EQ(piece->getScore(), score);
+        EXPECT_EQ(calls() - before, std::string(c.name) == "nothing" ? 0 : 1);
+        EXPECT_EQ(score, ScriptMgr::singleton()->calEquipmentScore(piece));
+    }
 }
 
 TEST_F(PackageTest, RecordDropsEmptyStacksAndCopiesGetNewKeys)

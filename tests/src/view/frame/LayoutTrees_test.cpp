@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "mylib/component/ViewNode.h"
 #include "support/digest.h"
 #include "support/screendriver.h"
+#include "support/shippedlayouts.h"
 
 namespace
 {
@@ -98,27 +98,7 @@ void describe(Node* node, int depth, std::string& out)
         describe(child, depth + 1, out);
 }
 
-std::vector<std::string> layoutNames()
-{
-    std::vector<std::string> names;
-    const std::filesystem::path root = std::string(VARIZERI_RES_DIR);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "ccb"))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") {
-            std::string name = std::filesystem::relative(entry.path(), root).replace_extension().generic_string();
-            names.push_back(name);
-        }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The tower scene's layout hands its map roots and scene layers to the named nodes at once (they
-// are let go when the scene leaves the screen, which a layout only read never does).
-void dropTowerNodes()
-{
-    for (const char* name : { "map-root-0", "map-root-1", "map-root-2", "tile_layer", "orna_layer", "unit_layer" })
-        if (Node* node = ViewNode::getManagedNode(name))
-            ViewNode::removeManagedNode(node);
-}
+using testing_support::dropTowerNodes;
 
 // The digest of each layout's description, as the reader read them before it was made faster.
 const std::map<std::string, uint64_t> kRecorded = {
@@ -132,7 +112,7 @@ class LayoutTreesTest : public testing_support::GameScreenFixture
 TEST_F(LayoutTreesTest, EveryShippedLayoutReadsTheTreeRecordedForIt)
 {
     GameView::registerCCBILoaders();
-    const std::vector<std::string> names = layoutNames();
+    const std::vector<std::string> names = testing_support::shippedLayoutNames();
     ASSERT_GT(names.size(), 300u);
     std::string table;
     std::size_t nodes = 0;
