@@ -32,6 +32,7 @@
 #include "src/view/items/MainInfoView.h"
 #include "src/view/items/ShopView.h"
 #include "src/view/items/ShortcutView.h"
+#include "src/view/town/DiaryView.h"
 #include "src/view/tower/MiniMapView.h"
 #include "src/view/tower/TowerView.h"
 #include "src/view/tower/WishView.h"
@@ -107,8 +108,15 @@ struct Play {
     }
     static int distance(TileCoord a, TileCoord b) { return std::abs(a.col - b.col) + std::abs(a.row - b.row); }
 
-    // Steps from each floor tile to the goal, walking around walls and the `blocked` tile (none when
-    // off the floor); -1 where it cannot be walked.
+    // A used object (a wish made) keeps its tile and takes no more taps: the hero cannot step there.
+    bool usedObjectAt(int col, int row) const
+    {
+        const unsigned ik = floor()->getTile(col, row).occupant;
+        auto* object = ik ? dynamic_cast<MapObject*>(EntityMgr::singleton()->findEntity(ik)) : nullptr;
+        return object && object->isBroken();
+    }
+    // Steps from each floor tile to the goal, walking around walls, used objects and the `blocked`
+    // tile (none when off the floor); -1 where it cannot be walked.
     std::vector<int> stepsTo(TileCoord goal, TileCoord blocked = TileCoord(-1, -1)) const
     {
         std::vector<int> steps(std::size_t(MAP_GRID_SIZE) * MAP_GRID_SIZE, -1);
@@ -124,7 +132,7 @@ struct Play {
                 const int c = col + d.col;
                 const int r = row + d.row;
                 if (c < 0 || r < 0 || c >= MAP_GRID_SIZE || r >= MAP_GRID_SIZE || steps[at(c, r)] >= 0
-                    || !floor()->canPass(c, r) || (c == blocked.col && r == blocked.row))
+                    || !floor()->canPass(c, r) || (c == blocked.col && r == blocked.row) || usedObjectAt(c, r))
                     continue;
                 steps[at(c, r)] = here + 1;
                 queue.push_back(r * MAP_GRID_SIZE + c);
@@ -172,6 +180,22 @@ struct Play {
                 return true;
         return false;
     }
+    // A diary page that an object on the way opened is read and closed by a tap on it, as a player
+    // does; false when none is shown.
+    bool closeDiaryPage()
+    {
+        for (engine::Node* node : GameView::singleton()->getLayer(GAME_LAYER_PANEL)->getChildren()) {
+            auto* page = dynamic_cast<DiaryContent*>(node);
+            if (!page || !page->isVisible())
+                continue;
+            frames(60);
+            game_screens::tapCentre("tower play", page);
+            frames(60);
+            std::printf("tower play: a diary page on the way read and closed\n");
+            return true;
+        }
+        return false;
+    }
     // Taps the way until the hero stands within `near` tiles of the goal; false when it gets stuck.
     bool walkTo(TileCoord goal, int near, int* taps)
     {
@@ -200,6 +224,7 @@ struct Play {
                  ++i)
                 frames(1);
             frames(30);
+            closeDiaryPage();
             if (hero->getTilePosition() == before)
                 refusedTiles.push_back(next);
             else
@@ -491,10 +516,12 @@ bool openFloorWindows(Play& play)
         ok = picture("tower-play-minimap", "the floor's map window") && ok;
         const TileCoord from = hero->getTilePosition();
         TileCoord goal = from;
-        for (const TileCoord& d : { TileCoord(3, 0), TileCoord(-3, 0), TileCoord(0, 3), TileCoord(0, -3) })
-            if (goal == from && play.floor()->canPass(from.col + d.col, from.row + d.row)
-                && play.floor()->canReach(from, TileCoord(from.col + d.col, from.row + d.row)))
-                goal = TileCoord(from.col + d.col, from.row + d.row);
+        // Three tiles away in a straight line, else two or four.
+        for (int far : { 3, 2, 4 })
+            for (const TileCoord& d : { TileCoord(far, 0), TileCoord(-far, 0), TileCoord(0, far), TileCoord(0, -far) })
+                if (goal == from && play.floor()->canPass(from.col + d.col, from.row + d.row)
+                    && play.floor()->canReach(from, TileCoord(from.col + d.col, from.row + d.row)))
+                    goal = TileCoord(from.col + d.col, from.row + d.row);
         const engine::Vec2 point = map->getDragLayer()->getContainer()->convertToWorldSpace(
             map->calMiniPosWithMapPos(GameMap::calCenterWithTile(goal)));
         play.director->getEventDispatcher()->tap(1, point);

@@ -142,7 +142,10 @@ protected:
                                       "end return table.concat(t, ';') end)()");
         std::vector<Step> steps;
         for (const std::string& entry : split(text, ';')) {
-            const std::vector<std::string> parts = split(entry, ':');
+            // A step that opens nothing ends in its separator.
+            std::vector<std::string> parts = split(entry, ':');
+            if (parts.size() == 2 && entry.back() == ':')
+                parts.push_back("");
             EXPECT_EQ(parts.size(), 3u) << text;
             if (parts.size() != 3)
                 continue;
