@@ -196,6 +196,19 @@ struct Play {
         }
         return false;
     }
+    // On the way (traps bite) the hero drinks a red bottle when his hit points fall below two
+    // fifths, as a player taps it.
+    void drinkWhenLow()
+    {
+        if (hero->isDead() || hero->getBottle(BOTTLE_RED) == 0 || hero->getCurHP() * 5 >= hero->getFinMaxHP() * 2)
+            return;
+        const int hp = hero->getCurHP();
+        const int bottles = hero->getBottle(BOTTLE_RED);
+        if (!tapMember("red-bottle"))
+            return;
+        std::printf("tower play: tapped the red bottle on the way: hit points %d -> %d, red bottles %d -> %d\n", hp,
+            hero->getCurHP(), bottles, hero->getBottle(BOTTLE_RED));
+    }
     // Taps the way until the hero stands within `near` tiles of the goal; false when it gets stuck.
     bool walkTo(TileCoord goal, int near, int* taps)
     {
@@ -221,8 +234,10 @@ struct Play {
             std::printf("tower play: tap on (%d, %d)\n", next.col, next.row);
             for (int i = 0; i < 60 * 15 && !hero->isDead()
                  && (hero->getState() == UnitState::MOVE || hero->getState() == UnitState::ATTACK);
-                 ++i)
+                 ++i) {
                 frames(1);
+                drinkWhenLow();
+            }
             frames(30);
             closeDiaryPage();
             if (hero->getTilePosition() == before)
