@@ -188,10 +188,12 @@ struct Play {
             auto* page = dynamic_cast<DiaryContent*>(node);
             if (!page || !page->isVisible())
                 continue;
+            // Read, then closed by the page's close mark.
             frames(60);
-            game_screens::tapCentre("tower play", page);
+            if (engine::Node* closer = game_screens::findNamed(page, "close_control"))
+                game_screens::tapCentre("tower play", closer);
             frames(60);
-            std::printf("tower play: a diary page on the way read and closed\n");
+            std::printf("tower play: a diary page on the way read and %s\n", page->getParent() ? "left open" : "closed");
             return true;
         }
         return false;
