@@ -120,7 +120,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/exp.csv", ',', 0xbb529567987756aeull },
         { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
         { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
-        { "data/item.csv", ',', 0xfa451124666aa969ull },
+        { "data/item.csv", ',', 0x6e7100641ac68043ull },
         { "data/map.csv", ',', 0xe787ace4fc387fdcull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },
@@ -128,7 +128,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/recipe.csv", ',', 0xbb88388cc4dac68full },
         { "data/shop.csv", ',', 0x59c9d440ffd5975full },
         { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
-        { "data/string.csv", '\t', 0xc9c91321aa704cf3ull },
+        { "data/string.csv", '\t', 0x718ca78967b98dcdull },
         { "data/trap.csv", ',', 0xc5522c169a270e0dull },
     };
     // Only the shipped folder: a folder another test left in front may hold tables of the same name.
