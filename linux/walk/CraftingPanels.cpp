@@ -25,6 +25,7 @@
 #include "src/view/items/ItemView.h"
 #include "src/view/items/PropItem.h"
 #include "src/view/items/SmithyView.h"
+#include "src/view/town/CampView.h"
 
 namespace crafting_panels
 {
@@ -290,12 +291,17 @@ BackView* openCamp(bool fromSave)
         controller->loadGame();
     director()->runFrames(75);
     game_screens::answerLogin("town");
+    // Into the hub as the start screen leaves, then to the camp by the hub's camp button.
     engine::Dictionary* go = engine::Dictionary::create();
-    go->setString("from", "main");
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_CAMP"), go);
+    go->setString("from", "launch");
+    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_MAIN"), go);
     director()->runFrames(75);
     game_screens::answerLogin("town");
-    return dynamic_cast<BackView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
+    if (game_screens::tapScreenButton("town", "camp_button"))
+        runWhile([] { return game_screens::currentScreen() != "ccb/ui/camp"; }, 600);
+    director()->runFrames(30);
+    game_screens::answerLogin("town");
+    return dynamic_cast<CampView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
 }
 
 void leaveScene()

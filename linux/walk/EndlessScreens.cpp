@@ -6,7 +6,10 @@
 #include "linux/walk/GameScreens.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
+#include "src/control/GameController.h"
 #include "src/control/GameSession.h"
+#include "src/model/player/MyPlayer.h"
+#include "src/model/player/Package.h"
 #include "src/view/events/EndlessView.h"
 #include "src/view/frame/GameView.h"
 #include "src/view/frame/ScreenPictures.h"
@@ -44,6 +47,8 @@ public:
     EndlessRewardView* panel = nullptr;
 };
 
+constexpr unsigned kKey = 610001;
+
 } // namespace
 
 bool walkEndlessScreens()
@@ -52,9 +57,12 @@ bool walkEndlessScreens()
     GameView* root = GameView::singleton();
     bool ok = true;
 
-    EndlessEntryView* entry = EndlessEntryView::createFromCCB("ccb/ui/albus-entry", nullptr);
-    if (entry)
-        store_panel::showOnPanelLayer(entry);
+    // The entry as the hub's endless button opens it.
+    EndlessEntryView* entry = nullptr;
+    if (game_screens::tapScreenButton("endless", "endless_button"))
+        entry = game_screens::findView<EndlessEntryView>(root);
+    std::printf("endless: %d endless keys in the bag\n",
+        GameController::singleton()->getMyPlayer()->getPackage()->findItemNumberWithID(kKey));
     ok = picture(entry, "ui/albus-entry") && ok;
 
     // Opened as the entry opens it; its grid shows the bag's endless-mode items.

@@ -224,6 +224,40 @@ void startGameScene()
     director->runFrames(75);
 }
 
+bool tapScreenButton(const char* who, const char* button)
+{
+    engine::Director* director = engine::Director::getInstance();
+    engine::Node* screen = GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN);
+    engine::Node* node = findNamed(screen, button);
+    if (!node || !shownInTree(node)) {
+        std::printf("%s: %s shows no %s: what it leads to is not open yet\n", who, currentScreen().c_str(), button);
+        return false;
+    }
+    tapCentre(who, node);
+    director->runFrames(2);
+    runUntilAnswered();
+    for (int i = 0; i < 600 && Veil::singleton()->isVisible(); ++i)
+        director->runFrames(1);
+    director->runFrames(75);
+    answerNotices(who);
+    return true;
+}
+
+bool enterCampFromHub()
+{
+    enterHub();
+    if (!tapScreenButton("hub", "camp_button"))
+        return false;
+    // The button's timeline ends in the switch to the camp.
+    engine::Director* director = engine::Director::getInstance();
+    for (int i = 0; i < 600 && currentScreen() != "ccb/ui/camp"; ++i)
+        director->runFrames(1);
+    director->runFrames(30);
+    runUntilAnswered();
+    answerNotices("camp");
+    return currentScreen() == "ccb/ui/camp";
+}
+
 void enterScreen(const char* message, const char* from)
 {
     engine::Director* director = engine::Director::getInstance();

@@ -6,10 +6,7 @@
 
 #include <string>
 
-namespace engine
-{
-class Node;
-}
+#include "engine/node.h"
 
 namespace game_screens
 {
@@ -41,6 +38,18 @@ void tapCentre(const char* who, engine::Node* node);
 std::string currentScreen();
 // Whether the node and every node above it are visible.
 bool shownInTree(engine::Node* node);
+// The first node of the subtree (the root included) of the class, depth first; null when none.
+template <class T> T* findView(engine::Node* under)
+{
+    if (!under)
+        return nullptr;
+    if (auto* view = dynamic_cast<T*>(under))
+        return view;
+    for (engine::Node* child : under->getChildren())
+        if (T* found = findView<T>(child))
+            return found;
+    return nullptr;
+}
 // The first node of the subtree (the root included) with the name, depth first; null when none.
 engine::Node* findNamed(engine::Node* under, const std::string& name);
 // A fresh game scene in place of the one shown, with the save read again after the root view's own
@@ -51,6 +60,12 @@ void startGameScene();
 void enterHub();
 // The same with the full screen the message switches to ("C_GOTO_CAMP", coming from "main").
 void enterScreen(const char* message, const char* from);
+// In the full screen shown, a tap on its button of that name, as a player gives it, and the frames
+// that the switch or the panel it starts takes; false (with a line saying so) when the screen shows
+// no such button, as the hub does before the scripts open what the button leads to.
+bool tapScreenButton(const char* who, const char* button);
+// The hub entered, then the camp through the hub's camp button; false when the camp is not open.
+bool enterCampFromHub();
 // Puts an empty scene in place of the game scene and lets the root view go.
 void leaveGameScene();
 

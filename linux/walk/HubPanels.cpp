@@ -11,6 +11,7 @@
 #include "src/control/GameController.h"
 #include "src/control/GameSession.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/player/StoryTask.h"
 #include "src/view/frame/BackView.h"
 #include "src/view/town/CodeView.h"
 #include "src/view/town/DiaryView.h"
@@ -148,16 +149,13 @@ bool showTasks(engine::Node* windowRoot, MyPlayer* player)
 
 bool showStoryTasks(engine::Node* windowRoot, MyPlayer* player)
 {
-    // A player without story tasks sees the first one the story gives, for the picture only.
-    const bool borrowed = player->getStoryTaskCount() == 0;
-    if (borrowed)
-        player->setStoryTask(1, "", "diary_title_1", "diary_text_1", "diary_title_4", "diary_title_5");
+    // The story tasks are the ones the scripts set.
     auto* missions = openPanel<MissionView>("ccb/ui/mission", windowRoot);
-    std::printf("panels: story tasks: %d\n", player->getStoryTaskCount());
+    StoryTask* first = player->getStoryTaskWithIndex(0);
+    std::printf("panels: story tasks: %d%s%s\n", player->getStoryTaskCount(), first ? ", the first: " : "",
+        first ? (first->getTitle() + " - " + first->getGoal()).c_str() : "");
     const bool ok = missions && picture("ui/mission");
     closeView(missions);
-    if (borrowed)
-        player->resetStoryTask(1);
     return ok;
 }
 

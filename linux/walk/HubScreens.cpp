@@ -61,8 +61,11 @@ bool walkHubScreens()
     auto* hub = shown<MainView>();
     std::printf("hub: %s, the hero %s\n", hub ? "MainView" : "none", hub && hub->getHeroNode() ? "stands in it" : "missing");
 
-    // The camp button's timeline ends in this message.
-    post("C_GOTO_CAMP", from("main"));
+    // The camp button's timeline ends in the switch to the camp.
+    if (game_screens::tapScreenButton("hub", "camp_button")) {
+        for (int i = 0; i < 600 && !shown<CampView>(); ++i)
+            engine::Director::getInstance()->runFrames(1);
+    }
     settle();
     auto* camp = shown<CampView>();
     int keepers = 0;

@@ -31,17 +31,7 @@ bool picture(const char* name)
     return ScreenPictures::getFolder().empty() || game_screens::takePicture(name);
 }
 
-template <class T> T* findView(engine::Node* under)
-{
-    if (!under)
-        return nullptr;
-    if (auto* view = dynamic_cast<T*>(under))
-        return view;
-    for (engine::Node* child : under->getChildren())
-        if (T* found = findView<T>(child))
-            return found;
-    return nullptr;
-}
+using game_screens::findView;
 
 // A tap on the node's centre through the touch dispatcher, as a player's finger.
 void tap(engine::Node* node)
@@ -65,11 +55,13 @@ bool walkPetScreens()
 {
     engine::Director* director = engine::Director::getInstance();
     GameController* controller = GameController::singleton();
-    game_screens::startGameScene();
-    controller->gotoLobby("camp");
-    director->runFrames(2);
-    game_screens::runUntilAnswered();
-    director->runFrames(30);
+    // Into the pet hall as a player goes: the hub's camp button, then the camp's pet button.
+    if (game_screens::enterCampFromHub() && game_screens::tapScreenButton("camp", "pet_button")) {
+        for (int i = 0; i < 600 && !dynamic_cast<LobbyView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN)); ++i)
+            director->runFrames(1);
+        game_screens::runUntilAnswered();
+        director->runFrames(30);
+    }
 
     GameView* root = GameView::singleton();
     auto* hall = dynamic_cast<LobbyView*>(root->getFirstSubView(GAME_LAYER_SCREEN));
@@ -79,14 +71,8 @@ bool walkPetScreens()
         game_screens::leaveGameScene();
         return false;
     }
-    Package* bag = player->getPackage();
-    if (bag->findItemNumberWithID(kContract) == 0) {
-        engine::Dictionary* data = engine::Dictionary::create();
-        data->setString("id", std::to_string(kContract));
-        data->setString("lv", "1");
-        if (Item* contract = Item::createWithIDAndData(kContract, data))
-            player->addNewItemToPackage(ASSET_OP_NONE, contract);
-    }
+    // The contract is the one the welcome mail gave, or one bought in the shop.
+    std::printf("pets: %d pet contracts in the bag\n", player->getPackage()->findItemNumberWithID(kContract));
     hall->updateSummonContent();
     director->runFrames(10);
     std::printf("pets: the hall over %s, %d pets owned, contract slot %u\n", game_screens::currentScreen().c_str(),
@@ -99,7 +85,8 @@ bool walkPetScreens()
         director->runFrames(40);
         ok = picture("ui/pet-summon") && ok;
         waitForVeil(400);
-        std::printf("pets: summoned, %d pets owned\n", player->getOwnPetCount());
+        std::printf("pets: summoned, %d pets owned, %d pet contracts left\n", player->getOwnPetCount(),
+            player->getPackage()->findItemNumberWithID(kContract));
     }
 
     tap(game_screens::findNamed(hall, "list_button"));

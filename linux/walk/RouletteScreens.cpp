@@ -98,8 +98,7 @@ void holdItemPrize(RouletteWheel* wheel)
 
 bool showRoulettes()
 {
-    game_screens::enterScreen("C_GOTO_CAMP", "main");
-    if (!dynamic_cast<CampView*>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN))) {
+    if (!game_screens::enterCampFromHub()) {
         std::printf("roulette: the camp did not open\n");
         game_screens::leaveGameScene();
         return false;

@@ -56,11 +56,19 @@ bool walkShopScreens()
     const engine::Vec2 centre = GameView::singleton()->getCenter();
     bool ok = true;
 
-    ShopView* shop = ShopView::createWithStorage(SHOP_STORAGE_MAIN);
-    ok = showPanel(shop, centre, "ui/shop", [controller] {
+    // The hub's shop as its shop button opens it.
+    ShopView* shop = nullptr;
+    if (game_screens::tapScreenButton("shop", "shop_button"))
+        shop = game_screens::findView<ShopView>(GameView::singleton()->getFirstSubView(GAME_LAYER_SCREEN));
+    if (shop) {
         SubShop* offers = controller->getShop()->getStorage(SHOP_STORAGE_MAIN);
         std::printf("shop: the hub's shop shows %d offers\n", offers ? offers->getGoodsCount() : 0);
-    }) && ok;
+        ok = picture("ui/shop") && ok;
+        shop->close();
+        engine::Director::getInstance()->runFrames(30);
+    } else {
+        ok = false;
+    }
 
     WareHouseView* warehouse = WareHouseView::createFromCCB("ccb/ui/warehouse", nullptr);
     ok = showPanel(warehouse, centre, "ui/warehouse", [player] {

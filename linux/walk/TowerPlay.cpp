@@ -33,6 +33,7 @@
 #include "src/view/items/MainInfoView.h"
 #include "src/view/items/ShopView.h"
 #include "src/view/items/ShortcutView.h"
+#include "src/view/town/DiaryView.h"
 #include "src/view/tower/MiniMapView.h"
 #include "src/view/tower/TowerView.h"
 #include "src/view/tower/WishView.h"
@@ -307,6 +308,37 @@ struct Play {
             closeWindowsOnTheWay();
         }
     }
+    // A diary page that an object on the way opened is read and closed by a tap on it, as a player
+    // does; false when none is shown.
+    bool closeDiaryPage()
+    {
+        for (engine::Node* node : GameView::singleton()->getLayer(GAME_LAYER_PANEL)->getChildren()) {
+            auto* page = dynamic_cast<DiaryContent*>(node);
+            if (!page || !page->isVisible())
+                continue;
+            // Read, then closed by the page's close mark.
+            frames(60);
+            if (engine::Node* closer = game_screens::findNamed(page, "close_control"))
+                game_screens::tapCentre("tower play", closer);
+            frames(60);
+            std::printf("tower play: a diary page on the way read and %s\n", page->getParent() ? "left open" : "closed");
+            return true;
+        }
+        return false;
+    }
+    // On the way (traps bite) the hero drinks a red bottle when his hit points fall below two
+    // fifths, as a player taps it.
+    void drinkWhenLow()
+    {
+        if (hero->isDead() || hero->getBottle(BOTTLE_RED) == 0 || hero->getCurHP() * 5 >= hero->getFinMaxHP() * 2)
+            return;
+        const int hp = hero->getCurHP();
+        const int bottles = hero->getBottle(BOTTLE_RED);
+        if (!tapMember("red-bottle"))
+            return;
+        std::printf("tower play: tapped the red bottle on the way: hit points %d -> %d, red bottles %d -> %d\n", hp,
+            hero->getCurHP(), bottles, hero->getBottle(BOTTLE_RED));
+    }
     // Taps the way until the hero stands within `near` tiles of the goal; false when it gets stuck.
     bool walkTo(TileCoord goal, int near, int* taps)
     {
@@ -334,8 +366,10 @@ struct Play {
             std::printf("tower play: tap on (%d, %d)\n", next.col, next.row);
             for (int i = 0; i < 60 * 15 && !hero->isDead()
                  && (hero->getState() == UnitState::MOVE || hero->getState() == UnitState::ATTACK);
-                 ++i)
+                 ++i) {
                 frames(1);
+                drinkWhenLow();
+            }
             frames(30);
             seeToTheWay();
             if (hero->isDead())

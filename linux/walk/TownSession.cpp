@@ -8,6 +8,7 @@
 #include "engine/director.h"
 #include "engine/value.h"
 #include "linux/walk/CraftingPanels.h"
+#include "linux/walk/GameScreens.h"
 #include "linux/ServerExchange.h"
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/jsonobject.h"
@@ -59,6 +60,7 @@ constexpr int kSocketLevel = 3;
 // The strengthening's answer when its chance did not come.
 constexpr int kFailedByChance = 207;
 constexpr unsigned kPet = 501;
+constexpr unsigned kContract = 700001;
 constexpr unsigned kPetFood = 400030;
 
 // Prints the server's confirmations of the queued reports as they arrive.
@@ -399,11 +401,18 @@ void useShopAndWarehouse(Steps& steps)
     if (!openPanel(ShopView::createWithStorage(SHOP_STORAGE_MAIN), "the shop", steps))
         return;
     SubShop* storage = controller->getShop() ? controller->getShop()->getStorage(SHOP_STORAGE_MAIN) : nullptr;
+    // The first offer the hero can buy; a pet contract first when the bag holds none (the run's
+    // automatic player throws contracts away), for the summon in the pet hall.
     int slot = -1;
-    for (int i = 0; storage && i < storage->getGoodsCount() && slot < 0; ++i) {
-        Goods* offer = storage->getGoodsWithIndex(i);
-        if (offer && hero()->checkBuyGoods(offer) == 0 && crafting_panels::shownPanel<ShopView>()->getGoodsCell(i))
-            slot = i;
+    const bool wantContract = hero()->getPackage()->findItemNumberWithID(kContract) == 0;
+    for (int pass = wantContract ? 0 : 1; pass < 2 && slot < 0; ++pass) {
+        for (int i = 0; storage && i < storage->getGoodsCount() && slot < 0; ++i) {
+            Goods* offer = storage->getGoodsWithIndex(i);
+            const bool contract = offer && offer->getTemplate() && offer->getTemplate()->_item_id == kContract;
+            if (offer && (pass == 1 || contract) && hero()->checkBuyGoods(offer) == 0
+                && crafting_panels::shownPanel<ShopView>()->getGoodsCell(i))
+                slot = i;
+        }
     }
     if (slot < 0) {
         steps.fail("the shop has no offer the hero can buy");
@@ -519,9 +528,7 @@ void feedInThePetHall(unsigned food, Steps& steps)
     for (int i = 0; i < hero()->getOwnPetCount(); ++i)
         if (Pet* pet = hero()->getOwnPetWithIndex(i); pet && pet == hero()->getOwnPetWithID(kPet))
             row = i;
-    engine::Dictionary* go = engine::Dictionary::create();
-    go->setString("from", "camp");
-    MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber("C_GOTO_LOBBY"), go);
+    game_screens::tapScreenButton("town", "pet_button");
     crafting_panels::runWhile([] { return !crafting_panels::shownPanel<LobbyView>(); }, 300);
     director()->runFrames(30);
     // The hall is pictured before its panels open over it.

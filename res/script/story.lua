@@ -36,6 +36,7 @@ g_progress = {
     { level = 5, functions = { 10 }, opens = "story_open_8" },     -- costumes
     { floor = 8, functions = { 9 }, opens = "story_open_6" },      -- the endless mode
     { floor = 10, functions = { 11 }, opens = "story_open_7" },    -- the hard towers
+    { floor = 50, functions = {}, opens = "story_open_9" },        -- the summit: the climb's last step
 }
 
 local CLIMB_TASK = 1

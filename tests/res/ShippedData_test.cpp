@@ -142,7 +142,10 @@ protected:
                                       "end return table.concat(t, ';') end)()");
         std::vector<Step> steps;
         for (const std::string& entry : split(text, ';')) {
-            const std::vector<std::string> parts = split(entry, ':');
+            // A step that opens nothing ends in its separator.
+            std::vector<std::string> parts = split(entry, ':');
+            if (parts.size() == 2 && entry.back() == ':')
+                parts.push_back("");
             EXPECT_EQ(parts.size(), 3u) << text;
             if (parts.size() != 3)
                 continue;
@@ -427,6 +430,14 @@ TEST_F(ShippedDataTest, TablesNameOnlyRowsThatExist)
     }
     for (unsigned id : kNamedItems)
         EXPECT_NE(item(id), nullptr) << "item " << id << " that the game gives or shows";
+    // An item shows its own icon, else the icon of its group of ten thousand ids.
+    for (ItemTemplate* shown : all<ItemTemplate>()) {
+        const unsigned icon = shown->getIconID();
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        EXPECT_TRUE(files->isFileExist(StringWithFormat("image/icon/item-%06u.png", icon))
+            || files->isFileExist(StringWithFormat("image/icon/item-%06u.png", icon / 10000 + 1999)))
+            << "item " << shown->getID() << " has an icon";
+    }
     EXPECT_NE(dynamic_cast<EquipmentTemplate*>(item(120000)), nullptr) << "the endless run's first weapon";
 }
 

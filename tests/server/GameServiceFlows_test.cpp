@@ -65,8 +65,8 @@ TEST_P(GameServiceFlowTest, AMailGiftIsTakenOnceAndTheMailLeavesTheList)
 
     Answer content = call("S_GET_MAIL_CONTENT", ",\"mt\":1,\"mid\":1,\"lo\":\"zhs\"");
     EXPECT_EQ(content.json["mc"]["ti"].asText(), "欢迎来到高塔");
-    // Gold, red flasks, a pet contract, an endless key and a roulette ticket.
-    EXPECT_EQ(JsonValue::parse(content.json["mc"]["gi"].asText()).size(), 5u);
+    // Gold, red flasks and a pet contract.
+    EXPECT_EQ(JsonValue::parse(content.json["mc"]["gi"].asText()).size(), 3u);
     EXPECT_EQ(call("S_GET_MAIL_LIST", ",\"lo\":\"en\"").json["m"].at(1)["st"].asInt(), 1) << "read";
 
     Answer gift = call("S_GET_MAIL_GIFT", ",\"mt\":1,\"mid\":1");

@@ -213,8 +213,9 @@ void CampView::updateContent()
         if (_characters[i])
             _characters[i]->setVisible(controller->isFunctionUnlocked(kStations[i].function));
     }
+    // The pet hall has no other way in.
     if (_pet_button)
-        _pet_button->setVisible(false);
+        _pet_button->setVisible(true);
 }
 
 ViewNode* CampView::stationPanel(Station station, const char* file)

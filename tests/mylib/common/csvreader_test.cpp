@@ -120,7 +120,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/exp.csv", ',', 0xbb529567987756aeull },
         { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
         { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
-        { "data/item.csv", ',', 0xfa451124666aa969ull },
+        { "data/item.csv", ',', 0x6e7100641ac68043ull },
         { "data/map.csv", ',', 0xe787ace4fc387fdcull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },

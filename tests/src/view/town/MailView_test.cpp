@@ -75,12 +75,13 @@ TEST_F(MailViewTest, TheServersMailIsReadAndItsGiftTakenOnce)
     auto* text = dynamic_cast<RichLabel*>(testing_support::findNode(content, "content"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "A little help for your first climb.\nGood luck!");
-    ASSERT_EQ(content->getAttachments().size(), 2u);
+    // Gold, red flasks and a pet contract.
+    ASSERT_EQ(content->getAttachments().size(), 3u);
     EXPECT_TRUE(shown(content, "take"));
     EXPECT_FALSE(shown(content, "dismiss"));
     EXPECT_TRUE(shown(content, "item_1"));
     EXPECT_TRUE(shown(content, "item_2"));
-    EXPECT_FALSE(shown(content, "item_3"));
+    EXPECT_TRUE(shown(content, "item_3"));
 
     const int gold = player->getGold();
     const int potions = player->getPackage()->findItemNumberWithID(400001);
