@@ -431,7 +431,8 @@ struct RunPlace {
 };
 
 void drawText(Canvas& canvas, Font& font, const std::string& text, float fontSize, const Quad& q, const Rgb& colour,
-    float alpha, const Clip& clip, const Size& box, int textLines, const RunPlace* run = nullptr)
+    float alpha, const Clip& clip, const Size& box, const std::vector<std::string>& textLines,
+    const RunPlace* run = nullptr)
 {
     if (!font.ok() || text.empty())
         return;
@@ -446,12 +447,14 @@ void drawText(Canvas& canvas, Font& font, const std::string& text, float fontSiz
     int px = std::max(4, int(std::lround(fontSize)));
     font.setSize(px);
     const int width = int(box.width);
-    std::vector<std::vector<uint32_t>> lines = wrapText(font, text, 0);
+    std::vector<std::vector<uint32_t>> lines;
     // The lines the label broke its text into; without them, as many as fill its box.
-    const int engineLines = textLines > 0 ? textLines
-        : fontSize > 0                    ? int(std::lround(box.height / (fontSize * 1.25f)))
-                                          : 0;
-    if (engineLines > int(lines.size()) && width > 0) {
+    for (const std::string& line : textLines)
+        lines.push_back(decodeUtf8(line));
+    if (lines.empty())
+        lines = wrapText(font, text, 0);
+    const int engineLines = fontSize > 0 ? int(std::lround(box.height / (fontSize * 1.25f))) : 0;
+    if (textLines.empty() && engineLines > int(lines.size()) && width > 0) {
         lines = wrapText(font, text, width);
     } else if (width > 0) {
         int widest = 0;
@@ -647,7 +650,7 @@ bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size
             Quad named = q;
             for (Vec2& p : named.p)
                 p.x += 3;
-            drawText(canvas, font, baseName(r.detail), 10, named, Rgb { 20, 20, 24 }, alpha, inner, Size(), 0);
+            drawText(canvas, font, baseName(r.detail), 10, named, Rgb { 20, 20, 24 }, alpha, inner, Size(), {});
         }
     }
 

@@ -304,7 +304,7 @@ void Label::relayout()
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t)
 {
     if (!_text.empty())
-        recordDraw(renderer, transform, _text, advanceSize(), int(_lines.size()));
+        recordDraw(renderer, transform, _text, advanceSize(), _lines);
 }
 
 } // namespace engine

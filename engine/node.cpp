@@ -483,7 +483,8 @@ void Node::setGLProgramState(GLProgramState* state)
     assignRef(_program_state, state);
 }
 
-void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::string& detail, float fontSize, int textLines)
+void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::string& detail, float fontSize,
+    const std::vector<std::string>& textLines)
 {
     if (!renderer)
         return;

@@ -199,8 +199,8 @@ public:
 
 protected:
     // Hooks of the subclasses that draw: the transform is the node's model-view transform.
-    void recordDraw(
-        Renderer* renderer, const Mat4& transform, const std::string& detail, float fontSize = 0, int textLines = 0);
+    void recordDraw(Renderer* renderer, const Mat4& transform, const std::string& detail, float fontSize = 0,
+        const std::vector<std::string>& textLines = {});
     void insertChild(Node* child, int z);
     virtual void detachChild(Node* child, std::size_t index, bool cleanup);
 

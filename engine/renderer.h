@@ -28,7 +28,7 @@ struct RenderRecord {
     Mat4 transform;
     Size size; // the drawing node's content size, in its own space
     float font_size = 0; // the text size of a label
-    int text_lines = 0; // the lines a label broke its text into, 0 when not told
+    std::vector<std::string> text_lines; // the lines a label broke its text into, empty when not told
     float global_z = 0;
     uint8_t opacity = 255;
     Color3B color = Color3B::WHITE;

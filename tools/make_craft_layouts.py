@@ -114,7 +114,7 @@ def recipe_cell():
                             sprite("image/ui/item-cell.png", (0, 0), name="slot"),
                             sprite("image/empty.png", (0, 0), name="icon", member="icon")])]),
                     select,
-                    label("name_label", "", (w / 2, 44), size=20, color=LABEL, dims=(130, 60)),
+                    label("name_label", "", (w / 2, 44), size=18, color=LABEL, dims=(130, 60)),
                     node("Node", "new_node", (118, 208), member="new_node", visible=False,
                          children=[sprite("image/ui/badge-new.png", (0, 0))]),
                     node("Node", "hint_node", (22, 208), member="hint_node", visible=False,

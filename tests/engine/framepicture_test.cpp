@@ -169,7 +169,8 @@ TEST_F(FramePictureTest, ALabelIsDrawnAtTheScaleOfItsNode)
 }
 
 // A label drawn on the lines the engine broke it into: a text kept on one line in a box two lines
-// high stays on one line, made smaller where the picture's font is wider.
+// high stays on one line, made smaller where the picture's font is wider; a broken one breaks
+// where the engine broke it.
 TEST_F(FramePictureTest, ALabelKeepsTheLinesTheEngineGaveIt)
 {
     ASSERT_TRUE(folder.ok());
@@ -177,12 +178,16 @@ TEST_F(FramePictureTest, ALabelKeepsTheLinesTheEngineGaveIt)
     label.font_size = 20;
     label.size = Size(120, 48);
     label.transform = Mat4::translation(4, 0);
-    label.text_lines = 1;
+    label.text_lines = { label.detail };
     const std::vector<uint8_t> pixels = pixelsOf({ label }, "one-line.png");
     ASSERT_EQ(pixels.size(), std::size_t(kWidth * kHeight * 3));
     EXPECT_GT(ink(pixels), 20);
     const std::vector<uint8_t> below(pixels.begin() + 28 * kWidth * 3, pixels.end());
     EXPECT_EQ(ink(below), 0) << "drawn on a second line";
+    // Where the engine broke the text, there and only there.
+    label.text_lines = { "Iron ore", "and copper ore" };
+    const std::vector<uint8_t> two = pixelsOf({ label }, "two-lines.png");
+    EXPECT_GT(ink(std::vector<uint8_t>(two.begin() + 28 * kWidth * 3, two.end())), 20) << "no second line";
 }
 
 // A stand-in image is as opaque as the node drawing it: what lies under it does not show through.

@@ -9,6 +9,7 @@
 
 #include "engine/label.h"
 #include "engine/layoutreader.h"
+#include "mylib/common/csvreader.h"
 #include "mylib/common/mylib.h"
 #include "mylib/common/tools.h"
 #include "mylib/component/ViewNode.h"
@@ -115,6 +116,37 @@ TEST_F(CaptionsFitTest, TheStripAndTheMonsterCardKeepNamesClearOfValues)
             root->release();
             engine::AutoreleasePool::getInstance()->clear();
         }
+    }
+}
+
+// A recipe's name stands on one line of its cell in every language.
+TEST_F(CaptionsFitTest, EveryRecipeNameFitsItsCellOnOneLine)
+{
+    GameView::registerCCBILoaders();
+    std::vector<std::string> keys;
+    CSVReader recipes;
+    ASSERT_TRUE(recipes.load("data/recipe.csv", ',', 1));
+    recipes.forEachDataRow([&keys](engine::Dictionary* row) {
+        keys.push_back(row->valueForKey("RecipeName"));
+        return true;
+    });
+    ASSERT_FALSE(keys.empty());
+    for (const char* language : { "-zhs", "-zht", "-jp", "-kr", "-en" }) {
+        ASSERT_TRUE(InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", language));
+        engine::LayoutReader reader(engine::NodeLoaderLibrary::getInstance());
+        engine::Node* cell = reader.readNodeGraphFromFile("ccb/ui/alchemy-1-2", nullptr);
+        ASSERT_NE(cell, nullptr);
+        cell->retain();
+        auto* name = dynamic_cast<engine::Label*>(testing_support::findNode(cell, "name_label"));
+        EXPECT_NE(name, nullptr);
+        for (const std::string& key : keys) {
+            if (!name)
+                break;
+            name->setString(NewLocalStringMgr::singleton()->getString(key.c_str()));
+            EXPECT_EQ(name->getLines().size(), 1u) << language << " " << key << ": " << name->getString();
+        }
+        cell->release();
+        engine::AutoreleasePool::getInstance()->clear();
     }
 }
 
