@@ -2,8 +2,13 @@
 
 #include <lua.hpp>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/renderer.h"
 #include "engine/scheduler.h"
 #include "mylib/common/behavior.h"
 #include "mylib/component/FloatMessage.h"
@@ -103,6 +108,51 @@ TEST_F(TowerHudTest, TheFloorTitleStandsClearOfTheBars)
             EXPECT_FALSE(testing_support::screenBoxesOverlap(label, back)) << title << " under " << bar;
         }
     }
+}
+
+// The battle enemy panel opens below the head-up display: the floor's title, the bars and the
+// counters stay readable beside it.
+TEST_F(TowerHudTest, TheBattlePanelStandsClearOfTheHeadUpDisplay)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    engine::Node* panel = testing_support::findNode(tower, "battle-enemy");
+    ASSERT_TRUE(panel);
+    engine::Node* frame = testing_support::findNode(panel, "em_frame");
+    ASSERT_TRUE(frame);
+    std::vector<std::pair<std::string, engine::Node*>> hud;
+    for (const char* name : { "floor-number", "floor-name", "gold-icon", "gold", "diamond-icon", "diamonds",
+             "crystal-icon", "crystals", "exp-back" })
+        hud.emplace_back(name, testing_support::findNode(tower, name));
+    hud.emplace_back("hp-bar", findNodeUnder("hp-bar", "back"));
+    hud.emplace_back("mp-bar", findNodeUnder("mp-bar", "back"));
+    for (const auto& part : hud) {
+        ASSERT_TRUE(part.second) << part.first;
+        EXPECT_FALSE(testing_support::screenBoxesOverlap(frame, part.second)) << "the panel over " << part.first;
+    }
+}
+
+// The floor's traps draw under the head-up display: every blade of the frame comes before the
+// floor's title, the bars and the counters.
+TEST_F(TowerHudTest, TrapsDrawUnderTheHeadUpDisplay)
+{
+    TowerView* tower = enter(1003);
+    ASSERT_TRUE(tower);
+    frames(1);
+    const std::vector<engine::RenderRecord> draws = engine::Director::getInstance()->getRenderer()->getDraws();
+    std::size_t lastBlade = 0, blades = 0, firstHud = draws.size();
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        const std::string& name = draws[i].name;
+        if (draws[i].detail.find("object/spike") != std::string::npos) {
+            lastBlade = i;
+            ++blades;
+        } else if (firstHud == draws.size()
+            && (name == "floor-number" || name == "floor-name" || name == "gold" || name == "diamonds"))
+            firstHud = i;
+    }
+    ASSERT_GT(blades, 0u) << "the floor shows its traps";
+    ASSERT_LT(firstHud, draws.size());
+    EXPECT_LT(lastBlade, firstHud);
 }
 
 // The quick-use cells stand apart from each other and from the quick bar's button.
