@@ -249,8 +249,8 @@ struct Quad {
 
 Quad quadOf(const RenderRecord& r, int height, const Clip& clip)
 {
-    const Vec2 local[4]
-        = { Vec2(0, 0), Vec2(r.size.width, 0), Vec2(r.size.width, r.size.height), Vec2(0, r.size.height) };
+    const float left = r.origin.x, bottom = r.origin.y, right = left + r.size.width, top = bottom + r.size.height;
+    const Vec2 local[4] = { Vec2(left, bottom), Vec2(right, bottom), Vec2(right, top), Vec2(left, top) };
     Quad q;
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (int i = 0; i < 4; ++i) {

@@ -484,7 +484,7 @@ void Node::setGLProgramState(GLProgramState* state)
 }
 
 void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::string& detail, float fontSize,
-    const std::vector<std::string>& textLines)
+    const std::vector<std::string>& textLines, const Rect* box)
 {
     if (!renderer)
         return;
@@ -493,7 +493,9 @@ void Node::recordDraw(Renderer* renderer, const Mat4& transform, const std::stri
     record.name = _name;
     record.detail = detail;
     record.transform = transform;
-    record.size = _content_size;
+    record.size = box ? box->size : _content_size;
+    if (box)
+        record.origin = box->origin;
     record.font_size = fontSize;
     record.text_lines = textLines;
     record.global_z = _global_z_order;

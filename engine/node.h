@@ -199,8 +199,9 @@ public:
 
 protected:
     // Hooks of the subclasses that draw: the transform is the node's model-view transform.
+    // The box drawn is the content box unless one is given in the node's own space.
     void recordDraw(Renderer* renderer, const Mat4& transform, const std::string& detail, float fontSize = 0,
-        const std::vector<std::string>& textLines = {});
+        const std::vector<std::string>& textLines = {}, const Rect* box = nullptr);
     void insertChild(Node* child, int z);
     virtual void detachChild(Node* child, std::size_t index, bool cleanup);
 

@@ -27,6 +27,7 @@ struct RenderRecord {
     std::string detail; // what it draws: a texture file, a text, a shape count
     Mat4 transform;
     Size size; // the drawing node's content size, in its own space
+    Vec2 origin; // where the drawn box begins in the node's own space (a skeleton's lies around its parts)
     float font_size = 0; // the text size of a label
     std::vector<std::string> text_lines; // the lines a label broke its text into, empty when not told
     float global_z = 0;

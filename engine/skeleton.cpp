@@ -943,16 +943,48 @@ void SkeletonAnimation::draw(Renderer* renderer, const Mat4& transform, uint32_t
 {
     updateWorldTransform();
     _drawn_slots.clear();
+    // The box of the drawn parts in skeleton space: a region's corners, a mesh's vertices.
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    auto cover = [&](const SkeletonBone* bone, float x, float y) {
+        const float wx = bone ? bone->a * x + bone->b * y + bone->worldX : x;
+        const float wy = bone ? bone->c * x + bone->d * y + bone->worldY : y;
+        x0 = any ? std::fmin(x0, wx) : wx;
+        y0 = any ? std::fmin(y0, wy) : wy;
+        x1 = any ? std::fmax(x1, wx) : wx;
+        y1 = any ? std::fmax(y1, wy) : wy;
+        any = true;
+    };
     for (SkeletonSlot& slot : _slots) {
-        if (!getShownAttachment(slot) || !isSlotVisible(&slot))
+        SkeletonAttachment* attachment = getShownAttachment(slot);
+        if (!attachment || !isSlotVisible(&slot))
             continue;
         _drawn_slots.push_back(slot.name + ":" + slot.attachment);
+        const SkeletonBone* bone = getBone(slot);
+        if (attachment->isRegion() && attachment->regionWidth > 0 && attachment->regionHeight > 0) {
+            for (int i = 0; i < 4; ++i)
+                cover(bone, attachment->offset[2 * i], attachment->offset[2 * i + 1]);
+        } else if (attachment->isRegion()) {
+            // No texture region: the part's own placement.
+            const float radians = attachment->rotation * 3.14159265358979f / 180.0f;
+            const float cosine = std::cos(radians), sine = std::sin(radians);
+            const float hw = attachment->width / 2 * attachment->scaleX, hh = attachment->height / 2 * attachment->scaleY;
+            const float corners[8] = { -hw, -hh, -hw, hh, hw, hh, hw, -hh };
+            for (int i = 0; i < 4; ++i) {
+                const float cx = corners[2 * i], cy = corners[2 * i + 1];
+                cover(bone, cx * cosine - cy * sine + attachment->x, cx * sine + cy * cosine + attachment->y);
+            }
+        } else if (attachment->isMesh()) {
+            for (std::size_t i = 0; i + 1 < attachment->vertices.size(); i += 2)
+                cover(bone, attachment->vertices[i], attachment->vertices[i + 1]);
+        }
     }
     std::string detail = _data ? _data->getPath() : std::string();
     for (auto& entry : _tracks)
         if (entry.second.current)
             detail += " " + std::to_string(entry.first) + ":" + entry.second.current->animation;
-    recordDraw(renderer, transform, detail);
+    const Rect parts(x0, y0, x1 - x0, y1 - y0);
+    recordDraw(renderer, transform, detail, 0, {}, any && x1 > x0 && y1 > y0 ? &parts : nullptr);
 }
 
 } // namespace engine

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/log.h"
+#include "engine/renderer.h"
 #include "engine/skeleton.h"
 #include "support/scenefixture.h"
 #include "support/tempfolder.h"
@@ -259,6 +261,36 @@ TEST_F(SkeletonModelTest, DrawingAsksEverySlotThatShowsAnAttachment)
     frames(1);
     EXPECT_EQ(probe->asked, (std::vector<std::string> { "body", "hand" }));
     EXPECT_EQ(probe->getDrawnSlots(), (std::vector<std::string> { "body:b" }));
+}
+
+// A skeleton's draw covers where its parts are: a shipped pet stands centred on its feet, its body
+// 150 wide around the origin and its head on top, whatever its content size says.
+TEST_F(SkeletonTest, TheDrawnBoxLiesAroundTheParts)
+{
+    SkeletonAnimation* pet = SkeletonAnimation::createWithJsonFile("avatar/npc/5041.json", "avatar/npc/5041.atlas");
+    ASSERT_NE(pet, nullptr);
+    pet->setPosition(300, 400);
+    scene->addChild(pet);
+    frames(1);
+    const std::vector<RenderRecord> draws = Director::getInstance()->getRenderer()->getDraws();
+    const RenderRecord* drawn = nullptr;
+    for (const RenderRecord& r : draws)
+        if (r.detail.rfind("avatar/npc/5041.json", 0) == 0)
+            drawn = &r;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_FLOAT_EQ(drawn->origin.x, -75);
+    EXPECT_FLOAT_EQ(drawn->origin.y, -3);
+    EXPECT_FLOAT_EQ(drawn->size.width, 150);
+    EXPECT_FLOAT_EQ(drawn->size.height, 211);
+    // A skeleton that shows nothing keeps its content box.
+    pet->setAttachment("body", "");
+    pet->setAttachment("head", "");
+    frames(1);
+    for (const RenderRecord& r : Director::getInstance()->getRenderer()->getDraws())
+        if (r.detail.rfind("avatar/npc/5041.json", 0) == 0) {
+            EXPECT_FLOAT_EQ(r.origin.x, 0);
+            EXPECT_FLOAT_EQ(r.size.width, pet->getContentSize().width);
+        }
 }
 
 TEST_F(SkeletonModelTest, ATrackEntrysTimeCanBeSetAndAPageIsMadeFromAnImage)
