@@ -637,6 +637,7 @@ bool autoPlayFloor(unsigned mapID, bool newRun = true, bool byHand = false, int*
         std::printf("by hand on floor %u: %zu objects to tap, then the exit\n", mapID, taps.size());
     } else {
         floor->resetWithID(mapID);
+        controller->notePlayerEnteredFloor(mapID);
         if (newRun)
             player->getMapRecord()->clear();
         int monsters = 0;
@@ -783,6 +784,16 @@ void playTowerRun(unsigned firstMap)
     player->setCurHP(player->getFinMaxHP());
     player->setCurMP(player->getFinMaxMP());
     player->setState(UnitState::STAND);
+    // An endless floor is played once the endless mode is open, which the shipped story opens on the
+    // tower's eighth floor: a player climbs there first, which the run stages.
+    constexpr unsigned kEndlessModeOpensOnMap = 8;
+    const MapTemplate* first = EntityMgr::singleton()->getTemplate<MapTemplate>(firstMap);
+    if (first->isEndlessMap() && player->getMaxFloor() < int(kEndlessModeOpensOnMap)) {
+        controller->notePlayerEnteredFloor(kEndlessModeOpensOnMap);
+        std::printf("staged: an endless floor is open to a hero who climbed to tower floor %u; the run counts that "
+                    "climb as made (highest floor reached %d)\n",
+            kEndlessModeOpensOnMap, player->getMaxFloor());
+    }
     std::printf("tower run from floor %u, highest floor reached %d:\n", firstMap, player->getMaxFloor());
 
     ReturnWay way = RETURN_WAY_SETTINGS;

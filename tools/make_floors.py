@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the floors of the two towers into res/data/map.csv: the tower (templates 1 to 50, floors
-1 to 50) and the hard tower (templates 101 to 150, the same floors at higher monster levels), each
+1 to 50) and the hard tower (templates 101 to 150, the same floors seven monster levels higher, up to the level of the last floor), each
 a random floor of the floor generator, whose floor number decides what it holds. The
 tower choice offers a tower at every tenth floor from 1 (templates 1, 11, ..., 41 and 101, ...,
 141). The other rows of the table (the extra area, the endless floors) are kept as they stand, in
@@ -49,7 +49,7 @@ def tower_rows(first, above):
     for floor in range(1, FLOORS + 1):
         template = first + floor - 1
         name, music = BANDS[min(len(BANDS) - 1, (floor - 1) // 10)]
-        level = min(57, floor + above)
+        level = min(50, floor + above)
         following = str(template + 1) if floor < FLOORS else ""
         rainbow = ";".join(str(first + f - 1) for f in (floor + 2, floor + 3) if f <= FLOORS) if floor % 7 == 3 else ""
         yield ([str(template), name, "floor_%d" % floor, music, "", "0", "0", "1", str(floor), str(level),

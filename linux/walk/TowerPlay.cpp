@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@
 #include "mylib/component/FloatMessage.h"
 #include "mylib/component/Veil.h"
 #include "src/control/GameController.h"
+#include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
+#include "src/model/player/Package.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapObject.h"
 #include "src/model/world/MapTemplate.h"
@@ -71,6 +75,11 @@ struct Play {
     // Whether the floor's scene is still the one shown. The walk holds the scene, so that a switch
     // to another screen (a delayed one among them) leaves it to be looked at, not freed under it.
     bool sceneShown() const { return tower && tower->getParent() && ViewNode::getManagedNode("tower") == tower; }
+    // The exit of the last floor of a tower leads to the town, where the tower's scene goes.
+    bool leftFloor(unsigned mapID, unsigned nextFloor) const
+    {
+        return nextFloor == 0 ? !GameController::singleton()->isInTower() : nextFloorShown(mapID);
+    }
     // Whether the floor the hero left by its exit shows in a scene of its own (the same floor again
     // when it leads to itself, the hero off its exit).
     bool nextFloorShown(unsigned mapID) const
@@ -328,23 +337,13 @@ struct Play {
     }
     // On the way (traps bite) the hero drinks a red bottle when his hit points fall below two
     // fifths, as a player taps it.
-    void drinkWhenLow()
-    {
-        if (hero->isDead() || hero->getBottle(BOTTLE_RED) == 0 || hero->getCurHP() * 5 >= hero->getFinMaxHP() * 2)
-            return;
-        const int hp = hero->getCurHP();
-        const int bottles = hero->getBottle(BOTTLE_RED);
-        if (!tapMember("red-bottle"))
-            return;
-        std::printf("tower play: tapped the red bottle on the way: hit points %d -> %d, red bottles %d -> %d\n", hp,
-            hero->getCurHP(), bottles, hero->getBottle(BOTTLE_RED));
-    }
     // Taps the way until the hero stands within `near` tiles of the goal; false when it gets stuck.
     bool walkTo(TileCoord goal, int near, int* taps)
     {
         refusedTiles.clear();
         bool retried = false;
-        for (int leg = 0; leg < 30; ++leg) {
+        // A leg is a few tiles (a tap in the middle of the screen): a long floor takes many.
+        for (int leg = 0; leg < 120; ++leg) {
             if (sceneLost)
                 return false;
             if (distance(hero->getTilePosition(), goal) <= near)
@@ -364,11 +363,12 @@ struct Play {
             tapTile(next);
             ++*taps;
             std::printf("tower play: tap on (%d, %d)\n", next.col, next.row);
+            // A monster met on the way is fought as the hero walks: he drinks when hurt meanwhile.
             for (int i = 0; i < 60 * 15 && !hero->isDead()
                  && (hero->getState() == UnitState::MOVE || hero->getState() == UnitState::ATTACK);
                  ++i) {
                 frames(1);
-                drinkWhenLow();
+                drinkWhenHurt();
             }
             frames(30);
             seeToTheWay();
@@ -730,6 +730,59 @@ bool openFloorWindows(Play& play)
     return ok;
 }
 
+// A floor whose monsters stand above the hero's level is no match for a fresh hero: the walk stages
+// him for it with the experience that lifts him to the floor's level, granted as the game grants
+// experience, and says so.
+void stageHeroFor(unsigned mapID)
+{
+    MyPlayer* hero = GameController::singleton()->getMyPlayer();
+    const MapTemplate* temp = EntityMgr::singleton()->getTemplate<MapTemplate>(mapID);
+    if (!hero || !temp || hero->getLevel() >= temp->getLevel())
+        return;
+    const int level = hero->getLevel();
+    long long granted = 0;
+    for (int guard = 0; guard < 1000 && hero->getLevel() < temp->getLevel(); ++guard) {
+        const int lacking = hero->getLevelUpExp(hero->getLevel()) - hero->getExp();
+        if (lacking <= 0)
+            break;
+        hero->addAsset(ASSET_OP_SCRIPT, GameAsset(ASSET_EXP, 0, lacking), false);
+        granted += lacking;
+    }
+    std::printf("tower play: floor %u has monsters of level %d; the walk stages the hero for it: %lld experience "
+                "lift him from level %d to %d\n",
+        mapID, temp->getLevel(), granted, level, hero->getLevel());
+    // And with a piece for each kind of equipment, of the best quality a drop brings (the fourth)
+    // and the highest level he may wear, put on from the bag as the player puts it on.
+    std::map<int, EquipmentTemplate*> best;
+    for (int quality = 2; quality <= 4; ++quality)
+        for (EquipmentTemplate* piece : EquipmentTemplate::getTemplatesWithQuality(quality)) {
+            const int kind = int(piece->getEquipType());
+            if (piece->isFashion() || piece->getLevelRequirement() > hero->getLevel())
+                continue;
+            if (!best.count(kind) || best[kind]->getQuality() < quality
+                || best[kind]->getLevelRequirement() < piece->getLevelRequirement())
+                best[kind] = piece;
+        }
+    for (const auto& [kind, piece] : best) {
+        std::set<unsigned> held;
+        hero->getPackage()->forEachItem([&held](Item* item) {
+            held.insert(item->getIndexKey());
+            return true;
+        });
+        hero->addAsset(ASSET_OP_SCRIPT, GameAsset(ASSET_ITEM, piece->getID(), 1), false);
+        unsigned given = 0;
+        hero->getPackage()->forEachItem([&held, &given, piece](Item* item) {
+            if (!held.count(item->getIndexKey()) && item->getTemplateID() == piece->getID())
+                given = item->getIndexKey();
+            return given == 0;
+        });
+        bool changed = false;
+        const int answer = given ? GameController::singleton()->feedbackUseItem(given, &changed) : -1;
+        std::printf("tower play: the walk stages the hero with piece %u of level %d for kind %d: put on, answer %d\n",
+            piece->getID(), piece->getLevelRequirement(), kind, answer);
+    }
+}
+
 } // namespace
 
 bool playFloorThroughScene(unsigned mapID)
@@ -748,6 +801,7 @@ bool playFloorThroughScene(unsigned mapID)
         GameController::singleton()->loadGame();
     director->runFrames(2);
     game_screens::answerLogin("tower play");
+    stageHeroFor(mapID);
     engine::Dictionary* enter = engine::Dictionary::create();
     enter->setString("map", std::to_string(mapID));
     enter->setString("first", "1");
@@ -775,6 +829,7 @@ bool playFloorThroughScene(unsigned mapID)
 
     int taps = 0;
     bool won = false;
+    const unsigned nextFloor = floor->getNextMapID();
     if (Monster* monster = monsterToFight(play)) {
         const unsigned target = monster->getIndexKey();
         const TileCoord tile = monster->getTilePosition();
@@ -816,15 +871,16 @@ bool playFloorThroughScene(unsigned mapID)
             play.frames(1);
         // The next floor comes with the end of the scene's close timeline, in a scene of its own (a
         // floor whose next floor is itself, as the endless floors are, comes again so).
-        for (int i = 0; i < 60 * 5 && !play.nextFloorShown(mapID); ++i)
+        for (int i = 0; i < 60 * 5 && !play.leftFloor(mapID, nextFloor); ++i)
             play.frames(1);
         play.frames(30);
     }
     GameMap* now = play.floor();
     const unsigned left = now && now->getTemplate() ? now->getTemplate()->getID() : 0;
-    const bool out = play.nextFloorShown(mapID) && !play.sceneLost;
-    std::printf("tower play: the fight was %s; the hero %s by the exit (now on floor %u)\n", won ? "won" : "not won",
-        out ? "left the floor" : "did NOT leave the floor", left);
+    const bool out = play.leftFloor(mapID, nextFloor) && !play.sceneLost;
+    std::printf("tower play: the fight was %s; the hero %s by the exit (now %s %u)\n", won ? "won" : "not won",
+        out ? "left the floor" : "did NOT leave the floor", nextFloor == 0 ? "back in town from floor" : "on floor",
+        left);
     // The hero stops before the scene goes, so that no fight is left half done.
     if (!hero->isDead())
         hero->getBehaviorChain()->cancelAllBehaviors();

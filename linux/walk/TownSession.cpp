@@ -377,11 +377,24 @@ void workOnPieces(Steps& steps)
     std::vector<unsigned> pieces = bagPieces();
     std::printf("town: %zu pieces of equipment found in the bag, %d gold, %d diamonds\n", pieces.size(),
         hero()->getGold(), hero()->getDiamond());
+    // The recast takes a piece with affixes and the decomposition one of the middle qualities: the
+    // two pieces worked on are of those both take, the camp handing over what the bag lacks.
+    auto workable = [](std::vector<unsigned> keys) {
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                       [](unsigned ik) {
+                           return hero()->checkRecastCondition(piece(ik), -1) != 0
+                               || hero()->checkBreakupCondition(piece(ik)) != 0;
+                       }),
+            keys.end());
+        return keys;
+    };
+    pieces = workable(pieces);
+    std::printf("town: %zu of them both the recast and the decomposition take\n", pieces.size());
     for (std::size_t given = pieces.size(); given < 2; ++given)
         campGives(GameAsset(ASSET_ITEM, kPiece, 1), "a piece of equipment the run did not find");
-    pieces = bagPieces();
+    pieces = workable(bagPieces());
     if (pieces.size() < 2) {
-        steps.fail("the bag holds fewer than two pieces of equipment");
+        steps.fail("the bag holds fewer than two pieces of equipment the smithy and the decomposition take");
         return;
     }
     // The least strengthened piece: one strengthened on an earlier run has its socket open already.

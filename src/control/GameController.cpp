@@ -1038,6 +1038,16 @@ void GameController::raisePlayerMaxFloor(int floor)
         _my_player->setMaxFloor(std::max(_my_player->getMaxFloor(), floor));
 }
 
+void GameController::notePlayerEnteredFloor(unsigned map)
+{
+    MapTemplate* tmpl = EntityMgr::singleton()->getTemplate<MapTemplate>(map);
+    if (!_my_player || !tmpl || (map >= 500 && map <= 1000))
+        return;
+    raisePlayerMaxFloor(tmpl->getFloor());
+    if (tmpl->getLevel() > _my_player->getMaxLevel())
+        _my_player->setMaxLevel(tmpl->getLevel());
+}
+
 bool GameController::monsterRank(unsigned ik, int* rank) const
 {
     Monster* monster = EntityMgr::singleton()->getEntity<Monster>(ik);

@@ -429,6 +429,8 @@ public:
     bool getAutoIntensity() const { return _auto_intensity; }
     void setAutoIntensity(bool on) { _auto_intensity = on; }
 
+    // A tower or extra-area floor entered raises the highest floor and monster level the hero reached.
+    void notePlayerEnteredFloor(unsigned map);
 private:
     GameController();
     ~GameController() override;

@@ -410,7 +410,10 @@ void GamePlugin::msg_S_RETURN_GAME(unsigned, engine::Ref* payload)
         return;
     }
     RecordReader record(reply, "return reply", kReturnKeys);
-    if (record.intValue("r") != 0 || record.intValue("mode") != 1) {
+    // Only the save upload's return (mode 1) is the plugin's; the returns of mode 0 are the controller's.
+    if (record.intValue("mode") != 1)
+        return;
+    if (record.intValue("r") != 0) {
         CheckFailed("r == 0 && mode == 1", __FILE__, __func__, __LINE__);
         return;
     }

@@ -496,13 +496,7 @@ void GameView::enterFloor(unsigned map, unsigned last, unsigned next, bool first
     if (next != 0)
         floor->setNextID(next);
     MyPlayer* player = controller->getMyPlayer();
-    MapTemplate* tmpl = floor->getTemplate();
-    if (player && tmpl && (map < 500 || map > 1000)) {
-        if (tmpl->getFloor() > player->getMaxFloor())
-            player->setMaxFloor(tmpl->getFloor());
-        if (tmpl->getLevel() > player->getMaxLevel())
-            player->setMaxLevel(tmpl->getLevel());
-    }
+    controller->notePlayerEnteredFloor(map);
     removeAllSubViews(GAME_LAYER_SCREEN);
     GameStat::singleton()->sendAssetOpList();
     if (player && first)

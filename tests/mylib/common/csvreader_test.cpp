@@ -121,14 +121,14 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/henchman.csv", ',', 0x9e8d2536cfd0d8c1ull },
         { "data/henchmanstats.csv", ',', 0x0949d8ede0862d4eull },
         { "data/item.csv", ',', 0x6e7100641ac68043ull },
-        { "data/map.csv", ',', 0xe787ace4fc387fdcull },
+        { "data/map.csv", ',', 0x725de6fb4b1cca72ull },
         { "data/monster.csv", ',', 0xf0771d3b4b5bc713ull },
         { "data/monsterstats.csv", ',', 0x925846ca94d3ce98ull },
         { "data/properties.csv", ',', 0xfa90e76a1e2cd8fdull },
         { "data/recipe.csv", ',', 0xbb88388cc4dac68full },
         { "data/shop.csv", ',', 0x59c9d440ffd5975full },
         { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
-        { "data/string.csv", '\t', 0x5b0b28a80abced58ull },
+        { "data/string.csv", '\t', 0x770556a2731910faull },
         { "data/trap.csv", ',', 0xc5522c169a270e0dull },
     };
     // Only the shipped folder: a folder another test left in front may hold tables of the same name.

@@ -1072,7 +1072,7 @@ TEST_F(GameSessionServerTest, EveryRequestIsAnsweredUnderItsOwnMessage)
         { "S_ROLE_SAVE_UP", [session, &signedSave] { session->sendRoleSaveUp(signedSave); }, 0, "r" },
         { "S_ROLE_SAVE_DOWN", [session] { session->sendRoleSaveDown(); }, 0, "save" },
         { "S_FINISH_GAME", [session] { session->sendFinishGame(); }, 0, "r" },
-        { "S_REQUEST_DIFFICULT", [session] { session->sendRequestDifficult(2001); }, 0, "r" },
+        { "S_REQUEST_DIFFICULT", [session] { session->sendRequestDifficult(101); }, 0, "r" },
         { "S_REQUEST_DLC", [session] { session->sendRequestDLC(3001, 1); }, 0, "r" },
         { "S_BP_TASK_INFO", [session] { session->sendBPTaskInfo(0, 0); }, 0, "tasks" },
         { "S_BP_REWARD_INFO", [session] { session->sendBPRewardInfo(); }, 0, "pst" },

@@ -282,7 +282,22 @@ TEST_F(TowerViewTest, AMonsterIsCulledWhereItIsNotWhereItWasBorn)
         }
         return true;
     });
-    ASSERT_TRUE(far);
+    if (!far) {
+        // The floor's draw put every monster in view: one walks out of it to a free tile first.
+        TileCoord outside(-1, -1);
+        for (int row = 0; row < MAP_GRID_SIZE && outside.col < 0; ++row)
+            for (int col = 0; col < MAP_GRID_SIZE && outside.col < 0; ++col)
+                if (!w.contains(col, row) && floor()->canPass(col, row) && !floor()->getTile(col, row).occupant)
+                    outside = TileCoord(col, row);
+        ASSERT_GE(outside.col, 0) << "the floor has no free tile out of view";
+        floor()->forEachMonster([&](Monster* monster) {
+            far = monster;
+            return false;
+        });
+        ASSERT_TRUE(far);
+        far->setTilePosition(outside, true);
+        frames(1);
+    }
     ViewNode* node = tower->getSceneNode(far->getIndexKey());
     EXPECT_FALSE(node->isVisible());
     // The monster walks into the view (the scene follows the model's tile, not the birth cell).
