@@ -236,6 +236,16 @@ template <class Panel> void whileBusy(bool (Panel::*busy)() const)
     }, 600);
 }
 
+// The affix line the smithy's recast works on: the one recast before, which it keeps to, else the
+// first.
+int recastLine(Equipment* equipment)
+{
+    for (int i = 0; equipment && i < equipment->getAffixCount(); ++i)
+        if (equipment->getAffixWithIndex(i)->getRecastCount() > 0)
+            return i;
+    return 0;
+}
+
 // The smithy's three sections, the piece dragged onto its cell once: strengthened until its first
 // gem socket opens, its first base value remoulded, its first affix recast.
 void useSmithy(unsigned ik, Steps& steps)
@@ -284,11 +294,27 @@ void useSmithy(unsigned ik, Steps& steps)
     // The affixes appear one after another.
     director()->runFrames(60);
     crafting_panels::tap(crafting_panels::shownPanel<SmithyView>(), "recast_button_0");
+    // A recast the game refuses (one the hero cannot pay after the strengthening, say) is left out,
+    // and the panel must not offer it.
+    const int line = recastLine(piece(ik));
+    const int refusal = hero()->checkRecastCondition(piece(ik), line);
+    if (refusal != 0) {
+        auto* ok = dynamic_cast<RichButton*>(
+            crafting_panels::findNode(crafting_panels::shownPanel<SmithyView>(), "ok_button"));
+        if (ok && ok->isEnabled())
+            steps.fail("the smithy offers a recast the game refuses with " + std::to_string(refusal));
+        else
+            std::printf("town: recast: skipped, the game refuses affix %d with %d (%s), its button stays grey\n",
+                line, refusal, NewLocalStringMgr::singleton()->getStringWithCode(refusal).c_str());
+        crafting_panels::closePanel(crafting_panels::shownPanel<SmithyView>());
+        return;
+    }
     tapCommand(crafting_panels::shownPanel<SmithyView>(), "ok_button");
     whileBusy(&SmithyView::isPresenting);
     Equipment* recast = piece(ik);
-    const EquipEffect* affix = recast && recast->getAffixCount() > 0 ? recast->getAffixWithIndex(0) : nullptr;
-    steps.answer("recast", answerShown(purse.paid()), "affix 0 now effect " + std::to_string(affix ? EffectIDOf(affix) : 0u));
+    const EquipEffect* affix = recast ? recast->getAffixWithIndex(line) : nullptr;
+    steps.answer("recast", answerShown(purse.paid()),
+        "affix " + std::to_string(line) + " now effect " + std::to_string(affix ? EffectIDOf(affix) : 0u));
     crafting_panels::closePanel(crafting_panels::shownPanel<SmithyView>());
 }
 
