@@ -20,7 +20,7 @@ const std::size_t kMostBones = 256;
 Animation3D* Animation3D::create(const std::string& file, const std::string& name)
 {
     if (!FileUtils::getInstance()->isFileExist(file)) {
-        log("3d animation '%s' cannot be read", file.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "3d animation '%s' cannot be read", file.c_str());
         return nullptr;
     }
     return createWithText(FileUtils::getInstance()->getStringFromFile(file), file, name);
@@ -43,14 +43,16 @@ Animation3D* Animation3D::createWithText(const std::string& text, const std::str
             continue;
         double duration = jsonNumber(entry, "duration", 0);
         if (!(duration > 0 && duration <= kLongestAnimation)) {
-            log("3d animation '%s': animation %zu has no duration within (0, 3600] s", file.c_str(), i);
+            log(LOG_ERROR, LOG_BROKEN_DATA, "3d animation '%s': animation %zu has no duration within (0, 3600] s",
+                file.c_str(), i);
             break;
         }
         std::vector<std::string> bones;
         json_object* bonesJson = jsonMember(entry, "bones", json_type_array);
         std::size_t count = bonesJson ? json_object_array_length(bonesJson) : 0;
         if (count > kMostBones) {
-            log("3d animation '%s': animation %zu has more than 256 bones", file.c_str(), i);
+            log(LOG_ERROR, LOG_BROKEN_DATA, "3d animation '%s': animation %zu has more than 256 bones", file.c_str(),
+                i);
             break;
         }
         for (std::size_t b = 0; b < count; ++b) {
@@ -66,7 +68,7 @@ Animation3D* Animation3D::createWithText(const std::string& text, const std::str
         made->autorelease();
     }
     if (!made && n == 0)
-        log("3d animation '%s' has no animations", file.c_str());
+        log(LOG_ERROR, LOG_BROKEN_DATA, "3d animation '%s' has no animations", file.c_str());
     json_object_put(root);
     return made;
 }

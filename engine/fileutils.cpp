@@ -82,7 +82,7 @@ bool readWholeFile(const std::string& path, std::string& out)
     }
     ::close(fd);
     if (!ok) {
-        log("FileUtils: read failed: %s (%s)", path.c_str(), std::strerror(errno));
+        log(LOG_ERROR, LOG_LOAD_FAILED, "FileUtils: read failed: %s (%s)", path.c_str(), std::strerror(errno));
         return false;
     }
     out.swap(data);
@@ -144,7 +144,7 @@ std::string FileUtils::getWritablePath() const
 {
     std::string folder = _writable_path.empty() ? currentFolder() + "writable/" : _writable_path;
     if (!isFolder(folder) && !createDirectory(folder))
-        log("FileUtils: cannot create the writable folder %s", folder.c_str());
+        log(LOG_ERROR, LOG_MUST_SHOW, "FileUtils: cannot create the writable folder %s", folder.c_str());
     return folder;
 }
 
@@ -205,7 +205,7 @@ bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::str
 bool FileUtils::writeBytesToFile(const void* data, std::size_t size, const std::string& fullPath) const
 {
     if (fullPath.empty() || fullPath.back() == '/' || (size > 0 && !data)) {
-        log("FileUtils: invalid write to \"%s\"", fullPath.c_str());
+        log(LOG_ERROR, LOG_MUST_SHOW, "FileUtils: invalid write to \"%s\"", fullPath.c_str());
         errno = EINVAL;
         return false;
     }
@@ -214,7 +214,7 @@ bool FileUtils::writeBytesToFile(const void* data, std::size_t size, const std::
     int fd = ::mkstemp(&temp[0]);
     if (fd < 0) {
         const int error = errno;
-        log("FileUtils: cannot write %s (%s)", fullPath.c_str(), std::strerror(error));
+        log(LOG_ERROR, LOG_MUST_SHOW, "FileUtils: cannot write %s (%s)", fullPath.c_str(), std::strerror(error));
         errno = error;
         return false;
     }
@@ -232,7 +232,7 @@ bool FileUtils::writeBytesToFile(const void* data, std::size_t size, const std::
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        log("FileUtils: cannot write %s (%s)", fullPath.c_str(), std::strerror(error));
+        log(LOG_ERROR, LOG_MUST_SHOW, "FileUtils: cannot write %s (%s)", fullPath.c_str(), std::strerror(error));
         // The caller may name the reason too.
         errno = error;
     }
@@ -266,7 +266,8 @@ bool FileUtils::createDirectory(const std::string& path) const
         if (prefix.empty() || isFolder(prefix))
             continue;
         if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
-            log("FileUtils: cannot create folder %s (%s)", prefix.c_str(), std::strerror(errno));
+            log(LOG_ERROR, LOG_MUST_SHOW, "FileUtils: cannot create folder %s (%s)", prefix.c_str(),
+                std::strerror(errno));
             return false;
         }
     }

@@ -98,7 +98,7 @@ public:
         }
         if (FT_New_Face(_library, VARIZERI_PICTURE_FONT, 0, &_face) != 0) {
             _face = nullptr;
-            log("frame picture: no font at %s, texts left out", VARIZERI_PICTURE_FONT);
+            log(LOG_WARNING, LOG_MUST_SHOW, "frame picture: no font at %s, texts left out", VARIZERI_PICTURE_FONT);
         } else if (FT_New_Face(_library, kFramePictureFallbackFont, 0, &_fallback) != 0) {
             _fallback = nullptr;
         }
@@ -663,13 +663,13 @@ bool writeFramePicture(const std::vector<RenderRecord>& record, const Size& size
     image.flags = PNG_IMAGE_FLAG_FAST;
     const std::string temporary = path + ".part";
     if (!png_image_write_to_file(&image, temporary.c_str(), 0, canvas.pixels().data(), 0, nullptr)) {
-        log("frame picture: cannot write %s: %s", path.c_str(), image.message);
+        log(LOG_ERROR, LOG_MUST_SHOW, "frame picture: cannot write %s: %s", path.c_str(), image.message);
         png_image_free(&image);
         std::remove(temporary.c_str());
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        log("frame picture: cannot move %s into place", path.c_str());
+        log(LOG_ERROR, LOG_MUST_SHOW, "frame picture: cannot move %s into place", path.c_str());
         std::remove(temporary.c_str());
         return false;
     }

@@ -344,7 +344,7 @@ void HotUpdateManager::recoverStorage(const std::string& storagePath)
     std::error_code error;
     if (!exists(storage)) {
         std::filesystem::rename(aside, storage, error);
-        log("hot update: the files in use before an interrupted update are back");
+        log(LOG_WARNING, LOG_MUST_SHOW, "hot update: the files in use before an interrupted update are back");
         return;
     }
     removeTree(aside);
@@ -381,12 +381,12 @@ bool HotUpdateManager::loadLocal(const std::string& manifestName)
     }
     const bool haveShipped = !shippedText.empty() && shipped.parse(shippedText, false, key, &why);
     if (!shippedText.empty() && !haveShipped)
-        log("hot update: the shipped manifest is refused: %s", why.c_str());
+        log(LOG_ERROR, LOG_MUST_SHOW, "hot update: the shipped manifest is refused: %s", why.c_str());
     Manifest stored;
     const std::string storedText = readWhole(_storage + kStoredManifest);
     bool haveStored = !storedText.empty() && stored.parse(storedText, true, key, &why);
     if (!storedText.empty() && !haveStored)
-        log("hot update: the manifest of the update in use is refused: %s", why.c_str());
+        log(LOG_ERROR, LOG_MUST_SHOW, "hot update: the manifest of the update in use is refused: %s", why.c_str());
     if (haveStored && haveShipped && compareVersionText(stored.getVersion(), shipped.getVersion()) < 0)
         haveStored = false;
     if (haveStored) {
@@ -485,7 +485,7 @@ void HotUpdateManager::onManifestResponse(HttpClient*, HttpResponse* response)
     std::string why;
     Manifest remote;
     if (!remote.parse(response->getResponseData(), true, publicKey(), &why)) {
-        log("hot update: the downloaded manifest is refused: %s", why.c_str());
+        log(LOG_ERROR, LOG_MUST_SHOW, "hot update: the downloaded manifest is refused: %s", why.c_str());
         _update_after_fetch = false;
         send(EventHotUpdate::ERROR_PARSE_MANIFEST, 0, std::string(), why);
         return;
@@ -581,7 +581,7 @@ void HotUpdateManager::onAssetResponse(HttpClient*, HttpResponse* response)
         send(EventHotUpdate::ASSET_UPDATED, percentDone(), path);
     } else {
         _failed.push_back(path);
-        log("hot update: '%s' did not arrive whole", path.c_str());
+        log(LOG_ERROR, LOG_MUST_SHOW, "hot update: '%s' did not arrive whole", path.c_str());
         send(EventHotUpdate::ERROR_UPDATING, percentDone(), path, "the file is not whole");
     }
     if (!_downloading)

@@ -79,7 +79,8 @@ void LoadCookies(CURL* curl, const std::string& file)
         if (line.empty() || (line[0] == '#' && line.compare(0, 10, "#HttpOnly_") != 0))
             continue;
         if (!IsCookieFileLine(line)) {
-            engine::log("cookie file %s: a line that is no cookie is left out", file.c_str());
+            engine::log(
+                LOG_WARNING, LOG_LOAD_FAILED, "cookie file %s: a line that is no cookie is left out", file.c_str());
             continue;
         }
         curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());

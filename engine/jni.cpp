@@ -391,7 +391,8 @@ std::optional<JniValue> JniBridge::callStatic(const std::string& className, cons
     if (JavaVM* vm = g_vm.load()) {
         std::optional<JniValue> answer = callVM(vm, className, name, signature, args);
         if (!answer)
-            log("JniBridge: static method not found: %s.%s %s", className.c_str(), name.c_str(), signature.c_str());
+            log(LOG_WARNING, LOG_LOAD_FAILED, "JniBridge: static method not found: %s.%s %s", className.c_str(),
+                name.c_str(), signature.c_str());
         return answer;
     }
     // Called through a copy, outside the lock: a method may register or remove methods.

@@ -8,7 +8,7 @@ namespace engine
 json_object* parseJsonText(const std::string& text, const std::string& what, int depth)
 {
     if (text.empty()) {
-        log("%s: empty or missing", what.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "%s: empty or missing", what.c_str());
         return nullptr;
     }
     json_tokener* tokener = json_tokener_new_ex(depth);
@@ -20,7 +20,7 @@ json_object* parseJsonText(const std::string& text, const std::string& what, int
         if (root)
             json_object_put(root);
         root = nullptr;
-        log("%s: not JSON (%s)", what.c_str(),
+        log(LOG_ERROR, LOG_BROKEN_DATA, "%s: not JSON (%s)", what.c_str(),
             error == json_tokener_continue ? "unexpected end" : json_tokener_error_desc(error));
     } else if (json_tokener_get_parse_end(tokener) < text.size()) {
         // Anything but blanks after the document is an error too.
@@ -28,7 +28,7 @@ json_object* parseJsonText(const std::string& text, const std::string& what, int
             if (text[i] != ' ' && text[i] != '\n' && text[i] != '\r' && text[i] != '\t') {
                 json_object_put(root);
                 root = nullptr;
-                log("%s: not JSON (text after the document)", what.c_str());
+                log(LOG_ERROR, LOG_BROKEN_DATA, "%s: not JSON (text after the document)", what.c_str());
                 break;
             }
     }

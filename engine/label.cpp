@@ -173,7 +173,8 @@ bool Label::setBMFontFilePath(const std::string& fntFile)
     std::string text = FileUtils::getInstance()->getStringFromFile(fntFile);
     float size = 0, lineHeight = 0;
     if (text.empty() || !readFntHeader(text, &size, &lineHeight)) {
-        log("bitmap font '%s' %s", fntFile.c_str(), text.empty() ? "not found" : "has no common line");
+        log(LOG_ERROR, LOG_LOAD_FAILED, "bitmap font '%s' %s", fntFile.c_str(),
+            text.empty() ? "not found" : "has no common line");
         return false;
     }
     _bm_font = fntFile;

@@ -1053,13 +1053,14 @@ LayoutDocument::LayoutDocument()
 std::unique_ptr<LayoutDocument> LayoutDocument::parse(const std::string& text, const std::string& what, int depth)
 {
     if (text.empty()) {
-        log("%s: empty or missing", what.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "%s: empty or missing", what.c_str());
         return nullptr;
     }
     std::unique_ptr<LayoutDocument> doc(new LayoutDocument());
     LayoutParser parser(text, depth, *doc);
     if (!parser.document()) {
-        log("%s: not JSON (%s)", what.c_str(), parser.error() ? parser.error() : "unexpected end");
+        log(LOG_ERROR, LOG_BROKEN_DATA, "%s: not JSON (%s)", what.c_str(),
+            parser.error() ? parser.error() : "unexpected end");
         return nullptr;
     }
     return doc;

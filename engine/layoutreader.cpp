@@ -227,8 +227,8 @@ Node* NodeLoader::createNode(Node*, LayoutReader*)
 
 void NodeLoader::ignored(Node* node, const std::string& name, const char* type, LayoutReader* reader) const
 {
-    log("layout '%s': %s takes no %s property '%s'", reader ? reader->getCurrentLayout().c_str() : "",
-        typeNameOf(node).c_str(), type, name.c_str());
+    log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': %s takes no %s property '%s'",
+        reader ? reader->getCurrentLayout().c_str() : "", typeNameOf(node).c_str(), type, name.c_str());
 }
 
 void NodeLoader::onHandlePropTypePosition(
@@ -1068,14 +1068,14 @@ TimelineManager* LayoutReader::getTimelineManager() const
 Node* LayoutReader::readNodeGraphFromFile(const std::string& name, Ref* owner)
 {
     if (!isLayoutNameInside(name)) {
-        log("layout '%s' refused: not a name inside the data folders", name.c_str());
+        log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s' refused: not a name inside the data folders", name.c_str());
         return nullptr;
     }
     ReadScope scope;
     bool found = false;
     DocumentPtr document = layoutCache().load(name, found);
     if (!found) {
-        log("layout '%s' not found", name.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "layout '%s' not found", name.c_str());
         return nullptr;
     }
     return readParsed(document.get(), name, owner);
@@ -1131,13 +1131,13 @@ Node* LayoutReader::readParsed(const LayoutDocument* document, const std::string
 Node* LayoutReader::readDocument(const LayoutDocument* json, const std::string& name, Reading& reading)
 {
     if (int(reading.stack.size()) >= kMaxEmbedding) {
-        log("layout '%s': embedded too deep", name.c_str());
+        log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': embedded too deep", name.c_str());
         reading.failed = true;
         return nullptr;
     }
     for (const Document& open : reading.stack)
         if (open.name == name) {
-            log("layout '%s' embeds itself", name.c_str());
+            log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s' embeds itself", name.c_str());
             reading.failed = true;
             return nullptr;
         }
@@ -1147,7 +1147,7 @@ Node* LayoutReader::readDocument(const LayoutDocument* json, const std::string& 
         return nullptr;
     }
     if (json->rootKind() != Kind::OBJECT) {
-        log("layout '%s': no root node", name.c_str());
+        log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': no root node", name.c_str());
         reading.failed = true;
         return nullptr;
     }
@@ -1169,18 +1169,19 @@ Node* LayoutReader::readDocument(const LayoutDocument* json, const std::string& 
             for (std::size_t i = 0; i < timelines.size() && !reading.failed; ++i) {
                 const LayoutDocument::TimelineEntry& entry = timelines[i];
                 if (!entry.named) {
-                    log("layout '%s': timeline %zu has no name", name.c_str(), i);
+                    log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': timeline %zu has no name", name.c_str(), i);
                     reading.failed = true;
                     break;
                 }
                 if (entry.badCallback != SIZE_MAX) {
-                    log("layout '%s': a callback of '%s' has no name", name.c_str(), entry.timeline.name.c_str());
+                    log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': a callback of '%s' has no name", name.c_str(),
+                        entry.timeline.name.c_str());
                     reading.failed = true;
                 }
                 manager->addTimeline(entry.timeline);
             }
         } else if (json->timelinesKind() != Kind::ABSENT) {
-            log("layout '%s': timelines are no list", name.c_str());
+            log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': timelines are no list", name.c_str());
             reading.failed = true;
         }
         manager->setAutoPlayTimeline(json->text(json->autoplay()));
@@ -1194,7 +1195,8 @@ Node* LayoutReader::readDocument(const LayoutDocument* json, const std::string& 
             if (!key.function && _resolver)
                 key.function = _resolver->onResolveTimelineCallback(target, key.name);
             if (!key.function)
-                log("layout '%s': nothing answers the timeline callback '%s'", name.c_str(), key.name.c_str());
+                log(LOG_WARNING, LOG_LOAD_FAILED, "layout '%s': nothing answers the timeline callback '%s'",
+                    name.c_str(), key.name.c_str());
         });
         root->setUserObject(manager);
         reading.stack.back().root = root;
@@ -1213,7 +1215,8 @@ Node* LayoutReader::readNode(const LayoutDocument& json, uint32_t index, Node* p
     const std::size_t level = reading.stack.size() - 1;
     auto documentName = [&reading, level] { return reading.stack[level].name.c_str(); };
     if (depth > kMaxDepth || !members.object) {
-        log("layout '%s': %s", documentName(), depth > kMaxDepth ? "nodes nested too deep" : "a node is no object");
+        log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': %s", documentName(),
+            depth > kMaxDepth ? "nodes nested too deep" : "a node is no object");
         reading.failed = true;
         return nullptr;
     }
@@ -1224,7 +1227,8 @@ Node* LayoutReader::readNode(const LayoutDocument& json, uint32_t index, Node* p
         // An embedded layout stands in the node's place; the node's properties then go to the
         // loader of the embedded root's class.
         if (!isLayoutNameInside(file)) {
-            log("layout '%s': embedded layout '%s' refused: not a name inside the data folders", documentName(),
+            log(LOG_ERROR, LOG_BROKEN_DATA,
+                "layout '%s': embedded layout '%s' refused: not a name inside the data folders", documentName(),
                 file.c_str());
             reading.failed = true;
             return nullptr;
@@ -1232,7 +1236,8 @@ Node* LayoutReader::readNode(const LayoutDocument& json, uint32_t index, Node* p
         bool found = false;
         DocumentPtr embedded = layoutCache().load(file, found);
         if (!found) {
-            log("layout '%s': embedded layout '%s' not found", documentName(), file.c_str());
+            log(LOG_ERROR, LOG_LOAD_FAILED, "layout '%s': embedded layout '%s' not found", documentName(),
+                file.c_str());
             reading.failed = true;
             return nullptr;
         }
@@ -1246,13 +1251,15 @@ Node* LayoutReader::readNode(const LayoutDocument& json, uint32_t index, Node* p
         const std::string& className = json.text(members.className);
         loader = _library->getNodeLoader(className);
         if (!loader) {
-            log("layout '%s': no loader for the class '%s'", documentName(), className.c_str());
+            log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': no loader for the class '%s'", documentName(),
+                className.c_str());
             reading.failed = true;
             return nullptr;
         }
         node = loader->createNode(parent, this);
         if (!node) {
-            log("layout '%s': the loader of '%s' made no node", documentName(), className.c_str());
+            log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': the loader of '%s' made no node", documentName(),
+                className.c_str());
             reading.failed = true;
             return nullptr;
         }
@@ -1265,7 +1272,7 @@ Node* LayoutReader::readNode(const LayoutDocument& json, uint32_t index, Node* p
             if (!readProperty(json, members.firstProperty + i, loader, node, parent, reading))
                 return nullptr;
     } else if (members.properties != Kind::ABSENT) {
-        log("layout '%s': properties are no list", documentName());
+        log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': properties are no list", documentName());
         reading.failed = true;
         return nullptr;
     }
@@ -1279,7 +1286,7 @@ Node* LayoutReader::readNode(const LayoutDocument& json, uint32_t index, Node* p
             node->addChild(child);
         }
     } else if (members.children != Kind::ABSENT) {
-        log("layout '%s': children are no list", documentName());
+        log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': children are no list", documentName());
         reading.failed = true;
         return nullptr;
     }
@@ -1306,8 +1313,8 @@ Node* LayoutReader::readNode(const LayoutDocument& json, uint32_t index, Node* p
             else if (type == "string" || type == "text")
                 v = Value(entry.kind == Kind::STRING ? json.text(entry.text).c_str() : "");
             if (propertyName.empty() || v.isNull()) {
-                log("layout '%s': custom property %zu has no name or a kind '%s' of none", documentName(),
-                    std::size_t(i), type.c_str());
+                log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': custom property %zu has no name or a kind '%s' of none",
+                    documentName(), std::size_t(i), type.c_str());
                 reading.failed = true;
                 return nullptr;
             }
@@ -1333,7 +1340,7 @@ bool LayoutReader::readProperty(
     const LayoutDocument::Value& value = property.value;
     const PropType kind = property.kind;
     auto fail = [&](const char* why) {
-        log("layout '%s': property '%s' of type '%s' %s", document.c_str(), name.c_str(),
+        log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': property '%s' of type '%s' %s", document.c_str(), name.c_str(),
             json.text(property.type).c_str(), why);
         reading.failed = true;
         return false;
@@ -1478,7 +1485,8 @@ bool LayoutReader::readProperty(
             return fail("is no sprite frame");
         }
         if (!frame)
-            log("layout '%s': no sprite frame '%s' for '%s'", document.c_str(), described.c_str(), name.c_str());
+            log(LOG_ERROR, LOG_LOAD_FAILED, "layout '%s': no sprite frame '%s' for '%s'", document.c_str(),
+                described.c_str(), name.c_str());
         loader->onHandlePropTypeSpriteFrame(node, parent, name, frame, this);
         return true;
     }
@@ -1531,7 +1539,7 @@ bool LayoutReader::readKeyframes(const LayoutDocument& json, uint32_t index, Nod
     const LayoutDocument::Node& members = json.node(index);
     const std::string& document = reading.stack.back().name;
     if (members.keyframes != Kind::OBJECT) {
-        log("layout '%s': keyframes are no object", document.c_str());
+        log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': keyframes are no object", document.c_str());
         reading.failed = true;
         return false;
     }
@@ -1542,7 +1550,8 @@ bool LayoutReader::readKeyframes(const LayoutDocument& json, uint32_t index, Nod
         const LayoutDocument::KeyTimeline& timeline = json.keyTimeline(members.firstKeyTimeline + t);
         const std::string& timelineName = json.text(timeline.name);
         if (!timeline.object) {
-            log("layout '%s': keyframes of '%s' are no object", document.c_str(), timelineName.c_str());
+            log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': keyframes of '%s' are no object", document.c_str(),
+                timelineName.c_str());
             reading.failed = true;
             return false;
         }
@@ -1550,13 +1559,15 @@ bool LayoutReader::readKeyframes(const LayoutDocument& json, uint32_t index, Nod
             const LayoutDocument::Track& track = json.track(timeline.firstTrack + k);
             const std::string& property = json.text(track.property);
             if (!track.animated) {
-                log("layout '%s': '%s' of '%s' is no animated property with a list of keyframes", document.c_str(),
+                log(LOG_ERROR, LOG_BROKEN_DATA,
+                    "layout '%s': '%s' of '%s' is no animated property with a list of keyframes", document.c_str(),
                     property.c_str(), timelineName.c_str());
                 reading.failed = true;
                 return false;
             }
             if (track.bad != SIZE_MAX) {
-                log("layout '%s': a keyframe of '%s' has no value", document.c_str(), property.c_str());
+                log(LOG_ERROR, LOG_BROKEN_DATA, "layout '%s': a keyframe of '%s' has no value", document.c_str(),
+                    property.c_str());
                 reading.failed = true;
                 return false;
             }

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
+
+#include "engine/seams.h"
 
 namespace engine
 {
@@ -12,10 +15,30 @@ namespace
 
 std::mutex g_sink_mutex;
 LogSink g_sink;
-std::atomic<bool> g_debug_shown { false };
+std::atomic<uint32_t> g_mask { 0xff000cccu };
 
-// Writes the line to the sink, else to the console when `console` allows.
-void writeLine(const std::string& line, bool console)
+// A longer line is cut.
+constexpr std::size_t kLineLimit = 16383;
+
+int clampLevel(int level)
+{
+    return level < 0 ? 0 : (level > 15 ? 15 : level);
+}
+
+// Error and warning have their own thresholds; every other type value, a combined one included,
+// uses the information threshold.
+unsigned thresholdOf(uint32_t type, uint32_t mask)
+{
+    if (type == LOG_ERROR)
+        return (mask >> 8) & 0xf;
+    if (type == LOG_WARNING)
+        return (mask >> 4) & 0xf;
+    return mask & 0xf;
+}
+
+// Writes the line to the sink, else to the console, where each further line of a message of several
+// starts with the head (its type's prefix and the time stamp) as well.
+void writeLine(const std::string& line, const std::string& head)
 {
     LogSink sink;
     {
@@ -26,17 +49,23 @@ void writeLine(const std::string& line, bool console)
         sink(line);
         return;
     }
-    if (console)
-        std::fprintf(stderr, "%s\n", line.c_str());
+    std::string console;
+    console.reserve(line.size() + 1);
+    for (char c : line) {
+        console += c;
+        if (c == '\n')
+            console += head;
+    }
+    std::fprintf(stderr, "%s\n", console.c_str());
 }
 
-// The formatted text; false when the format fails. Long lines (payloads, replies) are kept whole.
+// The formatted text; false when the format fails.
 bool formatLine(std::string& line, const char* format, va_list args)
 {
     char buffer[1024];
     va_list again;
     va_copy(again, args);
-    int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
+    int needed = std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
     if (needed < 0) {
         va_end(again);
         return false;
@@ -53,44 +82,97 @@ bool formatLine(std::string& line, const char* format, va_list args)
     return true;
 }
 
-void writeFormatted(bool console, const char* format, va_list args)
+// The line of a message that passed the filter: its type's prefix, the time stamp, the message.
+void writeMessage(uint32_t type, int level, const std::string& message)
 {
-    std::string line;
-    if (formatLine(line, format, args))
-        writeLine(line, console);
+    std::tm now = localTime(int64_t(wallClockSeconds()));
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%d.%2d.%2d %d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
+        now.tm_hour, now.tm_min, now.tm_sec);
+    const char* prefix;
+    if (type == LOG_INFO && level == LOG_DEBUG_LEVEL)
+        prefix = "(DEBUG)";
+    else if (type == LOG_INFO)
+        prefix = "(INFO) ";
+    else if (type == LOG_WARNING)
+        prefix = "(WARN) ";
+    else if (type == LOG_ERROR)
+        prefix = "(ERROR)";
+    else
+        prefix = "";
+    const std::string head = std::string(prefix) + "[" + stamp + "] ";
+    std::string line = head + message;
+    if (line.size() > kLineLimit)
+        line.resize(kLineLimit);
+    writeLine(line, head);
+}
+
+void writeFormatted(uint32_t type, int level, const char* format, va_list args)
+{
+    std::string message;
+    if (formatLine(message, format, args))
+        writeMessage(type, clampLevel(level), message);
 }
 
 } // namespace
 
-void logMessage(const std::string& line)
+uint32_t logMask()
 {
-    writeLine(line, true);
+    return g_mask.load();
 }
 
-void log(const char* format, ...)
+void setLogMask(uint32_t mask)
 {
+    g_mask.store(mask);
+}
+
+void setLogThreshold(uint32_t type, unsigned level)
+{
+    if (level > 15)
+        level = 15;
+    uint32_t shift;
+    if (type == LOG_ERROR)
+        shift = 8;
+    else if (type == LOG_WARNING)
+        shift = 4;
+    else if (type == LOG_INFO)
+        shift = 0;
+    else
+        return;
+    uint32_t mask = g_mask.load();
+    while (!g_mask.compare_exchange_weak(mask, (mask & ~(0xfu << shift)) | (uint32_t(level) << shift))) { }
+}
+
+bool logShows(uint32_t type, int level)
+{
+    const uint32_t mask = g_mask.load();
+    return (type & mask & 0xff000000u) != 0 && unsigned(clampLevel(level)) >= thresholdOf(type, mask);
+}
+
+void log(uint32_t type, int level, const char* format, ...)
+{
+    if (!logShows(type, level))
+        return;
     va_list args;
     va_start(args, format);
-    writeFormatted(true, format, args);
+    writeFormatted(type, level, format, args);
     va_end(args);
+}
+
+void logText(uint32_t type, int level, const std::string& message)
+{
+    if (logShows(type, level))
+        writeMessage(type, clampLevel(level), message);
 }
 
 void debugLog(const char* format, ...)
 {
+    if (!logShows(LOG_INFO, LOG_DEBUG_LEVEL))
+        return;
     va_list args;
     va_start(args, format);
-    writeFormatted(g_debug_shown.load(), format, args);
+    writeFormatted(LOG_INFO, LOG_DEBUG_LEVEL, format, args);
     va_end(args);
-}
-
-void setDebugLogShown(bool shown)
-{
-    g_debug_shown.store(shown);
-}
-
-bool isDebugLogShown()
-{
-    return g_debug_shown.load();
 }
 
 LogSink setLogSink(LogSink sink)
@@ -143,7 +225,7 @@ void LogCapture::clear()
 
 void assertFailed(const char* condition, const char* message, const char* file, int line)
 {
-    log("Assert failed: %s (%s) at %s:%d", message ? message : "", condition, file, line);
+    log(LOG_ERROR, LOG_CHECK_FAILED, "Assert failed: %s (%s) at %s:%d", message ? message : "", condition, file, line);
 }
 
 } // namespace engine

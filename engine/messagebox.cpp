@@ -18,7 +18,7 @@ std::vector<MessageBoxRecord>& recorded()
 
 void messageBox(const std::string& message, const std::string& title)
 {
-    log("MessageBox: %s: %s", title.c_str(), message.c_str());
+    log(LOG_INFO, LOG_MUST_SHOW, "MessageBox: %s: %s", title.c_str(), message.c_str());
     recorded().push_back(MessageBoxRecord { message, title });
 }
 

@@ -14,7 +14,7 @@ ParticleSystem* ParticleSystem::create()
 ParticleSystem* ParticleSystem::create(const std::string& file)
 {
     if (!FileUtils::getInstance()->isFileExist(file)) {
-        log("particle file '%s' not found", file.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "particle file '%s' not found", file.c_str());
         return nullptr;
     }
     ParticleSystem* system = create();
@@ -88,7 +88,7 @@ ParticleSystem3D* ParticleSystem3D::create()
 bool ParticleSystem3D::initWithFilePath(const std::string& file)
 {
     if (!FileUtils::getInstance()->isFileExist(file)) {
-        log("particle file '%s' not found", file.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "particle file '%s' not found", file.c_str());
         return false;
     }
     _file = file;

@@ -190,7 +190,7 @@ SkeletonData* SkeletonData::parse(const std::string& text, const std::string& pa
     if (!root)
         return nullptr;
     if (!json_object_is_type(root, json_type_object)) {
-        log("skeleton '%s': not an object", path.c_str());
+        log(LOG_ERROR, LOG_BROKEN_DATA, "skeleton '%s': not an object", path.c_str());
         json_object_put(root);
         return nullptr;
     }
@@ -198,7 +198,7 @@ SkeletonData* SkeletonData::parse(const std::string& text, const std::string& pa
     data->autorelease();
     data->_path = path;
     auto fail = [&](const char* why) {
-        log("skeleton '%s': %s", path.c_str(), why);
+        log(LOG_ERROR, LOG_BROKEN_DATA, "skeleton '%s': %s", path.c_str(), why);
         json_object_put(root);
         return nullptr;
     };
@@ -523,7 +523,7 @@ SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data, bool ow
 bool SkeletonAnimation::initWithJsonFile(const std::string& jsonFile, const std::string& atlasFile, float scale)
 {
     if (!FileUtils::getInstance()->isFileExist(atlasFile)) {
-        log("skeleton atlas '%s' not found", atlasFile.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "skeleton atlas '%s' not found", atlasFile.c_str());
         return false;
     }
     return initWithLoaded(SkeletonData::load(jsonFile), atlasFile, scale);
@@ -532,7 +532,7 @@ bool SkeletonAnimation::initWithJsonFile(const std::string& jsonFile, const std:
 bool SkeletonAnimation::initWithBinaryFile(const std::string& binaryFile, const std::string& atlasFile, float scale)
 {
     if (!FileUtils::getInstance()->isFileExist(atlasFile)) {
-        log("skeleton atlas '%s' not found", atlasFile.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "skeleton atlas '%s' not found", atlasFile.c_str());
         return false;
     }
     return initWithLoaded(SkeletonData::load(binaryFile), atlasFile, scale);
@@ -624,7 +624,8 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::makeEntry(int track, const std::s
 {
     const SkeletonAnimationData* animation = _data ? _data->findAnimation(name) : nullptr;
     if (!animation) {
-        log("skeleton '%s' has no animation '%s'", _data ? _data->getPath().c_str() : "", name.c_str());
+        log(LOG_WARNING, LOG_LOAD_FAILED, "skeleton '%s' has no animation '%s'", _data ? _data->getPath().c_str() : "",
+            name.c_str());
         return nullptr;
     }
     auto entry = std::make_shared<TrackEntry>();
@@ -756,7 +757,8 @@ void SkeletonAnimation::updateWorldTransform()
 bool SkeletonAnimation::setSkin(const std::string& name)
 {
     if (!_data || std::find(_data->getSkins().begin(), _data->getSkins().end(), name) == _data->getSkins().end()) {
-        log("skeleton '%s' has no skin '%s'", _data ? _data->getPath().c_str() : "", name.c_str());
+        log(LOG_WARNING, LOG_LOAD_FAILED, "skeleton '%s' has no skin '%s'", _data ? _data->getPath().c_str() : "",
+            name.c_str());
         return false;
     }
     _skin = name;

@@ -75,7 +75,7 @@ AtlasPage* AtlasPage::createWithImage(const std::string& imagePath, TextureFilte
         page->_width = width;
         page->_height = height;
     } else {
-        log("texture page '%s': no image", imagePath.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "texture page '%s': no image", imagePath.c_str());
     }
     return page;
 }
@@ -105,7 +105,7 @@ void AtlasPage::applySampling()
 Atlas* Atlas::createWithFile(const std::string& path)
 {
     if (!FileUtils::getInstance()->isFileExist(path)) {
-        log("skeleton atlas '%s' not found", path.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "skeleton atlas '%s' not found", path.c_str());
         return nullptr;
     }
     std::size_t slash = path.find_last_of('/');
@@ -125,7 +125,7 @@ Atlas* Atlas::createWithText(const std::string& text, const std::string& folder,
     bool refused = false;
     auto refuse = [&](const std::string& why) {
         if (!refused)
-            log("skeleton atlas '%s': %s", path.c_str(), why.c_str());
+            log(LOG_ERROR, LOG_BROKEN_DATA, "skeleton atlas '%s': %s", path.c_str(), why.c_str());
         refused = true;
     };
     while (std::getline(lines, raw)) {

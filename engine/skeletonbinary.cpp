@@ -277,7 +277,7 @@ public:
 private:
     SkeletonData* fail(const char* why)
     {
-        log("skeleton '%s': %s", _path.c_str(), why);
+        log(LOG_ERROR, LOG_BROKEN_DATA, "skeleton '%s': %s", _path.c_str(), why);
         return nullptr;
     }
     std::size_t left() const { return _pos <= _bytes.size() ? _bytes.size() - _pos : 0; }

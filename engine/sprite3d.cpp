@@ -33,7 +33,7 @@ Sprite3D* Sprite3D::create(const std::string& modelFile)
 bool Sprite3D::initWithFile(const std::string& modelFile)
 {
     if (!FileUtils::getInstance()->isFileExist(modelFile)) {
-        log("3d model '%s' cannot be read", modelFile.c_str());
+        log(LOG_ERROR, LOG_LOAD_FAILED, "3d model '%s' cannot be read", modelFile.c_str());
         return false;
     }
     return initWithText(FileUtils::getInstance()->getStringFromFile(modelFile), modelFile);
@@ -49,13 +49,13 @@ bool Sprite3D::initWithText(const std::string& text, const std::string& modelFil
     json_object* list = jsonMember(root, "meshes", json_type_array);
     std::size_t n = list ? json_object_array_length(list) : 0;
     if (n == 0 || n > kMostMeshes) {
-        log("3d model '%s' needs 1 to 64 meshes", modelFile.c_str());
+        log(LOG_ERROR, LOG_BROKEN_DATA, "3d model '%s' needs 1 to 64 meshes", modelFile.c_str());
         good = false;
     }
     for (std::size_t i = 0; good && i < n; ++i) {
         std::string name = jsonString(json_object_array_get_idx(list, i), "name");
         if (name.empty()) {
-            log("3d model '%s': mesh %zu has no name", modelFile.c_str(), i);
+            log(LOG_ERROR, LOG_BROKEN_DATA, "3d model '%s': mesh %zu has no name", modelFile.c_str(), i);
             good = false;
         }
         meshes.push_back(name);

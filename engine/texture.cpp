@@ -102,7 +102,8 @@ Texture2D* TextureCache::addImage(const std::string& path)
     std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(path);
     int width = 0, height = 0;
     if (!readImageSize(data.data(), data.size(), &width, &height)) {
-        log("image '%s' %s", path.c_str(), data.empty() ? "not found" : "has no image header");
+        log(LOG_ERROR, LOG_LOAD_FAILED, "image '%s' %s", path.c_str(),
+            data.empty() ? "not found" : "has no image header");
         return nullptr;
     }
     auto* texture = new Texture2D(path, width, height);
@@ -192,13 +193,13 @@ bool SpriteFrameCache::addSpriteFramesWithText(const std::string& text, const st
     Texture2D* texture = TextureCache::getInstance()->addImage(textureFile);
     int added = 0;
     if (!texture || !frames) {
-        log("sprite sheet '%s': %s", sheet.c_str(), !frames ? "no frames" : "no texture");
+        log(LOG_ERROR, LOG_LOAD_FAILED, "sprite sheet '%s': %s", sheet.c_str(), !frames ? "no frames" : "no texture");
     } else {
         json_object_object_foreach(frames, name, value)
         {
             json_object* rect = jsonMember(value, "rect", json_type_array);
             if (!rect || json_object_array_length(rect) != 4) {
-                log("sprite sheet '%s': frame '%s' without its rect", sheet.c_str(), name);
+                log(LOG_ERROR, LOG_BROKEN_DATA, "sprite sheet '%s': frame '%s' without its rect", sheet.c_str(), name);
                 continue;
             }
             float r[4];

@@ -241,7 +241,7 @@ bool TimelineManager::runTimeline(const std::string& name, float)
 {
     const Timeline* found = find(name);
     if (!found || !_root) {
-        log("layout '%s' has no timeline '%s'", _document.c_str(), name.c_str());
+        log(LOG_WARNING, LOG_LOAD_FAILED, "layout '%s' has no timeline '%s'", _document.c_str(), name.c_str());
         return false;
     }
     Timeline timeline = *found;

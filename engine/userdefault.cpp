@@ -88,7 +88,8 @@ void UserDefault::load()
     }
     // The unreadable file is kept beside the new one rather than lost on the next write.
     std::string kept = path + ".corrupt";
-    log("UserDefault: %s is not a settings file; starting with empty settings (old file kept as %s)", path.c_str(),
+    log(LOG_WARNING, LOG_MUST_SHOW,
+        "UserDefault: %s is not a settings file; starting with empty settings (old file kept as %s)", path.c_str(),
         kept.c_str());
     files->writeStringToFile(text, kept);
 }
@@ -175,7 +176,7 @@ bool UserDefault::flush()
     json_object_put(root);
     bool ok = FileUtils::getInstance()->writeStringToFile(text, getFilePath());
     if (!ok)
-        log("UserDefault: cannot save the settings to %s", getFilePath().c_str());
+        log(LOG_ERROR, LOG_MUST_SHOW, "UserDefault: cannot save the settings to %s", getFilePath().c_str());
     return ok;
 }
 

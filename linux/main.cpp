@@ -1107,11 +1107,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "varizeri: the resource folder '%s' lacks game data: %s\n", res.c_str(), missing.c_str());
         return kDataFailed;
     }
-    if (options.log >= 0) {
+    if (options.log >= 0)
         for (uint32_t type : { OUTPUT_INFO, OUTPUT_WARNING, OUTPUT_ERROR })
             SetOutputLod(type, unsigned(options.log));
-        engine::setDebugLogShown(options.log == 0);
-    }
     files->setWritablePath(writable);
     auto* director = engine::Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);

@@ -1,35 +1,19 @@
 #include "mylib/common/output.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/log.h"
-#include "engine/seams.h"
 
 namespace
 {
 
 constexpr std::size_t kBufferSize = 16384;
-std::atomic<uint32_t> g_output_mask { 0xff000cccu };
 
-int ClampLevel(int level)
-{
-    return level < 0 ? 0 : (level > 15 ? 15 : level);
-}
-
-// Error and warning have their own thresholds; every other type value, a combined one included,
-// uses the information threshold.
-unsigned ThresholdOf(uint32_t type, uint32_t mask)
-{
-    if (type == OUTPUT_ERROR)
-        return (mask >> 8) & 0xf;
-    if (type == OUTPUT_WARNING)
-        return (mask >> 4) & 0xf;
-    return mask & 0xf;
-}
+static_assert(uint32_t(OUTPUT_INFO) == engine::LOG_INFO && uint32_t(OUTPUT_WARNING) == engine::LOG_WARNING
+        && uint32_t(OUTPUT_ERROR) == engine::LOG_ERROR && OUTPUT_DEBUG_LEVEL == engine::LOG_DEBUG_LEVEL,
+    "the output types are the engine log's");
 
 std::string SourcePath(const char* file)
 {
@@ -60,66 +44,30 @@ std::string SourcePath(const char* file)
 
 uint32_t GetOutputMask()
 {
-    return g_output_mask.load();
+    return engine::logMask();
 }
 
 void SetOutputMask(uint32_t mask)
 {
-    g_output_mask.store(mask);
+    engine::setLogMask(mask);
 }
 
 void SetOutputLod(uint32_t type, unsigned level)
 {
-    if (level > 15)
-        level = 15;
-    uint32_t shift;
-    if (type == OUTPUT_ERROR)
-        shift = 8;
-    else if (type == OUTPUT_WARNING)
-        shift = 4;
-    else if (type == OUTPUT_INFO)
-        shift = 0;
-    else
-        return;
-    uint32_t mask = g_output_mask.load();
-    while (!g_output_mask.compare_exchange_weak(mask, (mask & ~(0xfu << shift)) | (uint32_t(level) << shift))) { }
+    engine::setLogThreshold(type, level);
 }
 
 void OutputString(uint32_t type, int level, const char* format, ...)
 {
-    level = ClampLevel(level);
-    const uint32_t mask = g_output_mask.load();
-    if ((type & mask & 0xff000000u) == 0)
+    if (!engine::logShows(type, level))
         return;
-    if (unsigned(level) < ThresholdOf(type, mask))
-        return;
-
     // A message longer than the buffer is cut.
     char message[kBufferSize];
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format ? format : "", args);
     va_end(args);
-
-    std::tm now = engine::localTime(int64_t(engine::wallClockSeconds()));
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%d.%2d.%2d %d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
-        now.tm_hour, now.tm_min, now.tm_sec);
-
-    const char* pattern;
-    if (type == OUTPUT_INFO && level == OUTPUT_DEBUG_LEVEL)
-        pattern = "(DEBUG)[%s] %s";
-    else if (type == OUTPUT_INFO)
-        pattern = "(INFO) [%s] %s";
-    else if (type == OUTPUT_WARNING)
-        pattern = "(WARN) [%s] %s";
-    else if (type == OUTPUT_ERROR)
-        pattern = "(ERROR)[%s] %s";
-    else
-        pattern = "[%s] %s";
-    char line[kBufferSize];
-    std::snprintf(line, sizeof line, pattern, stamp, message);
-    engine::logMessage(line);
+    engine::logText(type, level, message);
 }
 
 void CheckFailed(const char* condition, const char* file, const char* function, int line)

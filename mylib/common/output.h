@@ -1,4 +1,5 @@
-// The one logging call of the system and its process-wide filter. A line is written when its type
+// The one logging call of the system and its process-wide filter, the engine log's (engine/log.h),
+// which the engine's own lines pass as well. A line is written when its type
 // bit is enabled and its level (clamped to 0..15) reaches the type's threshold, so that a higher
 // threshold shows less; disabled calls return before formatting. Information at the debug level
 // (0: what a request and its reply carry, steps for whoever follows the program) shows only at

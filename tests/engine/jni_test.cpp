@@ -5,6 +5,7 @@
 
 #include "engine/jni.h"
 #include "engine/log.h"
+#include "support/outputmask.h"
 
 namespace
 {
@@ -65,6 +66,8 @@ TEST_F(JniBridgeTest, MissingMethodsAreLoggedOncePerCall)
         { "other signature", "getNetState", "()Z",
             "JniBridge: static method not found: org/game/Activity.getNetState ()Z" },
     };
+    // The lines are debug lines.
+    testing_support::OutputMaskGuard everything { 0xff000000u };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::LogCapture log;
@@ -74,7 +77,8 @@ TEST_F(JniBridgeTest, MissingMethodsAreLoggedOncePerCall)
         EXPECT_EQ(JniBridge::callStaticInt(kActivity, c.method, c.signature), std::nullopt);
         EXPECT_EQ(JniBridge::callStaticBool(kActivity, c.method, c.signature), std::nullopt);
         EXPECT_FALSE(JniBridge::callStaticVoid(kActivity, c.method, c.signature));
-        EXPECT_EQ(log.lines(), std::vector<std::string>(5, c.line));
+        EXPECT_EQ(log.lines().size(), 5u);
+        EXPECT_EQ(log.count(c.line), 5u);
     }
 
     JniBridge::unregisterStaticMethod(kActivity, "getNetState", "()I");

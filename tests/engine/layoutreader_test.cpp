@@ -10,6 +10,7 @@
 #include "engine/label.h"
 #include "engine/layoutreader.h"
 #include "engine/log.h"
+#include "support/outputmask.h"
 #include "support/scenefixture.h"
 #include "support/tempfolder.h"
 
@@ -61,6 +62,8 @@ protected:
     }
 
     testing_support::TempFolder _temp { testing_support::TempFolder::kNoUse };
+    // Every line is written, so that the tests read the reader's messages whatever their level.
+    testing_support::OutputMaskGuard _mask { 0xff000000u };
 };
 
 const char* kPanel = R"({

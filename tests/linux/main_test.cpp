@@ -495,8 +495,9 @@ TEST_F(MainJobTest, AFailedStepEndsTheRunWithItsNameAndStatus3)
 
     const MainRun run = runMain("--res " + res + writable() + " --frames 5 --log 0");
     EXPECT_EQ(run.status, 3) << run.output;
-    // The lowest threshold shows the debug lines too.
-    EXPECT_TRUE(contains(run.output, "\nveil on, mask(256)")) << run.output;
+    // The lowest threshold shows the debug lines too, with their level.
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("\n\\(DEBUG\\)\\[[^\\]]*\\] veil on, mask\\(256\\)")))
+        << run.output;
     EXPECT_TRUE(contains(
         run.output, "save file: writing failed for '" + _folder.path() + "writable/game.sav' (Is a directory)"))
         << run.output;

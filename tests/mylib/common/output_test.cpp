@@ -5,31 +5,12 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/seams.h"
-#include "support/outputmask.h"
+#include "support/logfixture.h"
 
 namespace
 {
 
-// 2024-03-07 09:05:02 UTC.
-constexpr double kMorning = 1709802302.0;
-
-class OutputTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        engine::setWallClock([] { return kMorning; });
-        engine::setTimeZoneOffset(0);
-    }
-    void TearDown() override
-    {
-        engine::setWallClock(nullptr);
-        engine::setTimeZoneOffset(std::nullopt);
-    }
-
-    testing_support::OutputMaskGuard _mask { 0xff000cccu };
-};
+using OutputTest = testing_support::LogFixture;
 
 int g_check_line = 0;
 

@@ -8,6 +8,7 @@
 #include "engine/jni.h"
 #include "engine/log.h"
 #include "mylib/common/platformmgr.h"
+#include "support/outputmask.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -123,6 +124,8 @@ TEST_F(PlatformMgrTest, ResourceVersionComesFromTheVersionFile)
 TEST_F(PlatformMgrTest, LanguageIsTheApplicationsCode)
 {
     engine::Application::getInstance()->setCurrentLanguage("zh", engine::LanguageType::CHINESE);
+    // The language is told in debug lines.
+    testing_support::OutputMaskGuard everything { 0xff000000u };
     engine::LogCapture log;
     EXPECT_EQ(PlatformMgr::singleton()->getCurrentLanguage(), "zh");
     EXPECT_TRUE(log.contains("code toString>>>>>>>>>>>>>>>>>zh"));

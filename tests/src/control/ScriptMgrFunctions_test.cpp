@@ -217,6 +217,12 @@ void PrintTo(const SwCase& c, std::ostream* os)
 
 void noStep(Fixture&) { }
 
+// The refusals of calls with too few arguments are debug lines.
+void showDebugLines(Fixture&)
+{
+    SetOutputLod(OUTPUT_INFO, OUTPUT_DEBUG_LEVEL);
+}
+
 void expectPosted(Fixture& f, const std::vector<std::string>& lines)
 {
     EXPECT_EQ(f.posted(), lines);
@@ -241,7 +247,7 @@ const SwCase kCases[] = {
             EXPECT_FALSE(mask->isInTouchHole(engine::Vec2(130, 200)));
             EXPECT_EQ(f.root->getMaskTexture()->getHoles().size(), 1u);
         } },
-    { "ShowMaskTooFewArguments", noStep, "sw.ShowMask(true)", "",
+    { "ShowMaskTooFewArguments", showDebugLines, "sw.ShowMask(true)", "",
         [](Fixture& f) {
             EXPECT_TRUE(f.log.contains("lua call C function 'LShowMask', not enough args!"));
             EXPECT_FALSE(MaskView::singleton()->isVisible());
@@ -300,7 +306,7 @@ const SwCase kCases[] = {
             EXPECT_FALSE(dialog->getAnswerButton(1)->isVisible()) << "a number is no answer text";
             EXPECT_EQ(dialog->getPlaySpeed(), 50) << "a speed of 0 keeps the dialog's";
         } },
-    { "DialogTooFewArguments", noStep, "sw.Dialog('left', 'image/empty.png', 'Ann')", "",
+    { "DialogTooFewArguments", showDebugLines, "sw.Dialog('left', 'image/empty.png', 'Ann')", "",
         [](Fixture& f) {
             EXPECT_TRUE(f.log.contains("lua call C function 'LDialog', not enough args!"));
             EXPECT_EQ(DialogView::find(DIALOG_LEFT), nullptr);

@@ -763,6 +763,8 @@ TEST_F(GameViewTest, ScriptsShowAndHideTheGuideMask)
     lua_State* L = luaL_newstate();
     lua_register(L, "ShowMask", ScriptMgr::LShowMask);
     lua_register(L, "HideMask", ScriptMgr::LHideMask);
+    // The refusal of a call with too few arguments is a debug line.
+    testing_support::OutputMaskGuard everything { 0xff000000u };
     engine::LogCapture log;
     ASSERT_EQ(luaL_dostring(L, "ShowMask(true)"), LUA_OK);
     EXPECT_TRUE(log.contains("lua call C function 'LShowMask', not enough args!"));
