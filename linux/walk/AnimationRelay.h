@@ -5,6 +5,7 @@
 // numbers are loaded and detach it before the message centre goes away.
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
@@ -84,6 +85,20 @@ public:
     }
 
     bool isPlaying(unsigned ik) const { return _plays.count(ik) != 0; }
+
+    // Whether a named event of the unit's clip lies within the window (clip seconds) before or after
+    // the point its play has reached: one relayed in the last step may still wait in the queue.
+    bool isNearEvent(unsigned ik, float window) const
+    {
+        auto found = _plays.find(ik);
+        if (found == _plays.end() || found->second.looping)
+            return false;
+        for (const auto& event : found->second.clip.events) {
+            if (std::abs(event.first - found->second.elapsed) <= window)
+                return true;
+        }
+        return false;
+    }
 
     // "start IK STATE", "event IK NAME", "complete IK STATE" in the order relayed.
     std::vector<std::string> relayed;

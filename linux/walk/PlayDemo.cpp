@@ -29,6 +29,7 @@
 #include "src/model/world/GameMap.h"
 #include "src/model/world/MapTemplate.h"
 #include "src/model/world/Monster.h"
+#include "src/model/world/MoveBehavior.h"
 #include "src/model/world/PlayerAI.h"
 
 namespace play_demo
@@ -48,6 +49,8 @@ constexpr float kRedBelow = 0.75f;
 constexpr float kBlueBelow = 0.85f;
 // A monster the hero has not reached in this time is left for later.
 constexpr int kReachFrames = 3 * kFramesPerSecond;
+// Clip time around the hero's blow in which no skill is started.
+constexpr float kBlowWindow = 0.1f;
 // Teleports the hero may take to reach monsters it could not walk to (it carries two scrolls).
 constexpr int kTeleportRounds = 2;
 // Carried into the tower, two of each: flasks, a floor buff, the map, teleports and an experience
@@ -165,9 +168,22 @@ void useItem(MyPlayer* player, unsigned templateId)
         closeView ? ", the bag closes" : "");
 }
 
-// The nearest living monster that is not given up as out of reach.
-Monster* nearestMonster(GameMap* floor, TileCoord from, const std::set<unsigned>& unreachable)
+// Whether the walk of an attack order, planned as the order plans it, ends beside the monster: one
+// walled in by others or by the floor is not gone for, since the fight starts only from the tile
+// next to it.
+bool walkEndsBeside(MyPlayer* player, Monster* monster)
 {
+    const TileCoord at = monster->getTilePosition();
+    auto* probe = new MoveBehavior(player, at);
+    const bool beside = probe->updateDestination(at) && probe->getPath().back() == at;
+    probe->release();
+    return beside;
+}
+
+// The nearest living monster that the hero's walk reaches and that is not given up as out of reach.
+Monster* nearestMonster(MyPlayer* player, GameMap* floor, const std::set<unsigned>& unreachable)
+{
+    const TileCoord from = player->getTilePosition();
     Monster* nearest = nullptr;
     int best = 0;
     floor->forEachMonster([&](Monster* monster) {
@@ -175,7 +191,7 @@ Monster* nearestMonster(GameMap* floor, TileCoord from, const std::set<unsigned>
             return true;
         const TileCoord at = monster->getTilePosition();
         const int distance = std::abs(at.col - from.col) + std::abs(at.row - from.row);
-        if (!nearest || distance < best) {
+        if ((!nearest || distance < best) && walkEndsBeside(player, monster)) {
             nearest = monster;
             best = distance;
         }
@@ -187,14 +203,16 @@ Monster* nearestMonster(GameMap* floor, TileCoord from, const std::set<unsigned>
 // The fight's choices, made once a frame: bottles when low, skills while in battle, else the next
 // monster.
 struct Fighter {
-    Fighter(MyPlayer* p, GameMap* f)
+    Fighter(MyPlayer* p, GameMap* f, animation_relay::AnimationRelay* r)
         : player(p)
         , floor(f)
+        , relay(r)
     {
     }
 
     MyPlayer* player;
     GameMap* floor;
+    animation_relay::AnimationRelay* relay;
     // The monster gone for, by key: a dead one leaves the registry.
     unsigned targetIK = 0;
     int framesOnTarget = 0;
@@ -216,8 +234,12 @@ struct Fighter {
         }
     }
 
+    // A skill's blow comes on the hero's next update; it waits while the hero's own blow is about to
+    // land (or has landed and waits in the queue), which could end the enemy before the skill's blow.
     void useReadySkill()
     {
+        if (relay->isNearEvent(player->getIndexKey(), kBlowWindow))
+            return;
         Unit* enemy = player->getEnemy();
         for (int i = 0; enemy && i < player->getFightSkillCount(); ++i) {
             const unsigned id = player->getFightSkillWithIndex(i)->getSkillID();
@@ -252,7 +274,7 @@ struct Fighter {
         }
         if (player->isInFighting() || target)
             return true;
-        target = nearestMonster(floor, player->getTilePosition(), unreachable);
+        target = nearestMonster(player, floor, unreachable);
         targetIK = target ? target->getIndexKey() : 0;
         framesOnTarget = 0;
         if (!target)
@@ -333,7 +355,7 @@ void clearFloorWithSkills(unsigned mapID)
     runFrames(2, relay);
 
     // Monsters out of the hero's reach are tried again after a teleport, as long as scrolls last.
-    Fighter fighter(player, floor);
+    Fighter fighter(player, floor, relay);
     int left = 0;
     for (int round = 0;; ++round) {
         for (int frame = 0; frame < kMostFrames && !player->isDead() && fighter.step(); ++frame)

@@ -30,15 +30,17 @@ namespace tower_picture
 namespace
 {
 
-// A free floor tile beside the tile, or the tile itself when there is none.
-TileCoord besideOf(GameMap* floor, TileCoord tile)
+// A free floor tile beside the tile, the hero's own counting as free; false when there is none.
+bool besideOf(GameMap* floor, TileCoord tile, TileCoord hero, TileCoord* beside)
 {
     for (const TileCoord& d : { TileCoord(0, -1), TileCoord(-1, 0), TileCoord(1, 0), TileCoord(0, 1) }) {
         const TileCoord c(tile.col + d.col, tile.row + d.row);
-        if (floor->canPass(c.col, c.row) && floor->getTile(c.col, c.row).occupant == 0)
-            return c;
+        if (c == hero || (floor->canPass(c.col, c.row) && floor->getTile(c.col, c.row).occupant == 0)) {
+            *beside = c;
+            return true;
+        }
     }
-    return tile;
+    return false;
 }
 
 void tearDown()
@@ -95,18 +97,22 @@ bool showFightOnFloor(unsigned mapID)
         mapID, tower->getSceneNodes().size(), monsters, traps,
         tower->getHeroNode() ? tower->getHeroNode()->getPositionX() : 0.0f,
         tower->getHeroNode() ? tower->getHeroNode()->getPositionY() : 0.0f);
+    // The nearest monster with a free tile beside it: the fight starts only from the next tile.
     Monster* opponent = nullptr;
+    TileCoord stand;
     int best = 1 << 30;
     for (Monster* m : list) {
         const int d = std::abs(m->getTilePos().col - hero->getTilePos().col)
             + std::abs(m->getTilePos().row - hero->getTilePos().row);
-        if (d < best) {
+        TileCoord beside;
+        if (d < best && besideOf(floor, m->getTilePosition(), hero->getTilePosition(), &beside)) {
             best = d;
             opponent = m;
+            stand = beside;
         }
     }
     if (opponent) {
-        hero->setTilePosition(besideOf(floor, opponent->getTilePosition()), true);
+        hero->setTilePosition(stand, true);
         hero->attack(opponent);
     }
     director->runFrames(90);

@@ -333,6 +333,22 @@ TEST_F(MainJobTest, ATowerRunEndsWithTheWayBackToTown)
     EXPECT_NE(tail.find("save: main save written"), std::string::npos) << run.output;
 }
 
+// A run at the lowest log threshold logs no failed check and no missing animation: the hero goes
+// only for monsters its walk ends beside, the fight picture starts beside its monster, and no skill
+// is started while the hero's own blow may end the enemy before the skill's blow comes. These two
+// seeds once met a walled-in monster and a skill aimed at a monster already dead.
+TEST_F(MainJobTest, ARunAtTheLowestLogThresholdLogsNoFailedCheck)
+{
+    for (const char* seed : { "7", "10" }) {
+        SCOPED_TRACE(std::string("seed ") + seed);
+        const MainRun run
+            = runMain(std::string("--res ") + VARIZERI_RES_DIR + writable() + seed + " --log 0 --seed " + seed);
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const char* line : { "check failed", "no spine", "has no animation" })
+            EXPECT_EQ(countOf(run.output, line), 0u) << line;
+    }
+}
+
 } // namespace
 
 namespace

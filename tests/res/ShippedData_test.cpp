@@ -26,6 +26,7 @@
 #include "src/model/world/FloorFixture.h"
 #include "src/model/world/Hero.h"
 #include "src/model/world/MapTemplate.h"
+#include "src/model/world/TrapTemplate.h"
 
 namespace
 {
@@ -439,6 +440,36 @@ TEST_F(ShippedDataTest, TablesNameOnlyRowsThatExist)
             << "item " << shown->getID() << " has an icon";
     }
     EXPECT_NE(dynamic_cast<EquipmentTemplate*>(item(120000)), nullptr) << "the endless run's first weapon";
+}
+
+// No trap stands on a void cell, where it would be drawn in the dark beside the floor and over the
+// head-up display: every tile a trap covers names the drawn style it needs (floor or wall; a trap
+// that accepts any style is scattered over the void too), and a floor's fixed traps cover its roads.
+TEST_F(ShippedDataTest, EveryTrapStandsOnTheFloorNeverOnAVoidCell)
+{
+    const std::vector<TrapTemplate*> traps = all<TrapTemplate>();
+    ASSERT_FALSE(traps.empty());
+    for (TrapTemplate* trap : traps) {
+        EXPECT_FALSE(trap->getCells().empty()) << "trap " << trap->getID() << " covers a tile";
+        for (const TrapCell& cell : trap->getCells())
+            EXPECT_NE(cell.mark, 0) << "trap " << trap->getID() << " at (" << cell.col << ", " << cell.row
+                                    << ") would stand on a void cell";
+    }
+    for (MapTemplate* floor : all<MapTemplate>()) {
+        const std::vector<TileCoord>& roads = floor->getRoads();
+        for (const MapEntityCell& fixed : floor->getFixTraps()) {
+            auto* trap = EntityMgr::singleton()->getTemplate<TrapTemplate>(unsigned(fixed.value1));
+            ASSERT_NE(trap, nullptr) << "map " << floor->getID() << " names trap " << fixed.value1;
+            for (const TrapAppear& appear : trap->getAppear()) {
+                for (const TrapCell& cell : trap->getCells()) {
+                    const TileCoord at(fixed.tile.col + appear.col + cell.col, fixed.tile.row + appear.row + cell.row);
+                    EXPECT_NE(std::find(roads.begin(), roads.end(), at), roads.end())
+                        << "map " << floor->getID() << " trap " << trap->getID() << " covers (" << at.col << ", "
+                        << at.row << ") off its roads";
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ShippedDataTest, ThePetContractTheTicketsAndEveryRecipeCanBeObtained)

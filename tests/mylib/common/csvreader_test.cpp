@@ -129,7 +129,7 @@ TEST_F(CSVReaderTest, TablesReadAsRecorded)
         { "data/shop.csv", ',', 0x59c9d440ffd5975full },
         { "data/skill.csv", ',', 0x3e3f0400eab3908cull },
         { "data/string.csv", '\t', 0x770556a2731910faull },
-        { "data/trap.csv", ',', 0xc5522c169a270e0dull },
+        { "data/trap.csv", ',', 0x2d6a040f2bae18fbull },
     };
     // Only the shipped folder: a folder another test left in front may hold tables of the same name.
     engine::FileUtils* files = engine::FileUtils::getInstance();

@@ -105,6 +105,7 @@ protected:
                     auto* trap = dynamic_cast<TrapNode*>(tower->getSceneNode(cell.trap_ik));
                     EXPECT_TRUE(trap) << col << "," << row;
                     EXPECT_TRUE(tile.style & MAP_TILE_TRAP_BIT);
+                    EXPECT_NE(tile.kind, MAP_TILE_NONE) << "a trap in the void beside the floor at " << col << "," << row;
                     EXPECT_FALSE(EntityMgr::singleton()->findEntity(cell.trap_ik)) << "trap key held by an entity";
                 }
             }
