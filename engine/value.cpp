@@ -131,6 +131,13 @@ void Array::addObject(Ref* object)
     _objects.push_back(object);
 }
 
+void Array::appendAdopted(Ref* object)
+{
+    ENGINE_ASSERT(object, "Array::appendAdopted of null");
+    if (object)
+        _objects.push_back(object);
+}
+
 void Array::addString(const std::string& text)
 {
     auto* object = new String(text);
@@ -230,7 +237,7 @@ void Dictionary::setObject(Ref* object, std::string key)
     old->release();
 }
 
-void Dictionary::appendAdopted(Ref* object, const std::string& key)
+void Dictionary::appendAdopted(Ref* object, std::string key)
 {
     ENGINE_ASSERT(object, "Dictionary::appendAdopted of null");
     if (!object)
@@ -238,7 +245,7 @@ void Dictionary::appendAdopted(Ref* object, const std::string& key)
 #ifndef NDEBUG
     ENGINE_ASSERT(_entries.empty() || _entries.back().key < key, "Dictionary::appendAdopted out of key order");
 #endif
-    _entries.emplace_back(key, object);
+    _entries.emplace_back(std::move(key), object);
 }
 
 void Dictionary::setString(const std::string& key, const std::string& value)
@@ -300,7 +307,7 @@ const std::string& Dictionary::valueForKey(const std::string& key) const
 
 void Dictionary::noteNumberRead(const std::string& key, const String* text) const
 {
-    if (!text || !_word_read_as_number.empty())
+    if (!text || (_word_read_as_number && !_word_read_as_number->empty()))
         return;
     const std::string& value = text->str();
     const std::size_t first = value.find_first_not_of(" \t\r\n");
@@ -310,7 +317,12 @@ void Dictionary::noteNumberRead(const std::string& key, const String* text) cons
     char* end = nullptr;
     std::strtod(start, &end);
     if (end == start)
-        _word_read_as_number = key;
+        _word_read_as_number = std::make_unique<std::string>(key);
+}
+
+const std::string& Dictionary::getWordReadAsNumber() const
+{
+    return _word_read_as_number ? *_word_read_as_number : emptyText();
 }
 
 int Dictionary::intForKey(const std::string& key) const

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
     ~Array() override;
 
     void addObject(Ref* object);
+    // Takes over the caller's reference to the object and appends it.
+    void appendAdopted(Ref* object);
     void addString(const std::string& text);
     void insertObject(Ref* object, std::size_t index);
     void removeObjectAtIndex(std::size_t index);
@@ -81,7 +84,7 @@ public:
     // Takes over the caller's reference to the object and appends it under a key that sorts after every key held, as
     // a reader that fills entries in a key order it worked out once does. The order is the caller's to keep; only a
     // debug build checks it.
-    void appendAdopted(Ref* object, const std::string& key);
+    void appendAdopted(Ref* object, std::string key);
     void setString(const std::string& key, const std::string& value);
     void setInt(const std::string& key, int64_t value);
     void setUInt(const std::string& key, uint64_t value);
@@ -108,7 +111,7 @@ public:
     std::vector<std::string> allKeys() const;
     // The first key whose text was read as a number (int, int64, uint, float or double) but holds a
     // word, no number at all (read as 0); empty when every such read found a number or nothing.
-    const std::string& getWordReadAsNumber() const { return _word_read_as_number; }
+    const std::string& getWordReadAsNumber() const;
 
     // Calls f for each entry in key order while it returns true.
     void forEach(const std::function<bool(const std::string&, Ref*)>& f) const;
@@ -133,7 +136,8 @@ private:
     const Entry* find(const std::string& key) const;
 
     std::vector<Entry> _entries;
-    mutable std::string _word_read_as_number;
+    // Made at the first such read only: most dictionaries are never read as numbers at all.
+    mutable std::unique_ptr<std::string> _word_read_as_number;
 
     // Notes the key when its text holds no number.
     void noteNumberRead(const std::string& key, const String* text) const;

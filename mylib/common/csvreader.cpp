@@ -34,6 +34,9 @@ void SetDataFileFormat(csv::field_format& format, char delimiter)
     format._quote_escape = "&quot;";
 }
 
+// Rows reserved at most before the rows are read.
+constexpr std::size_t kReservedPlaces = 65536;
+
 bool IsBlankLine(std::string_view line)
 {
     return line.empty() || line == "\r";
@@ -294,10 +297,13 @@ bool CSVReader::load(const std::string& file, char delimiter, int titleLines)
         fieldCount = std::max(fieldCount, kept[k] + 1);
     }
     std::vector<engine::String*> cells(kept.size());
+    // Every cell string made goes into its row, and the rows outlive the cache.
     StringCache strings;
 
     _rows.clear();
     _places.clear();
+    // A guess of the rows from the line feeds, bounded so that a file of blank lines reserves little.
+    _places.reserve(std::min<std::size_t>(std::size_t(std::count(text.begin(), text.end(), '\n')), kReservedPlaces));
     while (lines.next(line)) {
         pos = 0;
         RowPlace place_of_row;

@@ -51,7 +51,8 @@ std::string NumberText(unsigned type, uint64_t bits)
     return std::string(buffer, printed.ptr);
 }
 
-// Turns json-c values into engine objects; equal scalars of one conversion share one engine string.
+// Turns json-c values into engine objects; equal scalars of one conversion share one engine string. Every string
+// made goes into the tree being built (or is its root), which outlives the conversion, as the cache needs.
 class Converter
 {
 public:
@@ -62,12 +63,12 @@ public:
         switch (type) {
         case json_type_object: {
             auto* dict = new engine::Dictionary();
-            fill(value, dict, nullptr);
+            fillObject(value, dict);
             return dict;
         }
         case json_type_array: {
             auto* array = new engine::Array();
-            fill(value, nullptr, array);
+            fillArray(value, array);
             return array;
         }
         case json_type_string:
@@ -92,39 +93,11 @@ public:
     {
         if (!value)
             return;
-        if (d && json_object_is_type(value, json_type_object)) {
-            if (json_object_object_length(value) > 0)
-                d->removeAllObjects();
-            // The members go into the dictionary in key order, so that each is appended; members of nested objects
-            // are gathered above these and gone again when their object is filled.
-            const std::size_t first = _members.size();
-            json_object_object_foreach(value, key, member)
-            {
-                engine::Ref* child = convert(member);
-                if (child)
-                    _members.push_back(Member { key, child });
-            }
-            const auto begin = _members.begin() + std::ptrdiff_t(first);
-            SortByKey(begin, _members.end());
-            d->reserve(d->count() + (_members.size() - first));
-            for (auto it = begin; it != _members.end(); ++it) {
-                d->setObject(it->child, it->key);
-                it->child->release();
-            }
-            _members.resize(first);
-        } else if (a && json_object_is_type(value, json_type_array)) {
-            const std::size_t count = json_object_array_length(value);
-            if (count > 0)
-                a->removeAllObjects();
-            a->reserve(a->count() + count);
-            for (std::size_t i = 0; i < count; ++i) {
-                engine::Ref* child = convert(json_object_array_get_idx(value, i));
-                if (!child)
-                    continue;
-                a->addObject(child);
-                child->release();
-            }
-        }
+        const json_type type = json_object_get_type(value);
+        if (d && type == json_type_object)
+            fillObject(value, d);
+        else if (a && type == json_type_array)
+            fillArray(value, a);
     }
 
 private:
@@ -133,10 +106,60 @@ private:
         engine::Ref* child;
     };
 
+    void fillObject(json_object* value, engine::Dictionary* d)
+    {
+        if (json_object_object_length(value) > 0)
+            d->removeAllObjects();
+        // The members go into the dictionary in key order, so that each is appended; members of nested objects
+        // are gathered above these and gone again when their object is filled.
+        const std::size_t first = _members.size();
+        json_object_object_foreach(value, key, member)
+        {
+            engine::Ref* child = convert(member);
+            if (child)
+                _members.push_back(Member { key, child });
+        }
+        const auto begin = _members.begin() + std::ptrdiff_t(first);
+        SortByKey(begin, _members.end());
+        // The keys of a parsed object are distinct (json-c keeps the last of a key given twice), so that, in
+        // key order, each member goes in after the last one, keeping the reference it was made with. An
+        // object without members left the dictionary as it was and has nothing to add.
+        const bool empty = d->count() == 0;
+        d->reserve(d->count() + (_members.size() - first));
+        for (auto it = begin; it != _members.end(); ++it) {
+            if (empty) {
+                d->appendAdopted(it->child, it->key);
+                continue;
+            }
+            d->setObject(it->child, it->key);
+            it->child->release();
+        }
+        _members.resize(first);
+    }
+
+    // The elements are read from the array's list itself, without a call for each.
+    void fillArray(json_object* value, engine::Array* a)
+    {
+        const array_list* list = json_object_get_array(value);
+        const std::size_t count = list ? list->length : 0;
+        if (count > 0)
+            a->removeAllObjects();
+        a->reserve(a->count() + count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (engine::Ref* child = convert(static_cast<json_object*>(list->array[i])))
+                a->appendAdopted(child);
+        }
+    }
+
     // A stable sort by key; the few members of most objects are sorted in place.
     static void SortByKey(std::vector<Member>::iterator begin, std::vector<Member>::iterator end)
     {
-        const auto before = [](const Member& a, const Member& b) { return std::strcmp(a.key, b.key) < 0; };
+        // The first bytes tell most keys apart without a call.
+        const auto before = [](const Member& a, const Member& b) {
+            const unsigned char x = static_cast<unsigned char>(a.key[0]);
+            const unsigned char y = static_cast<unsigned char>(b.key[0]);
+            return x != y ? x < y : x != 0 && std::strcmp(a.key + 1, b.key + 1) < 0;
+        };
         if (end - begin > 16) {
             std::stable_sort(begin, end, before);
             return;

@@ -1,5 +1,6 @@
 #include "mylib/common/stringcache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -15,14 +16,10 @@ thread_local std::unique_ptr<StringCache::Slot[]> StringCache::_spareTable;
 
 StringCache::~StringCache()
 {
-    const std::size_t count = kWays << _setBits;
-    for (std::size_t i = 0; i < count; ++i)
-        if (_slots[i].string) {
-            _slots[i].string->release();
-            _slots[i] = Slot {};
-        }
-    if (_grown && !_spareTable)
-        _spareTable = std::move(_grown);
+    if (!_grown || _spareTable)
+        return;
+    std::fill(_slots, _slots + (kWays << _setBits), Slot {});
+    _spareTable = std::move(_grown);
 }
 
 StringCache::Slot* StringCache::textSet(const char* bytes, std::size_t length, uint64_t* hash)
@@ -99,23 +96,20 @@ engine::String* StringCache::number(unsigned kind, uint64_t bits, std::string (*
     return keep(set, kind, bits, new engine::String(format(kind, bits)));
 }
 
-// The set keeps a reference of its own, in its first slot; the caller gets the new string's first one.
+// The set notes the new string in its first slot; the caller gets the string's one reference.
 engine::String* StringCache::keep(Slot* set, unsigned kind, uint64_t bits, engine::String* string)
 {
     if (set[kWays - 1].string && ++_forgotten > (kWays << _setBits) / 4 && _setBits < kGrownSetBits) {
         grow();
         set = setOf(keyOf(kind, bits));
     }
-    string->retain();
     putFirst(set, Slot { kind, bits, string });
     return string;
 }
 
-// Puts the slot first in its set, letting the set's least recent string go.
+// Puts the slot first in its set, forgetting the set's least recent string.
 void StringCache::putFirst(Slot* set, const Slot& slot)
 {
-    if (set[kWays - 1].string)
-        set[kWays - 1].string->release();
     for (std::size_t way = kWays - 1; way > 0; --way)
         set[way] = set[way - 1];
     set[0] = slot;

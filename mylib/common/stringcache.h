@@ -1,8 +1,9 @@
 // The engine strings made while one document or table is read, shared: engine strings never change, so equal texts,
-// and equal numbers of one kind, can all be one string. The cache holds one reference on every string in it and lets
-// them go when it dies; a set of slots wanted by another text lets its least recent string go at once. It starts
-// small, on the stack of one read, and grows once a large read has made it forget a quarter as many strings as it
-// holds; it is never shared between threads.
+// and equal numbers of one kind, can all be one string. The cache holds no reference of its own: the reader keeps
+// every string it was handed (in the rows or the tree it builds) for as long as the cache lives, so that a string the
+// cache forgets, or the cache itself going, touches no string at all. A set of slots wanted by another text forgets
+// its least recent string. It starts small, on the stack of one read, and grows once a large read has made it forget
+// a quarter as many strings as it holds; it is never shared between threads.
 #pragma once
 
 #include <cstddef>
