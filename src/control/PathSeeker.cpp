@@ -256,9 +256,83 @@ template <class Tiles> void CPathSeeker::_Assign(Pathway& list, Tiles first, Til
 
     Node* best = first;
     Node* goal = nullptr;
-    for (unsigned rounds = 0; _lists.openCount > 0 && rounds < limit; ++rounds) {
-        Node* node = _lists.CloseBest();
-        if (node->col == end.col && node->row == end.row) {
+    // The search keeps the lists' arrays and stamps at hand; an expansion's four children are made
+    // in place, each tile word read once.
+    Lists& lists = _lists;
+    MapNode* const map = lists.map.data();
+    Node** const open = lists.open.data();
+    Lists::OpenKey* const keys = lists.openKeys.data();
+    const uint32_t openStamp = lists.openStamp;
+    const uint32_t closedStamp = lists.closedStamp;
+    const int numCols = lists.numCols;
+    const int numRows = lists.numRows;
+    const int capacity = lists.capacity;
+    const CostFunction& costOf = _costFunction;
+    const TileCoord target = end;
+    // A rise of the open entry at index whose node has the f of key.
+    auto rise = [&lists, open, keys](int index, Node* rising, Lists::OpenKey key) {
+        while (index > 1) {
+            const int parent = index / 2;
+            if (!(key.f < keys[parent].f))
+                break;
+            lists.place(index, open[parent], keys[parent]);
+            index = parent;
+        }
+        lists.place(index, rising, key);
+    };
+    // False when the pool is exhausted.
+    auto child = [&](Node* parent, int slot, int col, int row) {
+        // Within one search every tile costs the same each time it is asked, so a tile is asked
+        // once: a listed node's cost is what its g adds to its parent's, and an impassable tile
+        // keeps the closed stamp (with no closed index) for the rest of the search. Tiles of row 0
+        // and column 0 and tiles off the grid are asked each time they are met, and never enter
+        // the lists.
+        if (col <= 0 || row <= 0 || col >= numCols || row >= numRows) {
+            costOf(col, row);
+            return true;
+        }
+        const uint32_t tile = uint32_t(row) * uint32_t(numCols) + uint32_t(col);
+        MapNode& word = map[tile];
+        const uint32_t stamp = word.stamp();
+        if (stamp == closedStamp)
+            return true;
+        if (stamp == openStamp) {
+            const int index = int(word.index());
+            Node* node = open[index];
+            const int32_t g = parent->g + (node->g - node->parent->g);
+            if (g >= node->g)
+                return true;
+            node->parent = parent;
+            node->g = g;
+            node->f = g + node->h;
+            rise(index, node, Lists::OpenKey { node->f, tile });
+            return true;
+        }
+        const int32_t cost = costOf(col, row);
+        if (cost < 0) {
+            word.set(0, closedStamp);
+            return true;
+        }
+        Node* node = lists.NewNode();
+        if (!node)
+            return false;
+        node->col = int16_t(col);
+        node->row = int16_t(row);
+        node->g = parent->g + cost;
+        node->h = estimate(col, row, target);
+        node->f = node->g + node->h;
+        node->parent = parent;
+        parent->children[slot] = node;
+        if (lists.openCount < capacity) {
+            const int index = ++lists.openCount;
+            open[index] = node;
+            rise(index, node, Lists::OpenKey { node->f, tile });
+        }
+        return true;
+    };
+    for (unsigned rounds = 0; lists.openCount > 0 && rounds < limit; ++rounds) {
+        Node* node = lists.CloseBest();
+        if (node->col == target.col && node->row == target.row) {
             goal = node;
             break;
         }
@@ -267,8 +341,8 @@ template <class Tiles> void CPathSeeker::_Assign(Pathway& list, Tiles first, Til
 
         const int col = node->col;
         const int row = node->row;
-        if (!_GenerateChild(node, 0, col, row + 1) || !_GenerateChild(node, 1, col + 1, row)
-            || !_GenerateChild(node, 2, col, row - 1) || !_GenerateChild(node, 3, col - 1, row))
+        if (!child(node, 0, col, row + 1) || !child(node, 1, col + 1, row) || !child(node, 2, col, row - 1)
+            || !child(node, 3, col - 1, row))
             break;
     }
 
@@ -290,52 +364,6 @@ template <class Tiles> void CPathSeeker::_Assign(Pathway& list, Tiles first, Til
     if (reached)
         *reached = TileCoord(found->col, found->row);
     return goal != nullptr;
-}
-
-bool CPathSeeker::_GenerateChild(Node* parent, int slot, int col, int row)
-{
-    // Within one search every tile costs the same each time it is asked, so a tile is asked once:
-    // a listed node's cost is what its g adds to its parent's, and an impassable tile keeps the
-    // closed stamp (with no closed index) for the rest of the search.
-    const bool listed = _lists.isListed(col, row);
-    MapNode* word = listed ? &_lists.wordAt(col, row) : nullptr;
-    if (word && word->stamp() == _lists.closedStamp)
-        return true;
-    if (word && word->stamp() == _lists.openStamp) {
-        const int index = int(word->index());
-        Node* node = _lists.open[size_t(index)];
-        const int32_t g = parent->g + (node->g - node->parent->g);
-        if (g >= node->g)
-            return true;
-        node->parent = parent;
-        node->g = g;
-        node->f = g + node->h;
-        _lists.GoUp(index);
-        return true;
-    }
-
-    const int32_t cost = _costFunction(col, row);
-    if (cost < 0) {
-        if (word)
-            word->set(0, _lists.closedStamp);
-        return true;
-    }
-    // Tiles of row 0 and column 0 and tiles off the grid never enter the lists.
-    if (!listed)
-        return true;
-
-    Node* node = _lists.NewNode();
-    if (!node)
-        return false;
-    node->col = int16_t(col);
-    node->row = int16_t(row);
-    node->g = parent->g + cost;
-    node->h = estimate(col, row, _end);
-    node->f = node->g + node->h;
-    node->parent = parent;
-    parent->children[slot] = node;
-    _lists.AppendToOpen(node);
-    return true;
 }
 
 void CPathSeeker::_SaveWay(const Pathway& path, std::vector<TileCoord>& way)

@@ -117,8 +117,6 @@ public:
 private:
     CPathSeeker();
 
-    // False when the pool is exhausted.
-    bool _GenerateChild(Node* parent, int slot, int col, int row);
     // Gives the list the tiles, keeping its own entries and taking spare ones before making any.
     template <class Tiles> void _Assign(Pathway& list, Tiles first, Tiles last);
     static void _SaveWay(const Pathway& path, std::vector<TileCoord>& way);
