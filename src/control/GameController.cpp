@@ -593,6 +593,7 @@ void GameController::notifyUnitMove(unsigned ik, const engine::Vec2& position)
 {
     const TileCoord tile = GameMap::calTileWithPosition(position);
     engine::Dictionary* d = newPayload();
+    d->reserve(5);
     setU(d, "ik", ik);
     setF(d, "x", position.x);
     setF(d, "y", position.y);
