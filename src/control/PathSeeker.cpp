@@ -70,14 +70,6 @@ bool CPathSeeker::Lists::Reset(int maxNodes, int cols, int rows)
     return true;
 }
 
-CPathSeeker::Node* CPathSeeker::Lists::NewNode()
-{
-    MYLIB_CHECK_RETURN(usedCount < buf.size(), nullptr);
-    Node* node = &buf[usedCount++];
-    *node = Node();
-    return node;
-}
-
 void CPathSeeker::Lists::AppendToOpen(Node* node)
 {
     if (openCount >= capacity || !isListed(node->col, node->row))
@@ -103,55 +95,6 @@ CPathSeeker::Node* CPathSeeker::Lists::PopBestNode()
     Node* best = TakeBest(&tile);
     if (best)
         map[tile] = MapNode();
-    return best;
-}
-
-CPathSeeker::Node* CPathSeeker::Lists::CloseBest()
-{
-    uint32_t tile = 0;
-    Node* best = TakeBest(&tile);
-    if (!best)
-        return nullptr;
-    // An open node's tile is always listed; only a full closed list refuses it.
-    if (closedCount < capacity) {
-        ++closedCount;
-        closed[size_t(closedCount)] = best;
-        map[tile].set(uint32_t(closedCount), closedStamp);
-    } else {
-        map[tile] = MapNode();
-    }
-    return best;
-}
-
-CPathSeeker::Node* CPathSeeker::Lists::TakeBest(uint32_t* tile)
-{
-    if (openCount <= 0)
-        return nullptr;
-    Node* best = open[1];
-    *tile = openKeys[1].tile;
-    Node* last = open[size_t(openCount)];
-    const OpenKey key = openKeys[size_t(openCount)];
-    open[size_t(openCount)] = nullptr;
-    --openCount;
-    if (openCount == 0)
-        return best;
-
-    // The last entry sinks from the top: to the right child only when it is strictly smaller than
-    // the left, and only past a child strictly smaller than itself.
-    int index = 1;
-    for (;;) {
-        const int left = index * 2;
-        if (left > openCount)
-            break;
-        int child = left;
-        if (left + 1 <= openCount && openKeys[size_t(left) + 1].f < openKeys[size_t(left)].f)
-            child = left + 1;
-        if (!(openKeys[size_t(child)].f < key.f))
-            break;
-        place(index, open[size_t(child)], openKeys[size_t(child)]);
-        index = child;
-    }
-    place(index, last, key);
     return best;
 }
 
