@@ -4,12 +4,14 @@
 // player's and registered; nothing else is kept.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/value.h"
 #include "src/model/player/Item.h"
 #include "src/model/player/MyPlayer.h"
 #include "src/model/skill/EquipEffect.h"
+#include "src/model/skill/SkillMgr.h"
 #include "src/model/world/Entity.h"
 
 namespace bench
@@ -56,6 +58,17 @@ inline bool equipHero(MyPlayer* player)
     player->addItemBuff(towerBuff, false);
     player->adjustAttrib();
     return true;
+}
+
+// The hero learns the fight skills at level 3 and takes them into his fight.
+template <std::size_t n> void learnFightSkills(MyPlayer* player, const unsigned (&ids)[n])
+{
+    for (unsigned id : ids)
+        if (HeroSkill* skill = HeroSkill::createWithSkillID(id)) {
+            skill->setLevel(3);
+            player->addOwnSkill(skill);
+        }
+    player->updateFightSkills();
 }
 
 } // namespace bench

@@ -60,12 +60,7 @@ void floorFrame(benchmark::State& state, bool allFight)
         state.SkipWithError("the shipped data could not be loaded");
         return;
     }
-    for (unsigned id : kFightSkills)
-        if (HeroSkill* skill = HeroSkill::createWithSkillID(id)) {
-            skill->setLevel(3);
-            player->addOwnSkill(skill);
-        }
-    player->updateFightSkills();
+    bench::learnFightSkills(player, kFightSkills);
     player->setMaxHP(kToughness);
     std::vector<Monster*> monsters;
     floor->forEachMonster([&monsters](Monster* monster) {

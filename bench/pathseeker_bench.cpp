@@ -336,7 +336,8 @@ std::vector<int> cellsOf(const std::vector<AStar::Vec2>& path, TileCoord start, 
 // The general search as the floor asked it (one allocator and one search per question, diagonal
 // steps off) against the textbook A* in its order, which also tries the start's and the end's rows
 // and columns first; the textbook A* asks the question's passability callback, and once more reads
-// the costs inline. Returns the mean time of one question.
+// the costs inline; and find_path alone against the textbook A*'s one search (the counter
+// find_path_ratio_to_textbook). Returns the mean time of one question.
 double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pairs)
 {
     if (chart.width <= 0 || pairs.empty()) {
@@ -366,12 +367,13 @@ double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
             search.search(width, height, start, end, false, tileCost, cells);
     };
     std::vector<AStar::Vec2> path;
-    auto ask = [&](TileCoord start, TileCoord end) {
+    // find, or find_path alone when plain.
+    auto ask = [&](TileCoord start, TileCoord end, bool plain = false) {
         param.start_pos = AStar::Vec2(start.col, start.row);
         param.end_pos = AStar::Vec2(end.col, end.row);
         BlockAllocator allocator;
         AStar astar(&allocator);
-        path = astar.find(param);
+        path = plain ? astar.find_path(param) : astar.find(param);
     };
     for (const auto& pair : pairs) {
         ask(pair.first, pair.second);
@@ -397,6 +399,24 @@ double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
         for (const auto& pair : pairs)
             textbook(largerG, cost, pair.first, pair.second);
     };
+    // find_path alone, the one search without the try along the rows and columns, against the
+    // textbook A*'s one search.
+    auto runFindPath = [&] {
+        for (const auto& pair : pairs)
+            ask(pair.first, pair.second, true);
+    };
+    auto runPlainReference = [&] {
+        for (const auto& pair : pairs)
+            reference.search(width, height, pair.first, pair.second, false, cost, cells);
+    };
+    for (const auto& pair : pairs) {
+        ask(pair.first, pair.second, true);
+        reference.search(width, height, pair.first, pair.second, false, cost, cells);
+        if (cellsOf(path, pair.first, width) != cells) {
+            state.SkipWithError("the reference took another path than find_path");
+            return 0.0;
+        }
+    }
     double spent = 0;
     for (auto _ : state) {
         const double seconds = secondsPerQuestion(runFind, pairs.size());
@@ -406,6 +426,8 @@ double findOnChart(benchmark::State& state, const Chart& chart, const Pairs& pai
     state.counters["ratio_to_textbook"] = pathfind_reference::medianRatio(kRatioRounds, runFind, runReference);
     state.counters["ratio_to_inline_textbook"] = pathfind_reference::medianRatio(kRatioRounds, runFind, runInline);
     state.counters["textbook_to_larger_g"] = pathfind_reference::medianRatio(kRatioRounds, runReference, runLargerG);
+    state.counters["find_path_ratio_to_textbook"]
+        = pathfind_reference::medianRatio(kRatioRounds, runFindPath, runPlainReference);
     return state.iterations() > 0 ? spent / double(state.iterations()) : 0.0;
 }
 

@@ -19,6 +19,7 @@ struct SpareTables {
     std::vector<AStar::Node*> maps;
     std::vector<AStar::Node*> nodes;
     std::vector<AStar::Node*> open_list;
+    std::vector<int32_t> open_f;
 };
 thread_local SpareTables t_spare;
 
@@ -127,6 +128,7 @@ AStar::AStar(BlockAllocator* allocator)
     _maps.swap(t_spare.maps);
     _nodes.swap(t_spare.nodes);
     _open_list.swap(t_spare.open_list);
+    _open_f.swap(t_spare.open_f);
 }
 
 AStar::~AStar()
@@ -136,6 +138,7 @@ AStar::~AStar()
         _maps.swap(t_spare.maps);
         _nodes.swap(t_spare.nodes);
         _open_list.swap(t_spare.open_list);
+        _open_f.swap(t_spare.open_f);
     }
 }
 
@@ -188,8 +191,7 @@ template <class Pass> std::vector<AStar::Vec2> AStar::search(const Param& param,
     Node* start = new_node(param.start_pos, nullptr, 0);
     if (start) {
         start->h = 0;
-        start->heap_index = 0;
-        _open_list.push_back(start);
+        push_open(start);
     }
 
     // The neighbours in the order of the 3 by 3 window, the row above first; without diagonal
@@ -244,9 +246,7 @@ template <class Pass> std::vector<AStar::Vec2> AStar::search(const Param& param,
                 exhausted_pool = true;
                 break;
             }
-            node->heap_index = int32_t(_open_list.size());
-            _open_list.push_back(node);
-            percolate_up(_open_list.size() - 1);
+            push_open(node);
         }
     }
 
@@ -315,14 +315,23 @@ void AStar::percolate_up(size_t index)
     if (index >= _open_list.size())
         return;
     Node* rising = _open_list[index];
+    const int32_t f = rising->f();
     while (index > 0) {
         const size_t parent = (index - 1) / 2;
-        if (rising->f() >= _open_list[parent]->f())
+        if (f >= _open_f[parent])
             break;
-        place(index, _open_list[parent]);
+        place(index, _open_list[parent], _open_f[parent]);
         index = parent;
     }
-    place(index, rising);
+    place(index, rising, f);
+}
+
+void AStar::push_open(Node* node)
+{
+    node->heap_index = int32_t(_open_list.size());
+    _open_list.push_back(node);
+    _open_f.push_back(node->f());
+    percolate_up(_open_list.size() - 1);
 }
 
 void AStar::clear()
@@ -334,6 +343,7 @@ void AStar::clear()
     _nodes.clear();
     _can_pass = nullptr;
     _open_list.clear();
+    _open_f.clear();
     _height = 0;
     _width = 0;
 }
@@ -342,7 +352,9 @@ AStar::Node* AStar::pop_best()
 {
     Node* best = _open_list.front();
     Node* last = _open_list.back();
+    const int32_t lastF = _open_f.back();
     _open_list.pop_back();
+    _open_f.pop_back();
     const size_t count = _open_list.size();
     if (count == 0)
         return best;
@@ -353,14 +365,14 @@ AStar::Node* AStar::pop_best()
         if (left >= count)
             break;
         size_t child = left;
-        if (left + 1 < count && _open_list[left + 1]->f() < _open_list[left]->f())
+        if (left + 1 < count && _open_f[left + 1] < _open_f[left])
             child = left + 1;
-        if (_open_list[child]->f() > last->f())
+        if (_open_f[child] > lastF)
             break;
-        place(index, _open_list[child]);
+        place(index, _open_list[child], _open_f[child]);
         index = child;
     }
-    place(index, last);
+    place(index, last, lastF);
     return best;
 }
 

@@ -128,11 +128,14 @@ private:
     // One search of find_path, asking pass (the question's can_pass or what stands for it).
     template <class Pass> std::vector<Vec2> search(const Param& param, const Pass& pass);
     Node* pop_best();
-    void place(size_t index, Node* node)
+    // Puts an open node at a place of the heap, with f its f.
+    void place(size_t index, Node* node, int32_t f)
     {
         _open_list[index] = node;
+        _open_f[index] = f;
         node->heap_index = int32_t(index);
     }
+    void push_open(Node* node);
     Node* new_node(const Vec2& pos, Node* parent, int32_t g);
 
     int32_t _step_value = 10;
@@ -144,5 +147,7 @@ private:
     std::vector<Node*> _nodes; // every node of the running search, to give back to the pool
     Callback _can_pass;
     std::vector<Node*> _open_list;
+    // Beside each open entry, the f of its node, so that the heap compares without reaching the nodes.
+    std::vector<int32_t> _open_f;
     BlockAllocator* _allocator;
 };

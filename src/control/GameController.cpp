@@ -1,5 +1,7 @@
 #include "src/control/GameController.h"
 
+#include <charconv>
+#include <cmath>
 #include <ctime>
 
 #include <algorithm>
@@ -56,19 +58,28 @@ engine::Dictionary* newPayload()
     return engine::Dictionary::create();
 }
 
+// The values read as "%u", "%d" and "%f" print them; a crowded frame posts hundreds of them, so they
+// are written without the formatter.
 void setU(engine::Dictionary* d, const char* key, unsigned v)
 {
-    d->setString(key, StringWithFormat("%u", v));
+    d->setString(key, std::to_string(v));
 }
 
 void setI(engine::Dictionary* d, const char* key, int v)
 {
-    d->setString(key, StringWithFormat("%d", v));
+    d->setString(key, std::to_string(v));
 }
 
 void setF(engine::Dictionary* d, const char* key, float v)
 {
-    d->setString(key, StringWithFormat("%f", double(v)));
+    if (!std::isfinite(v)) {
+        d->setString(key, StringWithFormat("%f", double(v)));
+        return;
+    }
+    // Six decimals, as "%f" gives them; a float's largest value takes 39 digits before the point.
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, double(v), std::chars_format::fixed, 6);
+    d->setString(key, std::string(text, written.ptr));
 }
 
 void setS(engine::Dictionary* d, const char* key, const std::string& v)
@@ -582,6 +593,7 @@ void GameController::notifyUnitMove(unsigned ik, const engine::Vec2& position)
 {
     const TileCoord tile = GameMap::calTileWithPosition(position);
     engine::Dictionary* d = newPayload();
+    d->reserve(5);
     setU(d, "ik", ik);
     setF(d, "x", position.x);
     setF(d, "y", position.y);

@@ -70,14 +70,6 @@ bool CPathSeeker::Lists::Reset(int maxNodes, int cols, int rows)
     return true;
 }
 
-CPathSeeker::Node* CPathSeeker::Lists::NewNode()
-{
-    MYLIB_CHECK_RETURN(usedCount < buf.size(), nullptr);
-    Node* node = &buf[usedCount++];
-    *node = Node();
-    return node;
-}
-
 void CPathSeeker::Lists::AppendToOpen(Node* node)
 {
     if (openCount >= capacity || !isListed(node->col, node->row))
@@ -103,55 +95,6 @@ CPathSeeker::Node* CPathSeeker::Lists::PopBestNode()
     Node* best = TakeBest(&tile);
     if (best)
         map[tile] = MapNode();
-    return best;
-}
-
-CPathSeeker::Node* CPathSeeker::Lists::CloseBest()
-{
-    uint32_t tile = 0;
-    Node* best = TakeBest(&tile);
-    if (!best)
-        return nullptr;
-    // An open node's tile is always listed; only a full closed list refuses it.
-    if (closedCount < capacity) {
-        ++closedCount;
-        closed[size_t(closedCount)] = best;
-        map[tile].set(uint32_t(closedCount), closedStamp);
-    } else {
-        map[tile] = MapNode();
-    }
-    return best;
-}
-
-CPathSeeker::Node* CPathSeeker::Lists::TakeBest(uint32_t* tile)
-{
-    if (openCount <= 0)
-        return nullptr;
-    Node* best = open[1];
-    *tile = openKeys[1].tile;
-    Node* last = open[size_t(openCount)];
-    const OpenKey key = openKeys[size_t(openCount)];
-    open[size_t(openCount)] = nullptr;
-    --openCount;
-    if (openCount == 0)
-        return best;
-
-    // The last entry sinks from the top: to the right child only when it is strictly smaller than
-    // the left, and only past a child strictly smaller than itself.
-    int index = 1;
-    for (;;) {
-        const int left = index * 2;
-        if (left > openCount)
-            break;
-        int child = left;
-        if (left + 1 <= openCount && openKeys[size_t(left) + 1].f < openKeys[size_t(left)].f)
-            child = left + 1;
-        if (!(openKeys[size_t(child)].f < key.f))
-            break;
-        place(index, open[size_t(child)], openKeys[size_t(child)]);
-        index = child;
-    }
-    place(index, last, key);
     return best;
 }
 
@@ -256,9 +199,83 @@ template <class Tiles> void CPathSeeker::_Assign(Pathway& list, Tiles first, Til
 
     Node* best = first;
     Node* goal = nullptr;
-    for (unsigned rounds = 0; _lists.openCount > 0 && rounds < limit; ++rounds) {
-        Node* node = _lists.CloseBest();
-        if (node->col == end.col && node->row == end.row) {
+    // The search keeps the lists' arrays and stamps at hand; an expansion's four children are made
+    // in place, each tile word read once.
+    Lists& lists = _lists;
+    MapNode* const map = lists.map.data();
+    Node** const open = lists.open.data();
+    Lists::OpenKey* const keys = lists.openKeys.data();
+    const uint32_t openStamp = lists.openStamp;
+    const uint32_t closedStamp = lists.closedStamp;
+    const int numCols = lists.numCols;
+    const int numRows = lists.numRows;
+    const int capacity = lists.capacity;
+    const CostFunction& costOf = _costFunction;
+    const TileCoord target = end;
+    // A rise of the open entry at index whose node has the f of key.
+    auto rise = [&lists, open, keys](int index, Node* rising, Lists::OpenKey key) {
+        while (index > 1) {
+            const int parent = index / 2;
+            if (!(key.f < keys[parent].f))
+                break;
+            lists.place(index, open[parent], keys[parent]);
+            index = parent;
+        }
+        lists.place(index, rising, key);
+    };
+    // False when the pool is exhausted.
+    auto child = [&](Node* parent, int slot, int col, int row) {
+        // Within one search every tile costs the same each time it is asked, so a tile is asked
+        // once: a listed node's cost is what its g adds to its parent's, and an impassable tile
+        // keeps the closed stamp (with no closed index) for the rest of the search. Tiles of row 0
+        // and column 0 and tiles off the grid are asked each time they are met, and never enter
+        // the lists.
+        if (col <= 0 || row <= 0 || col >= numCols || row >= numRows) {
+            costOf(col, row);
+            return true;
+        }
+        const uint32_t tile = uint32_t(row) * uint32_t(numCols) + uint32_t(col);
+        MapNode& word = map[tile];
+        const uint32_t stamp = word.stamp();
+        if (stamp == closedStamp)
+            return true;
+        if (stamp == openStamp) {
+            const int index = int(word.index());
+            Node* node = open[index];
+            const int32_t g = parent->g + (node->g - node->parent->g);
+            if (g >= node->g)
+                return true;
+            node->parent = parent;
+            node->g = g;
+            node->f = g + node->h;
+            rise(index, node, Lists::OpenKey { node->f, tile });
+            return true;
+        }
+        const int32_t cost = costOf(col, row);
+        if (cost < 0) {
+            word.set(0, closedStamp);
+            return true;
+        }
+        Node* node = lists.NewNode();
+        if (!node)
+            return false;
+        node->col = int16_t(col);
+        node->row = int16_t(row);
+        node->g = parent->g + cost;
+        node->h = estimate(col, row, target);
+        node->f = node->g + node->h;
+        node->parent = parent;
+        parent->children[slot] = node;
+        if (lists.openCount < capacity) {
+            const int index = ++lists.openCount;
+            open[index] = node;
+            rise(index, node, Lists::OpenKey { node->f, tile });
+        }
+        return true;
+    };
+    for (unsigned rounds = 0; lists.openCount > 0 && rounds < limit; ++rounds) {
+        Node* node = lists.CloseBest();
+        if (node->col == target.col && node->row == target.row) {
             goal = node;
             break;
         }
@@ -267,8 +284,8 @@ template <class Tiles> void CPathSeeker::_Assign(Pathway& list, Tiles first, Til
 
         const int col = node->col;
         const int row = node->row;
-        if (!_GenerateChild(node, 0, col, row + 1) || !_GenerateChild(node, 1, col + 1, row)
-            || !_GenerateChild(node, 2, col, row - 1) || !_GenerateChild(node, 3, col - 1, row))
+        if (!child(node, 0, col, row + 1) || !child(node, 1, col + 1, row) || !child(node, 2, col, row - 1)
+            || !child(node, 3, col - 1, row))
             break;
     }
 
@@ -290,52 +307,6 @@ template <class Tiles> void CPathSeeker::_Assign(Pathway& list, Tiles first, Til
     if (reached)
         *reached = TileCoord(found->col, found->row);
     return goal != nullptr;
-}
-
-bool CPathSeeker::_GenerateChild(Node* parent, int slot, int col, int row)
-{
-    // Within one search every tile costs the same each time it is asked, so a tile is asked once:
-    // a listed node's cost is what its g adds to its parent's, and an impassable tile keeps the
-    // closed stamp (with no closed index) for the rest of the search.
-    const bool listed = _lists.isListed(col, row);
-    MapNode* word = listed ? &_lists.wordAt(col, row) : nullptr;
-    if (word && word->stamp() == _lists.closedStamp)
-        return true;
-    if (word && word->stamp() == _lists.openStamp) {
-        const int index = int(word->index());
-        Node* node = _lists.open[size_t(index)];
-        const int32_t g = parent->g + (node->g - node->parent->g);
-        if (g >= node->g)
-            return true;
-        node->parent = parent;
-        node->g = g;
-        node->f = g + node->h;
-        _lists.GoUp(index);
-        return true;
-    }
-
-    const int32_t cost = _costFunction(col, row);
-    if (cost < 0) {
-        if (word)
-            word->set(0, _lists.closedStamp);
-        return true;
-    }
-    // Tiles of row 0 and column 0 and tiles off the grid never enter the lists.
-    if (!listed)
-        return true;
-
-    Node* node = _lists.NewNode();
-    if (!node)
-        return false;
-    node->col = int16_t(col);
-    node->row = int16_t(row);
-    node->g = parent->g + cost;
-    node->h = estimate(col, row, _end);
-    node->f = node->g + node->h;
-    node->parent = parent;
-    parent->children[slot] = node;
-    _lists.AppendToOpen(node);
-    return true;
 }
 
 void CPathSeeker::_SaveWay(const Pathway& path, std::vector<TileCoord>& way)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "mylib/common/output.h"
 #include "src/model/world/GameMap.h"
 
 class CPathSeeker
@@ -117,8 +118,6 @@ public:
 private:
     CPathSeeker();
 
-    // False when the pool is exhausted.
-    bool _GenerateChild(Node* parent, int slot, int col, int row);
     // Gives the list the tiles, keeping its own entries and taking spare ones before making any.
     template <class Tiles> void _Assign(Pathway& list, Tiles first, Tiles last);
     static void _SaveWay(const Pathway& path, std::vector<TileCoord>& way);
@@ -132,3 +131,62 @@ private:
     std::vector<TileCoord> _tiles; // the saved path from its end back, then its way
     CostFunction _costFunction;
 };
+
+// The steps of every expansion, here so that the search folds them in.
+
+inline CPathSeeker::Node* CPathSeeker::Lists::NewNode()
+{
+    MYLIB_CHECK_RETURN(usedCount < buf.size(), nullptr);
+    Node* node = &buf[usedCount++];
+    *node = Node();
+    return node;
+}
+
+inline CPathSeeker::Node* CPathSeeker::Lists::TakeBest(uint32_t* tile)
+{
+    if (openCount <= 0)
+        return nullptr;
+    Node* best = open[1];
+    *tile = openKeys[1].tile;
+    Node* last = open[size_t(openCount)];
+    const OpenKey key = openKeys[size_t(openCount)];
+    open[size_t(openCount)] = nullptr;
+    --openCount;
+    if (openCount == 0)
+        return best;
+
+    // The last entry sinks from the top: to the right child only when it is strictly smaller than
+    // the left, and only past a child strictly smaller than itself.
+    int index = 1;
+    for (;;) {
+        const int left = index * 2;
+        if (left > openCount)
+            break;
+        int child = left;
+        if (left + 1 <= openCount && openKeys[size_t(left) + 1].f < openKeys[size_t(left)].f)
+            child = left + 1;
+        if (!(openKeys[size_t(child)].f < key.f))
+            break;
+        place(index, open[size_t(child)], openKeys[size_t(child)]);
+        index = child;
+    }
+    place(index, last, key);
+    return best;
+}
+
+inline CPathSeeker::Node* CPathSeeker::Lists::CloseBest()
+{
+    uint32_t tile = 0;
+    Node* best = TakeBest(&tile);
+    if (!best)
+        return nullptr;
+    // An open node's tile is always listed; only a full closed list refuses it.
+    if (closedCount < capacity) {
+        ++closedCount;
+        closed[size_t(closedCount)] = best;
+        map[tile].set(uint32_t(closedCount), closedStamp);
+    } else {
+        map[tile] = MapNode();
+    }
+    return best;
+}

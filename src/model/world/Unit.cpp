@@ -1,6 +1,7 @@
 #include "src/model/world/Unit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/seams.h"
 #include "mylib/common/msgcenter.h"
@@ -829,13 +830,20 @@ void Unit::endAllBehaviors()
 void Unit::forEachSkillBuff(const std::function<bool(SkillEffect*)>& callback)
 {
     MYLIB_CHECK_RETURN_VOID(callback);
-    engine::RefVector<SkillEffect> effects = _permanent_effects;
-    for (SkillEffect* effect : _skill_buffs)
-        effects.pushBack(effect);
+    // The snapshot, held for the walk, is sized once: a unit in a crowd's fight carries a buff of
+    // every attacker.
+    std::vector<SkillEffect*> effects;
+    effects.reserve(_permanent_effects.size() + _skill_buffs.size());
+    effects.insert(effects.end(), _permanent_effects.begin(), _permanent_effects.end());
+    effects.insert(effects.end(), _skill_buffs.begin(), _skill_buffs.end());
+    for (SkillEffect* effect : effects)
+        effect->retain();
     for (SkillEffect* effect : effects) {
         if (!callback(effect))
             break;
     }
+    for (SkillEffect* effect : effects)
+        effect->release();
 }
 
 float Unit::getHPRate()

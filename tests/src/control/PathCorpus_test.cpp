@@ -84,6 +84,18 @@ std::vector<Chart> syntheticCharts()
     charts.push_back(pathfind_maps::openChart(37, 23));
     charts.push_back(pathfind_maps::scatterChart(160, 90, 25, 9));
     charts.push_back(pathfind_maps::mazeChart(63, 41, 10, 10));
+    // The grids of the path-finder benchmarks: one of each kind, and the open squares whose far
+    // corner is walled off.
+    charts.push_back(pathfind_maps::scatterChart(100, 100, 30, 11));
+    charts.push_back(pathfind_maps::mazeChart(100, 100, 5, 12));
+    charts.push_back(pathfind_maps::pocketChart(100, 100, 14, 13));
+    charts.push_back(pathfind_maps::roomsChart(100, 100, 14));
+    for (int side : { 100, 200, 400 }) {
+        charts.push_back(pathfind_maps::openChart(side, side));
+        charts.back().name = "sealed-corner-" + std::to_string(side);
+        charts.back().set(side - 2, side - 1, '#');
+        charts.back().set(side - 1, side - 2, '#');
+    }
     return charts;
 }
 
@@ -208,6 +220,66 @@ std::vector<std::string> findAnswers(const Chart& chart)
     return answers;
 }
 
+// The questions the path-finder benchmarks time on their grids: the walking finder in its nearest
+// mode over the grid's prices, and the general search as the floor asks it (one search object and
+// one allocator per question); on a sealed corner also the walk into the corner.
+bool benchmarked(const Chart& chart)
+{
+    for (const char* name : { "open-100x100", "scatter30-11", "maze5-12", "pockets14-13", "rooms-14", "tower-1001-1" })
+        if (chart.name == name)
+            return true;
+    return chart.name.compare(0, 14, "sealed-corner-") == 0;
+}
+
+std::string benchSeekAnswers(const Chart& chart)
+{
+    CPathSeeker* seeker = CPathSeeker::Inst();
+    seeker->SetCostFunction([&chart](int col, int row) { return chart.cost(col, row); });
+    std::string answers;
+    auto pairs = pathfind_maps::floorPairs(chart, 48, 101);
+    pairs.emplace_back(TileCoord(1, 1), TileCoord(97, 97));
+    for (const auto& pair : pairs) {
+        CPathSeeker::Pathway path;
+        TileCoord reached;
+        Hash hash;
+        hash.add(seeker->SeekPath(pair.first, pair.second, nullptr, &path, 0, true, &reached) ? 1 : 0);
+        hash.add(reached);
+        for (const TileCoord& tile : path)
+            hash.add(tile);
+        answers += " " + hash.hex();
+    }
+    seeker->SetCostFunction(nullptr);
+    return answers.substr(1);
+}
+
+std::string benchFindAnswers(const Chart& chart)
+{
+    std::string answers;
+    auto pairs = pathfind_maps::floorPairs(chart, chart.width > 100 ? 8 : 48, 102);
+    pairs.emplace_back(TileCoord(0, 0), TileCoord(chart.width - 1, chart.height - 1));
+    AStar::Param param;
+    param.width = chart.width;
+    param.height = chart.height;
+    param.can_pass = [&chart](const AStar::Vec2& pos) { return chart.cost(pos.x, pos.y) >= 0; };
+    for (const auto& pair : pairs) {
+        param.start_pos = AStar::Vec2(pair.first.col, pair.first.row);
+        param.end_pos = AStar::Vec2(pair.second.col, pair.second.row);
+        for (bool plain : { false, true }) {
+            BlockAllocator allocator;
+            AStar astar(&allocator);
+            const std::vector<AStar::Vec2> path = plain ? astar.find_path(param) : astar.find(param);
+            Hash hash;
+            hash.add(int32_t(path.size()));
+            for (const AStar::Vec2& pos : path) {
+                hash.add(pos.x);
+                hash.add(pos.y);
+            }
+            answers += " " + hash.hex();
+        }
+    }
+    return answers.substr(1);
+}
+
 // The floor's reachability test: pairs across the floor, a tile and itself or its neighbour, the
 // exit as goal and as start, and tiles anywhere, also off the grid.
 std::string reachAnswers(const Chart& chart, const GameMap& floor)
@@ -262,6 +334,11 @@ std::map<std::string, std::string> answerLines(const std::vector<Chart>& charts)
         lines["find " + chart.name] = find.substr(1);
         if (painted)
             lines["reach " + chart.name] = reachAnswers(chart, *floor);
+        if (benchmarked(chart)) {
+            if (chart.width == MAP_GRID_SIZE && chart.height == MAP_GRID_SIZE)
+                lines["bench-seek " + chart.name] = benchSeekAnswers(chart);
+            lines["bench-find " + chart.name] = benchFindAnswers(chart);
+        }
         floor->release();
     }
     EntityMgr::destroySingleton();
@@ -290,7 +367,8 @@ TEST(PathCorpusTest, FindersGiveTheRecordedAnswers)
             const size_t name = line.find(' ');
             const size_t answers = line.find(' ', name + 1);
             const std::string finder = line.substr(0, name);
-            if (answers != std::string::npos && (finder == "seek" || finder == "find" || finder == "reach"))
+            if (answers != std::string::npos && (finder == "seek" || finder == "find" || finder == "reach" || finder == "bench-seek"
+                    || finder == "bench-find"))
                 recorded[line.substr(0, answers)] = line.substr(answers + 1);
         }
         ASSERT_EQ(generated.size(), 28u);
