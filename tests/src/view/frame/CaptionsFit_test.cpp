@@ -150,6 +150,30 @@ TEST_F(CaptionsFitTest, EveryRecipeNameFitsItsCellOnOneLine)
     }
 }
 
+// The wishing well's three wishes stand inside their buttons in every language.
+TEST_F(CaptionsFitTest, EveryWishFitsItsButton)
+{
+    GameView::registerCCBILoaders();
+    for (const char* language : { "-zhs", "-zht", "-jp", "-kr", "-en" }) {
+        ASSERT_TRUE(InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", language));
+        engine::LayoutReader reader(engine::NodeLoaderLibrary::getInstance());
+        engine::Node* well = reader.readNodeGraphFromFile("ccb/ui/albus-event", nullptr);
+        ASSERT_NE(well, nullptr);
+        well->retain();
+        for (int i = 0; i < 3; ++i) {
+            engine::Node* button = testing_support::findNode(well, "wish_button_" + std::to_string(i));
+            engine::Node* text = testing_support::findNode(well, "wish-" + std::to_string(i) + "-text");
+            ASSERT_TRUE(button && text) << i;
+            const engine::Rect face = testing_support::screenBox(button);
+            const engine::Rect words = testing_support::screenBox(text);
+            EXPECT_GE(words.getMinX(), face.getMinX()) << language << " " << i;
+            EXPECT_LE(words.getMaxX(), face.getMaxX()) << language << " " << i;
+        }
+        well->release();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+}
+
 // The character sheet names its equipment score beside the number, clear of it in every language.
 TEST_F(CaptionsFitTest, TheSheetsScoreIsNamedBesideIt)
 {
