@@ -31,6 +31,7 @@
 #include "src/view/frame/GameView.h"
 #include "src/view/town/MailView.h"
 #include "src/view/frame/MessageView.h"
+#include "src/view/frame/PanelSupport.h"
 #include "src/view/frame/ViewMessages.h"
 
 namespace
@@ -181,6 +182,7 @@ ViewNode* BackView::openInWindowRoot(const char* file, bool orSelf)
     if (!panel)
         return nullptr;
     panel->setAutoRemove(true);
+    panels::placeInParent(panel, parent);
     parent->addChild(panel);
     return panel;
 }

@@ -41,6 +41,15 @@ void openOnPanelLayer(ViewNode* panel)
     root->addSubView(panel, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
 }
 
+void placeInParent(engine::Node* panel, const engine::Node* parent)
+{
+    if (!panel || !parent)
+        return;
+    const engine::Size& size = parent->getContentSize();
+    const engine::Vec2 anchor = panel->isIgnoreAnchorPointForPosition() ? engine::Vec2(0, 0) : panel->getAnchorPoint();
+    panel->setPosition(size.width * anchor.x, size.height * anchor.y);
+}
+
 std::string text(const char* key)
 {
     return NewLocalStringMgr::singleton()->getString(key);

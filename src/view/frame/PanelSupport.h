@@ -13,6 +13,7 @@ class ViewNode;
 
 namespace engine
 {
+class Node;
 class Ref;
 }
 
@@ -26,6 +27,9 @@ bool checkNetwork();
 // The pop-up removes itself when closed, sits at the root view's centre on the panel layer and is
 // opened; null is passed over.
 void openOnPanelLayer(ViewNode* panel);
+// Puts the panel's anchor on the same point of the parent's box: a layout that fills the screen
+// fills a full-screen parent, one that stands on its centre stands at the parent's centre.
+void placeInParent(engine::Node* panel, const engine::Node* parent);
 std::string text(const char* key);
 // Whether the payload of "C_REQUEST_FAILED" names the request of the message.
 bool isFailedRequest(engine::Ref* payload, const char* name);

@@ -18,6 +18,8 @@ DialogView* s_dialogs[DIALOG_DIRECTION_COUNT] = { nullptr, nullptr };
 constexpr int kModalLevel = 30;
 // The tag of the carrier of a bubble's pending close.
 constexpr int kCloseCarrierTag = 0x5042;
+// How far the dialog stands above the foot of the screen.
+constexpr float kFootMargin = 24.0f;
 
 bool validDirection(DialogDirection direction)
 {
@@ -59,8 +61,9 @@ DialogView* DialogView::instance(DialogDirection direction)
     dialog->setVisible(false);
     dialog->setSoundFile("media/sound/talking");
     s_dialogs[direction] = dialog;
-    // The layout stands on its bottom centre: the dialog sits at the foot of the screen.
-    dialog->setPosition(root->getCenter().x, 0);
+    // The layout stands on its bottom centre: the dialog sits at the foot of the screen, its frame
+    // (as tall as the layout) raised off the edge so that its border shows all round.
+    dialog->setPosition(root->getCenter().x, kFootMargin);
     dialog->setLocalZOrder(60);
     root->addSubView(dialog, GAME_LAYER_PANEL, GAME_VIEW_OWN_Z);
     return dialog;

@@ -13,6 +13,7 @@
 #include "src/view/store/BuffShopView.h"
 #include "src/view/town/DialogView.h"
 #include "src/view/frame/GameView.h"
+#include "src/view/frame/PanelSupport.h"
 #include "src/view/tower/HeroNode.h"
 #include "src/view/town/HubParts.h"
 #include "src/view/town/MailView.h"
@@ -210,6 +211,7 @@ void MainView::openInfoPanel(RichButton* button)
         shop->setAutoRemove(true);
         shop->setCloseFunction([this] { zoomOut(3); });
         shop->open();
+        panels::placeInParent(shop, parent);
         parent->addChild(shop);
     } else if (button == _warehouse_button) {
         ViewNode* warehouse = ViewNode::createFromCCB("ccb/ui/warehouse", nullptr);
@@ -218,6 +220,7 @@ void MainView::openInfoPanel(RichButton* button)
         zoomIn(2);
         warehouse->setAutoRemove(true);
         warehouse->setCloseFunction([this] { zoomOut(2); });
+        panels::placeInParent(warehouse, parent);
         parent->addChild(warehouse);
     }
 }

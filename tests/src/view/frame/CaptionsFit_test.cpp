@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,22 @@ void collectLabels(engine::Node* node, std::vector<engine::Label*>* out)
         out->push_back(label);
     for (engine::Node* child : node->getChildren())
         collectLabels(child, out);
+}
+
+// Reads the layout in each of the five languages and hands it to the check with the language's code.
+void inEveryLanguage(const char* layout, const std::function<void(engine::Node*, const char*)>& check)
+{
+    GameView::registerCCBILoaders();
+    for (const char* language : { "-zhs", "-zht", "-jp", "-kr", "-en" }) {
+        ASSERT_TRUE(InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", language));
+        engine::LayoutReader reader(engine::NodeLoaderLibrary::getInstance());
+        engine::Node* root = reader.readNodeGraphFromFile(layout, nullptr);
+        ASSERT_NE(root, nullptr) << layout << " " << language;
+        root->retain();
+        check(root, language);
+        root->release();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
 }
 
 TEST_F(CaptionsFitTest, EveryCaptionFitsItsButtonInEveryLanguage)
@@ -131,12 +148,7 @@ TEST_F(CaptionsFitTest, EveryRecipeNameFitsItsCellOnOneLine)
         return true;
     });
     ASSERT_FALSE(keys.empty());
-    for (const char* language : { "-zhs", "-zht", "-jp", "-kr", "-en" }) {
-        ASSERT_TRUE(InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", language));
-        engine::LayoutReader reader(engine::NodeLoaderLibrary::getInstance());
-        engine::Node* cell = reader.readNodeGraphFromFile("ccb/ui/alchemy-1-2", nullptr);
-        ASSERT_NE(cell, nullptr);
-        cell->retain();
+    inEveryLanguage("ccb/ui/alchemy-1-2", [&keys](engine::Node* cell, const char* language) {
         auto* name = dynamic_cast<engine::Label*>(testing_support::findNode(cell, "name_label"));
         EXPECT_NE(name, nullptr);
         for (const std::string& key : keys) {
@@ -145,30 +157,40 @@ TEST_F(CaptionsFitTest, EveryRecipeNameFitsItsCellOnOneLine)
             name->setString(NewLocalStringMgr::singleton()->getString(key.c_str()));
             EXPECT_EQ(name->getLines().size(), 1u) << language << " " << key << ": " << name->getString();
         }
-        cell->release();
-        engine::AutoreleasePool::getInstance()->clear();
-    }
+    });
+}
+
+// The wishing well's three wishes stand inside their buttons in every language.
+TEST_F(CaptionsFitTest, EveryWishFitsItsButton)
+{
+    inEveryLanguage("ccb/ui/albus-event", [](engine::Node* well, const char* language) {
+        for (int i = 0; i < 3; ++i) {
+            engine::Node* button = testing_support::findNode(well, "wish_button_" + std::to_string(i));
+            engine::Node* text = testing_support::findNode(well, "wish-" + std::to_string(i) + "-text");
+            EXPECT_TRUE(button && text) << i;
+            if (!button || !text)
+                continue;
+            const engine::Rect face = testing_support::screenBox(button);
+            const engine::Rect words = testing_support::screenBox(text);
+            EXPECT_GE(words.getMinX(), face.getMinX()) << language << " " << i;
+            EXPECT_LE(words.getMaxX(), face.getMaxX()) << language << " " << i;
+        }
+    });
 }
 
 // The character sheet names its equipment score beside the number, clear of it in every language.
 TEST_F(CaptionsFitTest, TheSheetsScoreIsNamedBesideIt)
 {
-    GameView::registerCCBILoaders();
-    for (const char* language : { "-zhs", "-zht", "-jp", "-kr", "-en" }) {
-        ASSERT_TRUE(InitLang(std::string(VARIZERI_RES_DIR) + "script/uni/msgnumber.lua", "data/string.csv", language));
-        engine::LayoutReader reader(engine::NodeLoaderLibrary::getInstance());
-        engine::Node* sheet = reader.readNodeGraphFromFile("ccb/ui/package", nullptr);
-        ASSERT_NE(sheet, nullptr);
-        sheet->retain();
+    inEveryLanguage("ccb/ui/package", [](engine::Node* sheet, const char* language) {
         auto* title = dynamic_cast<engine::Label*>(testing_support::findNode(sheet, "score_title"));
         auto* score = dynamic_cast<engine::Label*>(testing_support::findNode(sheet, "score"));
-        ASSERT_TRUE(title && score) << language;
+        EXPECT_TRUE(title && score) << language;
+        if (!title || !score)
+            return;
         EXPECT_EQ(title->getString(), NewLocalStringMgr::singleton()->getString("package_050")) << language;
         score->setString("88888");
         EXPECT_FALSE(testing_support::screenBoxesOverlap(title, score)) << language;
-        sheet->release();
-        engine::AutoreleasePool::getInstance()->clear();
-    }
+    });
 }
 
 } // namespace

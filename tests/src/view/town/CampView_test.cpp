@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/seams.h"
 #include "mylib/component/RichLabel.h"
@@ -242,6 +243,28 @@ TEST_F(CampViewTest, EachStationOpensItsOwnPanel)
             EXPECT_NE(storyEvents().find(c.event), std::string::npos) << storyEvents();
         seconds(0.5f);
         EXPECT_TRUE(parent->getChildren().back()->isVisible()) << c.button;
+    }
+}
+
+// The stations' buttons stand clear of the side buttons down the right edge and of their captions.
+TEST_F(CampViewTest, TheStationButtonsStandClearOfTheSideButtons)
+{
+    CampView* camp = openCamp();
+    ASSERT_NE(camp, nullptr);
+    engine::Node* side = member("side_buttons", camp);
+    ASSERT_NE(side, nullptr);
+    for (const char* name :
+        { "smithy_button", "alchemy_btn", "black_market_btn", "inlay_button", "breakup_button", "ware_house_btn" }) {
+        engine::Node* station = member(name, camp);
+        ASSERT_NE(station, nullptr) << name;
+        for (engine::Node* button : side->getChildren()) {
+            std::vector<engine::Node*> boxes = { button };
+            if (engine::Node* caption = testing_support::findNode(button, "text"))
+                boxes.push_back(caption);
+            for (engine::Node* box : boxes)
+                EXPECT_FALSE(testing_support::screenBoxesOverlap(station, box))
+                    << name << " / " << button->getName() << " " << box->getName();
+        }
     }
 }
 

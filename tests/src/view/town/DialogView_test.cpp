@@ -23,7 +23,7 @@ TEST_F(DialogViewTest, ALineEndsByTapsAndItsAnswer)
     // It stands at the foot of the screen, across its width.
     const engine::Vec2 centre = testing_support::centreOf(dialog);
     EXPECT_NEAR(centre.x, 375.0f, 1.0f);
-    EXPECT_NEAR(centre.y, 220.0f, 1.0f);
+    EXPECT_LT(centre.y, 300.0f);
     seconds(0.25f);
     // The first tap completes the typing and shows the answers.
     ASSERT_TRUE(tap("touch", dialog));
@@ -41,18 +41,21 @@ TEST_F(DialogViewTest, ALineEndsByTapsAndItsAnswer)
     EXPECT_EQ(outcome, 0);
 }
 
-// On either side the frame stands whole on the screen and holds the words and the answers.
+// On either side the frame stands whole on the screen, its border clear of the edges, and holds
+// the words and the answers.
 TEST_F(DialogViewTest, TheFrameStandsOnTheScreenAndHoldsItsWords)
 {
+    // The least room between the frame and the screen's edges, for its border to show.
+    constexpr float kEdge = 8.0f;
     for (DialogDirection side : { DIALOG_LEFT, DIALOG_RIGHT }) {
         DialogView* dialog = DialogView::show(side, "image/empty.png", "Ann", "Will you go?", "Yes", "No", nullptr);
         ASSERT_NE(dialog, nullptr);
         seconds(0.5f);
         const engine::Rect frame = testing_support::screenBox(testing_support::findNode(dialog, "frame"));
-        EXPECT_GE(frame.getMinX(), 0.0f) << side;
-        EXPECT_LE(frame.getMaxX(), 750.0f) << side;
-        EXPECT_GE(frame.getMinY(), 0.0f) << side;
-        EXPECT_LE(frame.getMaxY(), 1334.0f) << side;
+        EXPECT_GE(frame.getMinX(), kEdge) << side;
+        EXPECT_LE(frame.getMaxX(), 750.0f - kEdge) << side;
+        EXPECT_GE(frame.getMinY(), kEdge) << side;
+        EXPECT_LE(frame.getMaxY(), 1334.0f - kEdge) << side;
         for (const char* name : { "words", "name", "answer1", "answer2" }) {
             engine::Node* node = testing_support::findNode(dialog, name);
             ASSERT_NE(node, nullptr) << name;

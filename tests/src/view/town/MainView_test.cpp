@@ -310,11 +310,43 @@ TEST_F(MainViewTest, TheShopAndWarehouseButtonsOpenTheirPanelsWithTheirZooms)
             EXPECT_NE(dynamic_cast<WareHouseView*>(panel), nullptr) << c.button;
         seconds(0.5f);
         EXPECT_TRUE(panel->isVisible()) << c.button;
-        panel->close();
+        // The panel covers the screen whole, over the zoomed hub.
+        const engine::Rect box = testing_support::screenBox(panel);
+        EXPECT_NEAR(box.getMinX(), 0.0f, 1.0f) << c.button;
+        EXPECT_NEAR(box.getMinY(), 0.0f, 1.0f) << c.button;
+        EXPECT_NEAR(box.getMaxX(), 750.0f, 1.0f) << c.button;
+        EXPECT_NEAR(box.getMaxY(), 1334.0f, 1.0f) << c.button;
+        // The shop's close button at the top of the screen takes the tap over the hub's top bar.
+        if (auto* shop = dynamic_cast<ShopView*>(panel))
+            ASSERT_TRUE(tap(shop->getCloseButton()));
+        else
+            panel->close();
         frames(1);
         EXPECT_EQ(hub->getRunningAnimation(), c.zoomOut) << c.button;
         seconds(0.5f);
         EXPECT_TRUE(infoRoot->getChildren().empty()) << c.button << " removes itself";
+    }
+}
+
+// The panels the hub's buttons open in its window stand at the screen's centre at full size.
+TEST_F(MainViewTest, TheHubsWindowPanelsStandAtTheScreensCentre)
+{
+    unlock({ 9 }, true);
+    for (const char* button : { "endless_button", "ok_button", "mail_btn" }) {
+        MainView* hub = openHub();
+        ASSERT_NE(hub, nullptr);
+        engine::Node* window = member("window", hub);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(tap(hub->getHubButton(button))) << button;
+        seconds(0.5f);
+        ASSERT_FALSE(window->getChildren().empty()) << button;
+        engine::Node* panel = window->getChildren().back();
+        const engine::Size& size = panel->getContentSize();
+        const engine::Rect box = testing_support::screenBox(panel);
+        EXPECT_NEAR(box.getMidX(), 375.0f, 1.0f) << button;
+        EXPECT_NEAR(box.getMidY(), 667.0f, 1.0f) << button;
+        EXPECT_NEAR(box.size.width, size.width, 1.0f) << button;
+        EXPECT_NEAR(box.size.height, size.height, 1.0f) << button;
     }
 }
 
