@@ -133,17 +133,24 @@ bool showTasks(engine::Node* windowRoot, MyPlayer* player)
     bool ok = picture("ui/taskbar");
     closeView(tasks);
 
+    // The tracker is the hub's own, unfolded by a tap where the player sees it and folded again
+    // when he had left it so.
     const bool shown = player->getShowTask();
-    player->setShowTask(true);
-    auto* tracker = openPanel<TaskPanel>("ccb/object/taskpanel", windowRoot);
-    if (tracker)
-        tracker->setPosition(engine::Vec2(0, 820));
-    ok = tracker && picture("object/taskpanel") && ok;
-    // The tracker folds but stays where a screen placed it: this one goes.
-    closeView(tracker);
-    if (tracker)
-        tracker->removeFromParent();
-    player->setShowTask(shown);
+    engine::Scene* scene = director()->getRunningScene();
+    auto* tracker = scene ? game_screens::findView<TaskPanel>(scene) : nullptr;
+    if (!tracker) {
+        std::printf("panels: the hub shows no task tracker\n");
+        return false;
+    }
+    engine::Node* unfold = game_screens::findNamed(tracker, "unfold");
+    engine::Node* fold = game_screens::findNamed(tracker, "fold");
+    if (!shown && unfold)
+        game_screens::tapCentre("the task tracker", unfold);
+    ok = player->getShowTask() && picture("object/taskpanel") && ok;
+    if (!shown && fold) {
+        game_screens::tapCentre("the task tracker", fold);
+        director()->runFrames(30);
+    }
     return ok;
 }
 

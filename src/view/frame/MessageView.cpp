@@ -4,6 +4,7 @@
 
 #include "mylib/common/msgcenter.h"
 #include "mylib/common/msgmap.h"
+#include "mylib/common/output.h"
 #include "mylib/common/tools.h"
 #include "src/control/GameController.h"
 #include "src/view/frame/GameView.h"
@@ -31,10 +32,16 @@ MessageView* MessageView::createFromCCB(const std::string& file, engine::Ref* ow
 
 MessageView* MessageView::createMessageView(const std::string& file)
 {
+    // A reply can come in while no game scene stands (between scenes, or before the first): there is
+    // no screen to ask the player on, and the box is not made.
+    GameView* root = GameView::singleton();
+    if (!root->getLayer(GAME_LAYER_MESSAGE)) {
+        OutputString(OUTPUT_INFO, 10, "message box %s not shown: no game scene", file.c_str());
+        return nullptr;
+    }
     MessageView* box = createFromCCB(file, nullptr);
     if (!box)
         return nullptr;
-    GameView* root = GameView::singleton();
     box->setLocalZOrder(60);
     box->setPosition(root->getCenter());
     root->addSubView(box, GAME_LAYER_MESSAGE, GAME_VIEW_OWN_Z);

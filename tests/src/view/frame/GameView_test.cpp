@@ -612,6 +612,25 @@ TEST_F(GameViewTest, BoxRemovedAnotherWayEndsItsBlur)
     ViewNode::setSwitchEffect(true);
 }
 
+// A box asked for while no game scene stands (a reply coming in between scenes) is not made, and the
+// next game scene starts whole.
+TEST_F(GameViewTest, ABoxWithoutAGameSceneIsNotMade)
+{
+    GameView::destroySingleton();
+    engine::LogCapture log;
+    EXPECT_EQ(MessageView::showWithConfirmCancel("take the cloud save?", "", nullptr, nullptr, "", "", true), nullptr);
+    EXPECT_EQ(MessageView::showWithClose("x", "", nullptr, "", false), nullptr);
+    EXPECT_FALSE(log.contains("check failed"));
+    EXPECT_TRUE(log.contains("message box ccb/ui/window-2-1 not shown: no game scene"));
+
+    startGame();
+    frames(1);
+    EXPECT_EQ(currentScreen(), "ccb/ui/login");
+    MessageView* box = MessageView::showWithClose("y", "", nullptr, "", false);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getParent(), root->getLayer(GAME_LAYER_MESSAGE));
+}
+
 TEST_F(GameViewTest, GuideMaskLetsTouchesThroughItsHolesOnly)
 {
     startGame();
