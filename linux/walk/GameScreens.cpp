@@ -262,9 +262,6 @@ void enterScreen(const char* message, const char* from)
 {
     engine::Director* director = engine::Director::getInstance();
     startGameScene();
-    // The start screen's login and the notices it brought are answered first, as a player answers
-    // them before he goes on: the start screen leaves without a box over it.
-    answerLogin("entry");
     engine::Dictionary* go = engine::Dictionary::create();
     go->setString("from", from);
     MsgCenter::singleton()->postMsg(MsgMap::singleton()->getMsgNumber(message), go);
