@@ -403,8 +403,14 @@ TEST_F(ResMgrTest, PausedActionsAndUpdatesResume)
 
 TEST_F(ResMgrTest, MiniMapIcons)
 {
-    // A sheet of the icons' name that stands in for the shipped one, which is then not loaded.
+    // A sheet of the icons' name that stands in for the shipped one, which is then not loaded. The
+    // cache may hold the shipped sheet from an earlier test; the stand-in goes again at the end, so
+    // that a later test reads the shipped one.
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    frames->removeSpriteFrames();
+    struct ForgetFrames {
+        ~ForgetFrames() { engine::SpriteFrameCache::getInstance()->removeSpriteFrames(); }
+    } forget;
     ASSERT_TRUE(frames->addSpriteFramesWithText(R"({"texture": "image/empty.png", "frames": {
         "minimap-7-1.png": {"rect": [0, 0, 8, 8]}, "minimap-3-1.png": {"rect": [0, 0, 8, 8]},
         "minimap-2-3.png": {"rect": [0, 0, 8, 8]}, "minimap-1-1.png": {"rect": [0, 0, 8, 8]}}})",
