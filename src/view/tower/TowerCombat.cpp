@@ -18,6 +18,7 @@
 #include "src/model/player/MyPlayer.h"
 #include "src/model/world/Entity.h"
 #include "src/model/world/MapTemplate.h"
+#include "src/model/world/Pet.h"
 #include "src/model/world/Unit.h"
 #include "src/platform/GameStat.h"
 #include "src/view/tower/BattleEffect.h"
@@ -73,6 +74,15 @@ UnitNode* unitNodeOf(TowerView* tower, unsigned ik, const char* handler)
 int depthAt(float y)
 {
     return int(10000 - int(y));
+}
+
+// Boss floors draw no pet, while the hero's following pet still walks with him in the model: its
+// moves and states have no node to show them on.
+bool isUnshownPet(unsigned ik)
+{
+    MyPlayer* hero = GameController::singleton()->getMyPlayer();
+    Pet* pet = hero ? hero->getFollowingPet() : nullptr;
+    return pet && pet->getIndexKey() == ik;
 }
 
 } // namespace
@@ -352,6 +362,8 @@ void TowerView::msg_C_UNIT_CHANGE_STATE(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(dict);
     const unsigned ik = dict->uintForKey("ik");
     auto* un = dynamic_cast<UnitNode*>(findEntityWithIK(ik));
+    if (!un && isUnshownPet(ik))
+        return;
     MYLIB_CHECK_RETURN_VOID(un);
     un->animateWithState(dict->boolForKey("loop"), dict->floatForKey("rate"));
     runMovementAnim(ik);
@@ -379,6 +391,8 @@ void TowerView::msg_C_UNIT_MOVE(unsigned, engine::Ref* payload)
     MYLIB_CHECK_RETURN_VOID(dict);
     const unsigned ik = dict->uintForKey("ik");
     auto* un = dynamic_cast<UnitNode*>(findEntityWithIK(ik));
+    if (!un && isUnshownPet(ik))
+        return;
     MYLIB_CHECK_RETURN_VOID(un);
     if (dynamic_cast<BossNode*>(un))
         return;

@@ -165,6 +165,24 @@ TEST_F(TowerViewTest, BossFloorShowsTheBossAndTheHero)
     EXPECT_TRUE(bossOnOrnaments);
 }
 
+// A boss floor draws no pet; the following pet's moves and states, which the model still posts,
+// log no failed check.
+TEST_F(TowerViewTest, ABossFloorTakesThePetsMovesWithoutANode)
+{
+    TowerView* tower = enter(1010);
+    ASSERT_TRUE(tower);
+    Pet* pet = hero()->addOwnPet(501);
+    ASSERT_NE(pet, nullptr);
+    ASSERT_EQ(hero()->getFollowingPet(), pet);
+    EXPECT_EQ(tower->getPetNode(), nullptr);
+    engine::LogCapture log;
+    GameController::singleton()->notifyUnitMove(pet->getIndexKey(), engine::Vec2(100, 100));
+    GameController::singleton()->notifyUnitChangeState(pet->getIndexKey(), true, 1.0f);
+    GameController::singleton()->notifyUnitMove(999999, engine::Vec2(100, 100));
+    frames(2);
+    EXPECT_EQ(log.count("check failed: un"), 1u) << "only the unit that is no one's";
+}
+
 // A killed boss lies at its saved tile; a save without one (read as the grid's corner) puts it
 // where the floor's layout placed it, and when that is no floor either it is not shown at all.
 TEST_F(TowerViewTest, AKilledBossLiesOnTheFloorEvenWithoutItsSavedTile)
