@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "linux/walk/GameScreens.h"
 #include "mylib/common/stringutil.h"
 #include "mylib/component/RichLabel.h"
 #include "mylib/component/Veil.h"
@@ -45,17 +46,7 @@ protected:
     }
     PetListView* list() const { return findView<PetListView>(hall); }
     PetDetailView* detail() const { return findView<PetDetailView>(root->getLayer(GAME_LAYER_PANEL)); }
-    template <class T> static T* findView(engine::Node* under)
-    {
-        if (!under)
-            return nullptr;
-        if (auto* view = dynamic_cast<T*>(under))
-            return view;
-        for (engine::Node* child : under->getChildren())
-            if (T* found = findView<T>(child))
-                return found;
-        return nullptr;
-    }
+    template <class T> static T* findView(engine::Node* under) { return game_screens::findView<T>(under); }
     // The list opened from the hall and the row of the pet tapped; the detail is open after it.
     PetDetailView* openDetail(int row)
     {
